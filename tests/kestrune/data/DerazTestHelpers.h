@@ -1,0 +1,99 @@
+#pragma once
+
+#include <kestrune/data/DBProfile.h>
+#include <kestrune/data/DerazConnection.h>
+#include <kestrune/data/DerazContainer.h>
+#include <kestrune/data/DerazDatabase.h>
+#include <kestrune/data/DBStore.h>
+
+#include "support/WaitFor.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace DerazTest {
+
+struct Connected
+{
+    std::shared_ptr<DBStore> store;
+    QList<std::shared_ptr<DerazDatabase>> databases;
+    std::optional<Bastwick::Error> error;
+
+    std::shared_ptr<DerazDatabase> db(int i) const { return databases.value(i); }
+};
+
+inline std::shared_ptr<DBProfile> profileFor(const QString &host, int port, const QString &password = {})
+{
+    auto profile = std::make_shared<DBProfile>();
+    profile->setScheme(kDerazURLScheme);
+    profile->setHost(host);
+    profile->setPort(port);
+    profile->setPassword(password);
+    profile->urlFormat();
+    return profile;
+}
+
+// Connects a profile through the container and its store, waiting for the callback.
+inline Connected connectProfile(const std::shared_ptr<DBProfile> &profile)
+{
+    Connected out;
+    out.store = DerazContainer::sharedInstance().storeWithDBProfile(profile);
+    if (!out.store)
+        return out;
+    bool done = false;
+    out.store->fetchDatabasesWithCallback(
+        [&](const DBStore::DatabaseList &dbs, const std::shared_ptr<DBProfile> &, const std::optional<Bastwick::Error> &e) {
+            for (const auto &db : dbs)
+                out.databases.append(std::dynamic_pointer_cast<DerazDatabase>(db));
+            out.error = e;
+            done = true;
+        });
+    EXPECT_TRUE(waitFor([&] { return done; }, 20000));
+    return out;
+}
+
+inline Connected connectTo(const QString &host, int port, const QString &password = {})
+{
+    return connectProfile(profileFor(host, port, password));
+}
+
+// Starts an operation that takes an error completion and waits for it.
+inline std::optional<Bastwick::Error> await(const std::function<void(DerazDatabase::ErrorCompletion)> &start)
+{
+    bool done = false;
+    std::optional<Bastwick::Error> result;
+    start([&](const std::optional<Bastwick::Error> &e) {
+        result = e;
+        done = true;
+    });
+    EXPECT_TRUE(waitFor([&] { return done; }, 20000));
+    return result;
+}
+
+inline std::optional<DerazUnit> fetchKey(const std::shared_ptr<DerazDatabase> &db, const QByteArray &key)
+{
+    bool done = false;
+    std::optional<DerazUnit> unit;
+    db->fetchKeyInfo(
+        key,
+        [&](const std::optional<DerazUnit> &u) {
+            unit = u;
+            done = true;
+        },
+        [&](const Bastwick::Error &e) {
+            ADD_FAILURE() << "fetchKeyInfo failed: " << qPrintable(e.description);
+            done = true;
+        });
+    EXPECT_TRUE(waitFor([&] { return done; }, 20000));
+    return unit;
+}
+
+inline QString describe(const std::optional<Bastwick::Error> &e)
+{
+    return e ? e->toString() : QStringLiteral("no error");
+}
+
+} // namespace DerazTest
