@@ -190,7 +190,14 @@ public:
 private:
     bool authenticate();
     bool reselect();
+    enum class Peer { Quiet, Closed, Unasked };
+    // What the socket and the reader hold while no reply is due.
+    Peer peer() const;
+    // True (logging bytes nobody asked for) when the context cannot serve a command.
     bool peerClosed() const;
+    // When the server sent bytes nobody asked for: closes the session, sets lastError()
+    // and answers true.
+    bool unaskedBytesEndSession();
     void freeContext();
     QString contextError() const;
     DerazReply roundTrip(const DerazArgv &argv);
