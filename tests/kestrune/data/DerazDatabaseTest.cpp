@@ -555,6 +555,67 @@ TEST_F(DerazDatabaseTest, ImportRefusesBadFilesAndSendsNothing)
     }
 }
 
+// A server user without the right to a command: the server refuses it while queuing and
+// answers EXEC with EXECABORT alone; every transaction gives the refusal's own reason.
+TEST_F(DerazDatabaseTest, TransactionsRefusedForWantOfPermissionGiveTheServersReason)
+{
+    RedisServer server;
+    ASSERT_TRUE(server.start()) << qPrintable(server.error());
+    server.command({"SET", "s", "v"});
+    const Connected c = connectTo(server.host(), server.port());
+    ASSERT_FALSE(c.error) << qPrintable(describe(c.error));
+    auto db = c.db(0);
+    TestSupport::TempDir dir;
+    const QString path = dir.path(QStringLiteral("commands.txt"));
+    ASSERT_TRUE(writeFile(path, "SET a 1\nINCR n\n"));
+    const auto noPermission = [](const char *command) {
+        return QStringLiteral("NOPERM this user has no permissions to run the '%1' command")
+            .arg(QLatin1String(command));
+    };
+    struct Case
+    {
+        const char *denied;
+        std::function<std::optional<Bastwick::Error>()> run;
+        QString says;
+    };
+    const QList<Case> cases = {
+        {"ttl",
+         [&] {
+             Bastwick::Error error;
+             db->derazUnitsFromKeys({"s"}, &error);
+             return error.description.isEmpty() ? std::nullopt : std::optional(error);
+         },
+         noPermission("ttl")},
+        {"type",
+         [&] {
+             std::optional<Bastwick::Error> error;
+             bool done = false;
+             db->fetchKeyInfo(
+                 "s", [&](const auto &) { done = true; },
+                 [&](const Bastwick::Error &e) {
+                     error = e;
+                     done = true;
+                 });
+             EXPECT_TRUE(waitFor([&] { return done; }, 20000));
+             return error;
+         },
+         noPermission("type")},
+        {"del", [&] { return await([&](auto d) { db->removeKeys({"s"}, d); }); }, noPermission("del")},
+        {"incr", [&] { return await([&](auto d) { db->importFile(path, d); }); },
+         "Line 2: " + noPermission("incr")},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.denied);
+        server.command({"ACL", "SETUSER", "default", QByteArray("-") + k.denied});
+        const std::optional<Bastwick::Error> error = k.run();
+        server.command({"ACL", "SETUSER", "default", "+@all"});
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->description.toStdString(), k.says.toStdString());
+    }
+    EXPECT_EQ(server.command({"EXISTS", "s", "a"}), ":1\r\n")
+        << "nothing of the refused transactions was applied";
+}
+
 // UTF-16 text, marked by its byte-order mark in either byte order, is imported as UTF-8
 // (characters outside the first plane included), and a command the server refuses is
 // named by its line as in any other file.

@@ -165,16 +165,47 @@ Bastwick::Error resultCountError(qsizetype answered, qsizetype queued)
                              .arg(queued));
 }
 
+// The first command of a transaction [MULTI, commands..., EXEC] that the server refused
+// to queue, noted as the answers come: EXEC then answers only "EXECABORT Transaction
+// discarded because of previous errors.", which hides the reason (NOPERM, a wrong number
+// of arguments), so the refusal's own text is the one to show.
+struct QueueRefusal
+{
+    qsizetype command = -1; // -1: none
+    QByteArray text;
+
+    // The answer at index of the batch whose EXEC is at index last.
+    void note(qsizetype index, qsizetype last, bool isError, QByteArrayView answer)
+    {
+        if (command < 0 && isError && index > 0 && index < last) {
+            command = index - 1;
+            text = answer.toByteArray();
+        }
+    }
+    QString reason() const { return QString::fromUtf8(text); }
+    // EXEC's error when it stands for the refusal: the refusal's text in its place.
+    std::optional<Bastwick::Error> inPlaceOf(std::optional<Bastwick::Error> execError) const
+    {
+        if (execError && command >= 0)
+            return derazError(1, reason());
+        return execError;
+    }
+};
+
 // The outcome of a transaction whose replies are all of a batch [MULTI, body..., EXEC]:
-// EXEC's reply by the given rule, and an array that does not hold one result per queued
-// command is an error rather than something to index blindly.
+// EXEC's reply by the given rule (a refusal while queuing with its own text), and an
+// array that does not hold one result per queued command is an error rather than
+// something to index blindly.
 std::optional<Bastwick::Error> transactionError(const QList<DerazReply> &replies, qsizetype queued,
                                                 DerazReplyCheck check)
 {
     const DerazReply &exec = replies.isEmpty() ? DerazReply() : replies.constLast();
     if (exec.isArray() && exec.size() != queued)
         return resultCountError(exec.size(), queued);
-    return derazReplyError(exec, check);
+    QueueRefusal refusal;
+    for (qsizetype i = 0; i < replies.size(); ++i)
+        refusal.note(i, replies.size() - 1, replies.at(i).isError(), replies.at(i).text());
+    return refusal.inPlaceOf(derazReplyError(exec, check));
 }
 
 // The commands [MULTI, commandAt(0 .. count-1), EXEC], by index.
@@ -195,16 +226,20 @@ DerazReply runTransaction(HiredisClient &client, qsizetype count, const HiredisC
 {
     const qsizetype last = count + 1;
     DerazReply exec;
+    QueueRefusal refusal;
     QString ioError;
     const bool read = client.pipelineRaw(
         count + 2, inTransaction(count, commandAt),
         [&](qsizetype index, const DerazRawReply &raw) {
+            refusal.note(index, last, raw.isError(), raw.text());
             if (index == last)
                 exec = raw.toReply();
         },
         &ioError);
     if (!read)
         return DerazReply::noReply(ioError);
+    if (exec.isError() && refusal.command >= 0)
+        return DerazReply::error(refusal.text);
     return exec;
 }
 
@@ -224,16 +259,18 @@ std::optional<Bastwick::Error> readTransaction(HiredisClient &client, qsizetype 
 {
     const qsizetype last = count + 1;
     std::optional<Bastwick::Error> outcome;
+    QueueRefusal refusal;
     QString ioError;
     const bool done = client.pipelineRaw(
         count + 2, inTransaction(count, commandAt),
         [&](qsizetype index, const DerazRawReply &exec) {
+            refusal.note(index, last, exec.isError(), exec.text());
             if (index != last)
                 return;
             if (!exec.isArray()) {
                 // An error, or nothing to read the results from.
                 const DerazReply reply = exec.toReply();
-                outcome = execError(reply, count, DerazReplyCheck::Transaction);
+                outcome = refusal.inPlaceOf(execError(reply, count, DerazReplyCheck::Transaction));
                 if (!outcome)
                     outcome = derazError(1, QStringLiteral("unexpected reply: %1").arg(logReply(reply)));
             } else if (exec.size() != count) {
@@ -269,29 +306,18 @@ std::optional<Bastwick::Error> runCheckedBatch(qsizetype count, const BatchSende
     std::optional<Bastwick::Error> outcome;
     QString status;
     QString ioError;
-    // The first command the server refused to queue (its EXEC then only says EXECABORT).
-    qsizetype refused = -1;
-    QString refusal;
+    QueueRefusal refusal;
     const bool read = send(
         [&](qsizetype index, const DerazRawReply &exec) {
-            if (index > 0 && index < last) {
-                if (refused < 0 && exec.isError()) {
-                    refused = index - 1;
-                    refusal = QString::fromUtf8(exec.text());
-                }
-                return;
-            }
+            refusal.note(index, last, exec.isError(), exec.text());
             if (index != last)
                 return;
             if (!exec.isArray()) {
                 const DerazReply reply = exec.toReply();
                 status = logReply(reply);
-                outcome = derazReplyError(reply, check);
-                if (outcome && refused >= 0) {
-                    outcome = derazError(1, refusal);
-                    if (failedCommand)
-                        *failedCommand = refused;
-                }
+                outcome = refusal.inPlaceOf(derazReplyError(reply, check));
+                if (outcome && refusal.command >= 0 && failedCommand)
+                    *failedCommand = refusal.command;
                 return;
             }
             status = QStringLiteral("%1 results").arg(exec.size());
