@@ -287,10 +287,55 @@ std::optional<Bastwick::Error> readTransaction(HiredisClient &client, qsizetype 
     return outcome;
 }
 
+// What went wrong in a transaction that did not wholly succeed, command by command: the
+// first command the server refused to queue (then nothing of it was applied), or the
+// first of those that failed when EXEC ran them and how many did (the others were
+// applied: a transaction is not rolled back).
+struct TransactionTrouble
+{
+    qsizetype command = -1; // the first refused or failed command; -1: none known
+    QString reason;         // the server's text for it
+    bool refused = false;
+    qsizetype failures = 0;
+    qsizetype count = 0; // the commands of the transaction
+};
+
+// "Line 2 failed (reason); 1 more line failed; the other 2 commands were applied." or
+// "Line 2 was refused (reason); nothing was applied.", with subject naming the command
+// and noun what the others are counted as ("line", "command").
+QString troubleText(const TransactionTrouble &trouble, const QString &subject, const QString &noun)
+{
+    const QLocale locale;
+    if (trouble.refused)
+        return QStringLiteral("%1 was refused (%2); nothing was applied.").arg(subject, trouble.reason);
+    QString text = QStringLiteral("%1 failed (%2)").arg(subject, trouble.reason);
+    if (const qsizetype more = trouble.failures - 1; more > 0)
+        text += QStringLiteral("; %1 more %2 failed")
+                    .arg(locale.toString(qint64(more)), more == 1 ? noun : noun + QLatin1Char('s'));
+    const qsizetype applied = trouble.count - trouble.failures;
+    if (applied <= 0)
+        text += QStringLiteral("; nothing was applied.");
+    else if (applied == 1)
+        text += QStringLiteral("; the other command was applied.");
+    else
+        text += QStringLiteral("; the other %1 commands were applied.").arg(locale.toString(qint64(applied)));
+    return text;
+}
+
+// The error a transaction's trouble stands for: kPartlyAppliedCode when some of its
+// commands were applied, code 1 when none was.
+Bastwick::Error troubleError(const TransactionTrouble &trouble, const QString &subject, const QString &noun)
+{
+    const bool partly = !trouble.refused && trouble.failures < trouble.count;
+    return derazError(partly ? DerazDatabase::kPartlyAppliedCode : 1, troubleText(trouble, subject, noun));
+}
+
 // Runs [MULTI, commandAt(0 .. count-1), EXEC], made and read one chunk at a time, and
 // judges EXEC's reply as a summary: its results are counted and only the first error is
 // kept and converted, so a transaction of a million commands never holds a million
 // commands, replies or results at once. Logs the outcome under the operation's name.
+// A refused or failed command gives the server's text for it, and trouble (when given)
+// says which command it was and what else happened.
 //
 // send sends the batch of count + 2 commands, handing each reply to the visitor, and
 // answers false, with the error, when it failed; the reply at the index given last is
@@ -299,7 +344,7 @@ using BatchSender =
     std::function<bool(const HiredisClient::RawVisitor &visit, QString *ioError, qsizetype summarized)>;
 std::optional<Bastwick::Error> runCheckedBatch(qsizetype count, const BatchSender &send,
                                                DerazReplyCheck check, const QString &operation,
-                                               qsizetype *failedCommand = nullptr,
+                                               TransactionTrouble *trouble = nullptr,
                                                qint64 *integerSum = nullptr)
 {
     const qsizetype last = count + 1;
@@ -307,6 +352,8 @@ std::optional<Bastwick::Error> runCheckedBatch(qsizetype count, const BatchSende
     QString status;
     QString ioError;
     QueueRefusal refusal;
+    TransactionTrouble found;
+    found.count = count;
     const bool read = send(
         [&](qsizetype index, const DerazRawReply &exec) {
             refusal.note(index, last, exec.isError(), exec.text());
@@ -316,8 +363,11 @@ std::optional<Bastwick::Error> runCheckedBatch(qsizetype count, const BatchSende
                 const DerazReply reply = exec.toReply();
                 status = logReply(reply);
                 outcome = refusal.inPlaceOf(derazReplyError(reply, check));
-                if (outcome && refusal.command >= 0 && failedCommand)
-                    *failedCommand = refusal.command;
+                if (outcome && refusal.command >= 0) {
+                    found.command = refusal.command;
+                    found.reason = refusal.reason();
+                    found.refused = true;
+                }
                 return;
             }
             status = QStringLiteral("%1 results").arg(exec.size());
@@ -330,9 +380,10 @@ std::optional<Bastwick::Error> runCheckedBatch(qsizetype count, const BatchSende
             if (check == DerazReplyCheck::Transaction) {
                 const qsizetype failed = exec.firstErrorElement();
                 if (failed >= 0) {
-                    outcome = derazError(1, QString::fromUtf8(exec.at(failed).text()));
-                    if (failedCommand)
-                        *failedCommand = failed;
+                    found.command = failed;
+                    found.reason = QString::fromUtf8(exec.at(failed).text());
+                    found.failures = exec.errorElements();
+                    outcome = derazError(1, found.reason);
                 }
             }
         },
@@ -340,24 +391,38 @@ std::optional<Bastwick::Error> runCheckedBatch(qsizetype count, const BatchSende
     if (!read) {
         status = ioError;
         outcome = derazReplyError(DerazReply::noReply(ioError));
+        found = TransactionTrouble();
     }
     XXXLog(QStringLiteral("%1 status %2 ").arg(operation, Bastwick::logText(status)));
+    if (trouble)
+        *trouble = found;
     return outcome;
 }
 
+// runCheckedBatch over the commands made by commandAt; a refused or failed command is
+// named by its place and name, and the error says whether the others were applied.
 std::optional<Bastwick::Error> runCheckedTransaction(HiredisClient &client, qsizetype count,
                                                      const HiredisClient::CommandAt &commandAt,
                                                      DerazReplyCheck check, const QString &operation,
-                                                     qsizetype *failedCommand = nullptr,
                                                      qint64 *integerSum = nullptr)
 {
     const HiredisClient::CommandAt commands = inTransaction(count, commandAt);
-    return runCheckedBatch(
+    TransactionTrouble trouble;
+    const auto error = runCheckedBatch(
         count,
         [&](const HiredisClient::RawVisitor &visit, QString *ioError, qsizetype summarized) {
             return client.pipelineRaw(count + 2, commands, visit, ioError, summarized);
         },
-        check, operation, failedCommand, integerSum);
+        check, operation, &trouble, integerSum);
+    if (!error || trouble.command < 0)
+        return error;
+    const DerazArgv argv = commandAt(trouble.command);
+    const QString name = argv.isEmpty() ? QString() : Bastwick::logText(argv.constFirst().toUpper(), 40);
+    const QLocale locale;
+    const QString subject =
+        QStringLiteral("Command %1 of %2 (%3)")
+            .arg(locale.toString(qint64(trouble.command + 1)), locale.toString(qint64(count)), name);
+    return troubleError(trouble, subject, QStringLiteral("command"));
 }
 
 // A time-to-live of 0 or below means no expiry.
@@ -705,16 +770,26 @@ std::optional<Bastwick::Error> openImportFile(const QString &path, QFile &file)
     return std::nullopt;
 }
 
-// The error of a command of an import file, naming its line; a file whose first command
-// the server does not know is most likely no command file at all.
-Bastwick::Error importLineError(qsizetype line, bool firstCommand, const QString &reason)
+// The error of a line of an import file refused before anything was sent.
+Bastwick::Error importLineError(qsizetype line, const QString &reason)
 {
-    QString text = QStringLiteral("Line %1: %2").arg(line).arg(reason);
-    if (firstCommand && reason.startsWith(QLatin1String("ERR unknown command"), Qt::CaseInsensitive))
-        text = QStringLiteral("The file does not look like a command file: its first line is not a "
-                              "command. Nothing was imported.\n") +
-               text;
-    return derazError(1, text);
+    return derazError(1, QStringLiteral("Line %1: %2").arg(line).arg(reason));
+}
+
+// The error of an import whose transaction did not wholly succeed, naming the line of the
+// first command refused or failed and saying whether the others were applied; a file
+// whose first command the server does not know is most likely no command file at all.
+Bastwick::Error importTroubleError(qsizetype line, const TransactionTrouble &trouble)
+{
+    Bastwick::Error error =
+        troubleError(trouble, QStringLiteral("Line %1").arg(line), QStringLiteral("line"));
+    if (trouble.command == 0 && trouble.refused &&
+        trouble.reason.startsWith(QLatin1String("ERR unknown command"), Qt::CaseInsensitive))
+        error.description =
+            QStringLiteral("The file does not look like a command file: its first line is not a "
+                           "command.\n") +
+            error.description;
+    return error;
 }
 
 Bastwick::Error importCancelledError()
@@ -800,7 +875,7 @@ private:
             DerazCommandLine::splitInPlace(*text, m_arguments, m_scratch);
             if (const auto refusal = refusedInBatch(m_arguments)) {
                 XXXLogWarning(*refusal);
-                return importLineError(m_reader->lineNumber(), m_count == 0, *refusal);
+                return importLineError(m_reader->lineNumber(), *refusal);
             }
             ++m_count;
         }
@@ -816,7 +891,7 @@ private:
         if (!m_reader->rewind(&reason))
             return unreadableFileError(reason);
         m_logging = logsBatchCommands();
-        qsizetype failed = -1;
+        TransactionTrouble trouble;
         auto error = runCheckedBatch(
             m_count,
             [&](const HiredisClient::RawVisitor &visit, QString *ioError, qsizetype summarized) {
@@ -825,14 +900,14 @@ private:
                     [this](qsizetype index, std::string &bytes) { return writeCommand(index, bytes); }, visit,
                     ioError, summarized);
             },
-            DerazReplyCheck::Transaction, QStringLiteral("execCommandArrays"), &failed);
+            DerazReplyCheck::Transaction, QStringLiteral("execCommandArrays"), &trouble);
         // The commands may have selected another database.
         client.setSelectedDatabase(std::nullopt);
         if (m_stopped)
             return m_stopped;
-        if (!error || failed < 0)
+        if (!error || trouble.command < 0)
             return error;
-        return withLineOfCommand(failed, *error);
+        return withLineOfCommand(trouble);
     }
 
     // Writes command `index` of the transaction (0 its MULTI, count + 1 its EXEC); false,
@@ -876,19 +951,23 @@ private:
         return false;
     }
 
-    // The error of the failed command with its line, found by reading the file once more
-    // (the import keeps no record per command); a file changed since gives no line.
-    Bastwick::Error withLineOfCommand(qsizetype failed, const Bastwick::Error &error)
+    // The error of the refused or failed command with its line, found by reading the file
+    // once more (the import keeps no record per command), saying whether the other
+    // commands were applied; a file changed since gives the command's place instead.
+    Bastwick::Error withLineOfCommand(const TransactionTrouble &trouble)
     {
         QString reason;
-        if (fileStamp(m_path) != m_counted || !m_reader->rewind(&reason))
-            return error;
-        qsizetype index = -1;
-        while (m_reader->nextText()) {
-            if (++index == failed)
-                return importLineError(m_reader->lineNumber(), failed == 0, error.description);
+        if (fileStamp(m_path) == m_counted && m_reader->rewind(&reason)) {
+            qsizetype index = -1;
+            while (m_reader->nextText()) {
+                if (++index == trouble.command)
+                    return importTroubleError(m_reader->lineNumber(), trouble);
+            }
         }
-        return error;
+        return troubleError(
+            trouble,
+            QStringLiteral("Command %1 of the file").arg(QLocale().toString(qint64(trouble.command + 1))),
+            QStringLiteral("command"));
     }
 
     const QString m_path;
@@ -1742,7 +1821,7 @@ void DerazDatabase::removeKeyList(const DerazKeyList &keys, ErrorCompletion comp
                 [&keys](qsizetype i) {
                     return DerazArgv{QByteArrayLiteral("DEL"), keys.at(i)};
                 },
-                DerazReplyCheck::Transaction, QStringLiteral("removeKeys"), nullptr, removed.get());
+                DerazReplyCheck::Transaction, QStringLiteral("removeKeys"), removed.get());
         },
         std::move(completion));
 }
