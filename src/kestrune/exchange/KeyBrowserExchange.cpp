@@ -240,7 +240,11 @@ void KeyBrowserExchange::importDataFromFile(const QString &path)
                     emit self->infoRequested(
                         tr("The import of %1 was cancelled: nothing of it was applied.").arg(name));
                 } else if (error) {
-                    emit self->exportInfoChanged(tr("Import of %1 failed").arg(name));
+                    // A transaction is not rolled back: the alert names the failed line
+                    // and says whether the other commands were applied.
+                    emit self->exportInfoChanged(error->code == DerazDatabase::kPartlyAppliedCode
+                                                     ? tr("Import of %1 partly applied").arg(name)
+                                                     : tr("Import of %1 failed").arg(name));
                     emit self->errorRequested(error->description);
                 } else if (commands == 0) {
                     emit self->exportInfoChanged(tr("%1 holds no commands: nothing was imported").arg(name));

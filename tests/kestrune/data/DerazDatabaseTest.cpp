@@ -29,6 +29,7 @@
 #include <condition_variable>
 #include <fcntl.h>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
@@ -532,7 +533,8 @@ TEST_F(DerazDatabaseTest, ImportRefusesBadFilesAndSendsNothing)
         {"subscription", "SET a 1\nSUBSCRIBE news\n", "Line 2: SUBSCRIBE cannot be run", 0},
         {"own connection killed", "SET a 1\nCLIENT KILL SKIPME no\n", "Line 2: CLIENT KILL cannot be run", 0},
         {"other client commands pass", "CLIENT SETNAME importer\nSET a 1\n", nullptr, 1},
-        {"server refuses a line while queuing", "SET a 1\nSET\nSET b 2\n", "Line 2: ", 0},
+        {"server refuses a line while queuing", "SET a 1\nSET\nSET b 2\n",
+         "Line 2 was refused (ERR wrong number of arguments for 'set' command); nothing was applied.", 0},
         {"blank and one-letter lines skipped", "SET a 1\r\n\n x \nSET b 2", nullptr, 2},
         {"UTF-8 byte-order mark", "\xEF\xBB\xBFSET a 1\nSET b 2\n", nullptr, 2},
         {"UTF-16 text", QByteArray("\xFF\xFES\0E\0T\0 \0a\0 \0\xE9\0\n\0", 18), nullptr, 1},
@@ -553,6 +555,177 @@ TEST_F(DerazDatabaseTest, ImportRefusesBadFilesAndSendsNothing)
         }
         EXPECT_EQ(on(11, {"DBSIZE"}), DerazReply::integer(c.keysAfter)) << c.name;
     }
+}
+
+// A transaction is not rolled back: the commands that did not fail when EXEC ran them are
+// applied, and the error says so, naming the first failed line and counting the others.
+// A line the server refuses while queuing discards the whole file, which the error says
+// instead.
+TEST_F(DerazDatabaseTest, ImportSaysWhetherTheOtherCommandsWereApplied)
+{
+    auto db = connected.db(11);
+    TestSupport::TempDir dir;
+    const QString notAnInteger = QStringLiteral("(ERR value is not an integer or out of range)");
+    const QString wrongType =
+        QStringLiteral("(WRONGTYPE Operation against a key holding the wrong kind of value)");
+    struct Case
+    {
+        const char *name;
+        QByteArray content;
+        QString says;
+        qint64 code;
+        QByteArrayList queue; // q afterwards
+        bool after;           // the key "after" was written
+    };
+    const QList<Case> cases = {
+        {"one line fails when it runs",
+         "RPUSH q job1\nINCR notnum\nRPUSH q job2\nSET after 1\n",
+         "Line 2 failed " + notAnInteger + "; the other 3 commands were applied.",
+         DerazDatabase::kPartlyAppliedCode,
+         {"job1", "job2"},
+         true},
+        {"two lines fail, blank lines counted in their numbers",
+         "RPUSH q job1\n\nINCR notnum\nLPUSH notnum x\nSET after 1\n",
+         "Line 3 failed " + notAnInteger + "; 1 more line failed; the other 2 commands were applied.",
+         DerazDatabase::kPartlyAppliedCode,
+         {"job1"},
+         true},
+        {"one other command",
+         "INCR notnum\nSET after 1\n",
+         "Line 1 failed " + notAnInteger + "; the other command was applied.",
+         DerazDatabase::kPartlyAppliedCode,
+         {},
+         true},
+        {"every line fails",
+         "INCR notnum\nLPUSH notnum x\n",
+         "Line 1 failed " + notAnInteger + "; 1 more line failed; nothing was applied.",
+         1,
+         {},
+         false},
+        {"a line refused while queuing",
+         "RPUSH q job1\nINCR\nRPUSH q job2\nSET after 1\n",
+         "Line 2 was refused (ERR wrong number of arguments for 'incr' command); nothing was applied.",
+         1,
+         {},
+         false},
+        {"a wrong type",
+         "SET after 1\nRPUSH after x\n",
+         "Line 2 failed " + wrongType + "; the other command was applied.",
+         DerazDatabase::kPartlyAppliedCode,
+         {},
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        redis().flushAll();
+        on(11, {"SET", "notnum", "a text"});
+        const QString path = dir.path(QStringLiteral("commands.txt"));
+        ASSERT_TRUE(writeFile(path, c.content));
+        const auto error = await([&](auto d) { db->importFile(path, d); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->description.toStdString(), c.says.toStdString());
+        EXPECT_EQ(error->code, c.code);
+        QByteArrayList queue;
+        const DerazReply left = on(11, {"LRANGE", "q", "0", "-1"});
+        for (const DerazReply &e : left.elements())
+            queue.append(e.text());
+        EXPECT_EQ(queue, c.queue);
+        EXPECT_EQ(on(11, {"EXISTS", "after"}), DerazReply::integer(c.after ? 1 : 0));
+        EXPECT_EQ(on(11, {"GET", "notnum"}), DerazReply::string("a text"));
+    }
+}
+
+// A save whose later command fails when the transaction runs has still written what came
+// before it: the error names the command and says that the rest was applied.
+TEST_F(DerazDatabaseTest, ASaveThatPartlyAppliedSaysWhatWasApplied)
+{
+    auto db = connected.db(2);
+    DerazHashKV hash;
+    hash.setKey("h");
+    hash.setPairs({kv("f", "v")});
+    // A time to live the server takes as a number but cannot turn into an expiry.
+    const qint64 tooLong = std::numeric_limits<qint64>::max();
+    auto error = await([&](auto d) { db->saveKVs({QVariant::fromValue(hash)}, 1, tooLong, d); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, DerazDatabase::kPartlyAppliedCode);
+    EXPECT_EQ(error->description.toStdString(), "Command 2 of 2 (EXPIRE) failed (ERR invalid expire time in "
+                                                "'expire' command); the other command was applied.");
+    EXPECT_EQ(on(2, {"HGET", "h", "f"}), DerazReply::string("v"));
+    EXPECT_EQ(on(2, {"TTL", "h"}), DerazReply::integer(-1));
+
+    // Strings: each record its own command; the one that fails is named by its place.
+    error = await([&](auto d) {
+        db->saveKVs({QVariant::fromValue(kv("s1", "a")), QVariant::fromValue(kv("s2", "b", tooLong)),
+                     QVariant::fromValue(kv("s3", "c"))},
+                    0, -1, d);
+    });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, DerazDatabase::kPartlyAppliedCode);
+    EXPECT_EQ(error->description.toStdString(), "Command 2 of 3 (SETEX) failed (ERR invalid expire time in "
+                                                "'setex' command); the other 2 commands were applied.");
+    EXPECT_EQ(on(2, {"EXISTS", "s1", "s2", "s3"}), DerazReply::integer(2));
+}
+
+// A server user without the right to a command: the server refuses it while queuing and
+// answers EXEC with EXECABORT alone; every transaction gives the refusal's own reason.
+TEST_F(DerazDatabaseTest, TransactionsRefusedForWantOfPermissionGiveTheServersReason)
+{
+    RedisServer server;
+    ASSERT_TRUE(server.start()) << qPrintable(server.error());
+    server.command({"SET", "s", "v"});
+    const Connected c = connectTo(server.host(), server.port());
+    ASSERT_FALSE(c.error) << qPrintable(describe(c.error));
+    auto db = c.db(0);
+    TestSupport::TempDir dir;
+    const QString path = dir.path(QStringLiteral("commands.txt"));
+    ASSERT_TRUE(writeFile(path, "SET a 1\nINCR n\n"));
+    const auto noPermission = [](const char *command) {
+        return QStringLiteral("NOPERM this user has no permissions to run the '%1' command")
+            .arg(QLatin1String(command));
+    };
+    struct Case
+    {
+        const char *denied;
+        std::function<std::optional<Bastwick::Error>()> run;
+        QString says;
+    };
+    const QList<Case> cases = {
+        {"ttl",
+         [&] {
+             Bastwick::Error error;
+             db->derazUnitsFromKeys({"s"}, &error);
+             return error.description.isEmpty() ? std::nullopt : std::optional(error);
+         },
+         noPermission("ttl")},
+        {"type",
+         [&] {
+             std::optional<Bastwick::Error> error;
+             bool done = false;
+             db->fetchKeyInfo(
+                 "s", [&](const auto &) { done = true; },
+                 [&](const Bastwick::Error &e) {
+                     error = e;
+                     done = true;
+                 });
+             EXPECT_TRUE(waitFor([&] { return done; }, 20000));
+             return error;
+         },
+         noPermission("type")},
+        {"del", [&] { return await([&](auto d) { db->removeKeys({"s"}, d); }); },
+         "Command 1 of 1 (DEL) was refused (" + noPermission("del") + "); nothing was applied."},
+        {"incr", [&] { return await([&](auto d) { db->importFile(path, d); }); },
+         "Line 2 was refused (" + noPermission("incr") + "); nothing was applied."},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.denied);
+        server.command({"ACL", "SETUSER", "default", QByteArray("-") + k.denied});
+        const std::optional<Bastwick::Error> error = k.run();
+        server.command({"ACL", "SETUSER", "default", "+@all"});
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->description.toStdString(), k.says.toStdString());
+    }
+    EXPECT_EQ(server.command({"EXISTS", "s", "a"}), ":1\r\n")
+        << "nothing of the refused transactions was applied";
 }
 
 // UTF-16 text, marked by its byte-order mark in either byte order, is imported as UTF-8
@@ -576,7 +749,7 @@ TEST_F(DerazDatabaseTest, ImportReadsUtf16AndUtf32TextAsUtf8)
         {"little-endian", QStringConverter::Utf16LE, "\xFF\xFE", commands, nullptr},
         {"big-endian", QStringConverter::Utf16BE, "\xFE\xFF", commands, nullptr},
         {"refused line", QStringConverter::Utf16BE, "\xFE\xFF", QStringLiteral("SET a 1\n\nSET\n"),
-         "Line 3: "},
+         "Line 3 was refused ("},
         {"UTF-32 little-endian", QStringConverter::Utf32LE, QByteArray("\xFF\xFE\0\0", 4), commands, nullptr},
         {"UTF-32 big-endian", QStringConverter::Utf32BE, QByteArray("\0\0\xFE\xFF", 4), commands, nullptr},
         // A lone high surrogate before the line feed: no UTF-16 text at all.

@@ -362,6 +362,66 @@ TEST(HiredisClientTest, BytesNobodyAskedForAreNeverTakenForTheNextReply)
     }
 }
 
+// The round trips of a reconnect (AUTH, then SELECT of the database the session had)
+// are checked like any batch: bytes the server sends with or before their answers end
+// the new session too, and the command that asked for the reconnect is not sent, rather
+// than answered with those bytes.
+TEST(HiredisClientTest, BytesNobodyAskedForAfterAReconnectsOwnCommandsAreNeverTakenForAReply)
+{
+    const QByteArray surprise = FakeDerazServer::status("SURPRISE");
+    struct Case
+    {
+        const char *name;
+        QByteArray password;
+        QByteArray answerToAuth;
+        QByteArray answerToSelect;
+    };
+    const QList<Case> cases = {
+        {"after the answer to SELECT", "", FakeDerazServer::ok(), FakeDerazServer::ok() + surprise},
+        {"before the answer to SELECT", "", FakeDerazServer::ok(), surprise + FakeDerazServer::ok()},
+        {"after the answer to AUTH", "pw", FakeDerazServer::ok() + surprise, FakeDerazServer::ok()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeDerazServer fake;
+        ASSERT_TRUE(fake.start([&c](const FakeDerazServer::Command &command, int) {
+            const QByteArray name = command.first().toUpper();
+            if (name == "AUTH")
+                return FakeDerazServer::Action{c.answerToAuth};
+            if (name == "SELECT")
+                return FakeDerazServer::Action{c.answerToSelect};
+            if (name == "PING")
+                return FakeDerazServer::Action{FakeDerazServer::status("PONG")};
+            return FakeDerazServer::Action{FakeDerazServer::nil()};
+        }));
+        HiredisClient client;
+        client.setPassword(c.password);
+        TestSupport::LogCapture log;
+        if (client.connect(fake.host(), fake.port())) {
+            // The caller's own SELECT; whatever came with it ends this session at the
+            // next health check, which connects again and selects database 3 again.
+            client.commandArgv({"SELECT", "3"});
+        } else {
+            EXPECT_TRUE(client.lastError().contains(QLatin1String("nobody asked for")))
+                << qPrintable(client.lastError());
+            EXPECT_FALSE(client.hasAuthError());
+        }
+        for (const DerazArgv &command : {DerazArgv{"GET", "a"}, DerazArgv{"PING"}}) {
+            // As the database objects do before each command: the session is to be on 3.
+            client.setSelectedDatabase(3);
+            const DerazReply reply = client.commandArgv(command);
+            EXPECT_TRUE(reply.isNoReply())
+                << command.first().constData() << ": " << qPrintable(reply.describe());
+            EXPECT_TRUE(reply.errorText().contains(QLatin1String("nobody asked for")))
+                << command.first().constData() << ": " << qPrintable(reply.errorText());
+        }
+        for (const FakeDerazServer::Command &received : fake.received())
+            EXPECT_TRUE(received.first() == "AUTH" || received.first() == "SELECT")
+                << received.first().constData() << " went out on a session that was not to be trusted";
+        EXPECT_TRUE(log.contains(QStringLiteral("protocol error")));
+    }
+}
+
 // Commands of a batch are made and sent while the server still answers earlier ones: a
 // connection dropped in the middle of that stream ends the batch with an error, drops
 // the context (the server never sees the transaction's EXEC) and leaves the next batch

@@ -206,24 +206,36 @@ TEST_F(KeyBrowserExchangeTest, ImportSaysHowItWentNamingTheFailedLine)
         QString infoPart;
         QStringList errorParts; // empty: no error
         QByteArray untouched;   // a key the failed file would have written
+        QByteArray applied;     // a key the partly applied file wrote
     } cases[] = {
-        {"three commands", "SET i:a 1\n\nSET i:b 2\nRPUSH i:l x\n", "Imported 3 commands", {}, {}},
-        {"empty file", "", "holds no commands", {}, {}},
-        {"blank lines only", "\n\n  \n", "holds no commands", {}, {}},
+        {"three commands", "SET i:a 1\n\nSET i:b 2\nRPUSH i:l x\n", "Imported 3 commands", {}, {}, {}},
+        {"empty file", "", "holds no commands", {}, {}, {}},
+        {"blank lines only", "\n\n  \n", "holds no commands", {}, {}, {}},
         {"a syntax error on line 3",
          "SET e:a 1\n\nSET e:b\nSET e:c 3\n",
-         "failed",
-         {"Line 3", "wrong number of arguments"},
-         "e:a"},
+         "Import of import.txt failed",
+         {"Line 3 was refused (ERR wrong number of arguments", "); nothing was applied."},
+         "e:a",
+         {}},
         {"a command that fails when it runs, on line 4",
          "SET w:a 1\n\n\nLPUSH w:a x\nSET w:b 2\n",
-         "failed",
-         {"Line 4", "WRONGTYPE"},
-         {}},
+         "Import of import.txt partly applied",
+         {"Line 4 failed (WRONGTYPE", "); the other 2 commands were applied."},
+         {},
+         "w:b"},
+        // MULTI/EXEC does not roll back: three of the four lines are applied.
+        {"a text value incremented on line 2",
+         "RPUSH q job1\nINCR s\nRPUSH q job2\nSET after 1\n",
+         "Import of import.txt partly applied",
+         {"Line 2 failed (ERR value is not an integer or out of range); the other 3 commands were applied."},
+         {},
+         "after"},
         {"not a command file",
          "Dear reader,\nthis is a letter.\n",
          "failed",
-         {"does not look like a command file", "Line 1", "unknown command"},
+         {"does not look like a command file", "Line 1 was refused (", "unknown command",
+          "nothing was applied"},
+         {},
          {}},
     };
     for (const auto &c : cases) {
@@ -255,9 +267,15 @@ TEST_F(KeyBrowserExchangeTest, ImportSaysHowItWentNamingTheFailedLine)
             EXPECT_EQ(raw.run({"EXISTS", c.untouched}), "0")
                 << c.name << ": nothing of a refused file is applied";
         }
+        if (!c.applied.isEmpty()) {
+            Raw raw(DerazTest::redis().port());
+            EXPECT_EQ(raw.run({"EXISTS", c.applied}), "1")
+                << c.name << ": the lines that did not fail are applied";
+        }
     }
     Raw raw(DerazTest::redis().port());
     EXPECT_EQ(raw.list({"LRANGE", "i:l", "0", "-1"}), QByteArrayList{"x"});
+    EXPECT_EQ(raw.list({"LRANGE", "q", "0", "-1"}), (QByteArrayList{"job1", "job2"}));
 }
 
 } // namespace

@@ -165,16 +165,47 @@ Bastwick::Error resultCountError(qsizetype answered, qsizetype queued)
                              .arg(queued));
 }
 
+// The first command of a transaction [MULTI, commands..., EXEC] that the server refused
+// to queue, noted as the answers come: EXEC then answers only "EXECABORT Transaction
+// discarded because of previous errors.", which hides the reason (NOPERM, a wrong number
+// of arguments), so the refusal's own text is the one to show.
+struct QueueRefusal
+{
+    qsizetype command = -1; // -1: none
+    QByteArray text;
+
+    // The answer at index of the batch whose EXEC is at index last.
+    void note(qsizetype index, qsizetype last, bool isError, QByteArrayView answer)
+    {
+        if (command < 0 && isError && index > 0 && index < last) {
+            command = index - 1;
+            text = answer.toByteArray();
+        }
+    }
+    QString reason() const { return QString::fromUtf8(text); }
+    // EXEC's error when it stands for the refusal: the refusal's text in its place.
+    std::optional<Bastwick::Error> inPlaceOf(std::optional<Bastwick::Error> execError) const
+    {
+        if (execError && command >= 0)
+            return derazError(1, reason());
+        return execError;
+    }
+};
+
 // The outcome of a transaction whose replies are all of a batch [MULTI, body..., EXEC]:
-// EXEC's reply by the given rule, and an array that does not hold one result per queued
-// command is an error rather than something to index blindly.
+// EXEC's reply by the given rule (a refusal while queuing with its own text), and an
+// array that does not hold one result per queued command is an error rather than
+// something to index blindly.
 std::optional<Bastwick::Error> transactionError(const QList<DerazReply> &replies, qsizetype queued,
                                                 DerazReplyCheck check)
 {
     const DerazReply &exec = replies.isEmpty() ? DerazReply() : replies.constLast();
     if (exec.isArray() && exec.size() != queued)
         return resultCountError(exec.size(), queued);
-    return derazReplyError(exec, check);
+    QueueRefusal refusal;
+    for (qsizetype i = 0; i < replies.size(); ++i)
+        refusal.note(i, replies.size() - 1, replies.at(i).isError(), replies.at(i).text());
+    return refusal.inPlaceOf(derazReplyError(exec, check));
 }
 
 // The commands [MULTI, commandAt(0 .. count-1), EXEC], by index.
@@ -195,16 +226,20 @@ DerazReply runTransaction(HiredisClient &client, qsizetype count, const HiredisC
 {
     const qsizetype last = count + 1;
     DerazReply exec;
+    QueueRefusal refusal;
     QString ioError;
     const bool read = client.pipelineRaw(
         count + 2, inTransaction(count, commandAt),
         [&](qsizetype index, const DerazRawReply &raw) {
+            refusal.note(index, last, raw.isError(), raw.text());
             if (index == last)
                 exec = raw.toReply();
         },
         &ioError);
     if (!read)
         return DerazReply::noReply(ioError);
+    if (exec.isError() && refusal.command >= 0)
+        return DerazReply::error(refusal.text);
     return exec;
 }
 
@@ -224,16 +259,18 @@ std::optional<Bastwick::Error> readTransaction(HiredisClient &client, qsizetype 
 {
     const qsizetype last = count + 1;
     std::optional<Bastwick::Error> outcome;
+    QueueRefusal refusal;
     QString ioError;
     const bool done = client.pipelineRaw(
         count + 2, inTransaction(count, commandAt),
         [&](qsizetype index, const DerazRawReply &exec) {
+            refusal.note(index, last, exec.isError(), exec.text());
             if (index != last)
                 return;
             if (!exec.isArray()) {
                 // An error, or nothing to read the results from.
                 const DerazReply reply = exec.toReply();
-                outcome = execError(reply, count, DerazReplyCheck::Transaction);
+                outcome = refusal.inPlaceOf(execError(reply, count, DerazReplyCheck::Transaction));
                 if (!outcome)
                     outcome = derazError(1, QStringLiteral("unexpected reply: %1").arg(logReply(reply)));
             } else if (exec.size() != count) {
@@ -250,10 +287,55 @@ std::optional<Bastwick::Error> readTransaction(HiredisClient &client, qsizetype 
     return outcome;
 }
 
+// What went wrong in a transaction that did not wholly succeed, command by command: the
+// first command the server refused to queue (then nothing of it was applied), or the
+// first of those that failed when EXEC ran them and how many did (the others were
+// applied: a transaction is not rolled back).
+struct TransactionTrouble
+{
+    qsizetype command = -1; // the first refused or failed command; -1: none known
+    QString reason;         // the server's text for it
+    bool refused = false;
+    qsizetype failures = 0;
+    qsizetype count = 0; // the commands of the transaction
+};
+
+// "Line 2 failed (reason); 1 more line failed; the other 2 commands were applied." or
+// "Line 2 was refused (reason); nothing was applied.", with subject naming the command
+// and noun what the others are counted as ("line", "command").
+QString troubleText(const TransactionTrouble &trouble, const QString &subject, const QString &noun)
+{
+    const QLocale locale;
+    if (trouble.refused)
+        return QStringLiteral("%1 was refused (%2); nothing was applied.").arg(subject, trouble.reason);
+    QString text = QStringLiteral("%1 failed (%2)").arg(subject, trouble.reason);
+    if (const qsizetype more = trouble.failures - 1; more > 0)
+        text += QStringLiteral("; %1 more %2 failed")
+                    .arg(locale.toString(qint64(more)), more == 1 ? noun : noun + QLatin1Char('s'));
+    const qsizetype applied = trouble.count - trouble.failures;
+    if (applied <= 0)
+        text += QStringLiteral("; nothing was applied.");
+    else if (applied == 1)
+        text += QStringLiteral("; the other command was applied.");
+    else
+        text += QStringLiteral("; the other %1 commands were applied.").arg(locale.toString(qint64(applied)));
+    return text;
+}
+
+// The error a transaction's trouble stands for: kPartlyAppliedCode when some of its
+// commands were applied, code 1 when none was.
+Bastwick::Error troubleError(const TransactionTrouble &trouble, const QString &subject, const QString &noun)
+{
+    const bool partly = !trouble.refused && trouble.failures < trouble.count;
+    return derazError(partly ? DerazDatabase::kPartlyAppliedCode : 1, troubleText(trouble, subject, noun));
+}
+
 // Runs [MULTI, commandAt(0 .. count-1), EXEC], made and read one chunk at a time, and
 // judges EXEC's reply as a summary: its results are counted and only the first error is
 // kept and converted, so a transaction of a million commands never holds a million
 // commands, replies or results at once. Logs the outcome under the operation's name.
+// A refused or failed command gives the server's text for it, and trouble (when given)
+// says which command it was and what else happened.
 //
 // send sends the batch of count + 2 commands, handing each reply to the visitor, and
 // answers false, with the error, when it failed; the reply at the index given last is
@@ -262,35 +344,29 @@ using BatchSender =
     std::function<bool(const HiredisClient::RawVisitor &visit, QString *ioError, qsizetype summarized)>;
 std::optional<Bastwick::Error> runCheckedBatch(qsizetype count, const BatchSender &send,
                                                DerazReplyCheck check, const QString &operation,
-                                               qsizetype *failedCommand = nullptr,
+                                               TransactionTrouble *trouble = nullptr,
                                                qint64 *integerSum = nullptr)
 {
     const qsizetype last = count + 1;
     std::optional<Bastwick::Error> outcome;
     QString status;
     QString ioError;
-    // The first command the server refused to queue (its EXEC then only says EXECABORT).
-    qsizetype refused = -1;
-    QString refusal;
+    QueueRefusal refusal;
+    TransactionTrouble found;
+    found.count = count;
     const bool read = send(
         [&](qsizetype index, const DerazRawReply &exec) {
-            if (index > 0 && index < last) {
-                if (refused < 0 && exec.isError()) {
-                    refused = index - 1;
-                    refusal = QString::fromUtf8(exec.text());
-                }
-                return;
-            }
+            refusal.note(index, last, exec.isError(), exec.text());
             if (index != last)
                 return;
             if (!exec.isArray()) {
                 const DerazReply reply = exec.toReply();
                 status = logReply(reply);
-                outcome = derazReplyError(reply, check);
-                if (outcome && refused >= 0) {
-                    outcome = derazError(1, refusal);
-                    if (failedCommand)
-                        *failedCommand = refused;
+                outcome = refusal.inPlaceOf(derazReplyError(reply, check));
+                if (outcome && refusal.command >= 0) {
+                    found.command = refusal.command;
+                    found.reason = refusal.reason();
+                    found.refused = true;
                 }
                 return;
             }
@@ -304,9 +380,10 @@ std::optional<Bastwick::Error> runCheckedBatch(qsizetype count, const BatchSende
             if (check == DerazReplyCheck::Transaction) {
                 const qsizetype failed = exec.firstErrorElement();
                 if (failed >= 0) {
-                    outcome = derazError(1, QString::fromUtf8(exec.at(failed).text()));
-                    if (failedCommand)
-                        *failedCommand = failed;
+                    found.command = failed;
+                    found.reason = QString::fromUtf8(exec.at(failed).text());
+                    found.failures = exec.errorElements();
+                    outcome = derazError(1, found.reason);
                 }
             }
         },
@@ -314,24 +391,38 @@ std::optional<Bastwick::Error> runCheckedBatch(qsizetype count, const BatchSende
     if (!read) {
         status = ioError;
         outcome = derazReplyError(DerazReply::noReply(ioError));
+        found = TransactionTrouble();
     }
     XXXLog(QStringLiteral("%1 status %2 ").arg(operation, Bastwick::logText(status)));
+    if (trouble)
+        *trouble = found;
     return outcome;
 }
 
+// runCheckedBatch over the commands made by commandAt; a refused or failed command is
+// named by its place and name, and the error says whether the others were applied.
 std::optional<Bastwick::Error> runCheckedTransaction(HiredisClient &client, qsizetype count,
                                                      const HiredisClient::CommandAt &commandAt,
                                                      DerazReplyCheck check, const QString &operation,
-                                                     qsizetype *failedCommand = nullptr,
                                                      qint64 *integerSum = nullptr)
 {
     const HiredisClient::CommandAt commands = inTransaction(count, commandAt);
-    return runCheckedBatch(
+    TransactionTrouble trouble;
+    const auto error = runCheckedBatch(
         count,
         [&](const HiredisClient::RawVisitor &visit, QString *ioError, qsizetype summarized) {
             return client.pipelineRaw(count + 2, commands, visit, ioError, summarized);
         },
-        check, operation, failedCommand, integerSum);
+        check, operation, &trouble, integerSum);
+    if (!error || trouble.command < 0)
+        return error;
+    const DerazArgv argv = commandAt(trouble.command);
+    const QString name = argv.isEmpty() ? QString() : Bastwick::logText(argv.constFirst().toUpper(), 40);
+    const QLocale locale;
+    const QString subject =
+        QStringLiteral("Command %1 of %2 (%3)")
+            .arg(locale.toString(qint64(trouble.command + 1)), locale.toString(qint64(count)), name);
+    return troubleError(trouble, subject, QStringLiteral("command"));
 }
 
 // A time-to-live of 0 or below means no expiry.
@@ -679,16 +770,26 @@ std::optional<Bastwick::Error> openImportFile(const QString &path, QFile &file)
     return std::nullopt;
 }
 
-// The error of a command of an import file, naming its line; a file whose first command
-// the server does not know is most likely no command file at all.
-Bastwick::Error importLineError(qsizetype line, bool firstCommand, const QString &reason)
+// The error of a line of an import file refused before anything was sent.
+Bastwick::Error importLineError(qsizetype line, const QString &reason)
 {
-    QString text = QStringLiteral("Line %1: %2").arg(line).arg(reason);
-    if (firstCommand && reason.startsWith(QLatin1String("ERR unknown command"), Qt::CaseInsensitive))
-        text = QStringLiteral("The file does not look like a command file: its first line is not a "
-                              "command. Nothing was imported.\n") +
-               text;
-    return derazError(1, text);
+    return derazError(1, QStringLiteral("Line %1: %2").arg(line).arg(reason));
+}
+
+// The error of an import whose transaction did not wholly succeed, naming the line of the
+// first command refused or failed and saying whether the others were applied; a file
+// whose first command the server does not know is most likely no command file at all.
+Bastwick::Error importTroubleError(qsizetype line, const TransactionTrouble &trouble)
+{
+    Bastwick::Error error =
+        troubleError(trouble, QStringLiteral("Line %1").arg(line), QStringLiteral("line"));
+    if (trouble.command == 0 && trouble.refused &&
+        trouble.reason.startsWith(QLatin1String("ERR unknown command"), Qt::CaseInsensitive))
+        error.description =
+            QStringLiteral("The file does not look like a command file: its first line is not a "
+                           "command.\n") +
+            error.description;
+    return error;
 }
 
 Bastwick::Error importCancelledError()
@@ -774,7 +875,7 @@ private:
             DerazCommandLine::splitInPlace(*text, m_arguments, m_scratch);
             if (const auto refusal = refusedInBatch(m_arguments)) {
                 XXXLogWarning(*refusal);
-                return importLineError(m_reader->lineNumber(), m_count == 0, *refusal);
+                return importLineError(m_reader->lineNumber(), *refusal);
             }
             ++m_count;
         }
@@ -790,7 +891,7 @@ private:
         if (!m_reader->rewind(&reason))
             return unreadableFileError(reason);
         m_logging = logsBatchCommands();
-        qsizetype failed = -1;
+        TransactionTrouble trouble;
         auto error = runCheckedBatch(
             m_count,
             [&](const HiredisClient::RawVisitor &visit, QString *ioError, qsizetype summarized) {
@@ -799,14 +900,14 @@ private:
                     [this](qsizetype index, std::string &bytes) { return writeCommand(index, bytes); }, visit,
                     ioError, summarized);
             },
-            DerazReplyCheck::Transaction, QStringLiteral("execCommandArrays"), &failed);
+            DerazReplyCheck::Transaction, QStringLiteral("execCommandArrays"), &trouble);
         // The commands may have selected another database.
         client.setSelectedDatabase(std::nullopt);
         if (m_stopped)
             return m_stopped;
-        if (!error || failed < 0)
+        if (!error || trouble.command < 0)
             return error;
-        return withLineOfCommand(failed, *error);
+        return withLineOfCommand(trouble);
     }
 
     // Writes command `index` of the transaction (0 its MULTI, count + 1 its EXEC); false,
@@ -850,19 +951,23 @@ private:
         return false;
     }
 
-    // The error of the failed command with its line, found by reading the file once more
-    // (the import keeps no record per command); a file changed since gives no line.
-    Bastwick::Error withLineOfCommand(qsizetype failed, const Bastwick::Error &error)
+    // The error of the refused or failed command with its line, found by reading the file
+    // once more (the import keeps no record per command), saying whether the other
+    // commands were applied; a file changed since gives the command's place instead.
+    Bastwick::Error withLineOfCommand(const TransactionTrouble &trouble)
     {
         QString reason;
-        if (fileStamp(m_path) != m_counted || !m_reader->rewind(&reason))
-            return error;
-        qsizetype index = -1;
-        while (m_reader->nextText()) {
-            if (++index == failed)
-                return importLineError(m_reader->lineNumber(), failed == 0, error.description);
+        if (fileStamp(m_path) == m_counted && m_reader->rewind(&reason)) {
+            qsizetype index = -1;
+            while (m_reader->nextText()) {
+                if (++index == trouble.command)
+                    return importTroubleError(m_reader->lineNumber(), trouble);
+            }
         }
-        return error;
+        return troubleError(
+            trouble,
+            QStringLiteral("Command %1 of the file").arg(QLocale().toString(qint64(trouble.command + 1))),
+            QStringLiteral("command"));
     }
 
     const QString m_path;
@@ -1716,7 +1821,7 @@ void DerazDatabase::removeKeyList(const DerazKeyList &keys, ErrorCompletion comp
                 [&keys](qsizetype i) {
                     return DerazArgv{QByteArrayLiteral("DEL"), keys.at(i)};
                 },
-                DerazReplyCheck::Transaction, QStringLiteral("removeKeys"), nullptr, removed.get());
+                DerazReplyCheck::Transaction, QStringLiteral("removeKeys"), removed.get());
         },
         std::move(completion));
 }

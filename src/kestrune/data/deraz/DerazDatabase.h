@@ -106,6 +106,12 @@ public:
     using ImportCompletion =
         std::function<void(qsizetype commands, const std::optional<Bastwick::Error> &error)>;
     static constexpr qint64 kImportCancelledCode = 2;
+    // The error code of a transaction (an import, a save, a removal) of which some
+    // commands failed when they ran while the others were applied (a transaction is not
+    // rolled back); its text names the first failed command and says how many were
+    // applied. A transaction the server refused while queuing applies nothing and has
+    // code 1.
+    static constexpr qint64 kPartlyAppliedCode = 3;
     void importCommands(const QString &path, ImportCompletion completion,
                         std::shared_ptr<const std::atomic_bool> cancelled = nullptr);
     void selectSelf(ErrorCompletion completion);

@@ -122,9 +122,9 @@ redisReplyObjectFunctions kUsualFunctions = {createString, createArray, createIn
 // A summary is a real array reply object whose str points at kSummaryMarker (arrays have
 // no text, so freeReplyObject ignores it), whose integer is the number of elements, and
 // whose element vector holds at most the first error element, at position len. It is
-// allocated with room for the sum of its integer elements behind the reply object, which
-// hiredis frees with it. Objects below the top level are never built: the reader gets
-// kNotKept for them.
+// allocated with room for the sum of its integer elements and the count of its error
+// elements behind the reply object, which hiredis frees with it. Objects below the top level are never built:
+// the reader gets kNotKept for them.
 
 char kSummaryMarker = 0;
 char kNotKept = 0;
@@ -133,6 +133,7 @@ struct SummaryReply
 {
     redisReply reply; // first, so the summary's address is that of its reply
     long long integerSum;
+    long long errorCount;
 };
 
 // The top-level summary a direct element of it belongs to, or null for deeper ones.
@@ -147,6 +148,8 @@ void *summaryString(const redisReadTask *task, char *str, size_t len)
 {
     const bool top = task->parent == nullptr;
     redisReply *summary = top ? nullptr : summaryOfParent(task);
+    if (summary && task->type == REDIS_REPLY_ERROR)
+        ++reinterpret_cast<SummaryReply *>(summary)->errorCount;
     if (!top && !(summary && task->type == REDIS_REPLY_ERROR && summary->elements == 0))
         return &kNotKept;
     redisReply *r = newText(task->type, str, len);
@@ -321,6 +324,19 @@ qsizetype DerazRawReply::firstErrorElement() const
             return i;
     }
     return -1;
+}
+
+qsizetype DerazRawReply::errorElements() const
+{
+    if (isSummary())
+        return qsizetype(reinterpret_cast<const SummaryReply *>(m_reply)->errorCount);
+    qsizetype errors = 0;
+    const qsizetype n = stored();
+    for (qsizetype i = 0; i < n; ++i) {
+        const redisReply *e = m_reply->element[i];
+        errors += e && e->type == REDIS_REPLY_ERROR;
+    }
+    return errors;
 }
 
 DerazReply DerazRawReply::toReply() const

@@ -13,9 +13,9 @@ struct redisReply;
 // only the parts it keeps.
 //
 // A reply read with the summary reader functions is an array summary: hiredis's reader
-// builds no element objects for it, and the view knows only the number of elements and
-// the first error element (the EXEC reply of a removal of a million keys costs a few
-// bytes instead of a million reply objects).
+// builds no element objects for it, and the view knows only the number of elements, how
+// many of them are errors, and the first error element (the EXEC reply of a removal of a
+// million keys costs a few bytes instead of a million reply objects).
 //
 // Lives on the thread that read the reply (the connection's queue).
 class DerazRawReply
@@ -71,6 +71,9 @@ public:
     DerazRawReply at(qsizetype i) const;
     // The position of the first error element of an array, or -1.
     qsizetype firstErrorElement() const;
+    // How many elements of an array, a summary's included, are errors (0 for the other
+    // kinds).
+    qsizetype errorElements() const;
     // The sum of the integer elements of an array, a summary's included (0 for the
     // other kinds): how many keys a transaction of DEL commands removed.
     qint64 integerSum() const;

@@ -158,6 +158,21 @@ void logUnaskedBytes()
                        "and the next command connects again"));
 }
 
+// What a round trip of the health check (AUTH, SELECT) answers when such bytes came with
+// or before its reply: which reply belongs to which command is no longer known.
+QString unaskedBytesText()
+{
+    return QStringLiteral("Protocol error: the server sent bytes nobody asked for, so its replies cannot "
+                          "be trusted; the connection was closed and nothing was sent.");
+}
+
+// A reply to AUTH or SELECT that is neither OK nor an error: no answer to that command.
+QString unexpectedAnswerText(const QByteArray &command, const DerazReply &reply)
+{
+    return QStringLiteral("the server answered %1 with %2, which is no answer to it")
+        .arg(QString::fromLatin1(command), reply.describe(200));
+}
+
 std::optional<QString> resourceOfType(const QString &suffix)
 {
     QDirIterator it(QStringLiteral(":/kestrune/data"), QDir::Files, QDirIterator::Subdirectories);
@@ -355,8 +370,10 @@ bool HiredisClient::authenticate()
     if (reply.isError() &&
         (reply.text().contains(kNoPasswordConfigured) || reply.text().contains(kNoPasswordSet)))
         return true;
-    m_lastError = reply.isNoReply() ? reply.errorText() : QString::fromUtf8(reply.text());
-    m_authError = !reply.isNoReply();
+    m_lastError = reply.isNoReply() ? reply.errorText()
+                  : reply.isError() ? QString::fromUtf8(reply.text())
+                                    : unexpectedAnswerText(QByteArrayLiteral("AUTH"), reply);
+    m_authError = reply.isError();
     XXXLogWarning(QStringLiteral("AUTH failed: %1").arg(Bastwick::logText(m_lastError)));
     return false;
 }
@@ -368,40 +385,61 @@ bool HiredisClient::reselect()
     const DerazReply reply = roundTrip({QByteArrayLiteral("SELECT"), QByteArray::number(*m_selectedDb)});
     if (reply.isOK())
         return true;
-    m_lastError = reply.isNoReply() ? reply.errorText() : QString::fromUtf8(reply.text());
+    if (reply.isNoReply())
+        m_lastError = reply.errorText();
+    else
+        m_lastError = QStringLiteral("After connecting again, database %1 could not be selected again, so "
+                                     "nothing was sent: %2")
+                          .arg(*m_selectedDb)
+                          .arg(reply.isError() ? QString::fromUtf8(reply.text())
+                                               : unexpectedAnswerText(QByteArrayLiteral("SELECT"), reply));
     m_selectedDb.reset();
     XXXLogWarning(QStringLiteral("SELECT after reconnect failed: %1").arg(Bastwick::logText(m_lastError)));
     return false;
 }
 
-bool HiredisClient::peerClosed() const
+HiredisClient::Peer HiredisClient::peer() const
 {
     // No reply is due here, so bytes the reader holds already (they came in the same read
     // as the last answers) were never asked for: they would be taken for the next reply.
     const redisReader *const reader = m_context->reader;
-    if (reader && (reader->len > reader->pos || reader->ridx >= 0)) {
-        logUnaskedBytes();
-        return true;
-    }
+    if (reader && (reader->len > reader->pos || reader->ridx >= 0))
+        return Peer::Unasked;
     struct pollfd p;
     p.fd = m_context->fd;
     p.events = POLLIN;
     p.revents = 0;
     const int n = ::poll(&p, 1, 0);
     if (n == 0)
-        return false;
+        return Peer::Quiet;
     if (n < 0)
-        return errno != EINTR;
+        return errno == EINTR ? Peer::Quiet : Peer::Closed;
     if (p.revents & (POLLERR | POLLHUP | POLLNVAL))
-        return true;
+        return Peer::Closed;
     char byte;
     const ssize_t got = ::recv(m_context->fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
     if (got < 0)
-        return !(errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+        return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? Peer::Quiet : Peer::Closed;
     // 0: the server closed the connection. More than 0: bytes nobody asked for, which
     // would be taken for the next reply; a fresh session is the only safe way on.
-    if (got > 0)
+    return got > 0 ? Peer::Unasked : Peer::Closed;
+}
+
+bool HiredisClient::peerClosed() const
+{
+    const Peer state = peer();
+    if (state == Peer::Unasked)
         logUnaskedBytes();
+    return state != Peer::Quiet;
+}
+
+bool HiredisClient::unaskedBytesEndSession()
+{
+    if (!m_context || peer() != Peer::Unasked)
+        return false;
+    logUnaskedBytes();
+    freeContext();
+    m_lastError = unaskedBytesText();
     return true;
 }
 
@@ -425,7 +463,11 @@ bool HiredisClient::connected()
     }
     if (!connect())
         return false;
-    return reselect();
+    if (!reselect())
+        return false;
+    // The new session is checked like any other before the command goes out: bytes
+    // that came after the answers of its own round trips belong to no command.
+    return !unaskedBytesEndSession();
 }
 
 bool HiredisClient::timesOut()
@@ -517,6 +559,10 @@ DerazReply HiredisClient::roundTrip(const DerazArgv &argv)
 {
     if (!m_context)
         return DerazReply::noReply(QStringLiteral("not connected"));
+    // Checked before and after, as before every batch: bytes that came before the reply
+    // or with it would be taken for this reply or the next one.
+    if (unaskedBytesEndSession())
+        return DerazReply::noReply(m_lastError);
     if (!append(argv))
         return DerazReply::noReply(contextError());
     void *raw = nullptr;
@@ -524,6 +570,8 @@ DerazReply HiredisClient::roundTrip(const DerazArgv &argv)
         return DerazReply::noReply(m_lastError);
     DerazReply reply = DerazRawReply::ofReaderObject(raw).toReply();
     freeReplyObject(raw);
+    if (unaskedBytesEndSession())
+        return DerazReply::noReply(m_lastError);
     return reply;
 }
 

@@ -28,9 +28,12 @@ using DerazArgv = QList<QByteArray>;
 // closed it or has sent bytes nobody asked for (on the socket or already read with the
 // last answers: a protocol error, logged as such), or when it has been idle for more
 // than 300 seconds; after a reconnect it sends AUTH (when a password is set) and
-// selects the tracked database again, each as its own round trip. Nothing is ever retried. Commands go out as
-// argument vectors with lengths, and exactly as many replies are read as commands were sent. A batch is made
-// while it is sent: the next commands are made and written while the server still
+// selects the tracked database again, each as its own round trip checked for such bytes
+// before and after, as is the new session before the command goes out (bytes nobody
+// asked for there fail the command, unsent, with a protocol error). Nothing is ever
+// retried. Commands go out as argument vectors with lengths, and exactly as many replies
+// are read as commands were sent. A batch is made while it is sent: the next commands
+// are made and written while the server still
 // answers the ones before, with at most about two chunks of kChunkSize commands waiting
 // for their replies, so the client and the server work at the same time and a batch's
 // memory stays bounded by those chunks. A batch that fails anywhere drops the context:
@@ -190,7 +193,14 @@ public:
 private:
     bool authenticate();
     bool reselect();
+    enum class Peer { Quiet, Closed, Unasked };
+    // What the socket and the reader hold while no reply is due.
+    Peer peer() const;
+    // True (logging bytes nobody asked for) when the context cannot serve a command.
     bool peerClosed() const;
+    // When the server sent bytes nobody asked for: closes the session, sets lastError()
+    // and answers true.
+    bool unaskedBytesEndSession();
     void freeContext();
     QString contextError() const;
     DerazReply roundTrip(const DerazArgv &argv);

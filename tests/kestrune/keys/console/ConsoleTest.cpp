@@ -15,6 +15,7 @@
 
 #include "../../data/StateTestHelpers.h"
 #include "support/AwkwardKeys.h"
+#include "support/FakeDerazServer.h"
 #include "support/LogCapture.h"
 #include "support/RedisServer.h"
 #include "support/TestSetup.h"
@@ -28,6 +29,9 @@
 #include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
 
 namespace {
 
@@ -351,6 +355,58 @@ TEST_F(ConsoleTest, ClosingTheConnectionEndsABlockedLine)
     EXPECT_TRUE(waitFor([] {
         return !server().command({"CLIENT", "LIST"}).contains("cmd=blpop");
     })) << "the server still holds the line";
+}
+
+// A server that sends bytes nobody asked for after each answer to SELECT: the session
+// that carried them is closed, and the reconnect's own SELECT brings them again, so no
+// command goes out and each line says why instead of showing those bytes as its reply.
+TEST_F(ConsoleTest, BytesNobodyAskedForAfterAReconnectAreNeverShownAsAReply)
+{
+    using Fake = TestSupport::FakeDerazServer;
+    Fake fake;
+    std::mutex lock;
+    std::map<int, bool> inTransaction;
+    ASSERT_TRUE(fake.start([&](const Fake::Command &command, int connection) {
+        std::lock_guard<std::mutex> guard(lock);
+        const QByteArray name = command.first().toUpper();
+        bool &queuing = inTransaction[connection];
+        if (name == "MULTI") {
+            queuing = true;
+            return Fake::Action{Fake::ok()};
+        }
+        // Only the load's transactions run: each database without keys.
+        if (name == "EXEC") {
+            queuing = false;
+            return Fake::Action{Fake::array({Fake::ok(), Fake::array({})})};
+        }
+        if (queuing)
+            return Fake::Action{Fake::status("QUEUED")};
+        if (name == "SELECT")
+            return Fake::Action{Fake::ok() + Fake::status("SURPRISE")};
+        return Fake::Action{name == "PING" ? Fake::status("PONG") : Fake::nil()};
+    }));
+    auto fakeStore = registry.dbStoreWithDBProfile(StateTest::derazProfile(fake.host(), fake.port()));
+    ASSERT_NE(fakeStore, nullptr);
+    ASSERT_FALSE(StateTest::fetch(fakeStore).has_value());
+    select(DataStoreBO::dbNodeURLWithStore(*fakeStore, QStringLiteral("DB3")));
+    const QString fakePrompt = QStringLiteral("127.0.0.1:%1>").arg(fake.port());
+    ASSERT_TRUE(waitFor([&] { return text() == fakePrompt; }));
+
+    for (const QString &command : {QStringLiteral("GET a"), QStringLiteral("PING")}) {
+        const QString before = text() + command + QLatin1Char('\n');
+        type(command);
+        ASSERT_TRUE(
+            waitFor([&] { return text().size() > before.size() && text().endsWith(fakePrompt); }, 10000))
+            << qPrintable(command);
+        const QString reply = text().mid(before.size()).chopped(fakePrompt.size() + 1);
+        EXPECT_FALSE(reply.contains(QLatin1String("SURPRISE")))
+            << qPrintable(command) << ": " << qPrintable(reply);
+        EXPECT_TRUE(reply.contains(QLatin1String("bytes nobody asked for")))
+            << qPrintable(command) << ": " << qPrintable(reply);
+    }
+    for (const Fake::Command &received : fake.received())
+        EXPECT_NE(received.first().toUpper(), "GET")
+            << "GET went out on a session that was not to be trusted";
 }
 
 // A megabyte pasted as one line goes to the server whole, while the console shows it (and

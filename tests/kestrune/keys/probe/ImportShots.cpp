@@ -3,8 +3,9 @@
 // with keys already on the server at 127.0.0.1:<port> and a window manager running.
 // Writes import-running.png (the progress panel with its Cancel while an import runs,
 // held after its commands were counted), import-cancelled.png (the message once the
-// import was cancelled) and import-close-question.png (the question a close of the
-// window asks while an import runs).
+// import was cancelled), import-close-question.png (the question a close of the
+// window asks while an import runs) and import-partly-applied.png (the message once a
+// file's line failed while the others were applied).
 #include <kestrune/data/deraz/DerazDatabase.h>
 #include <kestrune/exchange/KeyBrowserExchange.h>
 #include <kestrune/keys/probe/DerazKeysBrowseViewController.h>
@@ -89,5 +90,19 @@ int main(int argc, char *argv[])
     (void)QTest::qWaitFor([&] { return openAlert() != nullptr; }, 20000);
     ok = AppShots::shootScreen(folder, QStringLiteral("import-cancelled.png")) && ok;
     DerazDatabase::setImportBetweenPassesHook({});
+    if (QMessageBox *cancelled = openAlert())
+        cancelled->accept();
+    (void)QTest::qWaitFor([&] { return openAlert() == nullptr; }, 5000);
+
+    // A file whose third line fails when the transaction runs: the others are applied.
+    const QString partly = scratch.filePath(QStringLiteral("partly.txt"));
+    QFile partlyFile(partly);
+    if (!partlyFile.open(QIODevice::WriteOnly))
+        return 1;
+    partlyFile.write("SET shot:text abc\nRPUSH shot:queue job1\nINCR shot:text\nRPUSH shot:queue job2\n");
+    partlyFile.close();
+    browser->exchange()->importDataFromFile(partly);
+    (void)QTest::qWaitFor([&] { return openAlert() != nullptr; }, 20000);
+    ok = AppShots::shootScreen(folder, QStringLiteral("import-partly-applied.png")) && ok;
     return ok ? 0 : 1;
 }
