@@ -97,9 +97,10 @@ signals:
     void importCancelling();
     // A message for the user that is no error (an import stopped on request).
     void infoRequested(const QString &message);
-    // An export runs (spinner on) or none does (off); the info text while it runs.
+    // An export runs (spinner on) or none does (off).
     void exportBusyChanged(bool busy);
-    void exportInfoChanged(const QString &text);
+    // What an export or import of the database is doing or did.
+    void exportInfoChanged(const QString &text, const std::shared_ptr<DerazDatabase> &database);
     // A finished export's file, to be shown in the file manager.
     void exportFileReady(const QString &path);
 

@@ -144,7 +144,12 @@ KeyBrowserExchange *DerazKeysBrowseViewController::exchange()
             hideActivityView();
     });
     connect(m_exchange, &KeyBrowserExchange::exportInfoChanged, this,
-            [this](const QString &text) { showExchangeMessage(text); });
+            [this](const QString &text, const std::shared_ptr<DerazDatabase> &db) {
+                // An export that goes on after another database was chosen speaks of a
+                // database no longer shown.
+                if (showsDatabase(db.get()))
+                    showExchangeMessage(text);
+            });
     connect(m_exchange, &KeyBrowserExchange::exportFileReady, this,
             [this](const QString &path) { revealFile(path); });
     return m_exchange;
@@ -269,9 +274,16 @@ void DerazKeysBrowseViewController::removeKey()
         return;
     }
     const QString text = dropKeyMessage(keys);
+    QPointer<DerazKeysBrowseViewController> self(this);
+    const std::weak_ptr<DerazDatabase> asked = currentDatabase();
     confirm(
         text,
-        [keys] {
+        [self, keys, asked] {
+            // The key tree removes from the database current at Ok: only when the rows
+            // were read from it.
+            const auto db = asked.lock();
+            if (!self || !db || !self->showsDatabase(db.get()))
+                return;
             Bastwick::NotificationCenter::defaultCenter().post(kDerazRemoveKeyMsg, QVariant::fromValue(keys));
         },
         QStringLiteral("dropTable cancelled"));
@@ -310,6 +322,7 @@ void DerazKeysBrowseViewController::fetchPage(DerazDatabase &db, const Bastwick:
 
 void DerazKeysBrowseViewController::dataStoreConnectCompletion(SimpleDBState *)
 {
+    adoptCurrentDatabase();
     if (!currentDatabase())
         return;
     updatePageSizeInfo();
@@ -324,8 +337,23 @@ void DerazKeysBrowseViewController::dataStoreDerazKVChanged(SimpleDBViewState *,
 
 void DerazKeysBrowseViewController::dataStoreDerazDBChanged(SimpleDBViewState *, const QString &)
 {
+    // The choice itself emptied the screen and read the chosen database's first page;
+    // only a database the screen has not followed yet is shown here.
+    if (adoptCurrentDatabase())
+        showChosenDatabase();
+}
+
+void DerazKeysBrowseViewController::shownDatabaseChanged()
+{
+    showExchangeMessage(QString());
+}
+
+void DerazKeysBrowseViewController::showChosenDatabase()
+{
     // The pages of the previous database say nothing about this one: start again at its
     // first page.
+    if (!currentDatabase())
+        return;
     updatePageSizeInfo();
     refreshDataView();
 }

@@ -20,7 +20,8 @@ class XXXProgressIndicatorPanel;
 //
 // The page geometry is rebuilt whenever a connection completes or another database
 // becomes current, so pages always describe the database shown. What the last import or
-// export did is told in a line above the toolbar, wrapped to as many lines as it needs.
+// export did is told in a line above the toolbar, wrapped to as many lines as it needs;
+// the line speaks only of the database shown, and is emptied when another is chosen.
 // Main thread.
 class DerazKeysBrowseViewController : public DerazKeysPageViewController
 {
@@ -68,6 +69,8 @@ protected:
                    std::function<void(const QList<DerazUnit> &)> success,
                    std::function<void(const Bastwick::Error &)> failure) override;
     DerazKeysBrowseViewDataDelegate *makeDataDelegate() override;
+    void shownDatabaseChanged() override;
+    void showChosenDatabase() override;
 
 private:
     void contextMenuActionConfig();

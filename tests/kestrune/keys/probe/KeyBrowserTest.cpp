@@ -98,6 +98,24 @@ protected:
         });
     }
 
+    // Imports a command file of the text into the current database through the browser's
+    // exchange; true once it has ended and its outcome is in the message line.
+    bool importInto(const QString &path, const QByteArray &text)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
+            return false;
+        file.close();
+        QObject context;
+        bool ended = false;
+        QObject::connect(browser->exchange(), &KeyBrowserExchange::importEnded, &context,
+                         [&] { ended = true; });
+        browser->exchange()->importDataFromFile(path);
+        return waitFor([&] {
+            return ended && browser->exchangeMessageLabel() && browser->exchangeMessageLabel()->isVisible();
+        });
+    }
+
     void click(qint64 tag)
     {
         QAbstractButton *button = toolButton(browser.get(), tag);
@@ -383,10 +401,12 @@ TEST_F(KeyBrowserTest, AnExchangeMessageIsShownWholeAtTheDefaultWidth)
     const QString message =
         QStringLiteral("a-rather-long-file-name-of-commands.txt holds no commands: nothing "
                        "was imported");
+    const auto db = connect();
+    ASSERT_TRUE(settled());
     for (const int width : {700, 400}) {
         SCOPED_TRACE(width);
         browser->resize(width, 600);
-        emit browser->exchange()->exportInfoChanged(message);
+        emit browser->exchange()->exportInfoChanged(message, db);
         ASSERT_TRUE(TestSupport::waitForPostedEvents());
         QLabel *shown = nullptr;
         for (QLabel *label : browser->findChildren<QLabel *>()) {
@@ -533,6 +553,211 @@ TEST_F(KeyBrowserTest, ExportAndImportButtonsReachTheExchange)
     EXPECT_EQ(server().command({"GET", "imported:1"}), "$1\r\na\r\n");
     EXPECT_EQ(server().command({"GET", "imported:2"}), "$1\r\nb\r\n");
     Corbelan::FilePanel::setShared(nullptr);
+}
+
+// What the key tree does when the user picks a database node: the view state learns the
+// node at once, and once the database is selected on its connection the change is
+// announced (a failed SELECT announces nothing).
+void choose(const QString &nodeURL)
+{
+    const auto state = SimpleDBStateManager::sharedInstance().dbViewState();
+    state->dataStoreSelectedSchemaChanged(nodeURL);
+    const auto db =
+        std::dynamic_pointer_cast<DerazDatabase>(DataStoreBO::sharedInstance().databaseByNodeURL(nodeURL));
+    ASSERT_TRUE(db) << qPrintable(nodeURL);
+    db->selectSelf([state, nodeURL](const std::optional<Bastwick::Error> &error) {
+        if (!error)
+            state->dataStoreDerazDBChanged(nodeURL);
+    });
+}
+
+// Counts what the browser asks of the key tree: update sheets and removals.
+struct KeyTreeRequests
+{
+    KeyTreeRequests()
+    {
+        auto &center = Bastwick::NotificationCenter::defaultCenter();
+        center.addObserver(&context, kDerazUpdateKeyMsg, [this](const auto &) { ++sheets; });
+        center.addObserver(&context, kDerazRemoveKeyMsg, [this](const auto &) { ++removals; });
+    }
+    QObject context;
+    int sheets = 0;
+    int removals = 0;
+};
+
+// The rows, the pages and the message line belong to the database chosen in the key
+// tree. Choosing a database of another server whose page read then fails, or whose
+// server is gone, leaves none of the first database's rows behind (a double click there
+// would open the sheet of a key of the first server on the second), and says why.
+TEST_F(KeyBrowserTest, AFailedReadOfTheChosenDatabaseLeavesNoRowsOfAnother)
+{
+    TestSupport::RedisServer other;
+    ASSERT_TRUE(other.start()) << qPrintable(other.error());
+    fillKeys("k:", 16, 2);
+    server().command({"SET", "s:plain", "here"});
+    server().command({"MOVE", "s:plain", "2"});
+    other.command({"MSET", "s:plain", "there", "o:1", "x", "o:2", "y"});
+    connect(2);
+    ASSERT_TRUE(showsPage("1/1", 17));
+    TestSupport::TempDir dir;
+    ASSERT_TRUE(importInto(dir.path("same.txt"), "SET s:plain here\n"));
+    ASSERT_TRUE(browser->exchangeMessageLabel()->isVisible());
+
+    const auto otherProfile = StateTest::derazProfile(other.host(), other.port());
+    const auto otherStore = DataStoreBO::sharedInstance().dbStoreWithDBProfile(otherProfile);
+    ASSERT_TRUE(otherStore);
+    ASSERT_FALSE(StateTest::fetch(otherStore).has_value());
+    struct CloseOther
+    {
+        std::shared_ptr<DBProfile> profile;
+        ~CloseOther() { DataStoreBO::sharedInstance().closeDataStoreByConnIDs({profile->connID()}); }
+    } closeOther{otherProfile};
+    const QString otherDB0 = DataStoreBO::dbNodeURLWithStore(*otherStore, QStringLiteral("DB0"));
+    KeyTreeRequests requests;
+
+    const struct
+    {
+        const char *name;
+        std::function<void()> breakOther;
+    } cases[] = {
+        // Every page read asks the type of each key first: the server now refuses it.
+        {"the other server refuses the read",
+         [&] {
+             other.command({"ACL", "SETUSER", "default", "-type"});
+         }},
+        {"the other server is shut down", [&] { other.stop(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        choose(nodeURL(2));
+        ASSERT_TRUE(showsPage("1/1", 17));
+        c.breakOther();
+        choose(otherDB0);
+        ASSERT_TRUE(waitFor([] { return openAlerts().size() == 1; }, 30000)) << "the failure is said";
+        EXPECT_FALSE(openAlerts().first()->informativeText().isEmpty());
+        ASSERT_TRUE(TestSupport::waitForMainQueue());
+        EXPECT_EQ(shownKeys(browser.get()), QByteArrayList()) << "no row of the first server stays";
+        EXPECT_EQ(label(browser.get(), "pages"), "0/0");
+        EXPECT_FALSE(browser->progressIndicator()->isVisible());
+        EXPECT_FALSE(browser->exchangeMessageLabel()->isVisible()) << "the message was about the first";
+        browser->doubleClickRow();
+        click(2);
+        closeAlerts();
+        EXPECT_EQ(requests.sheets, 0);
+        EXPECT_EQ(requests.removals, 0);
+    }
+}
+
+// While the connection waits on a console command, choosing another database of it
+// empties the table at once; its own page shows once the connection is free.
+TEST_F(KeyBrowserTest, ChoosingAnotherDatabaseWhileTheConnectionWaitsEmptiesTheTable)
+{
+    fillKeys("zero:", 5, 0);
+    fillKeys("one:", 3, 1);
+    const auto db0 = connect(0);
+    ASSERT_TRUE(showsPage("1/1", 5));
+    TestSupport::TempDir dir;
+    ASSERT_TRUE(importInto(dir.path("same.txt"), "SET zero:000 v\n"));
+    ASSERT_TRUE(browser->exchangeMessageLabel()->isVisible());
+    std::optional<DerazReply> blpop;
+    db0->execCommand("BLPOP nokey 0", [&](const DerazReply &reply) { blpop = reply; });
+    ASSERT_TRUE(waitFor([] {
+        return server().command({"CLIENT", "LIST"}).contains("cmd=blpop");
+    })) << "the console's command waits on the server";
+
+    choose(nodeURL(1));
+    EXPECT_TRUE(waitFor([&] { return shownKeys(browser.get()).isEmpty(); })) << "no row of DB0 under DB1";
+    EXPECT_EQ(label(browser.get(), "pages"), "0/0");
+    EXPECT_TRUE(browser->progressIndicator()->isVisible()) << "DB1's page is on its way";
+    EXPECT_FALSE(browser->exchangeMessageLabel()->isVisible());
+    KeyTreeRequests requests;
+    browser->doubleClickRow();
+    EXPECT_EQ(requests.sheets, 0);
+
+    server().command({"RPUSH", "nokey", "x"});
+    ASSERT_TRUE(waitFor([&] { return blpop.has_value(); }));
+    ASSERT_TRUE(showsPage("1/1", 3));
+    const auto db1 = SimpleDBStateManager::sharedInstance().currentDatabase();
+    EXPECT_EQ(shownKeys(browser.get()), db1->keys().toList());
+    EXPECT_FALSE(browser->progressIndicator()->isVisible());
+    EXPECT_TRUE(openAlerts().isEmpty());
+}
+
+// An export goes on after the user chose another database: what it says afterwards is
+// about a database no longer shown, and stays out of that database's message line.
+TEST_F(KeyBrowserTest, AnExportOfADatabaseNoLongerChosenSaysNothingUnderAnother)
+{
+    TestSupport::TempDir dir;
+    auto panel = std::make_shared<FixedPathPanel>();
+    Corbelan::FilePanel::setShared(panel);
+    struct RestorePanels
+    {
+        ~RestorePanels() { Corbelan::FilePanel::setShared(nullptr); }
+    } restorePanels;
+    QStringList revealed;
+    browser->setFileRevealer([&](const QString &path) { revealed.append(path); });
+    fillKeys("zero:", 5, 0);
+    fillKeys("one:", 3, 1);
+    connect(0);
+    ASSERT_TRUE(showsPage("1/1", 5));
+
+    // A console command holds the connection: the export waits behind it.
+    const auto db0 = SimpleDBStateManager::sharedInstance().currentDatabase();
+    std::optional<DerazReply> blpop;
+    db0->execCommand("BLPOP nokey 0", [&](const DerazReply &reply) { blpop = reply; });
+    ASSERT_TRUE(waitFor([] { return server().command({"CLIENT", "LIST"}).contains("cmd=blpop"); }));
+    panel->path = dir.path("keys.txt");
+    browser->exchange()->exportDataMenuItemClick(1);
+    ASSERT_TRUE(browser->exchangeMessageLabel() && browser->exchangeMessageLabel()->isVisible());
+    choose(nodeURL(1));
+    ASSERT_TRUE(waitFor([&] { return !browser->exchangeMessageLabel()->isVisible(); }));
+
+    server().command({"RPUSH", "nokey", "x"});
+    ASSERT_TRUE(waitFor([&] { return !revealed.isEmpty(); }, 30000)) << "the export ended";
+    ASSERT_TRUE(showsPage("1/1", 3));
+    ASSERT_TRUE(TestSupport::waitForMainQueue());
+    EXPECT_FALSE(browser->exchangeMessageLabel()->isVisible())
+        << qPrintable(browser->exchangeMessageLabel()->text());
+    QFile exported(panel->path);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    EXPECT_EQ(exported.readAll().count("SET zero:"), 5) << "the export itself went on";
+}
+
+// Rows read from one database are never acted on for another: between the key tree's
+// choice and its announcement, and while a removal waits for its confirmation.
+TEST_F(KeyBrowserTest, RowsOfADatabaseNoLongerChosenOpenNoSheetAndRemoveNothing)
+{
+    fillKeys("zero:", 5, 0);
+    fillKeys("one:", 5, 1);
+    connect(0);
+    ASSERT_TRUE(showsPage("1/1", 5));
+    KeyTreeRequests requests;
+    QTableView *table = browser->tableView();
+    const auto selectRow = [&](int row) {
+        table->selectionModel()->select(browser->dataDelegate()->index(row, 0),
+                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    };
+
+    // The key tree chose DB1; its announcement has not come round yet.
+    selectRow(0);
+    select(1);
+    browser->doubleClickRow();
+    click(2);
+    EXPECT_TRUE(openAlerts().isEmpty() || answerAlert("Ok"));
+    closeAlerts();
+    EXPECT_EQ(requests.sheets, 0);
+    EXPECT_EQ(requests.removals, 0);
+
+    // Back on DB0, with its rows: the removal is asked, then DB1 becomes current before Ok.
+    select(0);
+    selectRow(1);
+    browser->doubleClickRow();
+    EXPECT_EQ(requests.sheets, 1) << "the rows of the current database open their sheet";
+    click(2);
+    ASSERT_EQ(openAlerts().size(), 1);
+    select(1);
+    ASSERT_TRUE(answerAlert("Ok"));
+    EXPECT_EQ(requests.removals, 0);
 }
 
 // Holds the import between its two passes (on the connection's queue) until the test
