@@ -5,6 +5,7 @@
 #include <QtCore/QPointer>
 
 #include <functional>
+#include <memory>
 
 class KeyBrowserExchange;
 class QLabel;
@@ -76,8 +77,11 @@ private:
     void contextMenuActionConfig();
     void revealFile(const QString &path);
     void showExchangeMessage(const QString &text);
+    // An alert of the import or export (title and text keys of the string tables).
+    void showExchangeAlert(const char *titleKey, const QString &text, int alertStyle);
     // The window was asked to close while an import runs: asks whether to cancel the
-    // import and close; the window closes once the cancelled import has ended.
+    // import. Either way the window closes once the import has ended: a cancelled import
+    // quietly, a kept one after the user has read any alert its end raised.
     void askToCloseDuringImport();
     void closeWindowAfterImport();
 
@@ -86,5 +90,9 @@ private:
     QPointer<XXXProgressIndicatorPanel> m_progressIndicatorPanel;
     std::function<void(const QString &)> m_fileRevealer;
     QPointer<QMessageBox> m_closeQuestion;
-    bool m_closeAfterImport = false;
+    // Whether the last alert of the import or export is still open.
+    std::shared_ptr<bool> m_exchangeAlertOpen;
+    // What the user answered to closing the window during an import.
+    enum class CloseAfterImport { No, WhenEnded, Cancelled };
+    CloseAfterImport m_closeAfterImport = CloseAfterImport::No;
 };

@@ -803,17 +803,25 @@ private:
 // The import's panel has a Cancel, and the rest of the window takes no input while it
 // runs; yet a request to close the window is not lost: it asks what to do. Cancelling
 // (from the panel, or by choosing to close) stops the import before its EXEC, so
-// nothing of the file is applied; the Cancel says so, the close closes the window once
-// the import has ended. Keeping the import lets it finish with the window open.
+// nothing of the file is applied; the Cancel says so. Either answer to the close keeps
+// the user's wish: the window closes once the import has ended, after saying how a kept
+// import failed.
 TEST_F(KeyBrowserTest, AnImportCanBeCancelledAndTheWindowClosedMeanwhile)
 {
     TestSupport::TempDir dir;
-    const QString path = dir.path("keys.txt");
+    const QString many = dir.path("keys.txt");
     {
-        QFile f(path);
+        QFile f(many);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         for (int i = 0; i < 30000; ++i)
             f.write("SET k" + QByteArray::number(i) + " v\n");
+    }
+    // The second line fails when the transaction runs: k0 holds a string.
+    const QString failing = dir.path("failing.txt");
+    {
+        QFile f(failing);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("SET k0 v\nLPUSH k0 x\n");
     }
     connect();
     ASSERT_TRUE(settled());
@@ -825,13 +833,17 @@ TEST_F(KeyBrowserTest, AnImportCanBeCancelledAndTheWindowClosedMeanwhile)
     const struct
     {
         const char *name;
+        QString file;
         Action action;
-        bool windowOpen;
         const char *dbSize;
+        const char *alert; // what the end says before the window closes; "" none
+        bool windowOpen;
     } cases[] = {
-        {"Cancel on the panel", CancelButton, true, ":0\r\n"},
-        {"close, keep importing", CloseKeepImporting, true, ":30000\r\n"},
-        {"close, cancel the import and close", CloseCancelAndClose, false, ":0\r\n"},
+        {"Cancel on the panel", many, CancelButton, ":0\r\n",
+         "The import of keys.txt was cancelled: nothing of it was applied.", true},
+        {"close, keep importing", many, CloseKeepImporting, ":30000\r\n", "", false},
+        {"close, keep importing a file that fails", failing, CloseKeepImporting, ":1\r\n", "Line 2", false},
+        {"close, cancel the import and close", many, CloseCancelAndClose, ":0\r\n", "", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -850,7 +862,7 @@ TEST_F(KeyBrowserTest, AnImportCanBeCancelledAndTheWindowClosedMeanwhile)
         const int before = imported;
         ImportGate gate;
 
-        browser->exchange()->importDataFromFile(path);
+        browser->exchange()->importDataFromFile(c.file);
         ASSERT_TRUE(waitFor([&] { return gate.reached(); }, 20000));
         ASSERT_TRUE(panel->isVisible());
         EXPECT_TRUE(cancel->isVisible() && cancel->isEnabled());
@@ -879,14 +891,19 @@ TEST_F(KeyBrowserTest, AnImportCanBeCancelledAndTheWindowClosedMeanwhile)
         ASSERT_TRUE(TestSupport::waitForMainQueue());
         EXPECT_FALSE(panel->isVisible());
         EXPECT_EQ(server().command({"DBSIZE"}), c.dbSize);
-        EXPECT_TRUE(waitFor([&] { return window.isVisible() == c.windowOpen; }));
-        if (c.action == CancelButton) {
-            ASSERT_EQ(openAlerts().size(), 1);
-            EXPECT_EQ(openAlerts().first()->informativeText(),
-                      "The import of keys.txt was cancelled: nothing of it was applied.");
-        } else {
-            EXPECT_TRUE(openAlerts().isEmpty());
+        if (*c.alert) {
+            // The window waits until the user has read how the import ended.
+            ASSERT_TRUE(waitFor([] { return openAlerts().size() == 1; }));
+            EXPECT_TRUE(openAlerts().first()->informativeText().contains(c.alert))
+                << qPrintable(openAlerts().first()->informativeText());
+            ASSERT_TRUE(TestSupport::waitForPostedEvents());
+            EXPECT_TRUE(window.isVisible());
+            ASSERT_TRUE(answerAlert(openAlerts().first()->buttons().first()->text()));
         }
+        EXPECT_TRUE(waitFor([&] { return window.isVisible() == c.windowOpen; }));
+        ASSERT_TRUE(TestSupport::waitForPostedEvents());
+        EXPECT_TRUE(openAlerts().isEmpty());
+        EXPECT_EQ(window.isVisible(), c.windowOpen);
         closeAlerts();
         // The window takes input again once the import has ended.
         if (window.isVisible()) {
