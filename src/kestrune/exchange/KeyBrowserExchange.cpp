@@ -217,6 +217,8 @@ void KeyBrowserExchange::importBtnClicked()
                 self->importDataFromFile(path);
         };
     }
+    // Files come back from where exports go.
+    manager.openDirectory = exportFolder();
     manager.showOpenPanel();
 }
 

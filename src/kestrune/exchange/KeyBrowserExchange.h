@@ -64,7 +64,8 @@ public:
     // Starts the export of the current database to the path (nothing without one).
     void saveFileAtPath(const QString &path, int type);
 
-    // Import button: the open panel for a command file, then importDataFromFile().
+    // Import button: the open panel for a command file, starting in the export folder,
+    // then importDataFromFile().
     void importBtnClicked();
     // With no current database, the "DataBaseSelectedNil" warning. A JSON-lines file is
     // refused (it carries no type or time to live). Otherwise the file's lines run as

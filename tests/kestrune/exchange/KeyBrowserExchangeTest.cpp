@@ -25,6 +25,7 @@ public:
     std::optional<QStringList> runOpenPanel(const Corbelan::OpenPanelOptions &options) override
     {
         openTypes = options.allowedFileTypes;
+        openOptions.append(options);
         return QStringList{paths.value(0)};
     }
     std::optional<QString> runSavePanel(const Corbelan::SavePanelOptions &options) override
@@ -34,6 +35,7 @@ public:
     }
     QStringList paths;
     QStringList openTypes;
+    QList<Corbelan::OpenPanelOptions> openOptions;
     QList<Corbelan::SavePanelOptions> saveOptions;
 };
 
@@ -121,7 +123,9 @@ TEST_F(KeyBrowserExchangeTest, EachChosenFormatExportsItsOwnFile)
     EXPECT_EQ(ready.size(), 2);
 }
 
-TEST_F(KeyBrowserExchangeTest, TheSavePanelStartsInTheExportFolderOrDocuments)
+// Exports and imports go to and come from the same place: both panels start in the
+// export folder.
+TEST_F(KeyBrowserExchangeTest, TheSaveAndOpenPanelsStartInTheExportFolderOrDocuments)
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const struct
@@ -136,9 +140,14 @@ TEST_F(KeyBrowserExchangeTest, TheSavePanelStartsInTheExportFolderOrDocuments)
     for (const auto &c : cases) {
         AppPreference::sharedPreference()->setExportFolder(c.preference);
         panel->saveOptions.clear();
+        panel->openOptions.clear();
         exchange->exportDataMenuItemClick(1); // no path: cancelled
+        panel->paths.clear();
+        exchange->importBtnClicked(); // no path: nothing imported
         ASSERT_EQ(panel->saveOptions.size(), 1) << c.name;
         EXPECT_EQ(panel->saveOptions.first().directory, c.expected) << c.name;
+        ASSERT_EQ(panel->openOptions.size(), 1) << c.name;
+        EXPECT_EQ(panel->openOptions.first().directory, c.expected) << c.name;
     }
 }
 
