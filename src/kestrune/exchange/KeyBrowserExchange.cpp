@@ -265,9 +265,11 @@ void KeyBrowserExchange::importDataFromFile(const QString &path)
                     emit self->exportInfoChanged(tr("%1 holds no commands: nothing was imported").arg(name),
                                                  db);
                 } else {
-                    emit self->exportInfoChanged(
-                        tr("Imported %1 commands from %2").arg(QLocale().toString(qint64(commands)), name),
-                        db);
+                    emit self->exportInfoChanged(commands == 1
+                                                     ? tr("Imported 1 command from %1").arg(name)
+                                                     : tr("Imported %1 commands from %2")
+                                                           .arg(QLocale().toString(qint64(commands)), name),
+                                                 db);
                     // Asked to stop too late: the whole file had gone to the server.
                     if (*cancel)
                         emit self->infoRequested(tr("The import of %1 could not be cancelled any more: all "

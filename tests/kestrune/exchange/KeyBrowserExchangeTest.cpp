@@ -269,4 +269,32 @@ TEST_F(KeyBrowserExchangeTest, ImportSaysHowItWentNamingTheFailedLine)
     EXPECT_EQ(raw.list({"LRANGE", "i:l", "0", "-1"}), QByteArrayList{"x"});
 }
 
+// What the message line says of a file of one command, and of more.
+TEST_F(KeyBrowserExchangeTest, TheImportCountsItsCommandsInWords)
+{
+    QSignalSpy info(exchange.get(), &KeyBrowserExchange::exportInfoChanged);
+    QSignalSpy ended(exchange.get(), &KeyBrowserExchange::importEnded);
+    const struct
+    {
+        QByteArray text;
+        QString said;
+    } cases[] = {
+        {"\nSET one 1\n", "Imported 1 command from commands.txt"},
+        {"SET one 1\nSET two 2\n", "Imported 2 commands from commands.txt"},
+    };
+    for (const auto &c : cases) {
+        const QString path = dir.path("commands.txt");
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.text);
+        }
+        info.clear();
+        ended.clear();
+        exchange->importDataFromFile(path);
+        ASSERT_TRUE(waitFor([&] { return ended.size() == 1 && !info.isEmpty(); }, 20000));
+        EXPECT_EQ(info.last().at(0).toString(), c.said);
+    }
+}
+
 } // namespace

@@ -119,7 +119,7 @@ KeyBrowserExchange *DerazKeysBrowseViewController::exchange()
     connect(m_exchange, &KeyBrowserExchange::infoRequested, this, [this](const QString &message) {
         // The user chose to cancel the import and close the window: it needs no word.
         if (m_closeAfterImport != CloseAfterImport::Cancelled)
-            showExchangeAlert("InfoStr", message, Pavisade::AlertStyleWarning);
+            showExchangeAlert("InfoStr", message, Pavisade::AlertStyleInformational);
     });
     connect(m_exchange, &KeyBrowserExchange::importStarted, this, [this](const QString &text) {
         XXXProgressIndicatorPanel *panel = progressIndicatorPanel();

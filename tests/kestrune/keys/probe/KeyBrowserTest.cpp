@@ -896,6 +896,9 @@ TEST_F(KeyBrowserTest, AnImportCanBeCancelledAndTheWindowClosedMeanwhile)
             ASSERT_TRUE(waitFor([] { return openAlerts().size() == 1; }));
             EXPECT_TRUE(openAlerts().first()->informativeText().contains(c.alert))
                 << qPrintable(openAlerts().first()->informativeText());
+            // An information looks like one; a failure stays a warning.
+            EXPECT_EQ(openAlerts().first()->icon(),
+                      c.action == CancelButton ? QMessageBox::Information : QMessageBox::Warning);
             ASSERT_TRUE(TestSupport::waitForPostedEvents());
             EXPECT_TRUE(window.isVisible());
             ASSERT_TRUE(answerAlert(openAlerts().first()->buttons().first()->text()));
