@@ -277,7 +277,10 @@ void KeyBrowserExchange::importDataFromFile(const QString &path)
                                                      .arg(name));
                 }
             }
-            Bastwick::NotificationCenter::defaultCenter().post(kDBImportDataNotify, QVariant::fromValue(db));
+            // The key tree reads every key list again: worth it only when commands went out.
+            if (commands > 0 && !(error && error->code == DerazDatabase::kImportCancelledCode))
+                Bastwick::NotificationCenter::defaultCenter().post(kDBImportDataNotify,
+                                                                   QVariant::fromValue(db));
         },
         cancel);
 }

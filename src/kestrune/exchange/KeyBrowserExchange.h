@@ -69,8 +69,9 @@ public:
     void importBtnClicked();
     // With no current database, the "DataBaseSelectedNil" warning. A JSON-lines file is
     // refused (it carries no type or time to live). Otherwise the file's lines run as
-    // commands; errors are shown, and "DBImportDataNotify" is posted with the database in
-    // every case.
+    // commands; errors are shown, and once commands were sent (the file held some and
+    // was neither refused before sending nor cancelled) "DBImportDataNotify" is posted
+    // with the database.
     void importDataFromFile(const QString &path);
     // Whether an import runs (from its start until its outcome was told).
     bool isImporting() const { return bool(m_importCancel); }

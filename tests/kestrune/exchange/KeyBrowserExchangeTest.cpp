@@ -2,11 +2,15 @@
 
 #include <kestrune/data/records/AppPreference.h>
 #include <kestrune/exchange/KeyBrowserExchange.h>
+#include <kestrune/shell/Startup.h>
+#include <kestrune/tree/DerazKeysViewController.h>
+#include <kestrune/tree/DerazKeysViewDataDelegate.h>
 
 #include <corbelan/services/FilePanel.h>
 
 #include <bastwick/platform/NotificationCenter.h>
 
+#include "kestrune/data/StateTestHelpers.h"
 #include "support/TempDir.h"
 
 #include <QtCore/QFile>
@@ -54,6 +58,18 @@ protected:
         panel = std::make_shared<ScriptedPanel>();
         exchange = std::make_unique<KeyBrowserExchange>(nullptr, panel, [this] { return current; });
         current = db;
+    }
+
+    // Imports a command file of the text; true once the import has ended.
+    bool importText(const QByteArray &text, const QString &name = QStringLiteral("import.txt"))
+    {
+        QFile f(dir.path(name));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text) != text.size())
+            return false;
+        f.close();
+        QSignalSpy ended(exchange.get(), &KeyBrowserExchange::importEnded);
+        exchange->importDataFromFile(f.fileName());
+        return ended.wait(20000);
     }
 
     static QByteArray readFile(const QString &path)
@@ -204,10 +220,6 @@ TEST_F(KeyBrowserExchangeTest, ImportSaysHowItWentNamingTheFailedLine)
 {
     QSignalSpy errors(exchange.get(), &KeyBrowserExchange::errorRequested);
     QSignalSpy info(exchange.get(), &KeyBrowserExchange::exportInfoChanged);
-    int notified = 0;
-    QObject context;
-    Bastwick::NotificationCenter::defaultCenter().addObserver(
-        &context, QStringLiteral("DBImportDataNotify"), [&](const Bastwick::Notification &) { ++notified; });
     const struct
     {
         const char *name;
@@ -236,17 +248,9 @@ TEST_F(KeyBrowserExchangeTest, ImportSaysHowItWentNamingTheFailedLine)
          {}},
     };
     for (const auto &c : cases) {
-        const QString path = dir.path("import.txt");
-        {
-            QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(c.text);
-        }
         errors.clear();
         info.clear();
-        const int before = notified;
-        exchange->importDataFromFile(path);
-        ASSERT_TRUE(waitFor([&] { return notified == before + 1; }, 20000)) << c.name;
+        ASSERT_TRUE(importText(c.text)) << c.name;
         ASSERT_FALSE(info.isEmpty()) << c.name;
         const QString said = info.last().at(0).toString();
         EXPECT_TRUE(said.contains(c.infoPart)) << c.name << ": " << qPrintable(said);
@@ -273,7 +277,6 @@ TEST_F(KeyBrowserExchangeTest, ImportSaysHowItWentNamingTheFailedLine)
 TEST_F(KeyBrowserExchangeTest, TheImportCountsItsCommandsInWords)
 {
     QSignalSpy info(exchange.get(), &KeyBrowserExchange::exportInfoChanged);
-    QSignalSpy ended(exchange.get(), &KeyBrowserExchange::importEnded);
     const struct
     {
         QByteArray text;
@@ -283,18 +286,66 @@ TEST_F(KeyBrowserExchangeTest, TheImportCountsItsCommandsInWords)
         {"SET one 1\nSET two 2\n", "Imported 2 commands from commands.txt"},
     };
     for (const auto &c : cases) {
-        const QString path = dir.path("commands.txt");
-        {
-            QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(c.text);
-        }
         info.clear();
-        ended.clear();
-        exchange->importDataFromFile(path);
-        ASSERT_TRUE(waitFor([&] { return ended.size() == 1 && !info.isEmpty(); }, 20000));
+        ASSERT_TRUE(importText(c.text, QStringLiteral("commands.txt")));
+        ASSERT_FALSE(info.isEmpty());
         EXPECT_EQ(info.last().at(0).toString(), c.said);
     }
+}
+
+// The key tree reads the key lists of all sixteen databases again after an import:
+// only when the import sent commands. A file refused before anything went out, one
+// without commands and a cancelled import leave the key lists alone.
+TEST_F(KeyBrowserExchangeTest, OnlyAnImportThatSentCommandsReloadsTheKeyLists)
+{
+    Kestrune::registerAllClasses();
+    DerazKeysViewController keys;
+    keys.setParentWindow(&keys);
+    keys.view();
+    QSignalSpy connects(keys.dataDelegate(), &DerazKeysViewDataDelegate::connectFinished);
+    keys.connectProfile(DerazTest::profileFor(DerazTest::redis().host(), DerazTest::redis().port()));
+    ASSERT_TRUE(waitFor([&] { return connects.size() == 1; }, 20000));
+    int notified = 0;
+    QObject context;
+    Bastwick::NotificationCenter::defaultCenter().addObserver(
+        &context, QStringLiteral("DBImportDataNotify"), [&](const Bastwick::Notification &) { ++notified; });
+    const auto keysRead = [] {
+        Raw raw(DerazTest::redis().port());
+        const QByteArray stats = raw.run({"INFO", "commandstats"});
+        const qsizetype at = stats.indexOf("cmdstat_keys:calls=");
+        return at < 0 ? 0 : stats.mid(at + 19).split(',').first().toLongLong();
+    };
+    const auto import = [&](const QByteArray &text) {
+        return importText(text) && TestSupport::waitForMainQueue();
+    };
+
+    // One import that sends commands: the tree reads every key list once more.
+    qint64 before = keysRead();
+    ASSERT_TRUE(import("SET a 1\n"));
+    ASSERT_TRUE(waitFor([&] { return connects.size() == 2; }, 20000));
+    const qint64 perReload = keysRead() - before;
+    ASSERT_GE(perReload, 16);
+    EXPECT_EQ(notified, 1);
+
+    before = keysRead();
+    ASSERT_TRUE(import("SET b 1\nSELECT 2\nSET c 1\n")) << "a line refused before anything is sent";
+    ASSERT_TRUE(import("\n  \n")) << "no commands";
+    // Cancelled before it could send anything.
+    QObject::connect(exchange.get(), &KeyBrowserExchange::importStarted, &context,
+                     [&] { exchange->cancelImport(); });
+    ASSERT_TRUE(import("SET d 1\n"));
+    QObject::disconnect(exchange.get(), &KeyBrowserExchange::importStarted, &context, nullptr);
+    EXPECT_EQ(notified, 1);
+    // The next import that sends commands reloads once: nothing else was read meanwhile.
+    ASSERT_TRUE(import("SET e 1\n"));
+    ASSERT_TRUE(waitFor([&] { return connects.size() == 1 + notified; }, 20000));
+    ASSERT_TRUE(TestSupport::waitForMainQueue());
+    EXPECT_EQ(notified, 2);
+    EXPECT_EQ(keysRead() - before, perReload);
+    Raw raw(DerazTest::redis().port());
+    EXPECT_EQ(raw.run({"EXISTS", "b"}), "0");
+    EXPECT_EQ(raw.run({"EXISTS", "d"}), "0");
+    StateTest::forgetSharedConnections();
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "support/TempDir.h"
 
 #include <QtCore/QFile>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QMainWindow>
@@ -886,11 +887,14 @@ TEST_F(KeyBrowserTest, AnImportCanBeCancelledAndTheWindowClosedMeanwhile)
             ASSERT_TRUE(
                 answerAlert(c.action == CloseKeepImporting ? "Keep Importing" : "Cancel Import and Close"));
         }
+        QSignalSpy ended(browser->exchange(), &KeyBrowserExchange::importEnded);
         gate.open();
-        ASSERT_TRUE(waitFor([&] { return imported == before + 1; }, 30000));
+        ASSERT_TRUE(ended.wait(30000));
         ASSERT_TRUE(TestSupport::waitForMainQueue());
         EXPECT_FALSE(panel->isVisible());
         EXPECT_EQ(server().command({"DBSIZE"}), c.dbSize);
+        // The key lists are read again only after commands went out.
+        EXPECT_EQ(imported, before + (c.action == CloseKeepImporting ? 1 : 0));
         if (*c.alert) {
             // The window waits until the user has read how the import ended.
             ASSERT_TRUE(waitFor([] { return openAlerts().size() == 1; }));
