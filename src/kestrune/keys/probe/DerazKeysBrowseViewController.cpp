@@ -227,7 +227,8 @@ void DerazKeysBrowseViewController::askToCloseDuringImport()
     QPointer<DerazKeysBrowseViewController> self(this);
     m_closeQuestion = Pavisade::showConfirmSheetModalForWindow(
         target, tr("An import is running."),
-        tr("Cancel the import and close the window? Nothing of the file will be applied."),
+        tr("Cancel the import and close the window? Nothing of the file will be applied. If you keep "
+           "importing, the window closes once the import has ended."),
         Pavisade::AlertStyleWarning, tr("Keep Importing"), tr("Cancel Import and Close"),
         [self](qint64) {
             if (!self)

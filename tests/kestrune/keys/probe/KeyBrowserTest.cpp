@@ -882,8 +882,10 @@ TEST_F(KeyBrowserTest, AnImportCanBeCancelledAndTheWindowClosedMeanwhile)
             EXPECT_FALSE(window.close());
             ASSERT_TRUE(window.isVisible());
             ASSERT_EQ(openAlerts().size(), 1);
-            EXPECT_TRUE(
-                openAlerts().first()->informativeText().contains("Nothing of the file will be applied"));
+            const QString question = openAlerts().first()->informativeText();
+            EXPECT_TRUE(question.contains("Nothing of the file will be applied")) << qPrintable(question);
+            EXPECT_TRUE(question.contains("the window closes once the import has ended"))
+                << qPrintable(question);
             ASSERT_TRUE(
                 answerAlert(c.action == CloseKeepImporting ? "Keep Importing" : "Cancel Import and Close"));
         }
