@@ -299,6 +299,11 @@ TEST_F(KeyBrowserExchangeTest, TheImportCountsItsCommandsInWords)
 TEST_F(KeyBrowserExchangeTest, OnlyAnImportThatSentCommandsReloadsTheKeyLists)
 {
     Kestrune::registerAllClasses();
+    // The key tree's connection is the shared registry's: closed again however the test ends.
+    struct ForgetConnections
+    {
+        ~ForgetConnections() { StateTest::forgetSharedConnections(); }
+    } forget;
     DerazKeysViewController keys;
     keys.setParentWindow(&keys);
     keys.view();
@@ -345,7 +350,6 @@ TEST_F(KeyBrowserExchangeTest, OnlyAnImportThatSentCommandsReloadsTheKeyLists)
     Raw raw(DerazTest::redis().port());
     EXPECT_EQ(raw.run({"EXISTS", "b"}), "0");
     EXPECT_EQ(raw.run({"EXISTS", "d"}), "0");
-    StateTest::forgetSharedConnections();
 }
 
 } // namespace
