@@ -54,6 +54,8 @@ std::optional<QStringList> FileDialogPanel::runOpenPanel(const OpenPanelOptions 
     }
     if (!options.allowedFileTypes.isEmpty())
         dialog.setNameFilter(nameFilter(options.allowedFileTypes));
+    if (!options.directory.isEmpty())
+        dialog.setDirectory(options.directory);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     QStringList paths;

@@ -17,6 +17,7 @@ struct OpenPanelOptions
     bool canChooseDirectories = false;
     bool allowsMultipleSelection = false;
     QStringList allowedFileTypes; // extensions without the dot; empty = any
+    QString directory;            // the folder the panel starts in; empty: where the panel likes
 };
 
 // The options of a save panel; empty fields are not applied.

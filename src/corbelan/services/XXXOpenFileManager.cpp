@@ -20,6 +20,7 @@ void XXXOpenFileManager::showOpenPanel()
     options.canChooseFiles = canChooseFiles;
     options.canChooseDirectories = canChooseDirectories;
     options.allowsMultipleSelection = allowsMultipleSelection;
+    options.directory = openDirectory;
     if (!fileTypes.isEmpty())
         options.allowedFileTypes = fileTypes;
 

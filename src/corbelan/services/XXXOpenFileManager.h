@@ -34,6 +34,8 @@ public:
     bool allowsMultipleSelection = false;
     bool canChooseFiles = false;
     bool canChooseDirectories = false;
+    // The folder the open panel starts in; empty: where the panel likes.
+    QString openDirectory;
 
     QString saveTitle;
     QString saveMessage;

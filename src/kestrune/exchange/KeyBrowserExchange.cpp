@@ -5,6 +5,7 @@
 #include <kestrune/AppNotifications.h>
 
 #include <kestrune/data/deraz/DerazDatabase.h>
+#include <kestrune/data/model/DBExport.h>
 #include <kestrune/data/records/AppPreference.h>
 #include <kestrune/data/state/SimpleDBStateManager.h>
 
@@ -151,9 +152,12 @@ void KeyBrowserExchange::saveFileAtPath(const QString &path, int type)
     // A database without keys writes no file and tells nobody: the spinner stops when
     // the operation ends.
     QPointer<KeyBrowserExchange> self(this);
+    // The database lives as long as its operation (a reconnect meanwhile makes new
+    // database objects): the messages name it until the end.
     connect(
         operation.get(), &Bastwick::Operation::finished, this,
-        [self] {
+        [self, db] {
+            Q_UNUSED(db);
             if (self && self->m_runningExports > 0 && --self->m_runningExports == 0)
                 emit self->exportBusyChanged(false);
         },
@@ -162,28 +166,41 @@ void KeyBrowserExchange::saveFileAtPath(const QString &path, int type)
         emit exportBusyChanged(true);
     emit exportInfoChanged(
         tr("Exporting %1 keys to %2")
-            .arg(QLocale().toString(qint64(db->numberOfKeys())), QFileInfo(path).fileName()));
+            .arg(QLocale().toString(qint64(db->numberOfKeys())), QFileInfo(path).fileName()),
+        db);
     DerazExportManager::sharedInstance().AddExportOperation(operation);
 }
+
+namespace {
+
+std::shared_ptr<DerazDatabase> databaseOf(const DerazExportOperation &operation)
+{
+    const auto exportor = operation.exportor();
+    return std::dynamic_pointer_cast<DerazDatabase>(exportor ? exportor->database() : nullptr);
+}
+
+} // namespace
 
 void KeyBrowserExchange::operationProgress(DerazExportOperation *operation, qint64 written, qint64 total)
 {
     emit exportInfoChanged(tr("Exported %1 of %2 keys to %3")
                                .arg(written)
                                .arg(total)
-                               .arg(QFileInfo(operation->filePath()).fileName()));
+                               .arg(QFileInfo(operation->filePath()).fileName()),
+                           databaseOf(*operation));
 }
 
 void KeyBrowserExchange::operationDidFinishWithError(DerazExportOperation *operation,
                                                      const std::optional<Bastwick::Error> &error,
                                                      const std::shared_ptr<DBDatabase> &)
 {
+    const auto db = databaseOf(*operation);
     if (error) {
-        emit exportInfoChanged(tr("Export failed"));
+        emit exportInfoChanged(tr("Export failed"), db);
         emit errorRequested(error->description);
         return;
     }
-    emit exportInfoChanged(tr("Exported to %1").arg(QFileInfo(operation->filePath()).fileName()));
+    emit exportInfoChanged(tr("Exported to %1").arg(QFileInfo(operation->filePath()).fileName()), db);
     emit exportFileReady(operation->filePath());
 }
 
@@ -200,6 +217,8 @@ void KeyBrowserExchange::importBtnClicked()
                 self->importDataFromFile(path);
         };
     }
+    // Files come back from where exports go.
+    manager.openDirectory = exportFolder();
     manager.showOpenPanel();
 }
 
@@ -236,7 +255,7 @@ void KeyBrowserExchange::importDataFromFile(const QString &path)
                 const bool cancelled = error && error->code == DerazDatabase::kImportCancelledCode;
                 // The info text tells how the import went (it no longer speaks of an export).
                 if (cancelled) {
-                    emit self->exportInfoChanged(tr("Import of %1 cancelled").arg(name));
+                    emit self->exportInfoChanged(tr("Import of %1 cancelled").arg(name), db);
                     emit self->infoRequested(
                         tr("The import of %1 was cancelled: nothing of it was applied.").arg(name));
                 } else if (error) {
@@ -244,13 +263,18 @@ void KeyBrowserExchange::importDataFromFile(const QString &path)
                     // and says whether the other commands were applied.
                     emit self->exportInfoChanged(error->code == DerazDatabase::kPartlyAppliedCode
                                                      ? tr("Import of %1 partly applied").arg(name)
-                                                     : tr("Import of %1 failed").arg(name));
+                                                     : tr("Import of %1 failed").arg(name),
+                                                 db);
                     emit self->errorRequested(error->description);
                 } else if (commands == 0) {
-                    emit self->exportInfoChanged(tr("%1 holds no commands: nothing was imported").arg(name));
+                    emit self->exportInfoChanged(tr("%1 holds no commands: nothing was imported").arg(name),
+                                                 db);
                 } else {
-                    emit self->exportInfoChanged(
-                        tr("Imported %1 commands from %2").arg(QLocale().toString(qint64(commands)), name));
+                    emit self->exportInfoChanged(commands == 1
+                                                     ? tr("Imported 1 command from %1").arg(name)
+                                                     : tr("Imported %1 commands from %2")
+                                                           .arg(QLocale().toString(qint64(commands)), name),
+                                                 db);
                     // Asked to stop too late: the whole file had gone to the server.
                     if (*cancel)
                         emit self->infoRequested(tr("The import of %1 could not be cancelled any more: all "
@@ -258,7 +282,10 @@ void KeyBrowserExchange::importDataFromFile(const QString &path)
                                                      .arg(name));
                 }
             }
-            Bastwick::NotificationCenter::defaultCenter().post(kDBImportDataNotify, QVariant::fromValue(db));
+            // The key tree reads every key list again: worth it only when commands went out.
+            if (commands > 0 && !(error && error->code == DerazDatabase::kImportCancelledCode))
+                Bastwick::NotificationCenter::defaultCenter().post(kDBImportDataNotify,
+                                                                   QVariant::fromValue(db));
         },
         cancel);
 }

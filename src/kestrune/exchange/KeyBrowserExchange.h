@@ -64,12 +64,14 @@ public:
     // Starts the export of the current database to the path (nothing without one).
     void saveFileAtPath(const QString &path, int type);
 
-    // Import button: the open panel for a command file, then importDataFromFile().
+    // Import button: the open panel for a command file, starting in the export folder,
+    // then importDataFromFile().
     void importBtnClicked();
     // With no current database, the "DataBaseSelectedNil" warning. A JSON-lines file is
     // refused (it carries no type or time to live). Otherwise the file's lines run as
-    // commands; errors are shown, and "DBImportDataNotify" is posted with the database in
-    // every case.
+    // commands; errors are shown, and once commands were sent (the file held some and
+    // was neither refused before sending nor cancelled) "DBImportDataNotify" is posted
+    // with the database.
     void importDataFromFile(const QString &path);
     // Whether an import runs (from its start until its outcome was told).
     bool isImporting() const { return bool(m_importCancel); }
@@ -97,9 +99,10 @@ signals:
     void importCancelling();
     // A message for the user that is no error (an import stopped on request).
     void infoRequested(const QString &message);
-    // An export runs (spinner on) or none does (off); the info text while it runs.
+    // An export runs (spinner on) or none does (off).
     void exportBusyChanged(bool busy);
-    void exportInfoChanged(const QString &text);
+    // What an export or import of the database is doing or did.
+    void exportInfoChanged(const QString &text, const std::shared_ptr<DerazDatabase> &database);
     // A finished export's file, to be shown in the file manager.
     void exportFileReady(const QString &path);
 

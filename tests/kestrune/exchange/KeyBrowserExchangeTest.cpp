@@ -2,11 +2,15 @@
 
 #include <kestrune/data/records/AppPreference.h>
 #include <kestrune/exchange/KeyBrowserExchange.h>
+#include <kestrune/shell/Startup.h>
+#include <kestrune/tree/DerazKeysViewController.h>
+#include <kestrune/tree/DerazKeysViewDataDelegate.h>
 
 #include <corbelan/services/FilePanel.h>
 
 #include <bastwick/platform/NotificationCenter.h>
 
+#include "kestrune/data/StateTestHelpers.h"
 #include "support/TempDir.h"
 
 #include <QtCore/QFile>
@@ -25,6 +29,7 @@ public:
     std::optional<QStringList> runOpenPanel(const Corbelan::OpenPanelOptions &options) override
     {
         openTypes = options.allowedFileTypes;
+        openOptions.append(options);
         return QStringList{paths.value(0)};
     }
     std::optional<QString> runSavePanel(const Corbelan::SavePanelOptions &options) override
@@ -34,6 +39,7 @@ public:
     }
     QStringList paths;
     QStringList openTypes;
+    QList<Corbelan::OpenPanelOptions> openOptions;
     QList<Corbelan::SavePanelOptions> saveOptions;
 };
 
@@ -52,6 +58,18 @@ protected:
         panel = std::make_shared<ScriptedPanel>();
         exchange = std::make_unique<KeyBrowserExchange>(nullptr, panel, [this] { return current; });
         current = db;
+    }
+
+    // Imports a command file of the text; true once the import has ended.
+    bool importText(const QByteArray &text, const QString &name = QStringLiteral("import.txt"))
+    {
+        QFile f(dir.path(name));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text) != text.size())
+            return false;
+        f.close();
+        QSignalSpy ended(exchange.get(), &KeyBrowserExchange::importEnded);
+        exchange->importDataFromFile(f.fileName());
+        return ended.wait(20000);
     }
 
     static QByteArray readFile(const QString &path)
@@ -121,7 +139,9 @@ TEST_F(KeyBrowserExchangeTest, EachChosenFormatExportsItsOwnFile)
     EXPECT_EQ(ready.size(), 2);
 }
 
-TEST_F(KeyBrowserExchangeTest, TheSavePanelStartsInTheExportFolderOrDocuments)
+// Exports and imports go to and come from the same place: both panels start in the
+// export folder.
+TEST_F(KeyBrowserExchangeTest, TheSaveAndOpenPanelsStartInTheExportFolderOrDocuments)
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const struct
@@ -136,9 +156,14 @@ TEST_F(KeyBrowserExchangeTest, TheSavePanelStartsInTheExportFolderOrDocuments)
     for (const auto &c : cases) {
         AppPreference::sharedPreference()->setExportFolder(c.preference);
         panel->saveOptions.clear();
+        panel->openOptions.clear();
         exchange->exportDataMenuItemClick(1); // no path: cancelled
+        panel->paths.clear();
+        exchange->importBtnClicked(); // no path: nothing imported
         ASSERT_EQ(panel->saveOptions.size(), 1) << c.name;
         EXPECT_EQ(panel->saveOptions.first().directory, c.expected) << c.name;
+        ASSERT_EQ(panel->openOptions.size(), 1) << c.name;
+        EXPECT_EQ(panel->openOptions.first().directory, c.expected) << c.name;
     }
 }
 
@@ -195,10 +220,6 @@ TEST_F(KeyBrowserExchangeTest, ImportSaysHowItWentNamingTheFailedLine)
 {
     QSignalSpy errors(exchange.get(), &KeyBrowserExchange::errorRequested);
     QSignalSpy info(exchange.get(), &KeyBrowserExchange::exportInfoChanged);
-    int notified = 0;
-    QObject context;
-    Bastwick::NotificationCenter::defaultCenter().addObserver(
-        &context, QStringLiteral("DBImportDataNotify"), [&](const Bastwick::Notification &) { ++notified; });
     const struct
     {
         const char *name;
@@ -239,17 +260,9 @@ TEST_F(KeyBrowserExchangeTest, ImportSaysHowItWentNamingTheFailedLine)
          {}},
     };
     for (const auto &c : cases) {
-        const QString path = dir.path("import.txt");
-        {
-            QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(c.text);
-        }
         errors.clear();
         info.clear();
-        const int before = notified;
-        exchange->importDataFromFile(path);
-        ASSERT_TRUE(waitFor([&] { return notified == before + 1; }, 20000)) << c.name;
+        ASSERT_TRUE(importText(c.text)) << c.name;
         ASSERT_FALSE(info.isEmpty()) << c.name;
         const QString said = info.last().at(0).toString();
         EXPECT_TRUE(said.contains(c.infoPart)) << c.name << ": " << qPrintable(said);
@@ -276,6 +289,85 @@ TEST_F(KeyBrowserExchangeTest, ImportSaysHowItWentNamingTheFailedLine)
     Raw raw(DerazTest::redis().port());
     EXPECT_EQ(raw.list({"LRANGE", "i:l", "0", "-1"}), QByteArrayList{"x"});
     EXPECT_EQ(raw.list({"LRANGE", "q", "0", "-1"}), (QByteArrayList{"job1", "job2"}));
+}
+
+// What the message line says of a file of one command, and of more.
+TEST_F(KeyBrowserExchangeTest, TheImportCountsItsCommandsInWords)
+{
+    QSignalSpy info(exchange.get(), &KeyBrowserExchange::exportInfoChanged);
+    const struct
+    {
+        QByteArray text;
+        QString said;
+    } cases[] = {
+        {"\nSET one 1\n", "Imported 1 command from commands.txt"},
+        {"SET one 1\nSET two 2\n", "Imported 2 commands from commands.txt"},
+    };
+    for (const auto &c : cases) {
+        info.clear();
+        ASSERT_TRUE(importText(c.text, QStringLiteral("commands.txt")));
+        ASSERT_FALSE(info.isEmpty());
+        EXPECT_EQ(info.last().at(0).toString(), c.said);
+    }
+}
+
+// The key tree reads the key lists of all sixteen databases again after an import:
+// only when the import sent commands. A file refused before anything went out, one
+// without commands and a cancelled import leave the key lists alone.
+TEST_F(KeyBrowserExchangeTest, OnlyAnImportThatSentCommandsReloadsTheKeyLists)
+{
+    Kestrune::registerAllClasses();
+    // The key tree's connection is the shared registry's: closed again however the test ends.
+    struct ForgetConnections
+    {
+        ~ForgetConnections() { StateTest::forgetSharedConnections(); }
+    } forget;
+    DerazKeysViewController keys;
+    keys.setParentWindow(&keys);
+    keys.view();
+    QSignalSpy connects(keys.dataDelegate(), &DerazKeysViewDataDelegate::connectFinished);
+    keys.connectProfile(DerazTest::profileFor(DerazTest::redis().host(), DerazTest::redis().port()));
+    ASSERT_TRUE(waitFor([&] { return connects.size() == 1; }, 20000));
+    int notified = 0;
+    QObject context;
+    Bastwick::NotificationCenter::defaultCenter().addObserver(
+        &context, QStringLiteral("DBImportDataNotify"), [&](const Bastwick::Notification &) { ++notified; });
+    const auto keysRead = [] {
+        Raw raw(DerazTest::redis().port());
+        const QByteArray stats = raw.run({"INFO", "commandstats"});
+        const qsizetype at = stats.indexOf("cmdstat_keys:calls=");
+        return at < 0 ? 0 : stats.mid(at + 19).split(',').first().toLongLong();
+    };
+    const auto import = [&](const QByteArray &text) {
+        return importText(text) && TestSupport::waitForMainQueue();
+    };
+
+    // One import that sends commands: the tree reads every key list once more.
+    qint64 before = keysRead();
+    ASSERT_TRUE(import("SET a 1\n"));
+    ASSERT_TRUE(waitFor([&] { return connects.size() == 2; }, 20000));
+    const qint64 perReload = keysRead() - before;
+    ASSERT_GE(perReload, 16);
+    EXPECT_EQ(notified, 1);
+
+    before = keysRead();
+    ASSERT_TRUE(import("SET b 1\nSELECT 2\nSET c 1\n")) << "a line refused before anything is sent";
+    ASSERT_TRUE(import("\n  \n")) << "no commands";
+    // Cancelled before it could send anything.
+    QObject::connect(exchange.get(), &KeyBrowserExchange::importStarted, &context,
+                     [&] { exchange->cancelImport(); });
+    ASSERT_TRUE(import("SET d 1\n"));
+    QObject::disconnect(exchange.get(), &KeyBrowserExchange::importStarted, &context, nullptr);
+    EXPECT_EQ(notified, 1);
+    // The next import that sends commands reloads once: nothing else was read meanwhile.
+    ASSERT_TRUE(import("SET e 1\n"));
+    ASSERT_TRUE(waitFor([&] { return connects.size() == 1 + notified; }, 20000));
+    ASSERT_TRUE(TestSupport::waitForMainQueue());
+    EXPECT_EQ(notified, 2);
+    EXPECT_EQ(keysRead() - before, perReload);
+    Raw raw(DerazTest::redis().port());
+    EXPECT_EQ(raw.run({"EXISTS", "b"}), "0");
+    EXPECT_EQ(raw.run({"EXISTS", "d"}), "0");
 }
 
 } // namespace

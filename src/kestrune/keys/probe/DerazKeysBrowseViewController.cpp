@@ -113,12 +113,13 @@ KeyBrowserExchange *DerazKeysBrowseViewController::exchange()
     m_exchange = new KeyBrowserExchange(this);
     connect(m_exchange, &KeyBrowserExchange::warningRequested, this,
             [this](const QString &key) { showWarningKey(key); });
-    connect(m_exchange, &KeyBrowserExchange::errorRequested, this,
-            [this](const QString &message) { showErrorInfo(message); });
+    connect(m_exchange, &KeyBrowserExchange::errorRequested, this, [this](const QString &message) {
+        showExchangeAlert("ErrorStr", message, Pavisade::AlertStyleWarning);
+    });
     connect(m_exchange, &KeyBrowserExchange::infoRequested, this, [this](const QString &message) {
-        // The user chose to close the window: the cancelled import needs no word.
-        if (!m_closeAfterImport)
-            showInfoInfo(message);
+        // The user chose to cancel the import and close the window: it needs no word.
+        if (m_closeAfterImport != CloseAfterImport::Cancelled)
+            showExchangeAlert("InfoStr", message, Pavisade::AlertStyleInformational);
     });
     connect(m_exchange, &KeyBrowserExchange::importStarted, this, [this](const QString &text) {
         XXXProgressIndicatorPanel *panel = progressIndicatorPanel();
@@ -134,7 +135,7 @@ KeyBrowserExchange *DerazKeysBrowseViewController::exchange()
     });
     connect(m_exchange, &KeyBrowserExchange::importEnded, this, [this] {
         progressIndicatorPanel()->endPanel();
-        if (m_closeAfterImport)
+        if (m_closeAfterImport != CloseAfterImport::No)
             closeWindowAfterImport();
     });
     connect(m_exchange, &KeyBrowserExchange::exportBusyChanged, this, [this](bool busy) {
@@ -144,7 +145,12 @@ KeyBrowserExchange *DerazKeysBrowseViewController::exchange()
             hideActivityView();
     });
     connect(m_exchange, &KeyBrowserExchange::exportInfoChanged, this,
-            [this](const QString &text) { showExchangeMessage(text); });
+            [this](const QString &text, const std::shared_ptr<DerazDatabase> &db) {
+                // An export that goes on after another database was chosen speaks of a
+                // database no longer shown.
+                if (showsDatabase(db.get()))
+                    showExchangeMessage(text);
+            });
     connect(m_exchange, &KeyBrowserExchange::exportFileReady, this,
             [this](const QString &path) { revealFile(path); });
     return m_exchange;
@@ -197,32 +203,61 @@ XXXProgressIndicatorPanel *DerazKeysBrowseViewController::progressIndicatorPanel
     return m_progressIndicatorPanel;
 }
 
+void DerazKeysBrowseViewController::showExchangeAlert(const char *titleKey, const QString &text,
+                                                      int alertStyle)
+{
+    QPointer<DerazKeysBrowseViewController> self(this);
+    auto open = std::make_shared<bool>(true);
+    m_exchangeAlertOpen = open;
+    Pavisade::showSheetModalForWindow(
+        parentWindow(), Pavisade::localizedString(QLatin1String(titleKey)), Pavisade::localizedString(text),
+        alertStyle, Pavisade::localizedString(QStringLiteral("OkStr")), [self, open](qint64) {
+            *open = false;
+            // Read: a close that waited for it goes on.
+            if (self && self->m_closeAfterImport != CloseAfterImport::No && !self->exchange()->isImporting())
+                self->closeWindowAfterImport();
+        });
+}
+
 void DerazKeysBrowseViewController::askToCloseDuringImport()
 {
-    if (m_closeQuestion || m_closeAfterImport)
+    if (m_closeQuestion || m_closeAfterImport == CloseAfterImport::Cancelled)
         return;
     QWidget *target = parentWindow() ? parentWindow()->window() : window();
+    QPointer<DerazKeysBrowseViewController> self(this);
     m_closeQuestion = Pavisade::showConfirmSheetModalForWindow(
         target, tr("An import is running."),
-        tr("Cancel the import and close the window? Nothing of the file will be applied."),
+        tr("Cancel the import and close the window? Nothing of the file will be applied. If you keep "
+           "importing, the window closes once the import has ended."),
         Pavisade::AlertStyleWarning, tr("Keep Importing"), tr("Cancel Import and Close"),
-        [this](qint64) {
-            m_closeAfterImport = true;
-            if (m_exchange && m_exchange->isImporting())
-                m_exchange->cancelImport();
+        [self](qint64) {
+            if (!self)
+                return;
+            self->m_closeAfterImport = CloseAfterImport::Cancelled;
+            if (self->m_exchange && self->m_exchange->isImporting())
+                self->m_exchange->cancelImport();
             else
-                closeWindowAfterImport();
+                self->closeWindowAfterImport();
         },
-        nullptr);
+        [self] {
+            // The user still asked to close: once the import has ended.
+            if (!self)
+                return;
+            self->m_closeAfterImport = CloseAfterImport::WhenEnded;
+            if (!self->m_exchange || !self->m_exchange->isImporting())
+                self->closeWindowAfterImport();
+        });
 }
 
 void DerazKeysBrowseViewController::closeWindowAfterImport()
 {
     QPointer<QWidget> target = parentWindow() ? parentWindow()->window() : window();
-    // Once the import's outcome was handled (and kept quiet): the close then reaches the
-    // window as usual.
+    // Once the import's outcome was handled: an alert it raised is read first (its
+    // dismissal comes back here), then the close reaches the window as usual.
     QTimer::singleShot(0, this, [this, target] {
-        m_closeAfterImport = false;
+        if ((m_exchangeAlertOpen && *m_exchangeAlertOpen) || m_closeAfterImport == CloseAfterImport::No)
+            return;
+        m_closeAfterImport = CloseAfterImport::No;
         if (target)
             target->close();
     });
@@ -269,9 +304,16 @@ void DerazKeysBrowseViewController::removeKey()
         return;
     }
     const QString text = dropKeyMessage(keys);
+    QPointer<DerazKeysBrowseViewController> self(this);
+    const std::weak_ptr<DerazDatabase> asked = currentDatabase();
     confirm(
         text,
-        [keys] {
+        [self, keys, asked] {
+            // The key tree removes from the database current at Ok: only when the rows
+            // were read from it.
+            const auto db = asked.lock();
+            if (!self || !db || !self->showsDatabase(db.get()))
+                return;
             Bastwick::NotificationCenter::defaultCenter().post(kDerazRemoveKeyMsg, QVariant::fromValue(keys));
         },
         QStringLiteral("dropTable cancelled"));
@@ -310,6 +352,7 @@ void DerazKeysBrowseViewController::fetchPage(DerazDatabase &db, const Bastwick:
 
 void DerazKeysBrowseViewController::dataStoreConnectCompletion(SimpleDBState *)
 {
+    adoptCurrentDatabase();
     if (!currentDatabase())
         return;
     updatePageSizeInfo();
@@ -324,8 +367,23 @@ void DerazKeysBrowseViewController::dataStoreDerazKVChanged(SimpleDBViewState *,
 
 void DerazKeysBrowseViewController::dataStoreDerazDBChanged(SimpleDBViewState *, const QString &)
 {
+    // The choice itself emptied the screen and read the chosen database's first page;
+    // only a database the screen has not followed yet is shown here.
+    if (adoptCurrentDatabase())
+        showChosenDatabase();
+}
+
+void DerazKeysBrowseViewController::shownDatabaseChanged()
+{
+    showExchangeMessage(QString());
+}
+
+void DerazKeysBrowseViewController::showChosenDatabase()
+{
     // The pages of the previous database say nothing about this one: start again at its
     // first page.
+    if (!currentDatabase())
+        return;
     updatePageSizeInfo();
     refreshDataView();
 }

@@ -5,6 +5,7 @@
 #include <QtCore/QPointer>
 
 #include <functional>
+#include <memory>
 
 class KeyBrowserExchange;
 class QLabel;
@@ -20,7 +21,8 @@ class XXXProgressIndicatorPanel;
 //
 // The page geometry is rebuilt whenever a connection completes or another database
 // becomes current, so pages always describe the database shown. What the last import or
-// export did is told in a line above the toolbar, wrapped to as many lines as it needs.
+// export did is told in a line above the toolbar, wrapped to as many lines as it needs;
+// the line speaks only of the database shown, and is emptied when another is chosen.
 // Main thread.
 class DerazKeysBrowseViewController : public DerazKeysPageViewController
 {
@@ -68,13 +70,18 @@ protected:
                    std::function<void(const QList<DerazUnit> &)> success,
                    std::function<void(const Bastwick::Error &)> failure) override;
     DerazKeysBrowseViewDataDelegate *makeDataDelegate() override;
+    void shownDatabaseChanged() override;
+    void showChosenDatabase() override;
 
 private:
     void contextMenuActionConfig();
     void revealFile(const QString &path);
     void showExchangeMessage(const QString &text);
+    // An alert of the import or export (title and text keys of the string tables).
+    void showExchangeAlert(const char *titleKey, const QString &text, int alertStyle);
     // The window was asked to close while an import runs: asks whether to cancel the
-    // import and close; the window closes once the cancelled import has ended.
+    // import. Either way the window closes once the import has ended: a cancelled import
+    // quietly, a kept one after the user has read any alert its end raised.
     void askToCloseDuringImport();
     void closeWindowAfterImport();
 
@@ -83,5 +90,9 @@ private:
     QPointer<XXXProgressIndicatorPanel> m_progressIndicatorPanel;
     std::function<void(const QString &)> m_fileRevealer;
     QPointer<QMessageBox> m_closeQuestion;
-    bool m_closeAfterImport = false;
+    // Whether the last alert of the import or export is still open.
+    std::shared_ptr<bool> m_exchangeAlertOpen;
+    // What the user answered to closing the window during an import.
+    enum class CloseAfterImport { No, WhenEnded, Cancelled };
+    CloseAfterImport m_closeAfterImport = CloseAfterImport::No;
 };

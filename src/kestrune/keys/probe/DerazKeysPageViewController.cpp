@@ -228,9 +228,11 @@ void DerazKeysPageViewController::resizeTableColumnWidth()
 
 void DerazKeysPageViewController::updatePageSizeInfo()
 {
+    adoptCurrentDatabase();
     const auto db = currentDatabase();
     if (!db)
         return;
+    m_pagesDropped = false;
     const qsizetype rows = keyCount(*db);
     pageSizeInfoWillChange(rows);
     XXXTablePageControll control;
@@ -266,12 +268,19 @@ Bastwick::IndexSet DerazKeysPageViewController::currentPageIndexes(qsizetype cou
 
 void DerazKeysPageViewController::refreshDataView()
 {
+    // Rows of another database never show under this one.
+    if (adoptCurrentDatabase()) {
+        showChosenDatabase();
+        return;
+    }
     const auto db = currentDatabase();
     if (!db) {
         XXXLog(QStringLiteral("refreshDataView db nil!"));
         showNoPage();
         return;
     }
+    if (m_pagesDropped)
+        updatePageSizeInfo();
     const Bastwick::IndexSet indexes = currentPageIndexes(keyCount(*db));
     if (m_pageRead && m_pageRead->database.lock() == db && m_pageRead->indexes == indexes)
         return;
@@ -308,12 +317,52 @@ void DerazKeysPageViewController::pageReadFailed(quint64 generation, const Bastw
         return;
     }
     if (generation == m_fetchGeneration) {
-        m_pageRead.reset();
-        hideActivityView();
+        // The rows shown before may be another page's, or older than what the server
+        // holds now: none stay beside the failure. Reload makes the pages again.
+        showNoPage();
+        m_pagesDropped = true;
     }
     // Also when a newer page is still on its way: the server did not answer, and the
     // user learns it now rather than after the newer read's own wait.
     showWarningInfo(error.description);
+}
+
+std::optional<DerazKeysPageViewController::DatabaseIdentity>
+DerazKeysPageViewController::identityOf(const DerazDatabase *db)
+{
+    if (!db)
+        return std::nullopt;
+    return DatabaseIdentity{db->connID(), db->name()};
+}
+
+bool DerazKeysPageViewController::showsDatabase(const DerazDatabase *db) const
+{
+    const auto identity = identityOf(db);
+    return identity && identity == m_shownDatabase && identity == identityOf(currentDatabase().get());
+}
+
+bool DerazKeysPageViewController::adoptCurrentDatabase()
+{
+    const auto current = identityOf(currentDatabase().get());
+    if (current == m_shownDatabase)
+        return false;
+    showNoPage();
+    m_pagesDropped = false;
+    m_shownDatabase = current;
+    shownDatabaseChanged();
+    return true;
+}
+
+void DerazKeysPageViewController::dataStoreSelectedSchemaChanged(SimpleDBState *, const QString &)
+{
+    if (adoptCurrentDatabase())
+        showChosenDatabase();
+}
+
+void DerazKeysPageViewController::dataStoreSelectedUnitChanged(SimpleDBViewState *, const QString &)
+{
+    if (adoptCurrentDatabase())
+        showChosenDatabase();
 }
 
 void DerazKeysPageViewController::showNoPage()
@@ -364,7 +413,7 @@ void DerazKeysPageViewController::registerTableRowDoubleClick()
 void DerazKeysPageViewController::doubleClickRow()
 {
     const int row = Pavisade::selectedRow(tableView());
-    if (row < 0)
+    if (row < 0 || !showsDatabase(currentDatabase().get()))
         return;
     const auto unit = dataDelegate()->unitOfRow(row);
     if (!unit)
@@ -374,6 +423,8 @@ void DerazKeysPageViewController::doubleClickRow()
 
 QByteArrayList DerazKeysPageViewController::selectedKeys() const
 {
+    if (!showsDatabase(currentDatabase().get()))
+        return {};
     auto *self = const_cast<DerazKeysPageViewController *>(this);
     QTableView *table = self->tableView();
     QList<int> rows;

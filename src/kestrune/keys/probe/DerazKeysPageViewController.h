@@ -31,6 +31,11 @@ class XXXPageManager;
 // server a second read would only wait out its own time limit behind the first); an
 // older read that a newer page replaced still reports its failure. When the connection
 // is closed, the reads under way for it end without a word and the screen shows no page.
+//
+// Rows and pages are those of one database, the one shown: when another becomes current
+// the screen empties at once (before anything of the new one is read), a read that fails
+// leaves no rows behind its message, and a double click or a removal acts only on rows
+// read from the current database.
 // Main thread.
 class DerazKeysPageViewController : public X3TableViewXibPageController, public SimpleDBStateDelegate
 {
@@ -74,8 +79,19 @@ public:
     // Asks for the update sheet of the selected row's record.
     void doubleClickRow();
 
-    // The key names of the selected rows, in row order.
+    // The key names of the selected rows, in row order; none while the rows were read
+    // from another database than the current one.
     QByteArrayList selectedKeys() const;
+
+    // Whether the database is the one whose rows, pages and messages the screen shows, and
+    // still the current one: the same database number of the same connection (a reconnect
+    // makes new database objects for the same databases).
+    bool showsDatabase(const DerazDatabase *db) const;
+
+    // SimpleDBStateDelegate: the key tree chose a database or a key. Another database than
+    // the one shown empties the screen at once.
+    void dataStoreSelectedSchemaChanged(SimpleDBState *state, const QString &nodeURL) override;
+    void dataStoreSelectedUnitChanged(SimpleDBViewState *state, const QString &nodeURL) override;
 
 protected:
     void awakeFromNib() override;
@@ -90,6 +106,15 @@ protected:
     // Called with the row count before a new page geometry is made.
     virtual void pageSizeInfoWillChange(qsizetype rows) { Q_UNUSED(rows); }
     virtual DerazKeysBrowseViewDataDelegate *makeDataDelegate() = 0;
+
+    // When the current database is not the one shown: empties the table and the pages,
+    // drops the reads under way, takes the current database as the one shown and calls
+    // shownDatabaseChanged(). Answers whether it did.
+    bool adoptCurrentDatabase();
+    // The screen now shows another database (or none), still without rows.
+    virtual void shownDatabaseChanged() {}
+    // Another database was chosen and adopted: shows it (nothing here).
+    virtual void showChosenDatabase() {}
 
     // Handles the reload and paging tags (8 to 12); answers whether the tag was one of them.
     bool pagingButtonClicked(qint64 tag);
@@ -112,7 +137,16 @@ private:
         Bastwick::IndexSet indexes;
     };
 
-    // No database: an empty table, no pages, and the reads under way are dropped.
+    // A database as the screen tells databases apart: its connection and its name.
+    struct DatabaseIdentity
+    {
+        qint64 connID = 0;
+        QString name;
+        bool operator==(const DatabaseIdentity &) const = default;
+    };
+    static std::optional<DatabaseIdentity> identityOf(const DerazDatabase *db);
+
+    // An empty table, no pages, and the reads under way are dropped.
     void showNoPage();
     void pageReadFailed(quint64 generation, const Bastwick::Error &error);
 
@@ -121,5 +155,9 @@ private:
     // Reads of this generation or older belonged to a page nobody shows any more.
     quint64 m_droppedGeneration = 0;
     std::optional<PageRead> m_pageRead;
+    // The database whose rows, pages and messages the screen shows (none before the first).
+    std::optional<DatabaseIdentity> m_shownDatabase;
+    // A failed read emptied the pages: the next refresh makes them again.
+    bool m_pagesDropped = false;
     bool m_joinedViewState = false;
 };

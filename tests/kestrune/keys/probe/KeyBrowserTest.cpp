@@ -18,6 +18,7 @@
 #include "support/TempDir.h"
 
 #include <QtCore/QFile>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QMainWindow>
@@ -95,6 +96,24 @@ protected:
     {
         return waitFor([&] {
             return label(browser.get(), "pages") == pages && browser->dataDelegate()->itemCount() == rows;
+        });
+    }
+
+    // Imports a command file of the text into the current database through the browser's
+    // exchange; true once it has ended and its outcome is in the message line.
+    bool importInto(const QString &path, const QByteArray &text)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
+            return false;
+        file.close();
+        QObject context;
+        bool ended = false;
+        QObject::connect(browser->exchange(), &KeyBrowserExchange::importEnded, &context,
+                         [&] { ended = true; });
+        browser->exchange()->importDataFromFile(path);
+        return waitFor([&] {
+            return ended && browser->exchangeMessageLabel() && browser->exchangeMessageLabel()->isVisible();
         });
     }
 
@@ -383,10 +402,12 @@ TEST_F(KeyBrowserTest, AnExchangeMessageIsShownWholeAtTheDefaultWidth)
     const QString message =
         QStringLiteral("a-rather-long-file-name-of-commands.txt holds no commands: nothing "
                        "was imported");
+    const auto db = connect();
+    ASSERT_TRUE(settled());
     for (const int width : {700, 400}) {
         SCOPED_TRACE(width);
         browser->resize(width, 600);
-        emit browser->exchange()->exportInfoChanged(message);
+        emit browser->exchange()->exportInfoChanged(message, db);
         ASSERT_TRUE(TestSupport::waitForPostedEvents());
         QLabel *shown = nullptr;
         for (QLabel *label : browser->findChildren<QLabel *>()) {
@@ -535,6 +556,211 @@ TEST_F(KeyBrowserTest, ExportAndImportButtonsReachTheExchange)
     Corbelan::FilePanel::setShared(nullptr);
 }
 
+// What the key tree does when the user picks a database node: the view state learns the
+// node at once, and once the database is selected on its connection the change is
+// announced (a failed SELECT announces nothing).
+void choose(const QString &nodeURL)
+{
+    const auto state = SimpleDBStateManager::sharedInstance().dbViewState();
+    state->dataStoreSelectedSchemaChanged(nodeURL);
+    const auto db =
+        std::dynamic_pointer_cast<DerazDatabase>(DataStoreBO::sharedInstance().databaseByNodeURL(nodeURL));
+    ASSERT_TRUE(db) << qPrintable(nodeURL);
+    db->selectSelf([state, nodeURL](const std::optional<Bastwick::Error> &error) {
+        if (!error)
+            state->dataStoreDerazDBChanged(nodeURL);
+    });
+}
+
+// Counts what the browser asks of the key tree: update sheets and removals.
+struct KeyTreeRequests
+{
+    KeyTreeRequests()
+    {
+        auto &center = Bastwick::NotificationCenter::defaultCenter();
+        center.addObserver(&context, kDerazUpdateKeyMsg, [this](const auto &) { ++sheets; });
+        center.addObserver(&context, kDerazRemoveKeyMsg, [this](const auto &) { ++removals; });
+    }
+    QObject context;
+    int sheets = 0;
+    int removals = 0;
+};
+
+// The rows, the pages and the message line belong to the database chosen in the key
+// tree. Choosing a database of another server whose page read then fails, or whose
+// server is gone, leaves none of the first database's rows behind (a double click there
+// would open the sheet of a key of the first server on the second), and says why.
+TEST_F(KeyBrowserTest, AFailedReadOfTheChosenDatabaseLeavesNoRowsOfAnother)
+{
+    TestSupport::RedisServer other;
+    ASSERT_TRUE(other.start()) << qPrintable(other.error());
+    fillKeys("k:", 16, 2);
+    server().command({"SET", "s:plain", "here"});
+    server().command({"MOVE", "s:plain", "2"});
+    other.command({"MSET", "s:plain", "there", "o:1", "x", "o:2", "y"});
+    connect(2);
+    ASSERT_TRUE(showsPage("1/1", 17));
+    TestSupport::TempDir dir;
+    ASSERT_TRUE(importInto(dir.path("same.txt"), "SET s:plain here\n"));
+    ASSERT_TRUE(browser->exchangeMessageLabel()->isVisible());
+
+    const auto otherProfile = StateTest::derazProfile(other.host(), other.port());
+    const auto otherStore = DataStoreBO::sharedInstance().dbStoreWithDBProfile(otherProfile);
+    ASSERT_TRUE(otherStore);
+    ASSERT_FALSE(StateTest::fetch(otherStore).has_value());
+    struct CloseOther
+    {
+        std::shared_ptr<DBProfile> profile;
+        ~CloseOther() { DataStoreBO::sharedInstance().closeDataStoreByConnIDs({profile->connID()}); }
+    } closeOther{otherProfile};
+    const QString otherDB0 = DataStoreBO::dbNodeURLWithStore(*otherStore, QStringLiteral("DB0"));
+    KeyTreeRequests requests;
+
+    const struct
+    {
+        const char *name;
+        std::function<void()> breakOther;
+    } cases[] = {
+        // Every page read asks the type of each key first: the server now refuses it.
+        {"the other server refuses the read",
+         [&] {
+             other.command({"ACL", "SETUSER", "default", "-type"});
+         }},
+        {"the other server is shut down", [&] { other.stop(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        choose(nodeURL(2));
+        ASSERT_TRUE(showsPage("1/1", 17));
+        c.breakOther();
+        choose(otherDB0);
+        ASSERT_TRUE(waitFor([] { return openAlerts().size() == 1; }, 30000)) << "the failure is said";
+        EXPECT_FALSE(openAlerts().first()->informativeText().isEmpty());
+        ASSERT_TRUE(TestSupport::waitForMainQueue());
+        EXPECT_EQ(shownKeys(browser.get()), QByteArrayList()) << "no row of the first server stays";
+        EXPECT_EQ(label(browser.get(), "pages"), "0/0");
+        EXPECT_FALSE(browser->progressIndicator()->isVisible());
+        EXPECT_FALSE(browser->exchangeMessageLabel()->isVisible()) << "the message was about the first";
+        browser->doubleClickRow();
+        click(2);
+        closeAlerts();
+        EXPECT_EQ(requests.sheets, 0);
+        EXPECT_EQ(requests.removals, 0);
+    }
+}
+
+// While the connection waits on a console command, choosing another database of it
+// empties the table at once; its own page shows once the connection is free.
+TEST_F(KeyBrowserTest, ChoosingAnotherDatabaseWhileTheConnectionWaitsEmptiesTheTable)
+{
+    fillKeys("zero:", 5, 0);
+    fillKeys("one:", 3, 1);
+    const auto db0 = connect(0);
+    ASSERT_TRUE(showsPage("1/1", 5));
+    TestSupport::TempDir dir;
+    ASSERT_TRUE(importInto(dir.path("same.txt"), "SET zero:000 v\n"));
+    ASSERT_TRUE(browser->exchangeMessageLabel()->isVisible());
+    std::optional<DerazReply> blpop;
+    db0->execCommand("BLPOP nokey 0", [&](const DerazReply &reply) { blpop = reply; });
+    ASSERT_TRUE(waitFor([] {
+        return server().command({"CLIENT", "LIST"}).contains("cmd=blpop");
+    })) << "the console's command waits on the server";
+
+    choose(nodeURL(1));
+    EXPECT_TRUE(waitFor([&] { return shownKeys(browser.get()).isEmpty(); })) << "no row of DB0 under DB1";
+    EXPECT_EQ(label(browser.get(), "pages"), "0/0");
+    EXPECT_TRUE(browser->progressIndicator()->isVisible()) << "DB1's page is on its way";
+    EXPECT_FALSE(browser->exchangeMessageLabel()->isVisible());
+    KeyTreeRequests requests;
+    browser->doubleClickRow();
+    EXPECT_EQ(requests.sheets, 0);
+
+    server().command({"RPUSH", "nokey", "x"});
+    ASSERT_TRUE(waitFor([&] { return blpop.has_value(); }));
+    ASSERT_TRUE(showsPage("1/1", 3));
+    const auto db1 = SimpleDBStateManager::sharedInstance().currentDatabase();
+    EXPECT_EQ(shownKeys(browser.get()), db1->keys().toList());
+    EXPECT_FALSE(browser->progressIndicator()->isVisible());
+    EXPECT_TRUE(openAlerts().isEmpty());
+}
+
+// An export goes on after the user chose another database: what it says afterwards is
+// about a database no longer shown, and stays out of that database's message line.
+TEST_F(KeyBrowserTest, AnExportOfADatabaseNoLongerChosenSaysNothingUnderAnother)
+{
+    TestSupport::TempDir dir;
+    auto panel = std::make_shared<FixedPathPanel>();
+    Corbelan::FilePanel::setShared(panel);
+    struct RestorePanels
+    {
+        ~RestorePanels() { Corbelan::FilePanel::setShared(nullptr); }
+    } restorePanels;
+    QStringList revealed;
+    browser->setFileRevealer([&](const QString &path) { revealed.append(path); });
+    fillKeys("zero:", 5, 0);
+    fillKeys("one:", 3, 1);
+    connect(0);
+    ASSERT_TRUE(showsPage("1/1", 5));
+
+    // A console command holds the connection: the export waits behind it.
+    const auto db0 = SimpleDBStateManager::sharedInstance().currentDatabase();
+    std::optional<DerazReply> blpop;
+    db0->execCommand("BLPOP nokey 0", [&](const DerazReply &reply) { blpop = reply; });
+    ASSERT_TRUE(waitFor([] { return server().command({"CLIENT", "LIST"}).contains("cmd=blpop"); }));
+    panel->path = dir.path("keys.txt");
+    browser->exchange()->exportDataMenuItemClick(1);
+    ASSERT_TRUE(browser->exchangeMessageLabel() && browser->exchangeMessageLabel()->isVisible());
+    choose(nodeURL(1));
+    ASSERT_TRUE(waitFor([&] { return !browser->exchangeMessageLabel()->isVisible(); }));
+
+    server().command({"RPUSH", "nokey", "x"});
+    ASSERT_TRUE(waitFor([&] { return !revealed.isEmpty(); }, 30000)) << "the export ended";
+    ASSERT_TRUE(showsPage("1/1", 3));
+    ASSERT_TRUE(TestSupport::waitForMainQueue());
+    EXPECT_FALSE(browser->exchangeMessageLabel()->isVisible())
+        << qPrintable(browser->exchangeMessageLabel()->text());
+    QFile exported(panel->path);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    EXPECT_EQ(exported.readAll().count("SET zero:"), 5) << "the export itself went on";
+}
+
+// Rows read from one database are never acted on for another: between the key tree's
+// choice and its announcement, and while a removal waits for its confirmation.
+TEST_F(KeyBrowserTest, RowsOfADatabaseNoLongerChosenOpenNoSheetAndRemoveNothing)
+{
+    fillKeys("zero:", 5, 0);
+    fillKeys("one:", 5, 1);
+    connect(0);
+    ASSERT_TRUE(showsPage("1/1", 5));
+    KeyTreeRequests requests;
+    QTableView *table = browser->tableView();
+    const auto selectRow = [&](int row) {
+        table->selectionModel()->select(browser->dataDelegate()->index(row, 0),
+                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    };
+
+    // The key tree chose DB1; its announcement has not come round yet.
+    selectRow(0);
+    select(1);
+    browser->doubleClickRow();
+    click(2);
+    EXPECT_TRUE(openAlerts().isEmpty() || answerAlert("Ok"));
+    closeAlerts();
+    EXPECT_EQ(requests.sheets, 0);
+    EXPECT_EQ(requests.removals, 0);
+
+    // Back on DB0, with its rows: the removal is asked, then DB1 becomes current before Ok.
+    select(0);
+    selectRow(1);
+    browser->doubleClickRow();
+    EXPECT_EQ(requests.sheets, 1) << "the rows of the current database open their sheet";
+    click(2);
+    ASSERT_EQ(openAlerts().size(), 1);
+    select(1);
+    ASSERT_TRUE(answerAlert("Ok"));
+    EXPECT_EQ(requests.removals, 0);
+}
+
 // Holds the import between its two passes (on the connection's queue) until the test
 // lets it go on, so that what the test does happens while the import runs.
 class ImportGate
@@ -578,17 +804,25 @@ private:
 // The import's panel has a Cancel, and the rest of the window takes no input while it
 // runs; yet a request to close the window is not lost: it asks what to do. Cancelling
 // (from the panel, or by choosing to close) stops the import before its EXEC, so
-// nothing of the file is applied; the Cancel says so, the close closes the window once
-// the import has ended. Keeping the import lets it finish with the window open.
+// nothing of the file is applied; the Cancel says so. Either answer to the close keeps
+// the user's wish: the window closes once the import has ended, after saying how a kept
+// import failed.
 TEST_F(KeyBrowserTest, AnImportCanBeCancelledAndTheWindowClosedMeanwhile)
 {
     TestSupport::TempDir dir;
-    const QString path = dir.path("keys.txt");
+    const QString many = dir.path("keys.txt");
     {
-        QFile f(path);
+        QFile f(many);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         for (int i = 0; i < 30000; ++i)
             f.write("SET k" + QByteArray::number(i) + " v\n");
+    }
+    // The second line fails when the transaction runs: k0 holds a string.
+    const QString failing = dir.path("failing.txt");
+    {
+        QFile f(failing);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("SET k0 v\nLPUSH k0 x\n");
     }
     connect();
     ASSERT_TRUE(settled());
@@ -600,13 +834,17 @@ TEST_F(KeyBrowserTest, AnImportCanBeCancelledAndTheWindowClosedMeanwhile)
     const struct
     {
         const char *name;
+        QString file;
         Action action;
-        bool windowOpen;
         const char *dbSize;
+        const char *alert; // what the end says before the window closes; "" none
+        bool windowOpen;
     } cases[] = {
-        {"Cancel on the panel", CancelButton, true, ":0\r\n"},
-        {"close, keep importing", CloseKeepImporting, true, ":30000\r\n"},
-        {"close, cancel the import and close", CloseCancelAndClose, false, ":0\r\n"},
+        {"Cancel on the panel", many, CancelButton, ":0\r\n",
+         "The import of keys.txt was cancelled: nothing of it was applied.", true},
+        {"close, keep importing", many, CloseKeepImporting, ":30000\r\n", "", false},
+        {"close, keep importing a file that fails", failing, CloseKeepImporting, ":1\r\n", "Line 2", false},
+        {"close, cancel the import and close", many, CloseCancelAndClose, ":0\r\n", "", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -625,7 +863,7 @@ TEST_F(KeyBrowserTest, AnImportCanBeCancelledAndTheWindowClosedMeanwhile)
         const int before = imported;
         ImportGate gate;
 
-        browser->exchange()->importDataFromFile(path);
+        browser->exchange()->importDataFromFile(c.file);
         ASSERT_TRUE(waitFor([&] { return gate.reached(); }, 20000));
         ASSERT_TRUE(panel->isVisible());
         EXPECT_TRUE(cancel->isVisible() && cancel->isEnabled());
@@ -644,24 +882,37 @@ TEST_F(KeyBrowserTest, AnImportCanBeCancelledAndTheWindowClosedMeanwhile)
             EXPECT_FALSE(window.close());
             ASSERT_TRUE(window.isVisible());
             ASSERT_EQ(openAlerts().size(), 1);
-            EXPECT_TRUE(
-                openAlerts().first()->informativeText().contains("Nothing of the file will be applied"));
+            const QString question = openAlerts().first()->informativeText();
+            EXPECT_TRUE(question.contains("Nothing of the file will be applied")) << qPrintable(question);
+            EXPECT_TRUE(question.contains("the window closes once the import has ended"))
+                << qPrintable(question);
             ASSERT_TRUE(
                 answerAlert(c.action == CloseKeepImporting ? "Keep Importing" : "Cancel Import and Close"));
         }
+        QSignalSpy ended(browser->exchange(), &KeyBrowserExchange::importEnded);
         gate.open();
-        ASSERT_TRUE(waitFor([&] { return imported == before + 1; }, 30000));
+        ASSERT_TRUE(ended.wait(30000));
         ASSERT_TRUE(TestSupport::waitForMainQueue());
         EXPECT_FALSE(panel->isVisible());
         EXPECT_EQ(server().command({"DBSIZE"}), c.dbSize);
-        EXPECT_TRUE(waitFor([&] { return window.isVisible() == c.windowOpen; }));
-        if (c.action == CancelButton) {
-            ASSERT_EQ(openAlerts().size(), 1);
-            EXPECT_EQ(openAlerts().first()->informativeText(),
-                      "The import of keys.txt was cancelled: nothing of it was applied.");
-        } else {
-            EXPECT_TRUE(openAlerts().isEmpty());
+        // The key lists are read again only after commands went out.
+        EXPECT_EQ(imported, before + (c.action == CloseKeepImporting ? 1 : 0));
+        if (*c.alert) {
+            // The window waits until the user has read how the import ended.
+            ASSERT_TRUE(waitFor([] { return openAlerts().size() == 1; }));
+            EXPECT_TRUE(openAlerts().first()->informativeText().contains(c.alert))
+                << qPrintable(openAlerts().first()->informativeText());
+            // An information looks like one; a failure stays a warning.
+            EXPECT_EQ(openAlerts().first()->icon(),
+                      c.action == CancelButton ? QMessageBox::Information : QMessageBox::Warning);
+            ASSERT_TRUE(TestSupport::waitForPostedEvents());
+            EXPECT_TRUE(window.isVisible());
+            ASSERT_TRUE(answerAlert(openAlerts().first()->buttons().first()->text()));
         }
+        EXPECT_TRUE(waitFor([&] { return window.isVisible() == c.windowOpen; }));
+        ASSERT_TRUE(TestSupport::waitForPostedEvents());
+        EXPECT_TRUE(openAlerts().isEmpty());
+        EXPECT_EQ(window.isVisible(), c.windowOpen);
         closeAlerts();
         // The window takes input again once the import has ended.
         if (window.isVisible()) {

@@ -5,6 +5,8 @@
 // message of an import that found nothing), screens-command.png (the
 // command reference), screens-console.png (a pasted line of a megabyte, sent, and the
 // same megabyte read back).
+#include <kestrune/data/deraz/DerazDatabase.h>
+#include <kestrune/data/state/SimpleDBStateManager.h>
 #include <kestrune/exchange/KeyBrowserExchange.h>
 #include <kestrune/keys/console/DerazConsoleTextView.h>
 #include <kestrune/keys/console/DerazConsoleViewController.h>
@@ -43,7 +45,8 @@ int main(int argc, char *argv[])
     auto *browser = probe->derazKeysBrowseViewController();
     // The message an import of a file without commands leaves.
     emit browser->exchange()->exportInfoChanged(
-        QStringLiteral("an-empty-file-of-commands.txt holds no commands: nothing was imported"));
+        QStringLiteral("an-empty-file-of-commands.txt holds no commands: nothing was imported"),
+        SimpleDBStateManager::sharedInstance().currentDatabase());
     shoot(shell.window, folder, QStringLiteral("screens-browse.png"));
 
     probe->tabView()->setCurrentIndex(3);
