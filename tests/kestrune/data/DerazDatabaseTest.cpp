@@ -273,6 +273,128 @@ TEST_F(DerazDatabaseTest, RemovingAListElementKeepsEveryOtherElement)
     }
 }
 
+namespace {
+
+// A server of a few keys whose answers the test writes: TYPE answers types (every
+// database holds the same keys), a value read answers values (raw protocol bytes).
+// Everything else is answered OK.
+class ScriptedKeys
+{
+public:
+    using Fake = TestSupport::FakeDerazServer;
+
+    ScriptedKeys()
+    {
+        m_fake.start(
+            [this](const Fake::Command &c, int connection) { return Fake::Action{handle(c, connection)}; });
+    }
+
+    QMap<QByteArray, QByteArray> types;
+    QMap<QByteArray, QByteArray> values;
+
+    Fake &fake() { return m_fake; }
+
+private:
+    QByteArray answer(const Fake::Command &c)
+    {
+        const QByteArray name = c.first().toUpper();
+        const QByteArray key = c.value(1);
+        if (name == "KEYS") {
+            QList<QByteArray> keys;
+            for (const QByteArray &k : types.keys())
+                keys.append(Fake::bulk(k));
+            return Fake::array(keys);
+        }
+        if (name == "TYPE")
+            return Fake::status(types.value(key, "none"));
+        if (name == "TTL")
+            return Fake::integer(-1);
+        if (name == "GET" || name == "HGETALL" || name == "LRANGE" || name == "SMEMBERS" ||
+            name == "ZREVRANGE")
+            return values.value(key, Fake::nil());
+        return Fake::ok();
+    }
+
+    QByteArray handle(const Fake::Command &c, int connection)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        const QByteArray name = c.first().toUpper();
+        if (name == "MULTI") {
+            m_queued[connection] = {};
+            return Fake::ok();
+        }
+        const auto open = m_queued.find(connection);
+        if (name == "EXEC" && open != m_queued.end()) {
+            const QList<Fake::Command> queued = open->second;
+            m_queued.erase(open);
+            QList<QByteArray> results;
+            for (const Fake::Command &q : queued)
+                results.append(answer(q));
+            return Fake::array(results);
+        }
+        if (open != m_queued.end()) {
+            open->second.append(c);
+            return Fake::status("QUEUED");
+        }
+        return answer(c);
+    }
+
+    Fake m_fake;
+    std::mutex m_lock;
+    std::map<int, QList<Fake::Command>> m_queued;
+};
+
+} // namespace
+
+// A key whose type changed between the read of its type and the read of its values
+// (its value read refused as WRONGTYPE) comes without values; the rest of the page, of
+// the query's page and the key-info read come as read.
+TEST_F(DerazDatabaseTest, AKeyWhoseTypeChangedBetweenItsReadsComesWithoutValues)
+{
+    using Fake = TestSupport::FakeDerazServer;
+    ScriptedKeys server;
+    server.types = {{"a", "string"}, {"b", "hash"}, {"c", "list"}};
+    server.values = {{"a", Fake::bulk("va")},
+                     {"b", Fake::error("WRONGTYPE Operation against a key holding the wrong kind of value")},
+                     {"c", Fake::array({Fake::bulk("x"), Fake::bulk("y")})}};
+    const Connected connection = connectTo(server.fake().host(), server.fake().port());
+    ASSERT_FALSE(connection.error) << qPrintable(describe(connection.error));
+    const auto db = connection.db(0);
+    ASSERT_EQ(db->numberOfKeys(), 3);
+    ASSERT_FALSE(await([&](auto d) { db->execQuery("*", d); }));
+
+    for (const bool query : {false, true}) {
+        SCOPED_TRACE(query ? "query page" : "key list page");
+        std::optional<QList<DerazUnit>> page;
+        std::optional<Bastwick::Error> failure;
+        const auto success = [&](const QList<DerazUnit> &units) { page = units; };
+        const auto failed = [&](const Bastwick::Error &e) { failure = e; };
+        if (query)
+            db->fetchQueryResultSetForRecordsAtIndexes(Bastwick::IndexSet::fromRange(0, 3), success, failed);
+        else
+            db->fetchResultSetForRecordsAtIndexes(Bastwick::IndexSet::fromRange(0, 3), success, failed);
+        ASSERT_TRUE(waitFor([&] { return page || failure; }, 20000));
+        ASSERT_FALSE(failure) << qPrintable(failure->description);
+        ASSERT_EQ(page->size(), 3);
+        QMap<QByteArray, DerazUnit> byKey;
+        for (const DerazUnit &unit : *page)
+            byKey.insert(unit.key(), unit);
+        EXPECT_EQ(byKey.value("a").values(), QByteArrayList{"va"});
+        EXPECT_TRUE(byKey.value("a").hasValues());
+        EXPECT_EQ(byKey.value("b").size(), 0) << "no values";
+        EXPECT_EQ(byKey.value("b").type(), 1);
+        EXPECT_EQ(byKey.value("c").values(), (QByteArrayList{"x", "y"}));
+    }
+    const std::optional<DerazUnit> b = fetchKey(db, "b");
+    ASSERT_TRUE(b) << "the key-info read answers the record, without values";
+    EXPECT_EQ(b->size(), 0);
+
+    // The export's batch read still fails on it, so the export reads that page again.
+    Bastwick::Error error;
+    db->derazUnitsFromKeys({"a", "b"}, &error);
+    EXPECT_TRUE(error.description.contains("WRONGTYPE")) << qPrintable(error.description);
+}
+
 TEST_F(DerazDatabaseTest, OperationsLandOnTheirOwnDatabase)
 {
     auto db3 = connected.db(3);

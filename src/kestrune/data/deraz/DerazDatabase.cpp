@@ -213,14 +213,37 @@ std::optional<Bastwick::Error> execError(const DerazReply &exec, qsizetype queue
     return transactionError({exec}, queued, check);
 }
 
+// Whether an error reply says the key holds another type than the command reads: the
+// answer to a value read of a key whose type changed after its TYPE was read.
+bool isWrongType(const DerazRawReply &reply)
+{
+    return reply.isError() && reply.text().startsWith("WRONGTYPE");
+}
+
+// The position of the first error among the results of EXEC's reply, or -1; with
+// wrongTypeIsResult, the refusals of a key that changed its type count as results.
+qsizetype firstRefusedResult(const DerazRawReply &exec, bool wrongTypeIsResult)
+{
+    if (!wrongTypeIsResult)
+        return exec.firstErrorElement();
+    for (qsizetype i = 0, n = exec.size(); i < n; ++i) {
+        const DerazRawReply result = exec.at(i);
+        if (result.isError() && !isWrongType(result))
+            return i;
+    }
+    return -1;
+}
+
 // Runs [MULTI, commandAt(0 .. count-1), EXEC] and hands EXEC's reply, when it holds one
 // result for each command and none of them is an error, to read while it lives, so the
 // results are taken from the reply without converting it as a whole. Answers the error of
-// the batch, of EXEC's reply (judged as a transaction), or the one read answers.
+// the batch, of EXEC's reply (judged as a transaction), or the one read answers. With
+// wrongTypeIsResult, a result refused because its key now holds another type is handed
+// to read like any other.
 using ResultsReader = std::function<std::optional<Bastwick::Error>(const DerazRawReply &exec)>;
 std::optional<Bastwick::Error> readTransaction(HiredisClient &client, qsizetype count,
                                                const HiredisClient::CommandAt &commandAt,
-                                               const ResultsReader &read)
+                                               const ResultsReader &read, bool wrongTypeIsResult = false)
 {
     const qsizetype last = count + 1;
     std::optional<Bastwick::Error> outcome;
@@ -238,7 +261,7 @@ std::optional<Bastwick::Error> readTransaction(HiredisClient &client, qsizetype 
                     outcome = derazError(1, QStringLiteral("unexpected reply: %1").arg(logReply(reply)));
             } else if (exec.size() != count) {
                 outcome = resultCountError(exec.size(), count);
-            } else if (const qsizetype failed = exec.firstErrorElement(); failed >= 0) {
+            } else if (const qsizetype failed = firstRefusedResult(exec, wrongTypeIsResult); failed >= 0) {
                 outcome = derazError(1, QString::fromUtf8(exec.at(failed).text()));
             } else {
                 outcome = read(exec);
@@ -997,15 +1020,16 @@ void DerazDatabase::runOnQueueAndWait(const std::function<void()> &block)
 // --- Reading ----------------------------------------------------------------------------
 
 QList<DerazUnit> DerazDatabase::readUnits(HiredisClient &client, const QByteArrayList &keys,
-                                          Bastwick::Error *error, bool described)
+                                          Bastwick::Error *error, bool described, TypeChanged typeChanged)
 {
     QList<DerazUnit> units;
     if (auto selectError = ensureSelected(client)) {
         Bastwick::setError(error, *selectError);
         return units;
     }
-    // A server error for any key (a refused command, a key whose type changed between
-    // the two transactions) fails the read rather than showing a key without values.
+    // A server error for any key (a refused command) fails the read; so does a key whose
+    // type changed between the two transactions, unless the caller takes its record
+    // without values.
     const qsizetype n = keys.size();
     const auto typeAndTtl = [&keys, n](qsizetype i) {
         return i < n ? DerazArgv{QByteArrayLiteral("TYPE"), keys.at(i)}
@@ -1034,11 +1058,14 @@ QList<DerazUnit> DerazDatabase::readUnits(HiredisClient &client, const QByteArra
         const auto valueRead = [&units](qsizetype i) {
             return valueCommand(units.at(i).type(), units.at(i).key());
         };
-        failure = readTransaction(client, units.size(), valueRead, [&units](const DerazRawReply &values) {
-            for (qsizetype j = 0; j < units.size(); ++j)
-                updateUnit(units[j], values.at(j));
-            return std::optional<Bastwick::Error>();
-        });
+        failure = readTransaction(
+            client, units.size(), valueRead,
+            [&units](const DerazRawReply &values) {
+                for (qsizetype j = 0; j < units.size(); ++j)
+                    updateUnit(units[j], values.at(j));
+                return std::optional<Bastwick::Error>();
+            },
+            typeChanged == TypeChanged::LeavesRecordWithoutValues);
     }
     if (failure) {
         Bastwick::setError(error, *failure);
@@ -1048,7 +1075,7 @@ QList<DerazUnit> DerazDatabase::readUnits(HiredisClient &client, const QByteArra
 }
 
 std::optional<DerazUnit> DerazDatabase::readUnit(HiredisClient &client, const QByteArray &key,
-                                                 Bastwick::Error *error)
+                                                 Bastwick::Error *error, TypeChanged typeChanged)
 {
     if (auto selectError = ensureSelected(client)) {
         Bastwick::setError(error, *selectError);
@@ -1078,7 +1105,8 @@ std::optional<DerazUnit> DerazDatabase::readUnit(HiredisClient &client, const QB
     const bool read = client.pipelineRaw(
         {valueCommand(type, key)},
         [&](qsizetype, const DerazRawReply &value) {
-            if (value.isError())
+            if (value.isError() &&
+                !(isWrongType(value) && typeChanged == TypeChanged::LeavesRecordWithoutValues))
                 failure = derazError(1, QString::fromUtf8(value.text()));
             else
                 updateUnit(unit, value);
@@ -1163,7 +1191,7 @@ void DerazDatabase::fetchPage(bool query, const Bastwick::IndexSet &indexes, Uni
             QList<DerazUnit> units;
             if (HiredisClient *client = connection->deraz()) {
                 Bastwick::Error e;
-                units = self->readUnits(*client, keys, &e);
+                units = self->readUnits(*client, keys, &e, true, TypeChanged::LeavesRecordWithoutValues);
                 if (!e.domain.isEmpty()) {
                     failed = true;
                     error = e;
@@ -1201,7 +1229,7 @@ void DerazDatabase::fetchKeyInfo(const QByteArray &key, UnitSuccess success, Fai
             Bastwick::Error error;
             std::optional<DerazUnit> unit;
             if (HiredisClient *client = connection->deraz())
-                unit = self->readUnit(*client, key, &error);
+                unit = self->readUnit(*client, key, &error, TypeChanged::LeavesRecordWithoutValues);
             else
                 error = derazError(1, QStringLiteral("server connect failed!"));
             const bool failed = !error.domain.isEmpty();

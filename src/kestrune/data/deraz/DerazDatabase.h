@@ -80,6 +80,9 @@ public:
     // showing: they have no Value column's text.
     using UnitsRead = std::function<void(QList<DerazUnit> units, std::optional<Bastwick::Error> error)>;
     void derazUnitsFromKeysQueued(const QByteArrayList &keys, UnitsRead done);
+    // The pages and the key-info read: a key whose type changed between the read of its
+    // type and the read of its values comes as a record without values (a string without
+    // its value, the other types without elements), and the other records as read.
     void fetchResultSetForRecordsAtIndexes(const Bastwick::IndexSet &indexes, UnitsSuccess success,
                                            Failure failure);
     void fetchQueryResultSetForRecordsAtIndexes(const Bastwick::IndexSet &indexes, UnitsSuccess success,
@@ -183,10 +186,15 @@ private:
     // Runs block on the connection's queue and waits (or at once when already on it).
     void runOnQueueAndWait(const std::function<void()> &block);
 
+    // What a read makes of a key whose type changed between the read of its type and the
+    // read of its values: the export's reads fail (the export reads such a page again),
+    // the screens' reads keep that record without values and show the others.
+    enum class TypeChanged { Fails, LeavesRecordWithoutValues };
     // Without described, the records have no Value column's text (see DerazUnit).
     QList<DerazUnit> readUnits(HiredisClient &client, const QByteArrayList &keys, Bastwick::Error *error,
-                               bool described = true);
-    std::optional<DerazUnit> readUnit(HiredisClient &client, const QByteArray &key, Bastwick::Error *error);
+                               bool described = true, TypeChanged typeChanged = TypeChanged::Fails);
+    std::optional<DerazUnit> readUnit(HiredisClient &client, const QByteArray &key, Bastwick::Error *error,
+                                      TypeChanged typeChanged = TypeChanged::Fails);
     void fetchPage(bool query, const Bastwick::IndexSet &indexes, UnitsSuccess success, Failure failure);
     // Deletes the keys in one transaction; removed, when given, receives how many the
     // server removed, before the completion runs.
