@@ -224,9 +224,10 @@ TEST_F(DerazDatabaseTest, SingleKeyOperationsFollowTheirReplyRules)
         {"hdel missing", [&](auto d) { db->removeHashKey("h", "f", d); }, 0},
         {"rpush", [&](auto d) { db->saveListKey("l", "a", -1, d); }, std::nullopt},
         {"rpush again", [&](auto d) { db->saveListKey("l", "b", -1, d); }, std::nullopt},
-        {"remove list element 0", [&](auto d) { db->removeListKey("l", 0, d); }, std::nullopt},
-        {"remove outside the list", [&](auto d) { db->removeListKey("l", 9, d); }, std::nullopt},
-        {"remove element of a string", [&](auto d) { db->removeListKey("s", 0, d); }, 1},
+        {"remove list element 0", [&](auto d) { db->removeListKey("l", 0, "a", d); }, std::nullopt},
+        {"remove outside the list", [&](auto d) { db->removeListKey("l", 9, "a", d); },
+         DerazDatabase::kKeyChangedCode},
+        {"remove element of a string", [&](auto d) { db->removeListKey("s", 0, "3", d); }, 1},
     };
     for (const Case &c : steps) {
         const auto error = await(c.op);
@@ -256,14 +257,14 @@ TEST_F(DerazDatabaseTest, RemovingAListElementKeepsEveryOtherElement)
         {{"a", "__XXXDeled__", "b", "__XXXDeled__"}, 0, {"__XXXDeled__", "b", "__XXXDeled__"}},
         {{"x", "x", "x"}, 1, {"x", "x"}},
         {{"a", "", binary, ""}, -1, {"a", "", binary}},
-        {{"a", "b"}, 2, {"a", "b"}},
     };
     for (const Case &c : cases) {
         on(1, {"DEL", "l"});
         DerazArgv push = {"RPUSH", "l"};
         push.append(c.before);
         on(1, push);
-        const auto error = await([&](auto d) { db->removeListKey("l", c.index, d); });
+        const QByteArray seen = c.before.at(c.index < 0 ? c.before.size() + c.index : c.index);
+        const auto error = await([&](auto d) { db->removeListKey("l", c.index, seen, d); });
         EXPECT_FALSE(error) << c.index << ": " << qPrintable(describe(error));
         const DerazReply left = on(1, {"LRANGE", "l", "0", "-1"});
         QByteArrayList after;
@@ -271,6 +272,38 @@ TEST_F(DerazDatabaseTest, RemovingAListElementKeepsEveryOtherElement)
             after.append(e.text());
         EXPECT_EQ(after, c.after) << "index " << c.index << " of " << c.before.join(',').constData();
     }
+}
+
+namespace {
+
+QByteArrayList texts(const DerazReply &reply)
+{
+    QByteArrayList out;
+    for (const DerazReply &e : reply.elements())
+        out.append(e.text());
+    return out;
+}
+
+} // namespace
+
+// Another client's push between the caller's read of the list and the removal moves the
+// elements: the element now at the index is not the one the caller saw, and stays.
+TEST_F(DerazDatabaseTest, RemovingAListElementRemovesOnlyTheOneTheCallerSaw)
+{
+    auto db = connected.db(1);
+    on(1, {"RPUSH", "l", "a", "b", "c"});
+    const std::optional<DerazUnit> seen = fetchKey(db, "l");
+    ASSERT_TRUE(seen);
+    on(1, {"LPUSH", "l", "pushed"});
+    const auto error = await([&](auto d) { db->removeListKey("l", 1, seen->values().at(1), d); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, DerazDatabase::kKeyChangedCode);
+    EXPECT_TRUE(error->description.contains("changed meanwhile")) << qPrintable(error->description);
+    EXPECT_EQ(texts(on(1, {"LRANGE", "l", "0", "-1"})), (QByteArrayList{"pushed", "a", "b", "c"}));
+
+    // Read again, the element is removed where it stands now.
+    EXPECT_FALSE(await([&](auto d) { db->removeListKey("l", 2, "b", d); }));
+    EXPECT_EQ(texts(on(1, {"LRANGE", "l", "0", "-1"})), (QByteArrayList{"pushed", "a", "c"}));
 }
 
 namespace {

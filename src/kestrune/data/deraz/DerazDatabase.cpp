@@ -280,13 +280,14 @@ std::optional<Bastwick::Error> readTransaction(HiredisClient &client, qsizetype 
 //
 // send sends the batch of count + 2 commands, handing each reply to the visitor, and
 // answers false, with the error, when it failed; the reply at the index given last is
-// read as a summary.
+// read as a summary. discarded, when given, is set when EXEC answered nil: the server
+// discarded the transaction because a key watched before it changed.
 using BatchSender =
     std::function<bool(const HiredisClient::RawVisitor &visit, QString *ioError, qsizetype summarized)>;
 std::optional<Bastwick::Error> runCheckedBatch(qsizetype count, const BatchSender &send,
                                                DerazReplyCheck check, const QString &operation,
                                                qsizetype *failedCommand = nullptr,
-                                               qint64 *integerSum = nullptr)
+                                               qint64 *integerSum = nullptr, bool *discarded = nullptr)
 {
     const qsizetype last = count + 1;
     std::optional<Bastwick::Error> outcome;
@@ -309,6 +310,8 @@ std::optional<Bastwick::Error> runCheckedBatch(qsizetype count, const BatchSende
             if (!exec.isArray()) {
                 const DerazReply reply = exec.toReply();
                 status = logReply(reply);
+                if (discarded && reply.kind() == DerazReply::Kind::Nil)
+                    *discarded = true;
                 outcome = derazReplyError(reply, check);
                 if (outcome && refused >= 0) {
                     outcome = derazError(1, refusal);
@@ -346,7 +349,7 @@ std::optional<Bastwick::Error> runCheckedTransaction(HiredisClient &client, qsiz
                                                      const HiredisClient::CommandAt &commandAt,
                                                      DerazReplyCheck check, const QString &operation,
                                                      qsizetype *failedCommand = nullptr,
-                                                     qint64 *integerSum = nullptr)
+                                                     qint64 *integerSum = nullptr, bool *discarded = nullptr)
 {
     const HiredisClient::CommandAt commands = inTransaction(count, commandAt);
     return runCheckedBatch(
@@ -354,7 +357,7 @@ std::optional<Bastwick::Error> runCheckedTransaction(HiredisClient &client, qsiz
         [&](const HiredisClient::RawVisitor &visit, QString *ioError, qsizetype summarized) {
             return client.pipelineRaw(count + 2, commands, visit, ioError, summarized);
         },
-        check, operation, failedCommand, integerSum);
+        check, operation, failedCommand, integerSum, discarded);
 }
 
 // A time-to-live of 0 or below means no expiry.
@@ -1705,29 +1708,69 @@ void DerazDatabase::saveListKey(const QByteArray &key, const QByteArray &value, 
         std::move(completion));
 }
 
-void DerazDatabase::removeListKey(const QByteArray &key, qint64 index, ErrorCompletion completion)
+namespace {
+
+Bastwick::Error keyChangedError(const QString &what)
+{
+    return derazError(DerazDatabase::kKeyChangedCode, what);
+}
+
+// Runs [MULTI, commandAt(0 .. count-1), EXEC] after a WATCH made on the session that
+// watchedSession (the client's connect count) names. When the session is not that one any
+// more (a reconnect dropped the WATCH), nothing is sent. discarded is set when the server
+// discarded the transaction because a watched key changed after the WATCH.
+std::optional<Bastwick::Error> runWatchedTransaction(HiredisClient &client, int watchedSession,
+                                                     qsizetype count,
+                                                     const HiredisClient::CommandAt &commandAt,
+                                                     const QString &operation, bool *discarded)
+{
+    if (!client.connected() || client.connectCount() != watchedSession)
+        return derazError(1, QStringLiteral("The connection to the server was made again before the "
+                                            "change could be sent; nothing was written."));
+    return runCheckedTransaction(client, count, commandAt, DerazReplyCheck::Transaction, operation, nullptr,
+                                 nullptr, discarded);
+}
+
+} // namespace
+
+void DerazDatabase::removeListKey(const QByteArray &key, qint64 index, const QByteArray &element,
+                                  ErrorCompletion completion)
 {
     perform(
-        [key, index](HiredisClient &client) -> std::optional<Bastwick::Error> {
-            const QByteArray marker = listDeleteMarker();
-            const QList<DerazReply> replies =
-                client.pipeline({{kMulti},
-                                 {QByteArrayLiteral("lset"), key, QByteArray::number(index), marker},
-                                 {QByteArrayLiteral("LREM"), key, QByteArrayLiteral("1"), marker},
-                                 {kExec}});
-            const DerazReply &exec = replies.constLast();
-            XXXLog(QStringLiteral("removeListKey status %1 ").arg(logReply(exec)));
-            if (auto e = transactionError(replies, 2, DerazReplyCheck::Plain))
+        [key, index, element](HiredisClient &client) -> std::optional<Bastwick::Error> {
+            const QByteArray position = QByteArray::number(index);
+            // WATCH first, then the element at the index as it is now: another client's
+            // push or removal moves the elements, and the one at the index is then
+            // another one.
+            const QList<DerazReply> seen = client.pipeline(
+                {{QByteArrayLiteral("WATCH"), key}, {QByteArrayLiteral("LINDEX"), key, position}});
+            if (auto e = derazReplyError(seen.at(0)))
                 return e;
-            // An index outside the list removes nothing and counts as done; any other
-            // refusal is reported.
-            const DerazReply &lset = exec.at(0);
-            if (lset.isError() && !lset.text().contains("index out of range") &&
-                !lset.text().contains("no such key"))
-                return derazError(1, QString::fromUtf8(lset.text()));
-            if (exec.at(1).isError())
-                return derazError(1, QString::fromUtf8(exec.at(1).text()));
-            return std::nullopt;
+            const int session = client.connectCount();
+            const DerazReply &now = seen.at(1);
+            if (now.isError() || now.isNoReply()) {
+                client.commandArgv({QByteArrayLiteral("UNWATCH")});
+                return derazReplyError(now);
+            }
+            const auto changed = [&] {
+                return keyChangedError(QStringLiteral("The list no longer holds that element at index %1: it "
+                                                      "changed meanwhile, and nothing was removed.")
+                                           .arg(index));
+            };
+            if (now.kind() != DerazReply::Kind::String || now.text() != element) {
+                client.commandArgv({QByteArrayLiteral("UNWATCH")});
+                return changed();
+            }
+            const QByteArray marker = listDeleteMarker();
+            const QList<DerazArgv> body = {{QByteArrayLiteral("lset"), key, position, marker},
+                                           {QByteArrayLiteral("LREM"), key, QByteArrayLiteral("1"), marker}};
+            bool discarded = false;
+            auto error = runWatchedTransaction(
+                client, session, body.size(), [&body](qsizetype i) { return body.at(i); },
+                QStringLiteral("removeListKey"), &discarded);
+            if (!error && discarded)
+                return changed();
+            return error;
         },
         std::move(completion));
 }

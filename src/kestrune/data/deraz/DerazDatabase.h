@@ -144,9 +144,17 @@ public:
                      ErrorCompletion completion);
     void removeHashKey(const QByteArray &key, const QByteArray &hKey, ErrorCompletion completion);
     void saveListKey(const QByteArray &key, const QByteArray &value, qint64 ttl, ErrorCompletion completion);
-    // Removes the one element at index (negative: from the end) in one transaction; every
-    // other element stays, whatever its value. An index outside the list removes nothing.
-    void removeListKey(const QByteArray &key, qint64 index, ErrorCompletion completion);
+    // The code of the error of an operation that found the key changed since its caller
+    // read it, and wrote nothing.
+    static constexpr qint64 kKeyChangedCode = 3;
+    // Removes the one element at index (negative: from the end), and only while it is
+    // still element, the one the caller saw there: the element is read under WATCH and
+    // removed in one transaction; every other element stays, whatever its value. When the
+    // list holds something else at the index (another client pushed or removed meanwhile,
+    // or the index is outside the list), nothing is removed and the error has the code
+    // kKeyChangedCode.
+    void removeListKey(const QByteArray &key, qint64 index, const QByteArray &element,
+                       ErrorCompletion completion);
 
     // --- Removal ----------------------------------------------------------------------
     void removeKeys(const QByteArrayList &keys, ErrorCompletion completion);
