@@ -6,6 +6,7 @@
 #include <kestrune/data/state/SimpleDBStateManager.h>
 #include <kestrune/data/state/SimpleDBViewState.h>
 #include <kestrune/keys/sheets/DerazAddKeyPanel.h>
+#include <kestrune/keys/sheets/DerazKVDataDelegate.h>
 #include <kestrune/keys/sheets/DerazKeyEditorViewController.h>
 #include <kestrune/keys/sheets/DerazUpdatePanel.h>
 #include <kestrune/shell/Startup.h>
@@ -476,6 +477,52 @@ TEST_F(KeyTreeController, DoubleClickingAKeyThatCannotBeReadShowsWhy)
         EXPECT_TRUE(keys.findChildren<DerazKeyPanel *>().isEmpty()) << "no sheet opens for it";
         closeAlerts();
     }
+}
+
+// The key browser and the key query post the record they read with their page; the sheet
+// opens on the key as the server holds it when it opens, whatever that record holds.
+TEST_F(KeyTreeController, AKeyPostedFromAPageOpensAsTheServerHoldsItNow)
+{
+    commandIn(0, {"HSET", "H", "f1", "one", "f2", "two"});
+    connect();
+    tree()->expand(dbIndex(0));
+    select(keyIndex(0, "H"), QItemSelectionModel::ClearAndSelect);
+    ASSERT_TRUE(waitFor([] { return SimpleDBStateManager::sharedInstance().currentDatabase() != nullptr; }));
+    DerazUnit page;
+    page.setKey("H");
+    page.setType(1);
+    page.updateHashValues(QByteArrayList{"f1", "one", "f2", "two"});
+    // The record of a key whose type changed while its page was read has no values.
+    DerazUnit withoutValues;
+    withoutValues.setKey("H");
+    withoutValues.setType(0);
+    withoutValues.updateStringValues(std::nullopt);
+    commandIn(0, {"HSET", "H", "f3", "three", "f2", "TWO"}); // another client, after the page read
+
+    for (const DerazUnit &posted : {page, withoutValues}) {
+        SCOPED_TRACE(posted.type());
+        post(kDerazUpdateKeyMsg, QVariant::fromValue(posted));
+        DerazUpdatePanel *sheet = keys.derazUpdatePanel();
+        ASSERT_TRUE(waitFor([&] { return sheet->isVisible(); }, 20000));
+        ASSERT_TRUE(sheet->unit());
+        EXPECT_EQ(sheet->unit()->type(), 1);
+        EXPECT_EQ(sheet->lastViewIndex(), 1);
+        QMap<QByteArray, QByteArray> shown;
+        for (const DerazKV &row : sheet->unit()->rows())
+            shown.insert(row.key(), row.value());
+        EXPECT_EQ(shown, (QMap<QByteArray, QByteArray>{{"f1", "one"}, {"f2", "TWO"}, {"f3", "three"}}));
+        EXPECT_EQ(sheet->currentViewController()->dataDelegate()->itemCount(), 3);
+        sheet->cancel();
+        ASSERT_TRUE(waitFor([&] { return !sheet->isVisible(); }));
+    }
+
+    // A key gone since its page was read opens nothing, and says so.
+    commandIn(0, {"DEL", "H"});
+    post(kDerazUpdateKeyMsg, QVariant::fromValue(page));
+    ASSERT_TRUE(waitFor([] { return !openAlerts().isEmpty(); }, 20000));
+    EXPECT_TRUE(openAlerts().first()->informativeText().contains("no longer exists"))
+        << qPrintable(openAlerts().first()->informativeText());
+    EXPECT_FALSE(keys.derazUpdatePanel()->isVisible());
 }
 
 TEST_F(KeyTreeController, DoubleClicksWhileAKeyIsReadOpenOneSheetAndTheWaitShows)

@@ -4,6 +4,7 @@
 #include "kestrune/data/deraz/DerazExport.h"
 #include "kestrune/data/deraz/DerazHash.h"
 #include "kestrune/data/deraz/DerazImport.h"
+#include "kestrune/data/deraz/DerazKeyUpdate.h"
 #include "kestrune/data/deraz/DerazList.h"
 #include "kestrune/data/deraz/DerazResultSet.h"
 #include "kestrune/data/deraz/DerazSet.h"
@@ -11,6 +12,7 @@
 #include "kestrune/data/deraz/DerazString.h"
 #include "kestrune/data/records/DataResources.h"
 #include "kestrune/data/records/DerazCommandLine.h"
+#include "kestrune/data/records/DerazType.h"
 
 #include <bastwick/ByteText.h>
 #include <bastwick/platform/DispatchQueue.h>
@@ -1476,57 +1478,7 @@ void DerazDatabase::writeTransaction(QList<DerazArgv> body, const QString &opera
         std::move(completion));
 }
 
-void DerazDatabase::saveKVs(const QVariantList &records, int type, qint64 ttl, ErrorCompletion completion,
-                            bool replace)
-{
-    switch (type) {
-    case 0: {
-        QList<DerazKV> list;
-        for (const QVariant &v : records)
-            list.append(v.value<DerazKV>());
-        saveStringKVs(list, std::move(completion), replace);
-        return;
-    }
-    case 1: {
-        QList<DerazHashKV> list;
-        for (const QVariant &v : records)
-            list.append(v.value<DerazHashKV>());
-        saveHashKVs(list, ttl, std::move(completion), replace);
-        return;
-    }
-    case 2:
-    case 3: {
-        QList<DerazListKV> list;
-        for (const QVariant &v : records) {
-            if (v.metaType() == QMetaType::fromType<DerazSetKV>()) {
-                const DerazSetKV set = v.value<DerazSetKV>();
-                list.append(static_cast<const DerazListKV &>(set));
-            } else {
-                list.append(v.value<DerazListKV>());
-            }
-        }
-        if (type == 2)
-            saveListKVs(list, ttl, std::move(completion), replace);
-        else
-            saveSetKVs(list, ttl, std::move(completion), replace);
-        return;
-    }
-    case 4: {
-        QList<DerazZSetKV> list;
-        for (const QVariant &v : records)
-            list.append(v.value<DerazZSetKV>());
-        saveZSetKVs(list, ttl, std::move(completion), replace);
-        return;
-    }
-    default:
-        fail(derazError(1, QStringLiteral("Unknown key type %1: nothing was saved.").arg(type)),
-             std::move(completion));
-    }
-}
-
 namespace {
-
-const QString kReplaceWithoutRows = QStringLiteral("Nothing to save: a key is not replaced by an empty one.");
 
 void appendExpiry(QList<DerazArgv> &body, const QByteArray &key, qint64 ttl)
 {
@@ -1537,30 +1489,49 @@ void appendExpiry(QList<DerazArgv> &body, const QByteArray &key, qint64 ttl)
 // One record's write command, or nothing when the record has nothing to write.
 template <typename Record> using WriteCommand = std::function<std::optional<DerazArgv>(const Record &record)>;
 
-// The body of a batch of one type: per record, on the replace road the DEL of its key,
-// then its write command and, with an expiry, EXPIRE. A record with nothing to write is
-// skipped on the add road; on the replace road it refuses the whole batch, as does a
-// batch without any record, so a key is never replaced by an empty one (nothing then).
+// The body of a batch of one type: per record its write command and, with an expiry,
+// EXPIRE. A record with nothing to write is skipped.
 template <typename Record>
-std::optional<QList<DerazArgv>> typedBody(const QList<Record> &records, qint64 ttl, bool replace,
-                                          const WriteCommand<Record> &write)
+QList<DerazArgv> typedBody(const QList<Record> &records, qint64 ttl, const WriteCommand<Record> &write)
 {
     QList<DerazArgv> body;
     for (const Record &record : records) {
         const std::optional<DerazArgv> argv = write(record);
-        if (!argv) {
-            if (replace)
-                return std::nullopt;
+        if (!argv)
             continue;
-        }
-        if (replace)
-            body.append({QByteArrayLiteral("DEL"), record.key()});
         body.append(*argv);
         appendExpiry(body, record.key(), ttl);
     }
-    if (replace && body.isEmpty())
-        return std::nullopt;
     return body;
+}
+
+// "set" or "setex" per string row, each with its own time to live.
+QList<DerazArgv> stringBody(const QList<DerazKV> &records)
+{
+    QList<DerazArgv> body;
+    for (const DerazKV &kv : records) {
+        if (hasExpiry(kv.ttl()))
+            body.append({QByteArrayLiteral("setex"), kv.key(), QByteArray::number(kv.ttl()), kv.value()});
+        else
+            body.append({QByteArrayLiteral("set"), kv.key(), kv.value()});
+    }
+    return body;
+}
+
+WriteCommand<DerazHashKV> hmsetCommand()
+{
+    return [](const DerazHashKV &kv) -> std::optional<DerazArgv> {
+        if (kv.pairs().isEmpty() || kv.key().isNull())
+            return std::nullopt;
+        DerazArgv argv{QByteArrayLiteral("hmset"), kv.key()};
+        for (const DerazKV &pair : kv.pairs()) {
+            if (pair.key().isNull() || pair.value().isNull())
+                continue;
+            argv.append(pair.key());
+            argv.append(pair.value());
+        }
+        return argv;
+    };
 }
 
 // "rpush" or "sadd" with every element of the record.
@@ -1575,71 +1546,9 @@ WriteCommand<DerazListKV> elementsCommand(const QByteArray &word)
     };
 }
 
-} // namespace
-
-void DerazDatabase::writeBody(std::optional<QList<DerazArgv>> body, const QString &operation,
-                              ErrorCompletion completion)
+WriteCommand<DerazZSetKV> zaddCommand()
 {
-    if (!body)
-        fail(derazError(1, kReplaceWithoutRows), std::move(completion));
-    else
-        writeTransaction(std::move(*body), operation, std::move(completion));
-}
-
-void DerazDatabase::saveStringKVs(const QList<DerazKV> &records, ErrorCompletion completion, bool replace)
-{
-    if (replace && records.isEmpty()) {
-        fail(derazError(1, kReplaceWithoutRows), std::move(completion));
-        return;
-    }
-    QList<DerazArgv> body;
-    for (const DerazKV &kv : records) {
-        if (replace)
-            body.append({QByteArrayLiteral("DEL"), kv.key()});
-        if (hasExpiry(kv.ttl()))
-            body.append({QByteArrayLiteral("setex"), kv.key(), QByteArray::number(kv.ttl()), kv.value()});
-        else
-            body.append({QByteArrayLiteral("set"), kv.key(), kv.value()});
-    }
-    writeTransaction(std::move(body), QStringLiteral("saveStringKVs"), std::move(completion));
-}
-
-void DerazDatabase::saveHashKVs(const QList<DerazHashKV> &records, qint64 ttl, ErrorCompletion completion,
-                                bool replace)
-{
-    const WriteCommand<DerazHashKV> hmset = [](const DerazHashKV &kv) -> std::optional<DerazArgv> {
-        if (kv.pairs().isEmpty() || kv.key().isNull())
-            return std::nullopt;
-        DerazArgv argv{QByteArrayLiteral("hmset"), kv.key()};
-        for (const DerazKV &pair : kv.pairs()) {
-            if (pair.key().isNull() || pair.value().isNull())
-                continue;
-            argv.append(pair.key());
-            argv.append(pair.value());
-        }
-        return argv;
-    };
-    writeBody(typedBody(records, ttl, replace, hmset), QStringLiteral("saveHashKVs"), std::move(completion));
-}
-
-void DerazDatabase::saveListKVs(const QList<DerazListKV> &records, qint64 ttl, ErrorCompletion completion,
-                                bool replace)
-{
-    writeBody(typedBody(records, ttl, replace, elementsCommand(QByteArrayLiteral("rpush"))),
-              QStringLiteral("saveListKVs"), std::move(completion));
-}
-
-void DerazDatabase::saveSetKVs(const QList<DerazListKV> &records, qint64 ttl, ErrorCompletion completion,
-                               bool replace)
-{
-    writeBody(typedBody(records, ttl, replace, elementsCommand(QByteArrayLiteral("sadd"))),
-              QStringLiteral("saveSetKVs"), std::move(completion));
-}
-
-void DerazDatabase::saveZSetKVs(const QList<DerazZSetKV> &records, qint64 ttl, ErrorCompletion completion,
-                                bool replace)
-{
-    const WriteCommand<DerazZSetKV> zadd = [](const DerazZSetKV &kv) -> std::optional<DerazArgv> {
+    return [](const DerazZSetKV &kv) -> std::optional<DerazArgv> {
         if (kv.pairs().isEmpty() || kv.key().isNull())
             return std::nullopt;
         DerazArgv argv{QByteArrayLiteral("zadd"), kv.key()};
@@ -1651,7 +1560,247 @@ void DerazDatabase::saveZSetKVs(const QList<DerazZSetKV> &records, qint64 ttl, E
         }
         return argv;
     };
-    writeBody(typedBody(records, ttl, replace, zadd), QStringLiteral("saveZSetKVs"), std::move(completion));
+}
+
+template <typename Record> QList<Record> recordsOf(const QVariantList &records)
+{
+    QList<Record> list;
+    list.reserve(records.size());
+    for (const QVariant &v : records)
+        list.append(v.value<Record>());
+    return list;
+}
+
+// List and set records (DerazListKV, or DerazSetKV for a set) as list records.
+QList<DerazListKV> elementRecordsOf(const QVariantList &records)
+{
+    QList<DerazListKV> list;
+    list.reserve(records.size());
+    for (const QVariant &v : records) {
+        DerazListKV record;
+        record.setKey(DerazKeyUpdate::keyOfRecord(v, DerazKeyTypeList));
+        record.setValues(DerazKeyUpdate::elementsOfRecord(v));
+        list.append(record);
+    }
+    return list;
+}
+
+// The body that writes the records of the type as the add road does, or nothing for a
+// type outside the five.
+std::optional<QList<DerazArgv>> addBody(const QVariantList &records, int type, qint64 ttl)
+{
+    switch (type) {
+    case DerazKeyTypeString:
+        return stringBody(recordsOf<DerazKV>(records));
+    case DerazKeyTypeHash:
+        return typedBody(recordsOf<DerazHashKV>(records), ttl, hmsetCommand());
+    case DerazKeyTypeList:
+        return typedBody(elementRecordsOf(records), ttl, elementsCommand(QByteArrayLiteral("rpush")));
+    case DerazKeyTypeSet:
+        return typedBody(elementRecordsOf(records), ttl, elementsCommand(QByteArrayLiteral("sadd")));
+    case DerazKeyTypeZSet:
+        return typedBody(recordsOf<DerazZSetKV>(records), ttl, zaddCommand());
+    default:
+        return std::nullopt;
+    }
+}
+
+Bastwick::Error unknownTypeError(int type)
+{
+    return derazError(1, QStringLiteral("Unknown key type %1: nothing was saved.").arg(type));
+}
+
+Bastwick::Error keyChangedError(const QString &what)
+{
+    return derazError(DerazDatabase::kKeyChangedCode, what);
+}
+
+// Runs [MULTI, commandAt(0 .. count-1), EXEC] after a WATCH made on the session that
+// watchedSession (the client's connect count) names. When the session is not that one any
+// more (a reconnect dropped the WATCH), nothing is sent. discarded is set when the server
+// discarded the transaction because a watched key changed after the WATCH.
+std::optional<Bastwick::Error> runWatchedTransaction(HiredisClient &client, int watchedSession,
+                                                     qsizetype count,
+                                                     const HiredisClient::CommandAt &commandAt,
+                                                     const QString &operation, bool *discarded)
+{
+    if (!client.connected() || client.connectCount() != watchedSession)
+        return derazError(1, QStringLiteral("The connection to the server was made again before the "
+                                            "change could be sent; nothing was written."));
+    return runCheckedTransaction(client, count, commandAt, DerazReplyCheck::Transaction, operation, nullptr,
+                                 nullptr, discarded);
+}
+
+} // namespace
+
+void DerazDatabase::saveKVs(const QVariantList &records, int type, qint64 ttl, ErrorCompletion completion)
+{
+    switch (type) {
+    case DerazKeyTypeString:
+        saveStringKVs(recordsOf<DerazKV>(records), std::move(completion));
+        return;
+    case DerazKeyTypeHash:
+        saveHashKVs(recordsOf<DerazHashKV>(records), ttl, std::move(completion));
+        return;
+    case DerazKeyTypeList:
+        saveListKVs(elementRecordsOf(records), ttl, std::move(completion));
+        return;
+    case DerazKeyTypeSet:
+        saveSetKVs(elementRecordsOf(records), ttl, std::move(completion));
+        return;
+    case DerazKeyTypeZSet:
+        saveZSetKVs(recordsOf<DerazZSetKV>(records), ttl, std::move(completion));
+        return;
+    default:
+        fail(unknownTypeError(type), std::move(completion));
+    }
+}
+
+void DerazDatabase::saveStringKVs(const QList<DerazKV> &records, ErrorCompletion completion)
+{
+    writeTransaction(stringBody(records), QStringLiteral("saveStringKVs"), std::move(completion));
+}
+
+void DerazDatabase::saveHashKVs(const QList<DerazHashKV> &records, qint64 ttl, ErrorCompletion completion)
+{
+    writeTransaction(typedBody(records, ttl, hmsetCommand()), QStringLiteral("saveHashKVs"),
+                     std::move(completion));
+}
+
+void DerazDatabase::saveListKVs(const QList<DerazListKV> &records, qint64 ttl, ErrorCompletion completion)
+{
+    writeTransaction(typedBody(records, ttl, elementsCommand(QByteArrayLiteral("rpush"))),
+                     QStringLiteral("saveListKVs"), std::move(completion));
+}
+
+void DerazDatabase::saveSetKVs(const QList<DerazListKV> &records, qint64 ttl, ErrorCompletion completion)
+{
+    writeTransaction(typedBody(records, ttl, elementsCommand(QByteArrayLiteral("sadd"))),
+                     QStringLiteral("saveSetKVs"), std::move(completion));
+}
+
+void DerazDatabase::saveZSetKVs(const QList<DerazZSetKV> &records, qint64 ttl, ErrorCompletion completion)
+{
+    writeTransaction(typedBody(records, ttl, zaddCommand()), QStringLiteral("saveZSetKVs"),
+                     std::move(completion));
+}
+
+void DerazDatabase::updateKVs(const DerazUnit &loaded, const QVariantList &records, qint64 ttl,
+                              bool ttlEdited, KeyUpdateCompletion completion)
+{
+    const auto complete = [completion](KeyUpdateOutcome outcome) {
+        if (completion)
+            Bastwick::mainQueue()->async([completion, outcome] { completion(outcome); });
+    };
+    const int type = loaded.type();
+    // Every record naming the loaded key is the loaded key (the last one decides, as the
+    // server would); the others are keys of their own, written as the add road writes.
+    std::optional<QVariant> edited;
+    QVariantList others;
+    for (const QVariant &record : records) {
+        if (DerazKeyUpdate::keyOfRecord(record, type) == loaded.key())
+            edited = record;
+        else
+            others.append(record);
+    }
+    const std::optional<QList<DerazArgv>> additions = addBody(others, type, ttl);
+    if (!additions) {
+        complete({unknownTypeError(type), false, std::nullopt});
+        return;
+    }
+    QList<DerazArgv> body;
+    if (edited) {
+        std::optional<qint64> ttlChange;
+        if (type == DerazKeyTypeString) {
+            // A string row carries the time to live it was shown with.
+            const qint64 rowTtl = edited->value<DerazKV>().ttl();
+            if (rowTtl != loaded.ttl())
+                ttlChange = rowTtl;
+        } else if (ttlEdited) {
+            ttlChange = ttl;
+        }
+        body = DerazKeyUpdate(loaded, *edited, ttlChange, listDeleteMarker()).commands();
+    }
+    if (body.isEmpty() && additions->isEmpty()) {
+        XXXLog(QStringLiteral("updateKVs: nothing changed, nothing sent"));
+        complete({});
+        return;
+    }
+    const bool watched = !body.isEmpty();
+    body.append(*additions);
+    auto self = std::static_pointer_cast<DerazDatabase>(shared_from_this());
+    auto outcome = std::make_shared<KeyUpdateOutcome>();
+    perform(
+        [self, loaded, body, watched, outcome](HiredisClient &client) -> std::optional<Bastwick::Error> {
+            const auto sendBody = [&body](qsizetype i) { return body.at(i); };
+            if (!watched) {
+                auto error = runCheckedTransaction(client, body.size(), sendBody,
+                                                   DerazReplyCheck::Transaction, QStringLiteral("updateKVs"));
+                outcome->wrote = !error;
+                return error;
+            }
+            const QByteArray &key = loaded.key();
+            const auto readNow = [&]() -> std::optional<Bastwick::Error> {
+                Bastwick::Error error;
+                outcome->current =
+                    self->readUnit(client, key, &error, TypeChanged::LeavesRecordWithoutValues);
+                if (!error.domain.isEmpty())
+                    return error;
+                return keyChangedError(QStringLiteral("The key changed on the server after it was read; "
+                                                      "nothing was written."));
+            };
+            // WATCH first: whatever changes the key from here on makes the server discard
+            // the transaction. Then the key as it is now, compared with what was loaded.
+            std::optional<Bastwick::Error> failure;
+            std::optional<DerazUnit> now;
+            DerazUnit read;
+            read.setKey(key);
+            read.setType(loaded.type());
+            read.setDescribesValues(false);
+            bool sameType = false;
+            QString ioError;
+            const bool answered = client.pipelineRaw(
+                {{QByteArrayLiteral("WATCH"), key},
+                 {QByteArrayLiteral("TYPE"), key},
+                 {QByteArrayLiteral("ttl"), key},
+                 valueCommand(loaded.type(), key)},
+                [&](qsizetype index, const DerazRawReply &reply) {
+                    if (index == 0 && !(reply.kind() == DerazReply::Kind::Status && reply.toText() == "OK"))
+                        failure = derazReplyError(reply.toReply());
+                    else if (index == 1)
+                        sameType = typeCode(reply) == loaded.type();
+                    else if (index == 2 && reply.isInteger())
+                        read.setTtl(reply.integer());
+                    else if (index == 3 && sameType && reply.isError() && !isWrongType(reply))
+                        failure = derazError(1, QString::fromUtf8(reply.text()));
+                    else if (index == 3 && sameType) {
+                        updateUnit(read, reply);
+                        now = read;
+                    }
+                },
+                &ioError);
+            if (!answered)
+                return derazReplyError(DerazReply::noReply(ioError));
+            const int session = client.connectCount();
+            if (failure || !now || !DerazKeyUpdate::sameContent(loaded, *now)) {
+                client.commandArgv({QByteArrayLiteral("UNWATCH")});
+                return failure ? failure : readNow();
+            }
+            bool discarded = false;
+            auto error = runWatchedTransaction(client, session, body.size(), sendBody,
+                                               QStringLiteral("updateKVs"), &discarded);
+            if (!error && discarded)
+                return readNow();
+            outcome->wrote = !error;
+            return error;
+        },
+        [completion, outcome](const std::optional<Bastwick::Error> &error) {
+            if (!completion)
+                return;
+            KeyUpdateOutcome result = *outcome;
+            result.error = error;
+            completion(result);
+        });
 }
 
 void DerazDatabase::saveStringKey(const QByteArray &key, const QByteArray &value, qint64 ttl,
@@ -1707,31 +1856,6 @@ void DerazDatabase::saveListKey(const QByteArray &key, const QByteArray &value, 
         },
         std::move(completion));
 }
-
-namespace {
-
-Bastwick::Error keyChangedError(const QString &what)
-{
-    return derazError(DerazDatabase::kKeyChangedCode, what);
-}
-
-// Runs [MULTI, commandAt(0 .. count-1), EXEC] after a WATCH made on the session that
-// watchedSession (the client's connect count) names. When the session is not that one any
-// more (a reconnect dropped the WATCH), nothing is sent. discarded is set when the server
-// discarded the transaction because a watched key changed after the WATCH.
-std::optional<Bastwick::Error> runWatchedTransaction(HiredisClient &client, int watchedSession,
-                                                     qsizetype count,
-                                                     const HiredisClient::CommandAt &commandAt,
-                                                     const QString &operation, bool *discarded)
-{
-    if (!client.connected() || client.connectCount() != watchedSession)
-        return derazError(1, QStringLiteral("The connection to the server was made again before the "
-                                            "change could be sent; nothing was written."));
-    return runCheckedTransaction(client, count, commandAt, DerazReplyCheck::Transaction, operation, nullptr,
-                                 nullptr, discarded);
-}
-
-} // namespace
 
 void DerazDatabase::removeListKey(const QByteArray &key, qint64 index, const QByteArray &element,
                                   ErrorCompletion completion)

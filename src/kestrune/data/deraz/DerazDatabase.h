@@ -82,7 +82,8 @@ public:
     void derazUnitsFromKeysQueued(const QByteArrayList &keys, UnitsRead done);
     // The pages and the key-info read: a key whose type changed between the read of its
     // type and the read of its values comes as a record without values (a string without
-    // its value, the other types without elements), and the other records as read.
+    // its value, the other types without elements; DerazKeyUpdate::hasContent), and the
+    // other records as read.
     void fetchResultSetForRecordsAtIndexes(const Bastwick::IndexSet &indexes, UnitsSuccess success,
                                            Failure failure);
     void fetchQueryResultSetForRecordsAtIndexes(const Bastwick::IndexSet &indexes, UnitsSuccess success,
@@ -125,19 +126,39 @@ public:
 
     // --- Writes -----------------------------------------------------------------------
     // records holds DerazKV (type 0), DerazHashKV (1), DerazListKV (2), DerazSetKV or
-    // DerazListKV (3), DerazZSetKV (4). With replace, each key is deleted first inside
-    // the same transaction (the update road of a key that keeps its name).
-    void saveKVs(const QVariantList &records, int type, qint64 ttl, ErrorCompletion completion,
-                 bool replace = false);
-    void saveStringKVs(const QList<DerazKV> &records, ErrorCompletion completion, bool replace = false);
-    void saveHashKVs(const QList<DerazHashKV> &records, qint64 ttl, ErrorCompletion completion,
-                     bool replace = false);
-    void saveListKVs(const QList<DerazListKV> &records, qint64 ttl, ErrorCompletion completion,
-                     bool replace = false);
-    void saveSetKVs(const QList<DerazListKV> &records, qint64 ttl, ErrorCompletion completion,
-                    bool replace = false);
-    void saveZSetKVs(const QList<DerazZSetKV> &records, qint64 ttl, ErrorCompletion completion,
-                     bool replace = false);
+    // DerazListKV (3), DerazZSetKV (4). These writes only add: fields, elements and
+    // members are set or appended, and the keys' other content stays.
+    void saveKVs(const QVariantList &records, int type, qint64 ttl, ErrorCompletion completion);
+    void saveStringKVs(const QList<DerazKV> &records, ErrorCompletion completion);
+    void saveHashKVs(const QList<DerazHashKV> &records, qint64 ttl, ErrorCompletion completion);
+    void saveListKVs(const QList<DerazListKV> &records, qint64 ttl, ErrorCompletion completion);
+    void saveSetKVs(const QList<DerazListKV> &records, qint64 ttl, ErrorCompletion completion);
+    void saveZSetKVs(const QList<DerazZSetKV> &records, qint64 ttl, ErrorCompletion completion);
+
+    // The outcome of updateKVs: the error, if any; whether anything was written; and after
+    // an error of code kKeyChangedCode (the key was not as loaded, and nothing was
+    // written) the key as the server holds it now, or nothing when it is gone or of a type
+    // outside the five.
+    struct KeyUpdateOutcome
+    {
+        std::optional<Bastwick::Error> error;
+        bool wrote = false;
+        std::optional<DerazUnit> current;
+    };
+    using KeyUpdateCompletion = std::function<void(const KeyUpdateOutcome &outcome)>;
+    // The update sheet's save of the key it read (loaded), with records of that key's type
+    // as saveKVs takes them, the time to live typed (ttl) and whether the user changed it.
+    // A record naming the loaded key changes only what differs from loaded
+    // (DerazKeyUpdate: one field, one element, one member; the time to live only when
+    // edited; a string row's own time to live counts as edited when it differs from the
+    // loaded one); any other record (a renamed key, a string row naming another key) is
+    // written as saveKVs writes it. All of it goes in one transaction, watched over a read
+    // of the loaded key: when the key no longer holds what was loaded (other content,
+    // another type, gone), or changes before the transaction runs, nothing at all is
+    // written and the outcome says so. When nothing differs, nothing is sent.
+    void updateKVs(const DerazUnit &loaded, const QVariantList &records, qint64 ttl, bool ttlEdited,
+                   KeyUpdateCompletion completion);
+
     void saveStringKey(const QByteArray &key, const QByteArray &value, qint64 ttl,
                        ErrorCompletion completion);
     void saveHashKey(const QByteArray &key, const QByteArray &hKey, const QByteArray &value, qint64 ttl,
@@ -209,9 +230,6 @@ private:
     void removeKeyList(const DerazKeyList &keys, ErrorCompletion completion,
                        std::shared_ptr<qint64> removed = nullptr);
     void writeTransaction(QList<DerazArgv> body, const QString &operation, ErrorCompletion completion);
-    // Writes the body, or completes with the refusal of a replace without rows.
-    void writeBody(std::optional<QList<DerazArgv>> body, const QString &operation,
-                   ErrorCompletion completion);
 
     qint64 m_number = 0;
     DerazKeyList m_keys;
