@@ -549,7 +549,7 @@ TEST_F(KeySheetsTest, AnotherTypesEditorNeverHoldsAnEarlierKey)
     EXPECT_TRUE(panel->isSheetRunning());
 }
 
-TEST_F(KeySheetsTest, UpdateReplacesTheKeyAndARenamedKeyIsAddedBesideTheOldOne)
+TEST_F(KeySheetsTest, AnUpdateChangesTheKeyAndARenamedKeyIsAddedBesideTheOldOne)
 {
     raw({"HSET", "h", "a", "1", "b", "2", "c", "3"});
     auto *panel = openUpdate("h");
