@@ -1753,29 +1753,34 @@ void DerazDatabase::updateKVs(const DerazUnit &loaded, const QVariantList &recor
             // the transaction. Then the key as it is now, compared with what was loaded.
             std::optional<Bastwick::Error> failure;
             std::optional<DerazUnit> now;
-            DerazUnit read;
-            read.setKey(key);
-            read.setType(loaded.type());
-            read.setDescribesValues(false);
             bool sameType = false;
             QString ioError;
             const bool answered = client.pipelineRaw(
                 {{QByteArrayLiteral("WATCH"), key},
                  {QByteArrayLiteral("TYPE"), key},
-                 {QByteArrayLiteral("ttl"), key},
                  valueCommand(loaded.type(), key)},
                 [&](qsizetype index, const DerazRawReply &reply) {
-                    if (index == 0 && !(reply.kind() == DerazReply::Kind::Status && reply.toText() == "OK"))
-                        failure = derazReplyError(reply.toReply());
-                    else if (index == 1)
+                    switch (index) {
+                    case 0:
+                        if (!(reply.kind() == DerazReply::Kind::Status && reply.toText() == "OK"))
+                            failure = derazReplyError(reply.toReply());
+                        return;
+                    case 1:
                         sameType = typeCode(reply) == loaded.type();
-                    else if (index == 2 && reply.isInteger())
-                        read.setTtl(reply.integer());
-                    else if (index == 3 && sameType && reply.isError() && !isWrongType(reply))
-                        failure = derazError(1, QString::fromUtf8(reply.text()));
-                    else if (index == 3 && sameType) {
-                        updateUnit(read, reply);
-                        now = read;
+                        return;
+                    default:
+                        if (!sameType)
+                            return;
+                        if (reply.isError() && !isWrongType(reply)) {
+                            failure = derazError(1, QString::fromUtf8(reply.text()));
+                            return;
+                        }
+                        // A WRONGTYPE here (the type changed after TYPE) leaves no values.
+                        now.emplace();
+                        now->setKey(key);
+                        now->setType(loaded.type());
+                        now->setDescribesValues(false);
+                        updateUnit(*now, reply);
                     }
                 },
                 &ioError);
