@@ -21,6 +21,7 @@
 #include "kestrune/ShellTestHelpers.h"
 #include "kestrune/data/StateTestHelpers.h"
 #include "support/AwkwardKeys.h"
+#include "support/FakeDerazServer.h"
 #include "support/WaitFor.h"
 
 #include <QtTest/QAbstractItemModelTester>
@@ -30,6 +31,9 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLineEdit>
 #include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
 
 // Each test starts with the shared registry and view state empty, whatever ran before
 // it in the same process. There is no local database: the key tree finds no
@@ -523,6 +527,75 @@ TEST_F(KeyTreeController, AKeyPostedFromAPageOpensAsTheServerHoldsItNow)
     EXPECT_TRUE(openAlerts().first()->informativeText().contains("no longer exists"))
         << qPrintable(openAlerts().first()->informativeText());
     EXPECT_FALSE(keys.derazUpdatePanel()->isVisible());
+}
+
+// A key whose type changes between the read of its type and the read of its values (its
+// value read refused as WRONGTYPE) has nothing whole to edit: no sheet opens on it, so
+// nothing empty can be saved back, and the user is told to try again.
+TEST_F(KeyTreeController, AKeyThatChangedWhileItWasReadOpensNoSheet)
+{
+    using Fake = TestSupport::FakeDerazServer;
+    std::mutex lock;
+    std::map<int, QList<QByteArray>> queued; // per connection: command names since MULTI
+    const auto answer = [](const QByteArray &name) {
+        if (name == "KEYS")
+            return Fake::array({Fake::bulk("k")});
+        if (name == "TYPE")
+            return Fake::status("hash");
+        if (name == "TTL")
+            return Fake::integer(-1);
+        if (name == "HGETALL")
+            return Fake::error("WRONGTYPE Operation against a key holding the wrong kind of value");
+        return Fake::ok();
+    };
+    Fake fake;
+    ASSERT_TRUE(fake.start([&](const Fake::Command &c, int connection) {
+        std::lock_guard<std::mutex> guard(lock);
+        const QByteArray name = c.first().toUpper();
+        const auto open = queued.find(connection);
+        if (name == "MULTI") {
+            queued[connection] = {};
+            return Fake::Action{Fake::ok()};
+        }
+        if (name == "EXEC" && open != queued.end()) {
+            QList<QByteArray> results;
+            for (const QByteArray &q : open->second)
+                results.append(answer(q));
+            queued.erase(open);
+            return Fake::Action{Fake::array(results)};
+        }
+        if (open != queued.end()) {
+            open->second.append(name);
+            return Fake::Action{Fake::status("QUEUED")};
+        }
+        return Fake::Action{answer(name)};
+    }));
+    keys.connectProfile(derazProfile(fake.port()));
+    ASSERT_TRUE(waitFor([&] { return model()->rowCount() == 1; }, 20000));
+    tree()->expand(dbIndex(0));
+    const QModelIndex key = keyIndex(0, "k");
+    ASSERT_TRUE(key.isValid());
+    select(key, QItemSelectionModel::ClearAndSelect);
+    ASSERT_TRUE(waitFor([] { return SimpleDBStateManager::sharedInstance().currentDatabase() != nullptr; }));
+
+    DerazUnit page; // as the browser read it with its page
+    page.setKey("k");
+    page.setType(1);
+    page.updateHashValues(QByteArrayList{"f", "v"});
+    const QList<std::pair<const char *, std::function<void()>>> roads = {
+        {"the tree's double click", [&] { emit tree()->doubleClicked(key); }},
+        {"a page's record", [&] { post(kDerazUpdateKeyMsg, QVariant::fromValue(page)); }},
+    };
+    for (const auto &[road, open] : roads) {
+        SCOPED_TRACE(road);
+        open();
+        ASSERT_TRUE(waitFor([] { return !openAlerts().isEmpty(); }, 20000));
+        EXPECT_TRUE(
+            openAlerts().first()->informativeText().contains("changed on the server while it was being read"))
+            << qPrintable(openAlerts().first()->informativeText());
+        EXPECT_FALSE(keys.derazUpdatePanel()->isVisible());
+        closeAlerts();
+    }
 }
 
 TEST_F(KeyTreeController, DoubleClicksWhileAKeyIsReadOpenOneSheetAndTheWaitShows)
