@@ -3,7 +3,9 @@
 #include <kestrune/AppNotifications.h>
 #include <kestrune/Localized.h>
 #include <kestrune/data/deraz/DerazDatabase.h>
+#include <kestrune/data/deraz/DerazKeyUpdate.h>
 #include <kestrune/data/records/AppPreference.h>
+#include <kestrune/data/records/CellText.h>
 #include <kestrune/data/records/DBProfile.h>
 #include <kestrune/data/records/DBProfileDAO.h>
 #include <kestrune/data/records/DerazUnit.h>
@@ -364,6 +366,11 @@ void DerazKeysViewController::doubleClickRow(const QModelIndex &index)
     const auto node = m_dataDelegate->nodeForIndex(index);
     if (!node || node->value(QStringLiteral("type")).toString() != kDerazKeyNode)
         return;
+    readKeyForSheet(DerazKeysViewDataDelegate::keyOfNode(node));
+}
+
+void DerazKeysViewController::readKeyForSheet(const QByteArray &key)
+{
     const auto db = SimpleDBStateManager::sharedInstance().currentDatabase();
     if (!db)
         return;
@@ -374,7 +381,7 @@ void DerazKeysViewController::doubleClickRow(const QModelIndex &index)
     m_keyReadPending = true;
     const quint64 read = ++m_keyReadCount;
     QPointer<DerazKeysViewController> self(this);
-    const QString name = node->value(QStringLiteral("name")).toString();
+    const QString name = Kestrune::displayText(key);
     // A read held back behind a long operation shows that it is under way.
     Bastwick::after(kKeyReadSpinnerDelayMs, [self, read] {
         if (self && self->m_keyReadPending && self->m_keyReadCount == read) {
@@ -383,16 +390,27 @@ void DerazKeysViewController::doubleClickRow(const QModelIndex &index)
         }
     });
     db->fetchKeyInfo(
-        DerazKeysViewDataDelegate::keyOfNode(node),
+        key,
         [self, name](const std::optional<DerazUnit> &unit) {
             if (!self)
                 return;
             self->endKeyRead();
-            if (unit)
-                Bastwick::NotificationCenter::defaultCenter().post(kDerazUpdateKeyMsg,
-                                                                   QVariant::fromValue(*unit));
-            else
+            if (!unit) {
                 self->showWarningInfo(tr("The key \"%1\" no longer exists.").arg(name));
+                return;
+            }
+            // Its type changed between the read of its type and that of its values: there
+            // is nothing whole to edit (and nothing empty may be written back).
+            if (!DerazKeyUpdate::hasContent(*unit)) {
+                self->showWarningInfo(
+                    tr("The key \"%1\" changed on the server while it was being read; open it again.")
+                        .arg(name));
+                return;
+            }
+            self->m_readForSheet = *unit;
+            Bastwick::NotificationCenter::defaultCenter().post(kDerazUpdateKeyMsg,
+                                                               QVariant::fromValue(*unit));
+            self->m_readForSheet.reset();
         },
         [self](const Bastwick::Error &error) {
             if (!self)
@@ -450,9 +468,17 @@ void DerazKeysViewController::updateKey(const QVariant &unit)
 {
     // Several requests for one sheet (a double click in the tree and one in the browser)
     // open it once.
-    if (isSheetOpen())
+    if (isSheetOpen() || !unit.canConvert<DerazUnit>())
         return;
-    derazUpdatePanel()->beginWithUnit(parentWindow(), unit);
+    const QByteArray key = unit.value<DerazUnit>().key();
+    // The key this controller has just read opens as read. Any other unit (a row of the
+    // browser's or the query's page, read with its page) is read again first: the sheet
+    // shows, and its save compares with, the key as the server holds it now.
+    if (m_readForSheet && m_readForSheet->key() == key) {
+        derazUpdatePanel()->beginWithUnit(parentWindow(), QVariant::fromValue(*m_readForSheet));
+        return;
+    }
+    readKeyForSheet(key);
 }
 
 void DerazKeysViewController::dbChangedNofifyIfNeeded(const QString &nodeURL)

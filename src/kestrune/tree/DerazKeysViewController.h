@@ -1,5 +1,6 @@
 #pragma once
 
+#include <kestrune/data/records/DerazUnit.h>
 #include <kestrune/data/state/SimpleDBStateDelegate.h>
 
 #include <bastwick/platform/Error.h>
@@ -129,6 +130,9 @@ private:
     void adoptSheet(DerazKeyPanel *sheet);
     // True while a key sheet opened here is on screen.
     bool isSheetOpen() const;
+    // Reads the key from the current database and opens the update sheet on it; one read
+    // at a time, and none while a sheet is open.
+    void readKeyForSheet(const QByteArray &key);
     void endKeyRead();
     // The nodes of the selected rows, in row order.
     Pavisade::TreeNodeList selectedNodes();
@@ -145,4 +149,6 @@ private:
     bool m_keyReadPending = false;
     bool m_keyReadSpinning = false;
     quint64 m_keyReadCount = 0;
+    // The key just read for the sheet, while its update notification is posted.
+    std::optional<DerazUnit> m_readForSheet;
 };

@@ -321,7 +321,7 @@ TEST_F(DerazConnectionTest, ServerRefusalsOfEveryOperationAreReported)
         {"saveHashKey", [&](auto d) { db->saveHashKey("h", "f", "v", -1, d); }, refusal},
         {"removeHashKey", [&](auto d) { db->removeHashKey("h", "f", d); }, refusal},
         {"saveListKey", [&](auto d) { db->saveListKey("l", "v", -1, d); }, refusal},
-        {"removeListKey", [&](auto d) { db->removeListKey("l", 0, d); }, refusal},
+        {"removeListKey", [&](auto d) { db->removeListKey("l", 0, "a", d); }, refusal},
         {"saveKVs", [&](auto d) { db->saveKVs({QVariant::fromValue(DerazKV("k", "v", -1))}, 0, -1, d); },
          refusal},
         {"execCommandWithError", [&](auto d) { db->execCommandWithError("SET k v", d); }, refusal},

@@ -7,6 +7,7 @@
 #include <bastwick/platform/DispatchQueue.h>
 
 #include <kestrune/data/deraz/DerazHash.h>
+#include <kestrune/data/deraz/DerazKeyUpdate.h>
 #include <kestrune/data/deraz/DerazResultSet.h>
 #include <kestrune/data/model/DBField.h>
 #include <kestrune/data/model/DBResultSet.h>
@@ -58,6 +59,16 @@ protected:
     {
         const QList<DerazReply> r = probe.pipeline({{"SELECT", QByteArray::number(db)}, command});
         return r.last();
+    }
+
+    // The key as db reads it after its database was emptied and the setup commands ran.
+    std::optional<DerazUnit> freshKey(const std::shared_ptr<DerazDatabase> &db, const QList<DerazArgv> &setup,
+                                      const QByteArray &key)
+    {
+        on(int(db->number()), {"FLUSHDB"});
+        for (const DerazArgv &command : setup)
+            on(int(db->number()), command);
+        return fetchKey(db, key);
     }
 
     HiredisClient probe;
@@ -161,7 +172,7 @@ TEST_F(DerazDatabaseTest, WritesAndReadsEveryTypeWithTimeToLive)
     EXPECT_FALSE(fetchKey(db, "gone"));
 }
 
-TEST_F(DerazDatabaseTest, ReplaceRoadRewritesTheKeyAndAddRoadMerges)
+TEST_F(DerazDatabaseTest, TheAddRoadMergesWithWhatTheKeyHolds)
 {
     auto db = connected.db(2);
     DerazListKV list;
@@ -169,30 +180,17 @@ TEST_F(DerazDatabaseTest, ReplaceRoadRewritesTheKeyAndAddRoadMerges)
     list.setValues({"a", "b"});
     DerazHashKV hash;
     hash.setKey("h");
-    hash.setPairs({kv("keep", "1"), kv("drop", "2")});
+    hash.setPairs({kv("keep", "1"), kv("other", "2")});
     ASSERT_FALSE(await([&](auto done) { db->saveKVs({QVariant::fromValue(list)}, 2, -1, done); }));
     ASSERT_FALSE(await([&](auto done) { db->saveKVs({QVariant::fromValue(hash)}, 1, -1, done); }));
 
-    // Saving the unchanged list again on the update road does not double it.
-    EXPECT_FALSE(await([&](auto done) { db->saveKVs({QVariant::fromValue(list)}, 2, 30, done, true); }));
-    EXPECT_EQ(fetchKey(db, "l")->values(), QByteArrayList({"a", "b"}));
+    // Writes only add: the list grows, the hash keeps the fields the record leaves out.
+    EXPECT_FALSE(await([&](auto done) { db->saveKVs({QVariant::fromValue(list)}, 2, 30, done); }));
+    EXPECT_EQ(fetchKey(db, "l")->values(), QByteArrayList({"a", "b", "a", "b"}));
     EXPECT_GT(fetchKey(db, "l")->ttl(), 0);
-    // A removed field does not survive.
-    hash.setPairs({kv("keep", "1")});
-    EXPECT_FALSE(await([&](auto done) { db->saveKVs({QVariant::fromValue(hash)}, 1, -1, done, true); }));
-    EXPECT_EQ(fetchKey(db, "h")->size(), 1);
-    // The add road appends.
-    EXPECT_FALSE(await([&](auto done) { db->saveKVs({QVariant::fromValue(list)}, 2, -1, done); }));
-    EXPECT_EQ(fetchKey(db, "l")->size(), 4);
-
-    // A replace without rows is refused and the key stays.
-    DerazListKV empty;
-    empty.setKey("l");
-    const auto refused =
-        await([&](auto done) { db->saveKVs({QVariant::fromValue(empty)}, 2, -1, done, true); });
-    ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->code, 1);
-    EXPECT_EQ(fetchKey(db, "l")->size(), 4);
+    hash.setPairs({kv("keep", "10")});
+    EXPECT_FALSE(await([&](auto done) { db->saveKVs({QVariant::fromValue(hash)}, 1, -1, done); }));
+    EXPECT_EQ(fetchKey(db, "h")->size(), 2);
 
     // An unknown type code and a server refusal inside the transaction are reported.
     EXPECT_TRUE(await([&](auto done) { db->saveKVs({QVariant::fromValue(list)}, 7, -1, done); }));
@@ -225,9 +223,10 @@ TEST_F(DerazDatabaseTest, SingleKeyOperationsFollowTheirReplyRules)
         {"hdel missing", [&](auto d) { db->removeHashKey("h", "f", d); }, 0},
         {"rpush", [&](auto d) { db->saveListKey("l", "a", -1, d); }, std::nullopt},
         {"rpush again", [&](auto d) { db->saveListKey("l", "b", -1, d); }, std::nullopt},
-        {"remove list element 0", [&](auto d) { db->removeListKey("l", 0, d); }, std::nullopt},
-        {"remove outside the list", [&](auto d) { db->removeListKey("l", 9, d); }, std::nullopt},
-        {"remove element of a string", [&](auto d) { db->removeListKey("s", 0, d); }, 1},
+        {"remove list element 0", [&](auto d) { db->removeListKey("l", 0, "a", d); }, std::nullopt},
+        {"remove outside the list", [&](auto d) { db->removeListKey("l", 9, "a", d); },
+         DerazDatabase::kKeyChangedCode},
+        {"remove element of a string", [&](auto d) { db->removeListKey("s", 0, "3", d); }, 1},
     };
     for (const Case &c : steps) {
         const auto error = await(c.op);
@@ -257,14 +256,14 @@ TEST_F(DerazDatabaseTest, RemovingAListElementKeepsEveryOtherElement)
         {{"a", "__XXXDeled__", "b", "__XXXDeled__"}, 0, {"__XXXDeled__", "b", "__XXXDeled__"}},
         {{"x", "x", "x"}, 1, {"x", "x"}},
         {{"a", "", binary, ""}, -1, {"a", "", binary}},
-        {{"a", "b"}, 2, {"a", "b"}},
     };
     for (const Case &c : cases) {
         on(1, {"DEL", "l"});
         DerazArgv push = {"RPUSH", "l"};
         push.append(c.before);
         on(1, push);
-        const auto error = await([&](auto d) { db->removeListKey("l", c.index, d); });
+        const QByteArray seen = c.before.at(c.index < 0 ? c.before.size() + c.index : c.index);
+        const auto error = await([&](auto d) { db->removeListKey("l", c.index, seen, d); });
         EXPECT_FALSE(error) << c.index << ": " << qPrintable(describe(error));
         const DerazReply left = on(1, {"LRANGE", "l", "0", "-1"});
         QByteArrayList after;
@@ -272,6 +271,549 @@ TEST_F(DerazDatabaseTest, RemovingAListElementKeepsEveryOtherElement)
             after.append(e.text());
         EXPECT_EQ(after, c.after) << "index " << c.index << " of " << c.before.join(',').constData();
     }
+}
+
+namespace {
+
+// The writes the server ran since the last call: command name -> calls, from its command
+// statistics (reads, transactions and WATCH are left out).
+QMap<QByteArray, int> writesSince(HiredisClient &client)
+{
+    static const QByteArrayList writes = {"set",   "setex", "del",  "unlink", "hset",    "hmset", "hdel",
+                                          "rpush", "lpush", "lset", "lrem",   "linsert", "ltrim", "sadd",
+                                          "srem",  "zadd",  "zrem", "expire", "persist"};
+    const DerazReply stats = client.commandArgv({"INFO", "commandstats"});
+    client.commandArgv({"CONFIG", "RESETSTAT"});
+    QMap<QByteArray, int> out;
+    for (const QByteArray &line : stats.text().split('\n')) {
+        if (!line.startsWith("cmdstat_"))
+            continue;
+        const QByteArray name = line.mid(8, line.indexOf(':') - 8);
+        const qsizetype calls = line.indexOf("calls=") + 6;
+        if (writes.contains(name))
+            out.insert(name, line.mid(calls, line.indexOf(',', calls) - calls).toInt());
+    }
+    return out;
+}
+
+DerazDatabase::KeyUpdateOutcome update(const std::shared_ptr<DerazDatabase> &db, const DerazUnit &loaded,
+                                       const QVariant &edited, std::optional<qint64> ttl = std::nullopt)
+{
+    bool done = false;
+    DerazDatabase::KeyUpdateOutcome result;
+    db->updateKVs(loaded, {edited}, ttl.value_or(loaded.ttl()), ttl.has_value(),
+                  [&](const DerazDatabase::KeyUpdateOutcome &outcome) {
+                      result = outcome;
+                      done = true;
+                  });
+    EXPECT_TRUE(waitFor([&] { return done; }, 20000));
+    return result;
+}
+
+// The sheet's record of a loaded key (a hash, DerazHashKV; a sorted set, DerazZSetKV;
+// a list, DerazListKV; a set, DerazSetKV), its rows changed by edit or its elements given.
+template <typename Record>
+QVariant rowsRecord(const DerazUnit &unit, const std::function<void(QList<DerazKV> &)> &edit)
+{
+    QList<DerazKV> rows = unit.rows();
+    edit(rows);
+    Record record;
+    record.setKey(unit.key());
+    record.setPairs(rows);
+    return QVariant::fromValue(record);
+}
+
+QVariant hashRecord(const DerazUnit &unit, const std::function<void(QList<DerazKV> &)> &edit)
+{
+    return rowsRecord<DerazHashKV>(unit, edit);
+}
+
+QVariant zsetRecord(const DerazUnit &unit, const std::function<void(QList<DerazKV> &)> &edit)
+{
+    return rowsRecord<DerazZSetKV>(unit, edit);
+}
+
+template <typename Record> QVariant elementsRecord(const DerazUnit &unit, const QByteArrayList &elements)
+{
+    Record record;
+    record.setKey(unit.key());
+    record.setValues(elements);
+    return QVariant::fromValue(record);
+}
+
+QVariant listRecord(const DerazUnit &unit, const QByteArrayList &elements)
+{
+    return elementsRecord<DerazListKV>(unit, elements);
+}
+
+QVariant setRecord(const DerazUnit &unit, const QByteArrayList &members)
+{
+    return elementsRecord<DerazSetKV>(unit, members);
+}
+
+QByteArrayList texts(const DerazReply &reply)
+{
+    QByteArrayList out;
+    for (const DerazReply &e : reply.elements())
+        out.append(e.text());
+    return out;
+}
+
+QByteArrayList sortedTexts(const DerazReply &reply)
+{
+    QByteArrayList out = texts(reply);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+// The update road sends what the user changed and nothing else: one field, one element,
+// one member, the time to live only when it was edited; an unchanged record sends nothing.
+TEST_F(DerazDatabaseTest, AnUpdateSendsOnlyWhatTheUserChanged)
+{
+    auto db = connected.db(4);
+    using Writes = QMap<QByteArray, int>;
+    struct Case
+    {
+        const char *name;
+        QList<DerazArgv> setup;
+        QByteArray key;
+        std::function<QVariant(const DerazUnit &)> edit;
+        std::optional<qint64> ttl; // typed; nothing: the field left alone
+        Writes writes;
+        DerazArgv read;          // the key read back...
+        QByteArrayList expected; // ...sorted for hashes and sets
+        qint64 ttlAtLeast = -1;  // the time to live after, at least (-1: none)
+    };
+    const auto same = [](const DerazUnit &u) {
+        switch (u.type()) {
+        case 0:
+            return QVariant::fromValue(DerazKV(u.key(), u.values().value(0), u.ttl()));
+        case 1:
+            return hashRecord(u, [](auto &) {});
+        case 2:
+            return listRecord(u, u.values());
+        case 3:
+            return setRecord(u, u.values());
+        default:
+            return zsetRecord(u, [](auto &) {});
+        }
+    };
+    const QList<Case> cases = {
+        {"one hash field",
+         {{"HSET", "h", "a", "1", "b", "2", "c", "3"}, {"EXPIRE", "h", "1000"}},
+         "h",
+         [](const DerazUnit &u) { return hashRecord(u, [](auto &rows) { rows[1].setValue("20"); }); },
+         std::nullopt,
+         {{"hset", 1}},
+         {"HGETALL", "h"},
+         {"1", "20", "3", "a", "b", "c"},
+         990},
+        {"a hash field renamed and one removed",
+         {{"HSET", "h", "a", "1", "b", "2", "c", "3"}, {"EXPIRE", "h", "1000"}},
+         "h",
+         [](const DerazUnit &u) {
+             return hashRecord(u, [](auto &rows) {
+                 for (DerazKV &row : rows)
+                     if (row.key() == "a")
+                         row.setKey("z");
+                 rows.removeIf([](const DerazKV &row) { return row.key() == "c"; });
+             });
+         },
+         std::nullopt,
+         {{"hset", 1}, {"hdel", 1}},
+         {"HGETALL", "h"},
+         {"1", "2", "b", "z"},
+         990},
+        {"a set member added, one removed",
+         {{"SADD", "s", "a", "b", "c"}},
+         "s",
+         [](const DerazUnit &u) {
+             return setRecord(u, {"a", "c", "d"});
+         },
+         std::nullopt,
+         {{"sadd", 1}, {"srem", 1}},
+         {"SMEMBERS", "s"},
+         {"a", "c", "d"}},
+        {"a sorted-set score",
+         {{"ZADD", "z", "1", "a", "2", "b"}},
+         "z",
+         [](const DerazUnit &u) {
+             return zsetRecord(u, [](auto &rows) {
+                 for (DerazKV &row : rows)
+                     if (row.value() == "a")
+                         row.setScore(5);
+             });
+         },
+         std::nullopt,
+         {{"zadd", 1}},
+         {"ZRANGE", "z", "0", "-1", "WITHSCORES"},
+         {"b", "2", "a", "5"}},
+        {"a string keeps its time to live",
+         {{"SET", "s", "v", "EX", "1000"}},
+         "s",
+         [](const DerazUnit &u) { return QVariant::fromValue(DerazKV(u.key(), "w", u.ttl())); },
+         std::nullopt,
+         {{"set", 1}},
+         {"GET", "s"},
+         {"w"},
+         990},
+        {"only the time to live edited",
+         {{"HSET", "h", "a", "1"}, {"EXPIRE", "h", "1000"}},
+         "h",
+         same,
+         50,
+         {{"expire", 1}},
+         {"HGETALL", "h"},
+         {"1", "a"},
+         45},
+        {"the time to live edited to none",
+         {{"SADD", "s", "m"}, {"EXPIRE", "s", "1000"}},
+         "s",
+         same,
+         -1,
+         {{"persist", 1}},
+         {"SMEMBERS", "s"},
+         {"m"},
+         -1},
+        {"a string's time to live edited in its row",
+         {{"SET", "s", "v", "EX", "1000"}},
+         "s",
+         [](const DerazUnit &u) { return QVariant::fromValue(DerazKV(u.key(), "v", 60)); },
+         std::nullopt,
+         {{"expire", 1}},
+         {"GET", "s"},
+         {"v"},
+         55},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<DerazUnit> loaded = freshKey(db, c.setup, c.key);
+        ASSERT_TRUE(loaded);
+        writesSince(probe);
+        const auto outcome = update(db, *loaded, c.edit(*loaded), c.ttl);
+        EXPECT_FALSE(outcome.error) << qPrintable(describe(outcome.error));
+        EXPECT_TRUE(outcome.wrote);
+        EXPECT_EQ(writesSince(probe), c.writes);
+        const DerazReply after = on(4, c.read);
+        if (c.read.first() == "HGETALL" || c.read.first() == "SMEMBERS")
+            EXPECT_EQ(sortedTexts(after), c.expected);
+        else if (after.isArray())
+            EXPECT_EQ(texts(after), c.expected);
+        else
+            EXPECT_EQ(after.text(), c.expected.value(0));
+        const qint64 ttl = on(4, {"TTL", c.key}).integer();
+        if (c.ttlAtLeast < 0)
+            EXPECT_EQ(ttl, -1);
+        else
+            EXPECT_GE(ttl, c.ttlAtLeast);
+
+        // The same record again, now unchanged, sends nothing at all.
+        const std::optional<DerazUnit> now = fetchKey(db, c.key);
+        ASSERT_TRUE(now);
+        const auto again = update(db, *now, same(*now));
+        EXPECT_FALSE(again.error) << qPrintable(describe(again.error));
+        EXPECT_FALSE(again.wrote);
+        EXPECT_EQ(writesSince(probe), Writes());
+    }
+}
+
+// A list's elements are set, removed or inserted where they stand; the others stay.
+TEST_F(DerazDatabaseTest, AListUpdateTouchesOnlyTheElementsThatChanged)
+{
+    auto db = connected.db(4);
+    const struct
+    {
+        QByteArrayList before;
+        QByteArrayList after;
+        QMap<QByteArray, int> writes;
+    } cases[] = {
+        {{"x", "y", "z"}, {"x", "Y", "z"}, {{"lset", 1}}},
+        {{"x", "x", "y", "x"}, {"x", "y", "x"}, {{"lset", 1}, {"lrem", 1}}},
+        {{"a", "b", "c", "d"}, {"a", "c", "d", "e"}, {{"lset", 3}}},
+        {{"a"}, {"a", "b", "c"}, {{"rpush", 1}}},
+        {{"a", "b", "a"}, {"a", "n", "m", "b", "a"}, {{"lset", 2}, {"linsert", 2}}},
+        {{"a", "b", "c"}, {"c"}, {{"lset", 2}, {"lrem", 1}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.before.join(',').constData());
+        on(4, {"DEL", "l"});
+        on(4, DerazArgv{"RPUSH", "l"} + c.before);
+        const std::optional<DerazUnit> loaded = fetchKey(db, "l");
+        ASSERT_TRUE(loaded);
+        writesSince(probe);
+        const auto outcome = update(db, *loaded, listRecord(*loaded, c.after));
+        EXPECT_FALSE(outcome.error) << qPrintable(describe(outcome.error));
+        EXPECT_EQ(writesSince(probe), c.writes);
+        EXPECT_EQ(texts(on(4, {"LRANGE", "l", "0", "-1"})), c.after);
+    }
+}
+
+// Between the read the update was made from and its save, another client changed the
+// key: nothing is written, and the outcome holds the key as it is now.
+TEST_F(DerazDatabaseTest, AnUpdateOfAKeyChangedSinceItWasReadWritesNothing)
+{
+    auto db = connected.db(4);
+    struct Case
+    {
+        const char *name;
+        QList<DerazArgv> setup;
+        QByteArray key;
+        QList<DerazArgv> meanwhile;
+        std::function<QVariant(const DerazUnit &)> edit;
+        std::optional<int> currentType; // nothing: gone
+        DerazArgv read;
+        QByteArrayList expected; // sorted
+    };
+    const QList<Case> cases = {
+        {"another client's HSET",
+         {{"HSET", "H", "f1", "one", "f2", "two"}},
+         "H",
+         {{"HSET", "H", "f3", "three", "f2", "TWO"}},
+         [](const DerazUnit &u) { return hashRecord(u, [](auto &rows) { rows[0].setValue("edited"); }); },
+         1,
+         {"HGETALL", "H"},
+         {"TWO", "f1", "f2", "f3", "one", "three"}},
+        {"a job pushed onto a queue",
+         {{"RPUSH", "q", "job1"}},
+         "q",
+         {{"RPUSH", "q", "job2"}},
+         [](const DerazUnit &u) {
+             return listRecord(u, {"job1", "note"});
+         },
+         2,
+         {"LRANGE", "q", "0", "-1"},
+         {"job1", "job2"}},
+        {"deleted",
+         {{"SADD", "s", "m"}},
+         "s",
+         {{"DEL", "s"}},
+         [](const DerazUnit &u) {
+             return setRecord(u, {"m", "n"});
+         },
+         std::nullopt,
+         {"SMEMBERS", "s"},
+         {}},
+        {"made a string",
+         {{"ZADD", "z", "1", "m"}},
+         "z",
+         {{"DEL", "z"}, {"SET", "z", "text"}},
+         [](const DerazUnit &u) { return zsetRecord(u, [](auto &rows) { rows[0].setScore(2); }); },
+         0,
+         {"GET", "z"},
+         {"text"}},
+        {"a string rewritten",
+         {{"SET", "k", "old"}},
+         "k",
+         {{"SET", "k", "new"}},
+         [](const DerazUnit &u) { return QVariant::fromValue(DerazKV(u.key(), "mine", u.ttl())); },
+         0,
+         {"GET", "k"},
+         {"new"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<DerazUnit> loaded = freshKey(db, c.setup, c.key);
+        ASSERT_TRUE(loaded);
+        for (const DerazArgv &command : c.meanwhile)
+            on(4, command);
+        writesSince(probe);
+        const auto outcome = update(db, *loaded, c.edit(*loaded));
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(outcome.error->code, DerazDatabase::kKeyChangedCode)
+            << qPrintable(outcome.error->description);
+        EXPECT_FALSE(outcome.wrote);
+        EXPECT_EQ(writesSince(probe), (QMap<QByteArray, int>()));
+        const DerazReply after = on(4, c.read);
+        EXPECT_EQ(after.isArray() ? sortedTexts(after) : QByteArrayList{after.text()}, c.expected);
+        ASSERT_EQ(outcome.current.has_value(), c.currentType.has_value());
+        if (outcome.current) {
+            EXPECT_EQ(outcome.current->type(), *c.currentType);
+            EXPECT_EQ(outcome.current->key(), c.key);
+        }
+    }
+}
+
+// Another client's push between the caller's read of the list and the removal moves the
+// elements: the element now at the index is not the one the caller saw, and stays.
+TEST_F(DerazDatabaseTest, RemovingAListElementRemovesOnlyTheOneTheCallerSaw)
+{
+    auto db = connected.db(1);
+    on(1, {"RPUSH", "l", "a", "b", "c"});
+    const std::optional<DerazUnit> seen = fetchKey(db, "l");
+    ASSERT_TRUE(seen);
+    on(1, {"LPUSH", "l", "pushed"});
+    const auto error = await([&](auto d) { db->removeListKey("l", 1, seen->values().at(1), d); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, DerazDatabase::kKeyChangedCode);
+    EXPECT_TRUE(error->description.contains("changed meanwhile")) << qPrintable(error->description);
+    EXPECT_EQ(texts(on(1, {"LRANGE", "l", "0", "-1"})), (QByteArrayList{"pushed", "a", "b", "c"}));
+
+    // Read again, the element is removed where it stands now.
+    EXPECT_FALSE(await([&](auto d) { db->removeListKey("l", 2, "b", d); }));
+    EXPECT_EQ(texts(on(1, {"LRANGE", "l", "0", "-1"})), (QByteArrayList{"pushed", "a", "c"}));
+}
+
+namespace {
+
+// A server of a few keys whose answers the test writes: TYPE answers types (every
+// database holds the same keys), a value read answers values (raw protocol bytes), and a
+// transaction that writes is discarded (EXEC answers nil, as after a watched key changed)
+// while discardWrites is set. Everything else is answered OK.
+class ScriptedKeys
+{
+public:
+    using Fake = TestSupport::FakeDerazServer;
+
+    ScriptedKeys()
+    {
+        m_fake.start(
+            [this](const Fake::Command &c, int connection) { return Fake::Action{handle(c, connection)}; });
+    }
+
+    QMap<QByteArray, QByteArray> types;
+    QMap<QByteArray, QByteArray> values;
+    std::atomic_bool discardWrites = false;
+
+    Fake &fake() { return m_fake; }
+
+private:
+    QByteArray answer(const Fake::Command &c)
+    {
+        const QByteArray name = c.first().toUpper();
+        const QByteArray key = c.value(1);
+        if (name == "KEYS") {
+            QList<QByteArray> keys;
+            for (const QByteArray &k : types.keys())
+                keys.append(Fake::bulk(k));
+            return Fake::array(keys);
+        }
+        if (name == "TYPE")
+            return Fake::status(types.value(key, "none"));
+        if (name == "TTL")
+            return Fake::integer(-1);
+        if (name == "GET" || name == "HGETALL" || name == "LRANGE" || name == "SMEMBERS" ||
+            name == "ZREVRANGE")
+            return values.value(key, Fake::nil());
+        if (name == "HSET" || name == "SADD" || name == "RPUSH")
+            return Fake::integer(1);
+        return Fake::ok();
+    }
+
+    QByteArray handle(const Fake::Command &c, int connection)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        const QByteArray name = c.first().toUpper();
+        if (name == "MULTI") {
+            m_queued[connection] = {};
+            return Fake::ok();
+        }
+        const auto open = m_queued.find(connection);
+        if (name == "EXEC" && open != m_queued.end()) {
+            const QList<Fake::Command> queued = open->second;
+            m_queued.erase(open);
+            QList<QByteArray> results;
+            bool writes = false;
+            for (const Fake::Command &q : queued) {
+                results.append(answer(q));
+                writes = writes || q.first().toUpper() == "HSET";
+            }
+            return writes && discardWrites ? QByteArray("*-1\r\n") : Fake::array(results);
+        }
+        if (open != m_queued.end()) {
+            open->second.append(c);
+            return Fake::status("QUEUED");
+        }
+        return answer(c);
+    }
+
+    Fake m_fake;
+    std::mutex m_lock;
+    std::map<int, QList<Fake::Command>> m_queued;
+};
+
+} // namespace
+
+// A key whose type changed between the read of its type and the read of its values
+// (its value read refused as WRONGTYPE) comes without values; the rest of the page, of
+// the query's page and the key-info read come as read.
+TEST_F(DerazDatabaseTest, AKeyWhoseTypeChangedBetweenItsReadsComesWithoutValues)
+{
+    using Fake = TestSupport::FakeDerazServer;
+    ScriptedKeys server;
+    server.types = {{"a", "string"}, {"b", "hash"}, {"c", "list"}};
+    server.values = {{"a", Fake::bulk("va")},
+                     {"b", Fake::error("WRONGTYPE Operation against a key holding the wrong kind of value")},
+                     {"c", Fake::array({Fake::bulk("x"), Fake::bulk("y")})}};
+    const Connected connection = connectTo(server.fake().host(), server.fake().port());
+    ASSERT_FALSE(connection.error) << qPrintable(describe(connection.error));
+    const auto db = connection.db(0);
+    ASSERT_EQ(db->numberOfKeys(), 3);
+    ASSERT_FALSE(await([&](auto d) { db->execQuery("*", d); }));
+
+    for (const bool query : {false, true}) {
+        SCOPED_TRACE(query ? "query page" : "key list page");
+        std::optional<QList<DerazUnit>> page;
+        std::optional<Bastwick::Error> failure;
+        const auto success = [&](const QList<DerazUnit> &units) { page = units; };
+        const auto failed = [&](const Bastwick::Error &e) { failure = e; };
+        if (query)
+            db->fetchQueryResultSetForRecordsAtIndexes(Bastwick::IndexSet::fromRange(0, 3), success, failed);
+        else
+            db->fetchResultSetForRecordsAtIndexes(Bastwick::IndexSet::fromRange(0, 3), success, failed);
+        ASSERT_TRUE(waitFor([&] { return page || failure; }, 20000));
+        ASSERT_FALSE(failure) << qPrintable(failure->description);
+        ASSERT_EQ(page->size(), 3);
+        QMap<QByteArray, DerazUnit> byKey;
+        for (const DerazUnit &unit : *page)
+            byKey.insert(unit.key(), unit);
+        EXPECT_EQ(byKey.value("a").values(), QByteArrayList{"va"});
+        EXPECT_TRUE(DerazKeyUpdate::hasContent(byKey.value("a")));
+        EXPECT_FALSE(DerazKeyUpdate::hasContent(byKey.value("b")));
+        EXPECT_EQ(byKey.value("b").type(), 1);
+        EXPECT_EQ(byKey.value("c").values(), (QByteArrayList{"x", "y"}));
+    }
+    const std::optional<DerazUnit> b = fetchKey(db, "b");
+    ASSERT_TRUE(b) << "the key-info read answers the record, without values";
+    EXPECT_FALSE(DerazKeyUpdate::hasContent(*b));
+
+    // The export's batch read still fails on it, so the export reads that page again.
+    Bastwick::Error error;
+    db->derazUnitsFromKeys({"a", "b"}, &error);
+    EXPECT_TRUE(error.description.contains("WRONGTYPE")) << qPrintable(error.description);
+}
+
+// A key that changes after the compare, before the transaction runs, makes the server
+// discard the transaction: nothing is written and the outcome says the key changed.
+TEST_F(DerazDatabaseTest, AnUpdateTheServerDiscardsForAWatchedChangeSaysSo)
+{
+    using Fake = TestSupport::FakeDerazServer;
+    ScriptedKeys server;
+    server.types = {{"h", "hash"}};
+    server.values = {{"h", Fake::array({Fake::bulk("f"), Fake::bulk("v")})}};
+    const Connected connection = connectTo(server.fake().host(), server.fake().port());
+    ASSERT_FALSE(connection.error) << qPrintable(describe(connection.error));
+    const auto db = connection.db(0);
+    const std::optional<DerazUnit> loaded = fetchKey(db, "h");
+    ASSERT_TRUE(loaded);
+    server.discardWrites = true;
+    server.fake().clearReceived();
+    const auto outcome = update(db, *loaded, hashRecord(*loaded, [](auto &rows) { rows[0].setValue("w"); }));
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->code, DerazDatabase::kKeyChangedCode) << qPrintable(outcome.error->description);
+    EXPECT_FALSE(outcome.wrote);
+    ASSERT_TRUE(outcome.current);
+    EXPECT_EQ(outcome.current->rows().value(0).value(), "v");
+    QByteArrayList names;
+    for (const Fake::Command &c : server.fake().received())
+        names.append(c.first().toUpper());
+    const qsizetype watch = names.indexOf("WATCH");
+    const qsizetype multi = names.indexOf("MULTI", watch);
+    ASSERT_GE(watch, 0);
+    EXPECT_LT(watch, names.indexOf("HGETALL")) << "the key is watched before it is compared";
+    EXPECT_LT(names.indexOf("HGETALL"), multi);
+    EXPECT_EQ(names.mid(multi, 3), (QByteArrayList{"MULTI", "HSET", "EXEC"}));
 }
 
 TEST_F(DerazDatabaseTest, OperationsLandOnTheirOwnDatabase)

@@ -6,6 +6,7 @@
 #include <kestrune/data/state/SimpleDBStateManager.h>
 #include <kestrune/data/state/SimpleDBViewState.h>
 #include <kestrune/keys/sheets/DerazAddKeyPanel.h>
+#include <kestrune/keys/sheets/DerazKVDataDelegate.h>
 #include <kestrune/keys/sheets/DerazKeyEditorViewController.h>
 #include <kestrune/keys/sheets/DerazUpdatePanel.h>
 #include <kestrune/shell/Startup.h>
@@ -20,6 +21,7 @@
 #include "kestrune/ShellTestHelpers.h"
 #include "kestrune/data/StateTestHelpers.h"
 #include "support/AwkwardKeys.h"
+#include "support/FakeDerazServer.h"
 #include "support/WaitFor.h"
 
 #include <QtTest/QAbstractItemModelTester>
@@ -29,6 +31,9 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLineEdit>
 #include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
 
 // Each test starts with the shared registry and view state empty, whatever ran before
 // it in the same process. There is no local database: the key tree finds no
@@ -474,6 +479,121 @@ TEST_F(KeyTreeController, DoubleClickingAKeyThatCannotBeReadShowsWhy)
         EXPECT_TRUE(openAlerts().first()->informativeText().contains(c.alertPart))
             << qPrintable(openAlerts().first()->informativeText());
         EXPECT_TRUE(keys.findChildren<DerazKeyPanel *>().isEmpty()) << "no sheet opens for it";
+        closeAlerts();
+    }
+}
+
+// The key browser and the key query post the record they read with their page; the sheet
+// opens on the key as the server holds it when it opens, whatever that record holds.
+TEST_F(KeyTreeController, AKeyPostedFromAPageOpensAsTheServerHoldsItNow)
+{
+    commandIn(0, {"HSET", "H", "f1", "one", "f2", "two"});
+    connect();
+    tree()->expand(dbIndex(0));
+    select(keyIndex(0, "H"), QItemSelectionModel::ClearAndSelect);
+    ASSERT_TRUE(waitFor([] { return SimpleDBStateManager::sharedInstance().currentDatabase() != nullptr; }));
+    DerazUnit page;
+    page.setKey("H");
+    page.setType(1);
+    page.updateHashValues(QByteArrayList{"f1", "one", "f2", "two"});
+    // The record of a key whose type changed while its page was read has no values.
+    DerazUnit withoutValues;
+    withoutValues.setKey("H");
+    withoutValues.setType(0);
+    withoutValues.updateStringValues(std::nullopt);
+    commandIn(0, {"HSET", "H", "f3", "three", "f2", "TWO"}); // another client, after the page read
+
+    for (const DerazUnit &posted : {page, withoutValues}) {
+        SCOPED_TRACE(posted.type());
+        post(kDerazUpdateKeyMsg, QVariant::fromValue(posted));
+        DerazUpdatePanel *sheet = keys.derazUpdatePanel();
+        ASSERT_TRUE(waitFor([&] { return sheet->isVisible(); }, 20000));
+        ASSERT_TRUE(sheet->unit());
+        EXPECT_EQ(sheet->unit()->type(), 1);
+        EXPECT_EQ(sheet->lastViewIndex(), 1);
+        QMap<QByteArray, QByteArray> shown;
+        for (const DerazKV &row : sheet->unit()->rows())
+            shown.insert(row.key(), row.value());
+        EXPECT_EQ(shown, (QMap<QByteArray, QByteArray>{{"f1", "one"}, {"f2", "TWO"}, {"f3", "three"}}));
+        EXPECT_EQ(sheet->currentViewController()->dataDelegate()->itemCount(), 3);
+        sheet->cancel();
+        ASSERT_TRUE(waitFor([&] { return !sheet->isVisible(); }));
+    }
+
+    // A key gone since its page was read opens nothing, and says so.
+    commandIn(0, {"DEL", "H"});
+    post(kDerazUpdateKeyMsg, QVariant::fromValue(page));
+    ASSERT_TRUE(waitFor([] { return !openAlerts().isEmpty(); }, 20000));
+    EXPECT_TRUE(openAlerts().first()->informativeText().contains("no longer exists"))
+        << qPrintable(openAlerts().first()->informativeText());
+    EXPECT_FALSE(keys.derazUpdatePanel()->isVisible());
+}
+
+// A key whose type changes between the read of its type and the read of its values (its
+// value read refused as WRONGTYPE) has nothing whole to edit: no sheet opens on it, so
+// nothing empty can be saved back, and the user is told to try again.
+TEST_F(KeyTreeController, AKeyThatChangedWhileItWasReadOpensNoSheet)
+{
+    using Fake = TestSupport::FakeDerazServer;
+    std::mutex lock;
+    std::map<int, QList<QByteArray>> queued; // per connection: command names since MULTI
+    const auto answer = [](const QByteArray &name) {
+        if (name == "KEYS")
+            return Fake::array({Fake::bulk("k")});
+        if (name == "TYPE")
+            return Fake::status("hash");
+        if (name == "TTL")
+            return Fake::integer(-1);
+        if (name == "HGETALL")
+            return Fake::error("WRONGTYPE Operation against a key holding the wrong kind of value");
+        return Fake::ok();
+    };
+    Fake fake;
+    ASSERT_TRUE(fake.start([&](const Fake::Command &c, int connection) {
+        std::lock_guard<std::mutex> guard(lock);
+        const QByteArray name = c.first().toUpper();
+        const auto open = queued.find(connection);
+        if (name == "MULTI") {
+            queued[connection] = {};
+            return Fake::Action{Fake::ok()};
+        }
+        if (name == "EXEC" && open != queued.end()) {
+            QList<QByteArray> results;
+            for (const QByteArray &q : open->second)
+                results.append(answer(q));
+            queued.erase(open);
+            return Fake::Action{Fake::array(results)};
+        }
+        if (open != queued.end()) {
+            open->second.append(name);
+            return Fake::Action{Fake::status("QUEUED")};
+        }
+        return Fake::Action{answer(name)};
+    }));
+    keys.connectProfile(derazProfile(fake.port()));
+    ASSERT_TRUE(waitFor([&] { return model()->rowCount() == 1; }, 20000));
+    tree()->expand(dbIndex(0));
+    const QModelIndex key = keyIndex(0, "k");
+    ASSERT_TRUE(key.isValid());
+    select(key, QItemSelectionModel::ClearAndSelect);
+    ASSERT_TRUE(waitFor([] { return SimpleDBStateManager::sharedInstance().currentDatabase() != nullptr; }));
+
+    DerazUnit page; // as the browser read it with its page
+    page.setKey("k");
+    page.setType(1);
+    page.updateHashValues(QByteArrayList{"f", "v"});
+    const QList<std::pair<const char *, std::function<void()>>> roads = {
+        {"the tree's double click", [&] { emit tree()->doubleClicked(key); }},
+        {"a page's record", [&] { post(kDerazUpdateKeyMsg, QVariant::fromValue(page)); }},
+    };
+    for (const auto &[road, open] : roads) {
+        SCOPED_TRACE(road);
+        open();
+        ASSERT_TRUE(waitFor([] { return !openAlerts().isEmpty(); }, 20000));
+        EXPECT_TRUE(
+            openAlerts().first()->informativeText().contains("changed on the server while it was being read"))
+            << qPrintable(openAlerts().first()->informativeText());
+        EXPECT_FALSE(keys.derazUpdatePanel()->isVisible());
         closeAlerts();
     }
 }

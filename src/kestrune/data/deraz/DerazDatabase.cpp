@@ -4,6 +4,7 @@
 #include "kestrune/data/deraz/DerazExport.h"
 #include "kestrune/data/deraz/DerazHash.h"
 #include "kestrune/data/deraz/DerazImport.h"
+#include "kestrune/data/deraz/DerazKeyUpdate.h"
 #include "kestrune/data/deraz/DerazList.h"
 #include "kestrune/data/deraz/DerazResultSet.h"
 #include "kestrune/data/deraz/DerazSet.h"
@@ -11,6 +12,7 @@
 #include "kestrune/data/deraz/DerazString.h"
 #include "kestrune/data/records/DataResources.h"
 #include "kestrune/data/records/DerazCommandLine.h"
+#include "kestrune/data/records/DerazType.h"
 
 #include <bastwick/ByteText.h>
 #include <bastwick/platform/DispatchQueue.h>
@@ -248,14 +250,37 @@ std::optional<Bastwick::Error> execError(const DerazReply &exec, qsizetype queue
     return transactionError({exec}, queued, check);
 }
 
+// Whether an error reply says the key holds another type than the command reads: the
+// answer to a value read of a key whose type changed after its TYPE was read.
+bool isWrongType(const DerazRawReply &reply)
+{
+    return reply.isError() && reply.text().startsWith("WRONGTYPE");
+}
+
+// The position of the first error among the results of EXEC's reply, or -1; with
+// wrongTypeIsResult, the refusals of a key that changed its type count as results.
+qsizetype firstRefusedResult(const DerazRawReply &exec, bool wrongTypeIsResult)
+{
+    if (!wrongTypeIsResult)
+        return exec.firstErrorElement();
+    for (qsizetype i = 0, n = exec.size(); i < n; ++i) {
+        const DerazRawReply result = exec.at(i);
+        if (result.isError() && !isWrongType(result))
+            return i;
+    }
+    return -1;
+}
+
 // Runs [MULTI, commandAt(0 .. count-1), EXEC] and hands EXEC's reply, when it holds one
 // result for each command and none of them is an error, to read while it lives, so the
 // results are taken from the reply without converting it as a whole. Answers the error of
-// the batch, of EXEC's reply (judged as a transaction), or the one read answers.
+// the batch, of EXEC's reply (judged as a transaction), or the one read answers. With
+// wrongTypeIsResult, a result refused because its key now holds another type is handed
+// to read like any other.
 using ResultsReader = std::function<std::optional<Bastwick::Error>(const DerazRawReply &exec)>;
 std::optional<Bastwick::Error> readTransaction(HiredisClient &client, qsizetype count,
                                                const HiredisClient::CommandAt &commandAt,
-                                               const ResultsReader &read)
+                                               const ResultsReader &read, bool wrongTypeIsResult = false)
 {
     const qsizetype last = count + 1;
     std::optional<Bastwick::Error> outcome;
@@ -275,7 +300,7 @@ std::optional<Bastwick::Error> readTransaction(HiredisClient &client, qsizetype 
                     outcome = derazError(1, QStringLiteral("unexpected reply: %1").arg(logReply(reply)));
             } else if (exec.size() != count) {
                 outcome = resultCountError(exec.size(), count);
-            } else if (const qsizetype failed = exec.firstErrorElement(); failed >= 0) {
+            } else if (const qsizetype failed = firstRefusedResult(exec, wrongTypeIsResult); failed >= 0) {
                 outcome = derazError(1, QString::fromUtf8(exec.at(failed).text()));
             } else {
                 outcome = read(exec);
@@ -339,13 +364,14 @@ Bastwick::Error troubleError(const TransactionTrouble &trouble, const QString &s
 //
 // send sends the batch of count + 2 commands, handing each reply to the visitor, and
 // answers false, with the error, when it failed; the reply at the index given last is
-// read as a summary.
+// read as a summary. discarded, when given, is set when EXEC answered nil: the server
+// discarded the transaction because a key watched before it changed.
 using BatchSender =
     std::function<bool(const HiredisClient::RawVisitor &visit, QString *ioError, qsizetype summarized)>;
 std::optional<Bastwick::Error> runCheckedBatch(qsizetype count, const BatchSender &send,
                                                DerazReplyCheck check, const QString &operation,
                                                TransactionTrouble *trouble = nullptr,
-                                               qint64 *integerSum = nullptr)
+                                               qint64 *integerSum = nullptr, bool *discarded = nullptr)
 {
     const qsizetype last = count + 1;
     std::optional<Bastwick::Error> outcome;
@@ -362,6 +388,8 @@ std::optional<Bastwick::Error> runCheckedBatch(qsizetype count, const BatchSende
             if (!exec.isArray()) {
                 const DerazReply reply = exec.toReply();
                 status = logReply(reply);
+                if (discarded && reply.kind() == DerazReply::Kind::Nil)
+                    *discarded = true;
                 outcome = refusal.inPlaceOf(derazReplyError(reply, check));
                 if (outcome && refusal.command >= 0) {
                     found.command = refusal.command;
@@ -404,7 +432,7 @@ std::optional<Bastwick::Error> runCheckedBatch(qsizetype count, const BatchSende
 std::optional<Bastwick::Error> runCheckedTransaction(HiredisClient &client, qsizetype count,
                                                      const HiredisClient::CommandAt &commandAt,
                                                      DerazReplyCheck check, const QString &operation,
-                                                     qint64 *integerSum = nullptr)
+                                                     qint64 *integerSum = nullptr, bool *discarded = nullptr)
 {
     const HiredisClient::CommandAt commands = inTransaction(count, commandAt);
     TransactionTrouble trouble;
@@ -413,7 +441,7 @@ std::optional<Bastwick::Error> runCheckedTransaction(HiredisClient &client, qsiz
         [&](const HiredisClient::RawVisitor &visit, QString *ioError, qsizetype summarized) {
             return client.pipelineRaw(count + 2, commands, visit, ioError, summarized);
         },
-        check, operation, &trouble, integerSum);
+        check, operation, &trouble, integerSum, discarded);
     if (!error || trouble.command < 0)
         return error;
     const DerazArgv argv = commandAt(trouble.command);
@@ -1102,15 +1130,16 @@ void DerazDatabase::runOnQueueAndWait(const std::function<void()> &block)
 // --- Reading ----------------------------------------------------------------------------
 
 QList<DerazUnit> DerazDatabase::readUnits(HiredisClient &client, const QByteArrayList &keys,
-                                          Bastwick::Error *error, bool described)
+                                          Bastwick::Error *error, bool described, TypeChanged typeChanged)
 {
     QList<DerazUnit> units;
     if (auto selectError = ensureSelected(client)) {
         Bastwick::setError(error, *selectError);
         return units;
     }
-    // A server error for any key (a refused command, a key whose type changed between
-    // the two transactions) fails the read rather than showing a key without values.
+    // A server error for any key (a refused command) fails the read; so does a key whose
+    // type changed between the two transactions, unless the caller takes its record
+    // without values.
     const qsizetype n = keys.size();
     const auto typeAndTtl = [&keys, n](qsizetype i) {
         return i < n ? DerazArgv{QByteArrayLiteral("TYPE"), keys.at(i)}
@@ -1139,11 +1168,14 @@ QList<DerazUnit> DerazDatabase::readUnits(HiredisClient &client, const QByteArra
         const auto valueRead = [&units](qsizetype i) {
             return valueCommand(units.at(i).type(), units.at(i).key());
         };
-        failure = readTransaction(client, units.size(), valueRead, [&units](const DerazRawReply &values) {
-            for (qsizetype j = 0; j < units.size(); ++j)
-                updateUnit(units[j], values.at(j));
-            return std::optional<Bastwick::Error>();
-        });
+        failure = readTransaction(
+            client, units.size(), valueRead,
+            [&units](const DerazRawReply &values) {
+                for (qsizetype j = 0; j < units.size(); ++j)
+                    updateUnit(units[j], values.at(j));
+                return std::optional<Bastwick::Error>();
+            },
+            typeChanged == TypeChanged::LeavesRecordWithoutValues);
     }
     if (failure) {
         Bastwick::setError(error, *failure);
@@ -1153,7 +1185,7 @@ QList<DerazUnit> DerazDatabase::readUnits(HiredisClient &client, const QByteArra
 }
 
 std::optional<DerazUnit> DerazDatabase::readUnit(HiredisClient &client, const QByteArray &key,
-                                                 Bastwick::Error *error)
+                                                 Bastwick::Error *error, TypeChanged typeChanged)
 {
     if (auto selectError = ensureSelected(client)) {
         Bastwick::setError(error, *selectError);
@@ -1183,7 +1215,8 @@ std::optional<DerazUnit> DerazDatabase::readUnit(HiredisClient &client, const QB
     const bool read = client.pipelineRaw(
         {valueCommand(type, key)},
         [&](qsizetype, const DerazRawReply &value) {
-            if (value.isError())
+            if (value.isError() &&
+                !(isWrongType(value) && typeChanged == TypeChanged::LeavesRecordWithoutValues))
                 failure = derazError(1, QString::fromUtf8(value.text()));
             else
                 updateUnit(unit, value);
@@ -1268,7 +1301,7 @@ void DerazDatabase::fetchPage(bool query, const Bastwick::IndexSet &indexes, Uni
             QList<DerazUnit> units;
             if (HiredisClient *client = connection->deraz()) {
                 Bastwick::Error e;
-                units = self->readUnits(*client, keys, &e);
+                units = self->readUnits(*client, keys, &e, true, TypeChanged::LeavesRecordWithoutValues);
                 if (!e.domain.isEmpty()) {
                     failed = true;
                     error = e;
@@ -1306,7 +1339,7 @@ void DerazDatabase::fetchKeyInfo(const QByteArray &key, UnitSuccess success, Fai
             Bastwick::Error error;
             std::optional<DerazUnit> unit;
             if (HiredisClient *client = connection->deraz())
-                unit = self->readUnit(*client, key, &error);
+                unit = self->readUnit(*client, key, &error, TypeChanged::LeavesRecordWithoutValues);
             else
                 error = derazError(1, QStringLiteral("server connect failed!"));
             const bool failed = !error.domain.isEmpty();
@@ -1550,57 +1583,7 @@ void DerazDatabase::writeTransaction(QList<DerazArgv> body, const QString &opera
         std::move(completion));
 }
 
-void DerazDatabase::saveKVs(const QVariantList &records, int type, qint64 ttl, ErrorCompletion completion,
-                            bool replace)
-{
-    switch (type) {
-    case 0: {
-        QList<DerazKV> list;
-        for (const QVariant &v : records)
-            list.append(v.value<DerazKV>());
-        saveStringKVs(list, std::move(completion), replace);
-        return;
-    }
-    case 1: {
-        QList<DerazHashKV> list;
-        for (const QVariant &v : records)
-            list.append(v.value<DerazHashKV>());
-        saveHashKVs(list, ttl, std::move(completion), replace);
-        return;
-    }
-    case 2:
-    case 3: {
-        QList<DerazListKV> list;
-        for (const QVariant &v : records) {
-            if (v.metaType() == QMetaType::fromType<DerazSetKV>()) {
-                const DerazSetKV set = v.value<DerazSetKV>();
-                list.append(static_cast<const DerazListKV &>(set));
-            } else {
-                list.append(v.value<DerazListKV>());
-            }
-        }
-        if (type == 2)
-            saveListKVs(list, ttl, std::move(completion), replace);
-        else
-            saveSetKVs(list, ttl, std::move(completion), replace);
-        return;
-    }
-    case 4: {
-        QList<DerazZSetKV> list;
-        for (const QVariant &v : records)
-            list.append(v.value<DerazZSetKV>());
-        saveZSetKVs(list, ttl, std::move(completion), replace);
-        return;
-    }
-    default:
-        fail(derazError(1, QStringLiteral("Unknown key type %1: nothing was saved.").arg(type)),
-             std::move(completion));
-    }
-}
-
 namespace {
-
-const QString kReplaceWithoutRows = QStringLiteral("Nothing to save: a key is not replaced by an empty one.");
 
 void appendExpiry(QList<DerazArgv> &body, const QByteArray &key, qint64 ttl)
 {
@@ -1611,30 +1594,49 @@ void appendExpiry(QList<DerazArgv> &body, const QByteArray &key, qint64 ttl)
 // One record's write command, or nothing when the record has nothing to write.
 template <typename Record> using WriteCommand = std::function<std::optional<DerazArgv>(const Record &record)>;
 
-// The body of a batch of one type: per record, on the replace road the DEL of its key,
-// then its write command and, with an expiry, EXPIRE. A record with nothing to write is
-// skipped on the add road; on the replace road it refuses the whole batch, as does a
-// batch without any record, so a key is never replaced by an empty one (nothing then).
+// The body of a batch of one type: per record its write command and, with an expiry,
+// EXPIRE. A record with nothing to write is skipped.
 template <typename Record>
-std::optional<QList<DerazArgv>> typedBody(const QList<Record> &records, qint64 ttl, bool replace,
-                                          const WriteCommand<Record> &write)
+QList<DerazArgv> typedBody(const QList<Record> &records, qint64 ttl, const WriteCommand<Record> &write)
 {
     QList<DerazArgv> body;
     for (const Record &record : records) {
         const std::optional<DerazArgv> argv = write(record);
-        if (!argv) {
-            if (replace)
-                return std::nullopt;
+        if (!argv)
             continue;
-        }
-        if (replace)
-            body.append({QByteArrayLiteral("DEL"), record.key()});
         body.append(*argv);
         appendExpiry(body, record.key(), ttl);
     }
-    if (replace && body.isEmpty())
-        return std::nullopt;
     return body;
+}
+
+// "set" or "setex" per string row, each with its own time to live.
+QList<DerazArgv> stringBody(const QList<DerazKV> &records)
+{
+    QList<DerazArgv> body;
+    for (const DerazKV &kv : records) {
+        if (hasExpiry(kv.ttl()))
+            body.append({QByteArrayLiteral("setex"), kv.key(), QByteArray::number(kv.ttl()), kv.value()});
+        else
+            body.append({QByteArrayLiteral("set"), kv.key(), kv.value()});
+    }
+    return body;
+}
+
+WriteCommand<DerazHashKV> hmsetCommand()
+{
+    return [](const DerazHashKV &kv) -> std::optional<DerazArgv> {
+        if (kv.pairs().isEmpty() || kv.key().isNull())
+            return std::nullopt;
+        DerazArgv argv{QByteArrayLiteral("hmset"), kv.key()};
+        for (const DerazKV &pair : kv.pairs()) {
+            if (pair.key().isNull() || pair.value().isNull())
+                continue;
+            argv.append(pair.key());
+            argv.append(pair.value());
+        }
+        return argv;
+    };
 }
 
 // "rpush" or "sadd" with every element of the record.
@@ -1649,71 +1651,9 @@ WriteCommand<DerazListKV> elementsCommand(const QByteArray &word)
     };
 }
 
-} // namespace
-
-void DerazDatabase::writeBody(std::optional<QList<DerazArgv>> body, const QString &operation,
-                              ErrorCompletion completion)
+WriteCommand<DerazZSetKV> zaddCommand()
 {
-    if (!body)
-        fail(derazError(1, kReplaceWithoutRows), std::move(completion));
-    else
-        writeTransaction(std::move(*body), operation, std::move(completion));
-}
-
-void DerazDatabase::saveStringKVs(const QList<DerazKV> &records, ErrorCompletion completion, bool replace)
-{
-    if (replace && records.isEmpty()) {
-        fail(derazError(1, kReplaceWithoutRows), std::move(completion));
-        return;
-    }
-    QList<DerazArgv> body;
-    for (const DerazKV &kv : records) {
-        if (replace)
-            body.append({QByteArrayLiteral("DEL"), kv.key()});
-        if (hasExpiry(kv.ttl()))
-            body.append({QByteArrayLiteral("setex"), kv.key(), QByteArray::number(kv.ttl()), kv.value()});
-        else
-            body.append({QByteArrayLiteral("set"), kv.key(), kv.value()});
-    }
-    writeTransaction(std::move(body), QStringLiteral("saveStringKVs"), std::move(completion));
-}
-
-void DerazDatabase::saveHashKVs(const QList<DerazHashKV> &records, qint64 ttl, ErrorCompletion completion,
-                                bool replace)
-{
-    const WriteCommand<DerazHashKV> hmset = [](const DerazHashKV &kv) -> std::optional<DerazArgv> {
-        if (kv.pairs().isEmpty() || kv.key().isNull())
-            return std::nullopt;
-        DerazArgv argv{QByteArrayLiteral("hmset"), kv.key()};
-        for (const DerazKV &pair : kv.pairs()) {
-            if (pair.key().isNull() || pair.value().isNull())
-                continue;
-            argv.append(pair.key());
-            argv.append(pair.value());
-        }
-        return argv;
-    };
-    writeBody(typedBody(records, ttl, replace, hmset), QStringLiteral("saveHashKVs"), std::move(completion));
-}
-
-void DerazDatabase::saveListKVs(const QList<DerazListKV> &records, qint64 ttl, ErrorCompletion completion,
-                                bool replace)
-{
-    writeBody(typedBody(records, ttl, replace, elementsCommand(QByteArrayLiteral("rpush"))),
-              QStringLiteral("saveListKVs"), std::move(completion));
-}
-
-void DerazDatabase::saveSetKVs(const QList<DerazListKV> &records, qint64 ttl, ErrorCompletion completion,
-                               bool replace)
-{
-    writeBody(typedBody(records, ttl, replace, elementsCommand(QByteArrayLiteral("sadd"))),
-              QStringLiteral("saveSetKVs"), std::move(completion));
-}
-
-void DerazDatabase::saveZSetKVs(const QList<DerazZSetKV> &records, qint64 ttl, ErrorCompletion completion,
-                                bool replace)
-{
-    const WriteCommand<DerazZSetKV> zadd = [](const DerazZSetKV &kv) -> std::optional<DerazArgv> {
+    return [](const DerazZSetKV &kv) -> std::optional<DerazArgv> {
         if (kv.pairs().isEmpty() || kv.key().isNull())
             return std::nullopt;
         DerazArgv argv{QByteArrayLiteral("zadd"), kv.key()};
@@ -1725,7 +1665,252 @@ void DerazDatabase::saveZSetKVs(const QList<DerazZSetKV> &records, qint64 ttl, E
         }
         return argv;
     };
-    writeBody(typedBody(records, ttl, replace, zadd), QStringLiteral("saveZSetKVs"), std::move(completion));
+}
+
+template <typename Record> QList<Record> recordsOf(const QVariantList &records)
+{
+    QList<Record> list;
+    list.reserve(records.size());
+    for (const QVariant &v : records)
+        list.append(v.value<Record>());
+    return list;
+}
+
+// List and set records (DerazListKV, or DerazSetKV for a set) as list records.
+QList<DerazListKV> elementRecordsOf(const QVariantList &records)
+{
+    QList<DerazListKV> list;
+    list.reserve(records.size());
+    for (const QVariant &v : records) {
+        DerazListKV record;
+        record.setKey(DerazKeyUpdate::keyOfRecord(v, DerazKeyTypeList));
+        record.setValues(DerazKeyUpdate::elementsOfRecord(v));
+        list.append(record);
+    }
+    return list;
+}
+
+// The body that writes the records of the type as the add road does, or nothing for a
+// type outside the five.
+std::optional<QList<DerazArgv>> addBody(const QVariantList &records, int type, qint64 ttl)
+{
+    switch (type) {
+    case DerazKeyTypeString:
+        return stringBody(recordsOf<DerazKV>(records));
+    case DerazKeyTypeHash:
+        return typedBody(recordsOf<DerazHashKV>(records), ttl, hmsetCommand());
+    case DerazKeyTypeList:
+        return typedBody(elementRecordsOf(records), ttl, elementsCommand(QByteArrayLiteral("rpush")));
+    case DerazKeyTypeSet:
+        return typedBody(elementRecordsOf(records), ttl, elementsCommand(QByteArrayLiteral("sadd")));
+    case DerazKeyTypeZSet:
+        return typedBody(recordsOf<DerazZSetKV>(records), ttl, zaddCommand());
+    default:
+        return std::nullopt;
+    }
+}
+
+Bastwick::Error unknownTypeError(int type)
+{
+    return derazError(1, QStringLiteral("Unknown key type %1: nothing was saved.").arg(type));
+}
+
+Bastwick::Error keyChangedError(const QString &what)
+{
+    return derazError(DerazDatabase::kKeyChangedCode, what);
+}
+
+// Runs [MULTI, commandAt(0 .. count-1), EXEC] after a WATCH made on the session that
+// watchedSession (the client's connect count) names. When the session is not that one any
+// more (a reconnect dropped the WATCH), nothing is sent. discarded is set when the server
+// discarded the transaction because a watched key changed after the WATCH.
+std::optional<Bastwick::Error> runWatchedTransaction(HiredisClient &client, int watchedSession,
+                                                     qsizetype count,
+                                                     const HiredisClient::CommandAt &commandAt,
+                                                     const QString &operation, bool *discarded)
+{
+    if (!client.connected() || client.connectCount() != watchedSession)
+        return derazError(1, QStringLiteral("The connection to the server was made again before the "
+                                            "change could be sent; nothing was written."));
+    return runCheckedTransaction(client, count, commandAt, DerazReplyCheck::Transaction, operation, nullptr,
+                                 discarded);
+}
+
+} // namespace
+
+void DerazDatabase::saveKVs(const QVariantList &records, int type, qint64 ttl, ErrorCompletion completion)
+{
+    switch (type) {
+    case DerazKeyTypeString:
+        saveStringKVs(recordsOf<DerazKV>(records), std::move(completion));
+        return;
+    case DerazKeyTypeHash:
+        saveHashKVs(recordsOf<DerazHashKV>(records), ttl, std::move(completion));
+        return;
+    case DerazKeyTypeList:
+        saveListKVs(elementRecordsOf(records), ttl, std::move(completion));
+        return;
+    case DerazKeyTypeSet:
+        saveSetKVs(elementRecordsOf(records), ttl, std::move(completion));
+        return;
+    case DerazKeyTypeZSet:
+        saveZSetKVs(recordsOf<DerazZSetKV>(records), ttl, std::move(completion));
+        return;
+    default:
+        fail(unknownTypeError(type), std::move(completion));
+    }
+}
+
+void DerazDatabase::saveStringKVs(const QList<DerazKV> &records, ErrorCompletion completion)
+{
+    writeTransaction(stringBody(records), QStringLiteral("saveStringKVs"), std::move(completion));
+}
+
+void DerazDatabase::saveHashKVs(const QList<DerazHashKV> &records, qint64 ttl, ErrorCompletion completion)
+{
+    writeTransaction(typedBody(records, ttl, hmsetCommand()), QStringLiteral("saveHashKVs"),
+                     std::move(completion));
+}
+
+void DerazDatabase::saveListKVs(const QList<DerazListKV> &records, qint64 ttl, ErrorCompletion completion)
+{
+    writeTransaction(typedBody(records, ttl, elementsCommand(QByteArrayLiteral("rpush"))),
+                     QStringLiteral("saveListKVs"), std::move(completion));
+}
+
+void DerazDatabase::saveSetKVs(const QList<DerazListKV> &records, qint64 ttl, ErrorCompletion completion)
+{
+    writeTransaction(typedBody(records, ttl, elementsCommand(QByteArrayLiteral("sadd"))),
+                     QStringLiteral("saveSetKVs"), std::move(completion));
+}
+
+void DerazDatabase::saveZSetKVs(const QList<DerazZSetKV> &records, qint64 ttl, ErrorCompletion completion)
+{
+    writeTransaction(typedBody(records, ttl, zaddCommand()), QStringLiteral("saveZSetKVs"),
+                     std::move(completion));
+}
+
+void DerazDatabase::updateKVs(const DerazUnit &loaded, const QVariantList &records, qint64 ttl,
+                              bool ttlEdited, KeyUpdateCompletion completion)
+{
+    const auto complete = [completion](KeyUpdateOutcome outcome) {
+        if (completion)
+            Bastwick::mainQueue()->async([completion, outcome] { completion(outcome); });
+    };
+    const int type = loaded.type();
+    // Every record naming the loaded key is the loaded key (the last one decides, as the
+    // server would); the others are keys of their own, written as the add road writes.
+    std::optional<QVariant> edited;
+    QVariantList others;
+    for (const QVariant &record : records) {
+        if (DerazKeyUpdate::keyOfRecord(record, type) == loaded.key())
+            edited = record;
+        else
+            others.append(record);
+    }
+    const std::optional<QList<DerazArgv>> additions = addBody(others, type, ttl);
+    if (!additions) {
+        complete({unknownTypeError(type), false, std::nullopt});
+        return;
+    }
+    QList<DerazArgv> body;
+    if (edited) {
+        std::optional<qint64> ttlChange;
+        if (type == DerazKeyTypeString) {
+            // A string row carries the time to live it was shown with.
+            const qint64 rowTtl = edited->value<DerazKV>().ttl();
+            if (rowTtl != loaded.ttl())
+                ttlChange = rowTtl;
+        } else if (ttlEdited) {
+            ttlChange = ttl;
+        }
+        body = DerazKeyUpdate(loaded, *edited, ttlChange, listDeleteMarker()).commands();
+    }
+    if (body.isEmpty() && additions->isEmpty()) {
+        XXXLog(QStringLiteral("updateKVs: nothing changed, nothing sent"));
+        complete({});
+        return;
+    }
+    const bool watched = !body.isEmpty();
+    body.append(*additions);
+    auto self = std::static_pointer_cast<DerazDatabase>(shared_from_this());
+    auto outcome = std::make_shared<KeyUpdateOutcome>();
+    perform(
+        [self, loaded, body, watched, outcome](HiredisClient &client) -> std::optional<Bastwick::Error> {
+            const auto sendBody = [&body](qsizetype i) { return body.at(i); };
+            if (!watched) {
+                auto error = runCheckedTransaction(client, body.size(), sendBody,
+                                                   DerazReplyCheck::Transaction, QStringLiteral("updateKVs"));
+                outcome->wrote = !error;
+                return error;
+            }
+            const QByteArray &key = loaded.key();
+            const auto readNow = [&]() -> std::optional<Bastwick::Error> {
+                Bastwick::Error error;
+                outcome->current =
+                    self->readUnit(client, key, &error, TypeChanged::LeavesRecordWithoutValues);
+                if (!error.domain.isEmpty())
+                    return error;
+                return keyChangedError(QStringLiteral("The key changed on the server after it was read; "
+                                                      "nothing was written."));
+            };
+            // WATCH first: whatever changes the key from here on makes the server discard
+            // the transaction. Then the key as it is now, compared with what was loaded.
+            std::optional<Bastwick::Error> failure;
+            std::optional<DerazUnit> now;
+            bool sameType = false;
+            QString ioError;
+            const bool answered = client.pipelineRaw(
+                {{QByteArrayLiteral("WATCH"), key},
+                 {QByteArrayLiteral("TYPE"), key},
+                 valueCommand(loaded.type(), key)},
+                [&](qsizetype index, const DerazRawReply &reply) {
+                    switch (index) {
+                    case 0:
+                        if (!(reply.kind() == DerazReply::Kind::Status && reply.toText() == "OK"))
+                            failure = derazReplyError(reply.toReply());
+                        return;
+                    case 1:
+                        sameType = typeCode(reply) == loaded.type();
+                        return;
+                    default:
+                        if (!sameType)
+                            return;
+                        if (reply.isError() && !isWrongType(reply)) {
+                            failure = derazError(1, QString::fromUtf8(reply.text()));
+                            return;
+                        }
+                        // A WRONGTYPE here (the type changed after TYPE) leaves no values.
+                        now.emplace();
+                        now->setKey(key);
+                        now->setType(loaded.type());
+                        now->setDescribesValues(false);
+                        updateUnit(*now, reply);
+                    }
+                },
+                &ioError);
+            if (!answered)
+                return derazReplyError(DerazReply::noReply(ioError));
+            const int session = client.connectCount();
+            if (failure || !now || !DerazKeyUpdate::sameContent(loaded, *now)) {
+                client.commandArgv({QByteArrayLiteral("UNWATCH")});
+                return failure ? failure : readNow();
+            }
+            bool discarded = false;
+            auto error = runWatchedTransaction(client, session, body.size(), sendBody,
+                                               QStringLiteral("updateKVs"), &discarded);
+            if (!error && discarded)
+                return readNow();
+            outcome->wrote = !error;
+            return error;
+        },
+        [completion, outcome](const std::optional<Bastwick::Error> &error) {
+            if (!completion)
+                return;
+            KeyUpdateOutcome result = *outcome;
+            result.error = error;
+            completion(result);
+        });
 }
 
 void DerazDatabase::saveStringKey(const QByteArray &key, const QByteArray &value, qint64 ttl,
@@ -1782,29 +1967,44 @@ void DerazDatabase::saveListKey(const QByteArray &key, const QByteArray &value, 
         std::move(completion));
 }
 
-void DerazDatabase::removeListKey(const QByteArray &key, qint64 index, ErrorCompletion completion)
+void DerazDatabase::removeListKey(const QByteArray &key, qint64 index, const QByteArray &element,
+                                  ErrorCompletion completion)
 {
     perform(
-        [key, index](HiredisClient &client) -> std::optional<Bastwick::Error> {
-            const QByteArray marker = listDeleteMarker();
-            const QList<DerazReply> replies =
-                client.pipeline({{kMulti},
-                                 {QByteArrayLiteral("lset"), key, QByteArray::number(index), marker},
-                                 {QByteArrayLiteral("LREM"), key, QByteArrayLiteral("1"), marker},
-                                 {kExec}});
-            const DerazReply &exec = replies.constLast();
-            XXXLog(QStringLiteral("removeListKey status %1 ").arg(logReply(exec)));
-            if (auto e = transactionError(replies, 2, DerazReplyCheck::Plain))
+        [key, index, element](HiredisClient &client) -> std::optional<Bastwick::Error> {
+            const QByteArray position = QByteArray::number(index);
+            // WATCH first, then the element at the index as it is now: another client's
+            // push or removal moves the elements, and the one at the index is then
+            // another one.
+            const QList<DerazReply> seen = client.pipeline(
+                {{QByteArrayLiteral("WATCH"), key}, {QByteArrayLiteral("LINDEX"), key, position}});
+            if (auto e = derazReplyError(seen.at(0)))
                 return e;
-            // An index outside the list removes nothing and counts as done; any other
-            // refusal is reported.
-            const DerazReply &lset = exec.at(0);
-            if (lset.isError() && !lset.text().contains("index out of range") &&
-                !lset.text().contains("no such key"))
-                return derazError(1, QString::fromUtf8(lset.text()));
-            if (exec.at(1).isError())
-                return derazError(1, QString::fromUtf8(exec.at(1).text()));
-            return std::nullopt;
+            const int session = client.connectCount();
+            const DerazReply &now = seen.at(1);
+            if (now.isError() || now.isNoReply()) {
+                client.commandArgv({QByteArrayLiteral("UNWATCH")});
+                return derazReplyError(now);
+            }
+            const auto changed = [&] {
+                return keyChangedError(QStringLiteral("The list no longer holds that element at index %1: it "
+                                                      "changed meanwhile, and nothing was removed.")
+                                           .arg(index));
+            };
+            if (now.kind() != DerazReply::Kind::String || now.text() != element) {
+                client.commandArgv({QByteArrayLiteral("UNWATCH")});
+                return changed();
+            }
+            const QByteArray marker = listDeleteMarker();
+            const QList<DerazArgv> body = {{QByteArrayLiteral("lset"), key, position, marker},
+                                           {QByteArrayLiteral("LREM"), key, QByteArrayLiteral("1"), marker}};
+            bool discarded = false;
+            auto error = runWatchedTransaction(
+                client, session, body.size(), [&body](qsizetype i) { return body.at(i); },
+                QStringLiteral("removeListKey"), &discarded);
+            if (!error && discarded)
+                return changed();
+            return error;
         },
         std::move(completion));
 }

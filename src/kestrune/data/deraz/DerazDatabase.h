@@ -80,6 +80,10 @@ public:
     // showing: they have no Value column's text.
     using UnitsRead = std::function<void(QList<DerazUnit> units, std::optional<Bastwick::Error> error)>;
     void derazUnitsFromKeysQueued(const QByteArrayList &keys, UnitsRead done);
+    // The pages and the key-info read: a key whose type changed between the read of its
+    // type and the read of its values comes as a record without values (a string without
+    // its value, the other types without elements; DerazKeyUpdate::hasContent), and the
+    // other records as read.
     void fetchResultSetForRecordsAtIndexes(const Bastwick::IndexSet &indexes, UnitsSuccess success,
                                            Failure failure);
     void fetchQueryResultSetForRecordsAtIndexes(const Bastwick::IndexSet &indexes, UnitsSuccess success,
@@ -128,28 +132,56 @@ public:
 
     // --- Writes -----------------------------------------------------------------------
     // records holds DerazKV (type 0), DerazHashKV (1), DerazListKV (2), DerazSetKV or
-    // DerazListKV (3), DerazZSetKV (4). With replace, each key is deleted first inside
-    // the same transaction (the update road of a key that keeps its name).
-    void saveKVs(const QVariantList &records, int type, qint64 ttl, ErrorCompletion completion,
-                 bool replace = false);
-    void saveStringKVs(const QList<DerazKV> &records, ErrorCompletion completion, bool replace = false);
-    void saveHashKVs(const QList<DerazHashKV> &records, qint64 ttl, ErrorCompletion completion,
-                     bool replace = false);
-    void saveListKVs(const QList<DerazListKV> &records, qint64 ttl, ErrorCompletion completion,
-                     bool replace = false);
-    void saveSetKVs(const QList<DerazListKV> &records, qint64 ttl, ErrorCompletion completion,
-                    bool replace = false);
-    void saveZSetKVs(const QList<DerazZSetKV> &records, qint64 ttl, ErrorCompletion completion,
-                     bool replace = false);
+    // DerazListKV (3), DerazZSetKV (4). These writes only add: fields, elements and
+    // members are set or appended, and the keys' other content stays.
+    void saveKVs(const QVariantList &records, int type, qint64 ttl, ErrorCompletion completion);
+    void saveStringKVs(const QList<DerazKV> &records, ErrorCompletion completion);
+    void saveHashKVs(const QList<DerazHashKV> &records, qint64 ttl, ErrorCompletion completion);
+    void saveListKVs(const QList<DerazListKV> &records, qint64 ttl, ErrorCompletion completion);
+    void saveSetKVs(const QList<DerazListKV> &records, qint64 ttl, ErrorCompletion completion);
+    void saveZSetKVs(const QList<DerazZSetKV> &records, qint64 ttl, ErrorCompletion completion);
+
+    // The outcome of updateKVs: the error, if any; whether anything was written; and after
+    // an error of code kKeyChangedCode (the key was not as loaded, and nothing was
+    // written) the key as the server holds it now, or nothing when it is gone or of a type
+    // outside the five.
+    struct KeyUpdateOutcome
+    {
+        std::optional<Bastwick::Error> error;
+        bool wrote = false;
+        std::optional<DerazUnit> current;
+    };
+    using KeyUpdateCompletion = std::function<void(const KeyUpdateOutcome &outcome)>;
+    // The update sheet's save of the key it read (loaded), with records of that key's type
+    // as saveKVs takes them, the time to live typed (ttl) and whether the user changed it.
+    // A record naming the loaded key changes only what differs from loaded
+    // (DerazKeyUpdate: one field, one element, one member; the time to live only when
+    // edited; a string row's own time to live counts as edited when it differs from the
+    // loaded one); any other record (a renamed key, a string row naming another key) is
+    // written as saveKVs writes it. All of it goes in one transaction, watched over a read
+    // of the loaded key: when the key no longer holds what was loaded (other content,
+    // another type, gone), or changes before the transaction runs, nothing at all is
+    // written and the outcome says so. When nothing differs, nothing is sent.
+    void updateKVs(const DerazUnit &loaded, const QVariantList &records, qint64 ttl, bool ttlEdited,
+                   KeyUpdateCompletion completion);
+
     void saveStringKey(const QByteArray &key, const QByteArray &value, qint64 ttl,
                        ErrorCompletion completion);
     void saveHashKey(const QByteArray &key, const QByteArray &hKey, const QByteArray &value, qint64 ttl,
                      ErrorCompletion completion);
     void removeHashKey(const QByteArray &key, const QByteArray &hKey, ErrorCompletion completion);
     void saveListKey(const QByteArray &key, const QByteArray &value, qint64 ttl, ErrorCompletion completion);
-    // Removes the one element at index (negative: from the end) in one transaction; every
-    // other element stays, whatever its value. An index outside the list removes nothing.
-    void removeListKey(const QByteArray &key, qint64 index, ErrorCompletion completion);
+    // The code of the error of an operation that found the key changed since its caller
+    // read it, and wrote nothing.
+    static constexpr qint64 kKeyChangedCode = 3;
+    // Removes the one element at index (negative: from the end), and only while it is
+    // still element, the one the caller saw there: the element is read under WATCH and
+    // removed in one transaction; every other element stays, whatever its value. When the
+    // list holds something else at the index (another client pushed or removed meanwhile,
+    // or the index is outside the list), nothing is removed and the error has the code
+    // kKeyChangedCode.
+    void removeListKey(const QByteArray &key, qint64 index, const QByteArray &element,
+                       ErrorCompletion completion);
 
     // --- Removal ----------------------------------------------------------------------
     void removeKeys(const QByteArrayList &keys, ErrorCompletion completion);
@@ -189,19 +221,21 @@ private:
     // Runs block on the connection's queue and waits (or at once when already on it).
     void runOnQueueAndWait(const std::function<void()> &block);
 
+    // What a read makes of a key whose type changed between the read of its type and the
+    // read of its values: the export's reads fail (the export reads such a page again),
+    // the screens' reads keep that record without values and show the others.
+    enum class TypeChanged { Fails, LeavesRecordWithoutValues };
     // Without described, the records have no Value column's text (see DerazUnit).
     QList<DerazUnit> readUnits(HiredisClient &client, const QByteArrayList &keys, Bastwick::Error *error,
-                               bool described = true);
-    std::optional<DerazUnit> readUnit(HiredisClient &client, const QByteArray &key, Bastwick::Error *error);
+                               bool described = true, TypeChanged typeChanged = TypeChanged::Fails);
+    std::optional<DerazUnit> readUnit(HiredisClient &client, const QByteArray &key, Bastwick::Error *error,
+                                      TypeChanged typeChanged = TypeChanged::Fails);
     void fetchPage(bool query, const Bastwick::IndexSet &indexes, UnitsSuccess success, Failure failure);
     // Deletes the keys in one transaction; removed, when given, receives how many the
     // server removed, before the completion runs.
     void removeKeyList(const DerazKeyList &keys, ErrorCompletion completion,
                        std::shared_ptr<qint64> removed = nullptr);
     void writeTransaction(QList<DerazArgv> body, const QString &operation, ErrorCompletion completion);
-    // Writes the body, or completes with the refusal of a replace without rows.
-    void writeBody(std::optional<QList<DerazArgv>> body, const QString &operation,
-                   ErrorCompletion completion);
 
     qint64 m_number = 0;
     DerazKeyList m_keys;

@@ -75,6 +75,7 @@ void DerazKeyEditorViewController::loadInterface()
         m_ttlTextField->setObjectName(QStringLiteral("ttlTextField"));
         m_ttlTextField->setFixedWidth(110);
         m_ttlTextField->setToolTip(tr("Seconds to live; empty, 0 or less for no expiry"));
+        connect(m_ttlTextField, &QLineEdit::textEdited, this, [this] { m_ttlTyped = true; });
         fields->addWidget(new QLabel(tr("Key"), this));
         fields->addWidget(m_keyTextField, 1);
         fields->addSpacing(8);
@@ -154,7 +155,28 @@ void DerazKeyEditorViewController::clearData()
 {
     dataDelegate()->clearData();
     if (m_ttlTextField && !keepsFieldsOnClear())
-        m_ttlTextField->setText(QStringLiteral("-1"));
+        showTtl(QStringLiteral("-1"));
+}
+
+void DerazKeyEditorViewController::reset()
+{
+    dataDelegate()->clearData();
+    if (m_keyTextField)
+        m_keyTextField->clear();
+    if (m_ttlTextField)
+        showTtl(QStringLiteral("-1"));
+}
+
+bool DerazKeyEditorViewController::ttlEdited() const
+{
+    return m_ttlTextField && (m_ttlTyped || m_ttlTextField->text() != m_shownTtl);
+}
+
+void DerazKeyEditorViewController::showTtl(const QString &text)
+{
+    m_ttlTextField->setText(text);
+    m_shownTtl = text;
+    m_ttlTyped = false;
 }
 
 QList<DerazKV> DerazKeyEditorViewController::acceptedRows(bool keyed) const
@@ -195,7 +217,7 @@ void DerazKeyEditorViewController::showKeyFields(const DerazUnit &unit)
     if (m_keyTextField)
         m_keyTextField->setText(Kestrune::cellText(unit.key()));
     if (m_ttlTextField)
-        m_ttlTextField->setText(QString::number(unit.ttl()));
+        showTtl(QString::number(unit.ttl()));
 }
 
 void DerazKeyEditorViewController::setLoadedValues(const QByteArrayList &values)

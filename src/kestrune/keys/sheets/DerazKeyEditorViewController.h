@@ -40,6 +40,12 @@ public:
     // Empties the rows; the key field keeps its text, the time-to-live field becomes
     // "-1" unless the editor keeps its fields.
     virtual void clearData();
+    // Empties the rows and both fields (the key field blank, the time to live "-1"), so
+    // nothing of an earlier key is left.
+    void reset();
+    // Whether the user changed the time-to-live field since the editor was filled or
+    // cleared (typed into it, or its text is not the one it was given).
+    bool ttlEdited() const;
 
     DerazKVDataDelegate *dataDelegate();
     // The key and time-to-live fields of the one-key editors (null for the others).
@@ -83,12 +89,18 @@ protected:
     void setLoadedValues(const QByteArrayList &values);
 
 private:
+    // Gives the time-to-live field its text as the one shown, not typed.
+    void showTtl(const QString &text);
+
     DerazKV m_blankRecord;
     bool m_withKeyFields = false;
     DerazKVDataDelegate *m_dataDelegate = nullptr;
     NSTableViewEX *m_table = nullptr;
     QLineEdit *m_keyTextField = nullptr;
     QLineEdit *m_ttlTextField = nullptr;
+    // What the time-to-live field was given, and whether the user typed into it since.
+    QString m_shownTtl = QStringLiteral("-1");
+    bool m_ttlTyped = false;
     QToolButton *m_addButton = nullptr;
     QToolButton *m_removeButton = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <kestrune/Localized.h>
 #include <kestrune/data/deraz/DerazDatabase.h>
+#include <kestrune/data/deraz/DerazKeyUpdate.h>
 #include <kestrune/data/records/DerazType.h>
 #include <kestrune/data/state/SimpleDBStateManager.h>
 #include <kestrune/data/state/SimpleDBViewState.h>
@@ -30,28 +31,6 @@ namespace {
 constexpr int kTypeCount = 5;
 
 } // namespace
-
-namespace Kestrune {
-
-QByteArray recordKey(const QVariant &record, int type)
-{
-    switch (type) {
-    case DerazKeyTypeString:
-        return record.value<DerazKV>().key();
-    case DerazKeyTypeHash:
-        return record.value<DerazHashKV>().key();
-    case DerazKeyTypeList:
-        return record.value<DerazListKV>().key();
-    case DerazKeyTypeSet:
-        return record.value<DerazSetKV>().key();
-    case DerazKeyTypeZSet:
-        return record.value<DerazZSetKV>().key();
-    default:
-        return {};
-    }
-}
-
-} // namespace Kestrune
 
 namespace {
 
@@ -194,11 +173,19 @@ void DerazKeyPanel::setSaving(bool saving)
     m_okButton->setEnabled(!saving);
 }
 
-bool DerazKeyPanel::replacesOnSave(const QVariantList &kvs, int type) const
+std::optional<QString> DerazKeyPanel::refusal(const QVariantList &kvs, int type) const
 {
     Q_UNUSED(kvs);
     Q_UNUSED(type);
-    return false;
+    return std::nullopt;
+}
+
+void DerazKeyPanel::save(const std::shared_ptr<DerazDatabase> &database, const QVariantList &kvs, int type,
+                         qint64 ttl, SaveDone done)
+{
+    database->saveKVs(kvs, type, ttl, [done](const std::optional<Bastwick::Error> &error) {
+        done(error, SaveResult::Written);
+    });
 }
 
 void DerazKeyPanel::ok()
@@ -212,7 +199,7 @@ void DerazKeyPanel::ok()
     }
     const int type = int(lastViewIndex());
     if (type != DerazKeyTypeString) {
-        if (Kestrune::recordKey(kvs.first(), type).isEmpty()) {
+        if (DerazKeyUpdate::keyOfRecord(kvs.first(), type).isEmpty()) {
             showWarning(tr("The key has no name; nothing was saved."));
             return;
         }
@@ -221,6 +208,10 @@ void DerazKeyPanel::ok()
                             .arg(DerazType(quint32(type))));
             return;
         }
+    }
+    if (const std::optional<QString> refused = refusal(kvs, type)) {
+        showWarning(*refused);
+        return;
     }
     const qint64 ttl = currentViewController()->ttl();
     const std::shared_ptr<DerazDatabase> database = stateManager()->currentDatabase();
@@ -232,16 +223,15 @@ void DerazKeyPanel::ok()
     displayActivityView();
     setSaving(true);
     QPointer<DerazKeyPanel> self(this);
-    database->saveKVs(
-        kvs, type, ttl,
-        [self, kvs](const std::optional<Bastwick::Error> &error) {
-            if (self)
-                self->saveFinished(error, kvs);
-        },
-        replacesOnSave(kvs, type));
+    save(database, kvs, type, ttl,
+         [self, kvs](const std::optional<Bastwick::Error> &error, SaveResult result) {
+             if (self)
+                 self->saveFinished(error, result, kvs);
+         });
 }
 
-void DerazKeyPanel::saveFinished(const std::optional<Bastwick::Error> &error, const QVariantList &kvs)
+void DerazKeyPanel::saveFinished(const std::optional<Bastwick::Error> &error, SaveResult result,
+                                 const QVariantList &kvs)
 {
     hideActivityView();
     setSaving(false);
@@ -249,7 +239,11 @@ void DerazKeyPanel::saveFinished(const std::optional<Bastwick::Error> &error, co
         showWarning(L(error->description));
         return;
     }
+    if (result == SaveResult::GivenUp)
+        return;
     XXXPanel::ok();
+    if (result == SaveResult::NothingWritten)
+        return;
     stateDelegate()->dataStoreDerazKVChanged(kvs);
     if (currentViewController())
         currentViewController()->clearData();

@@ -11,9 +11,11 @@
 #include <QtCore/QPointer>
 #include <QtCore/QVariantList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
+class DerazDatabase;
 class DerazKeyEditorViewController;
 class SimpleDBStateManager;
 class SimpleDBViewState;
@@ -88,9 +90,19 @@ public slots:
 protected:
     explicit DerazKeyPanel(QWidget *parent = nullptr);
 
-    // Whether the save replaces the keys (the update road of a key that keeps its name
-    // and type); the add road by default.
-    virtual bool replacesOnSave(const QVariantList &kvs, int type) const;
+    // How a save ended without an error: something was written (the sheet ends, the
+    // records are announced and the editor is cleared), nothing needed writing (the sheet
+    // ends, nothing is announced), or the save was given up and the user told why (the
+    // sheet stays open).
+    enum class SaveResult { Written, NothingWritten, GivenUp };
+    using SaveDone = std::function<void(const std::optional<Bastwick::Error> &error, SaveResult result)>;
+    // Why OK's records must not be sent, or nothing; checked before anything is sent.
+    virtual std::optional<QString> refusal(const QVariantList &kvs, int type) const;
+    // Sends OK's records to the database; done runs once, on the main thread. The add
+    // road (saveKVs) by default.
+    virtual void save(const std::shared_ptr<DerazDatabase> &database, const QVariantList &kvs, int type,
+                      qint64 ttl, SaveDone done);
+    void showWarning(const QString &text);
     // Shows the type's image and checks its segment.
     void showKeyType(int type);
     // Begins the sheet on the window with a completion that does nothing.
@@ -101,9 +113,9 @@ protected:
 
 private:
     void viewControllersConfig();
-    void saveFinished(const std::optional<Bastwick::Error> &error, const QVariantList &kvs);
+    void saveFinished(const std::optional<Bastwick::Error> &error, SaveResult result,
+                      const QVariantList &kvs);
     void setSaving(bool saving);
-    void showWarning(const QString &text);
 
     Kestrune::ScreenSwitch m_screens{nullptr};
     QList<DerazKeyEditorViewController *> m_controllers;
@@ -117,10 +129,3 @@ private:
     SimpleDBStateManager *m_stateManager = nullptr;
     bool m_saving = false;
 };
-
-namespace Kestrune {
-
-// The key of a record of the DerazKV family saved as the type (0: a string row).
-QByteArray recordKey(const QVariant &record, int type);
-
-} // namespace Kestrune

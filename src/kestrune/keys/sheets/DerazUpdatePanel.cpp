@@ -1,9 +1,19 @@
 #include <kestrune/keys/sheets/DerazUpdatePanel.h>
 
+#include <kestrune/Localized.h>
+#include <kestrune/data/deraz/DerazDatabase.h>
+#include <kestrune/data/deraz/DerazKeyUpdate.h>
+#include <kestrune/data/records/CellText.h>
 #include <kestrune/data/records/DerazType.h>
 #include <kestrune/keys/sheets/DerazKeyEditorViewController.h>
 
+#include <pavisade/sheets/AlertSheet.h>
+
 #include <bastwick/platform/Log.h>
+
+#include <QtCore/QPointer>
+
+using Kestrune::L;
 
 DerazUpdatePanel::DerazUpdatePanel(QWidget *parent)
     : DerazKeyPanel(parent)
@@ -15,6 +25,11 @@ void DerazUpdatePanel::beginWithUnit(QWidget *window, const QVariant &unit)
 {
     setParentWindow(window);
     clearData();
+    // Every editor, not only the one on show: the sheet is reused, and another type's
+    // editor must not come up holding an earlier key.
+    for (DerazKeyEditorViewController *editor : controllers())
+        editor->reset();
+    m_unit.reset();
     if (unit.canConvert<DerazUnit>())
         showViewWithDataType(unit.value<DerazUnit>());
     beginAsSheet(window);
@@ -38,13 +53,58 @@ void DerazUpdatePanel::clearData()
         currentViewController()->clearData();
 }
 
-bool DerazUpdatePanel::replacesOnSave(const QVariantList &kvs, int type) const
+std::optional<QString> DerazUpdatePanel::refusal(const QVariantList &kvs, int type) const
 {
-    if (!m_unit || type != m_unit->type() || kvs.isEmpty())
-        return false;
-    // String rows each name their own key: a DEL before a SET changes nothing for a
-    // new name, and drops the old value of the edited key as SET does.
-    if (type == DerazKeyTypeString)
-        return true;
-    return Kestrune::recordKey(kvs.first(), type) == m_unit->key();
+    if (!m_unit || type == m_unit->type())
+        return std::nullopt;
+    for (const QVariant &record : kvs)
+        if (DerazKeyUpdate::keyOfRecord(record, type) == m_unit->key())
+            return tr("\"%1\" is a %2 key: this sheet changes its content, not its type. Nothing was saved.")
+                .arg(Kestrune::displayText(m_unit->key()), DerazType(quint32(m_unit->type())));
+    return std::nullopt;
+}
+
+void DerazUpdatePanel::save(const std::shared_ptr<DerazDatabase> &database, const QVariantList &kvs, int type,
+                            qint64 ttl, SaveDone done)
+{
+    // Another type's editor writes other keys only (refusal() saw to it): the add road.
+    if (!m_unit || type != m_unit->type()) {
+        DerazKeyPanel::save(database, kvs, type, ttl, std::move(done));
+        return;
+    }
+    QPointer<DerazUpdatePanel> self(this);
+    database->updateKVs(*m_unit, kvs, ttl, currentViewController()->ttlEdited(),
+                        [self, done](const DerazDatabase::KeyUpdateOutcome &outcome) {
+                            if (outcome.error && outcome.error->code == DerazDatabase::kKeyChangedCode) {
+                                done(std::nullopt, SaveResult::GivenUp);
+                                if (self)
+                                    self->keyChangedMeanwhile(outcome.current);
+                                return;
+                            }
+                            done(outcome.error,
+                                 outcome.wrote ? SaveResult::Written : SaveResult::NothingWritten);
+                        });
+}
+
+void DerazUpdatePanel::keyChangedMeanwhile(const std::optional<DerazUnit> &current)
+{
+    const QString name = m_unit ? Kestrune::displayText(m_unit->key()) : QString();
+    if (current && DerazKeyUpdate::hasContent(*current)) {
+        for (DerazKeyEditorViewController *editor : controllers())
+            editor->reset();
+        showViewWithDataType(*current);
+        showWarning(tr("The key \"%1\" was changed on the server after this sheet read it. Nothing was "
+                       "saved: the sheet now shows the key as the server holds it.")
+                        .arg(name));
+        return;
+    }
+    // Nothing left to edit: the sheet ends, and the message shows on its window.
+    QWidget *window = parentWindow();
+    cancel();
+    Pavisade::showSheetModalForWindow(window, L(QStringLiteral("WarningStr")),
+                                      tr("The key \"%1\" was deleted, expired or changed on the server after "
+                                         "this sheet read it, and there is nothing to edit now. Nothing was "
+                                         "saved.")
+                                          .arg(name),
+                                      Pavisade::AlertStyleWarning, L(QStringLiteral("OkStr")));
 }

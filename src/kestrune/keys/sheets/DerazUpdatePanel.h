@@ -4,12 +4,19 @@
 
 #include <optional>
 
-// The sheet that rewrites an existing key: it shows the key in the editor of its type.
-// A save of that key under its own name and type replaces it (the key is deleted and
-// written again in one transaction, so removed fields and members are gone and an
-// unchanged OK leaves the content as it was, with the time to live the sheet shows); a
-// renamed key, or one saved as another type, takes the add road and the old key stays.
-// Main thread.
+// The sheet that changes an existing key: it shows the key, as its opener read it from
+// the server, in the editor of its type; every other editor starts empty, so nothing of
+// an earlier key is shown or saved.
+//
+// OK on the key's own editor, with the key's name, sends only what the user changed
+// (DerazDatabase::updateKVs): an unchanged sheet ends without writing anything, and the
+// time to live is sent only when its field was edited. When the key is no longer on the
+// server as the sheet read it, nothing is written and the user is told: a key that is
+// still there is shown again as it is now, in the sheet left open; a key that is gone (or
+// no longer of one of the five types) ends the sheet. A renamed key, and string rows
+// naming other keys, are added beside the key as the add sheet adds them; another type's
+// editor never writes to the key itself (the sheet does not change a key's type). Main
+// thread.
 class DerazUpdatePanel : public DerazKeyPanel
 {
     Q_OBJECT
@@ -23,12 +30,17 @@ public:
     void showViewWithDataType(const DerazUnit &unit);
     // Clears the editor on show.
     void clearData() override;
-    // The key being edited.
+    // The key being edited, as it was read.
     const std::optional<DerazUnit> &unit() const { return m_unit; }
 
 protected:
-    bool replacesOnSave(const QVariantList &kvs, int type) const override;
+    std::optional<QString> refusal(const QVariantList &kvs, int type) const override;
+    void save(const std::shared_ptr<DerazDatabase> &database, const QVariantList &kvs, int type, qint64 ttl,
+              SaveDone done) override;
 
 private:
+    // The key changed on the server after it was read: current is the key as it is now.
+    void keyChangedMeanwhile(const std::optional<DerazUnit> &current);
+
     std::optional<DerazUnit> m_unit;
 };

@@ -12,6 +12,14 @@
         <translation>Select a database first.</translation>
     </message>
     <message>
+        <source>WarningStr</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>OkStr</source>
+        <translation>OK</translation>
+    </message>
+    <message>
         <source>ConnnectNodeSelectedNil</source>
         <translation>Select the connections to close first.</translation>
     </message>

@@ -82,6 +82,19 @@ qint64 ttlOf(const QByteArray &key)
     return raw({"TTL", key}).mid(1).trimmed().toLongLong();
 }
 
+// The server's count of changes made to its data: every write adds to it (a field set, a
+// key deleted, an expiry set), so an unchanged count means nothing was written.
+qint64 serverChanges()
+{
+    const QByteArray info = raw({"INFO", "persistence"});
+    const QByteArray name = "rdb_changes_since_last_save:";
+    const qsizetype at = info.indexOf(name) + name.size();
+    return info.mid(at, info.indexOf('\r', at) - at).toLongLong();
+}
+
+// The row of an editor whose column holds the text, or -1.
+int rowOf(DerazKeyEditorViewController *editor, const QString &identifier, const QString &text);
+
 int column(DerazKeyEditorViewController *editor, const QString &identifier)
 {
     const auto &defs = editor->dataDelegate()->columnDefs();
@@ -103,6 +116,15 @@ QString cell(DerazKeyEditorViewController *editor, int row, const QString &ident
 {
     auto *model = editor->dataDelegate();
     return model->index(row, column(editor, identifier)).data(Qt::EditRole).toString();
+}
+
+int rowOf(DerazKeyEditorViewController *editor, const QString &identifier, const QString &text)
+{
+    for (int row = 0; row < editor->dataDelegate()->itemCount(); ++row)
+        if (cell(editor, row, identifier) == text)
+            return row;
+    ADD_FAILURE() << "no row with " << qPrintable(text);
+    return -1;
 }
 
 // A new row filled column by column ({identifier, typed text}).
@@ -185,6 +207,15 @@ protected:
     }
 
     DerazUpdatePanel *openUpdate(const QByteArray &key) { return open<DerazUpdatePanel>(unitOf(key)); }
+
+    // The update sheet of hash "h" = {f: v}, made anew to expire in 1000 seconds.
+    DerazUpdatePanel *openExpiringHash()
+    {
+        raw({"DEL", "h"});
+        raw({"HSET", "h", "f", "v"});
+        raw({"EXPIRE", "h", "1000"});
+        return openUpdate("h");
+    }
 
     DerazAddKeyPanel *openAdd(int type)
     {
@@ -317,7 +348,208 @@ TEST_F(KeySheetsTest, AnUnchangedOkLeavesEveryTypeIdentical)
     EXPECT_EQ(raw({"DBSIZE"}), ":6\r\n");
 }
 
-TEST_F(KeySheetsTest, UpdateReplacesTheKeyAndARenamedKeyIsAddedBesideTheOldOne)
+// Ok on an update sheet left as it was writes nothing: no DEL, no rewrite, no EXPIRE, and
+// nothing is announced (which would read every key list again).
+TEST_F(KeySheetsTest, AnUnchangedOkWritesNothing)
+{
+    raw({"SET", "str", "v", "EX", "1000"});
+    raw({"HSET", "hash", "f", "v", "g", "w"});
+    raw({"EXPIRE", "hash", "1000"});
+    raw({"RPUSH", "list", "x", "y"});
+    raw({"SADD", "set", "m", "n"});
+    raw({"ZADD", "zset", "1.5", "a", "2", "b"});
+    for (const QByteArray key : {"str", "hash", "list", "set", "zset"}) {
+        SCOPED_TRACE(key.constData());
+        auto *panel = openUpdate(key);
+        const qint64 changes = serverChanges();
+        okAndWait(panel);
+        ASSERT_EQ(ended.last(), 1);
+        EXPECT_EQ(serverChanges(), changes) << "nothing written";
+    }
+    EXPECT_TRUE(openAlerts().isEmpty());
+    ASSERT_TRUE(StateTest::waitForDatabaseWork(*database, *states.dbViewState()));
+    EXPECT_TRUE(recorder.saved.isEmpty());
+}
+
+// One field, element or member edited: that one is written and nothing else.
+TEST_F(KeySheetsTest, AnEditWritesOnlyWhatTheUserChanged)
+{
+    raw({"HSET", "h", "a", "1", "b", "2", "c", "3"});
+    raw({"RPUSH", "l", "x", "y", "z"});
+    raw({"SADD", "s", "m", "n", "o"});
+    raw({"ZADD", "z", "1", "a", "2", "b"});
+    struct Case
+    {
+        QByteArray key;
+        std::function<void(DerazKeyEditorViewController *)> edit;
+        DerazArgv read;
+        QByteArrayList expected; // sorted
+    };
+    const QList<Case> cases = {
+        {"h",
+         [](auto *e) { setCell(e, rowOf(e, "key", "b"), "value", "20"); },
+         {"HGETALL", "h"},
+         {"1", "20", "3", "a", "b", "c"}},
+        {"l", [](auto *e) { setCell(e, 1, "value", "Y"); }, {"LRANGE", "l", "0", "-1"}, {"Y", "x", "z"}},
+        {"s",
+         [](auto *e) {
+             Pavisade::setSelectionAtRow(e->tableView(), rowOf(e, "value", "n"));
+             e->removeKVPair();
+         },
+         {"SMEMBERS", "s"},
+         {"m", "o"}},
+        {"z", [](auto *e) { setCell(e, rowOf(e, "value", "a"), "score", "5"); }, {"ZSCORE", "z", "a"}, {"5"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key.constData());
+        auto *panel = openUpdate(c.key);
+        c.edit(panel->currentViewController());
+        const qint64 changes = serverChanges();
+        okAndWait(panel);
+        ASSERT_EQ(ended.last(), 1);
+        EXPECT_EQ(serverChanges(), changes + 1) << "one field, element or member written";
+        const QByteArray reply = raw(c.read);
+        EXPECT_EQ(reply.startsWith('*') ? sorted(arrayItems(reply))
+                                        : QByteArrayList{reply.split('\n').value(1).trimmed()},
+                  c.expected);
+    }
+    EXPECT_TRUE(openAlerts().isEmpty());
+    EXPECT_TRUE(waitFor([&] { return recorder.saved.size() == cases.size(); }));
+}
+
+// Another client changed the key after the sheet read it: Ok writes nothing, says so, and
+// the sheet shows the key as the server holds it now. Unchanged, Ok just closes.
+TEST_F(KeySheetsTest, AKeyChangedByAnotherClientIsNeitherOverwrittenNorRevived)
+{
+    raw({"HSET", "H", "f1", "one", "f2", "two"});
+    const QByteArrayList theirs = {"TWO", "f1", "f2", "f3", "one", "three"};
+    // Untouched: the other client's write stays.
+    auto *panel = openUpdate("H");
+    raw({"HSET", "H", "f3", "three", "f2", "TWO"});
+    okAndWait(panel);
+    EXPECT_EQ(ended.last(), 1);
+    EXPECT_EQ(sorted(arrayItems(raw({"HGETALL", "H"}))), theirs);
+    EXPECT_TRUE(openAlerts().isEmpty());
+
+    // Edited: nothing is written, the user is told, and the sheet shows the key anew.
+    raw({"DEL", "H"});
+    raw({"HSET", "H", "f1", "one", "f2", "two"});
+    panel = openUpdate("H");
+    auto *editor = panel->currentViewController();
+    raw({"HSET", "H", "f3", "three", "f2", "TWO"});
+    setCell(editor, rowOf(editor, "key", "f1"), "value", "mine");
+    okAndWait(panel);
+    EXPECT_EQ(sorted(arrayItems(raw({"HGETALL", "H"}))), theirs);
+    ASSERT_EQ(openAlerts().size(), 1);
+    EXPECT_TRUE(openAlerts().first()->informativeText().contains("changed on the server"))
+        << qPrintable(openAlerts().first()->informativeText());
+    closeAlerts();
+    EXPECT_TRUE(panel->isSheetRunning());
+    EXPECT_TRUE(panel->okButton()->isEnabled());
+    EXPECT_TRUE(panel->loadingIndicator()->isHidden());
+    ASSERT_EQ(editor->dataDelegate()->itemCount(), 3);
+    EXPECT_EQ(cell(editor, rowOf(editor, "key", "f2"), "value"), "TWO");
+    ASSERT_TRUE(StateTest::waitForDatabaseWork(*database, *states.dbViewState()));
+    EXPECT_TRUE(recorder.saved.isEmpty());
+    // Edited again on what it shows now, it saves.
+    setCell(editor, rowOf(editor, "key", "f1"), "value", "mine");
+    okAndWait(panel);
+    EXPECT_EQ(ended.last(), 1);
+    EXPECT_EQ(sorted(arrayItems(raw({"HGETALL", "H"}))),
+              (QByteArrayList{"TWO", "f1", "f2", "f3", "mine", "three"}));
+
+    // A list used as a queue keeps the job pushed while its sheet was open.
+    raw({"RPUSH", "q", "job1"});
+    panel = openUpdate("q");
+    raw({"RPUSH", "q", "job2"});
+    addRow(panel->currentViewController(), {{"value", "note"}});
+    okAndWait(panel);
+    EXPECT_EQ(arrayItems(raw({"LRANGE", "q", "0", "-1"})), (QByteArrayList{"job1", "job2"}));
+    EXPECT_EQ(openAlerts().size(), 1);
+    closeAlerts();
+    panel->cancelButton()->click();
+
+    // A key deleted meanwhile does not come back; the sheet ends, and the window says why.
+    raw({"SET", "gone", "v"});
+    panel = openUpdate("gone");
+    raw({"DEL", "gone"});
+    setCell(panel->currentViewController(), 0, "value", "w");
+    const qsizetype before = ended.size();
+    panel->okButton()->click();
+    ASSERT_TRUE(waitFor([&] { return ended.size() > before; }, 10000));
+    EXPECT_EQ(ended.last(), 0);
+    EXPECT_EQ(raw({"EXISTS", "gone"}), ":0\r\n");
+    ASSERT_EQ(openAlerts().size(), 1);
+    EXPECT_TRUE(openAlerts().first()->informativeText().contains("deleted"))
+        << qPrintable(openAlerts().first()->informativeText());
+}
+
+// The time-to-live field left as it was shown leaves the expiry where the server has it
+// when Ok is pressed, whatever other clients did to it meanwhile.
+TEST_F(KeySheetsTest, AnUntouchedTimeToLiveLeavesTheServersExpiry)
+{
+    struct Case
+    {
+        const char *name;
+        DerazArgv meanwhile;
+        qint64 atMost; // the time to live after Ok (-1: none)
+    };
+    const QList<Case> cases = {
+        {"shortened", {"EXPIRE", "h", "30"}, 30},
+        {"removed", {"PERSIST", "h"}, -1},
+        {"left alone", {"TTL", "h"}, 1000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *panel = openExpiringHash();
+        auto *editor = panel->currentViewController();
+        EXPECT_GT(editor->ttlTextField()->text().toLongLong(), 990);
+        raw(c.meanwhile);
+        setCell(editor, 0, "value", "edited");
+        okAndWait(panel);
+        ASSERT_EQ(ended.last(), 1);
+        EXPECT_EQ(arrayItems(raw({"HGETALL", "h"})), (QByteArrayList{"f", "edited"}));
+        if (c.atMost < 0) {
+            EXPECT_EQ(ttlOf("h"), -1);
+        } else {
+            EXPECT_LE(ttlOf("h"), c.atMost);
+            EXPECT_GT(ttlOf("h"), c.atMost - 10);
+        }
+    }
+}
+
+// The update sheet is reused: after a list's sheet, a hash's sheet shows its List editor
+// empty, and that editor never writes to the earlier list, nor to the hash itself.
+TEST_F(KeySheetsTest, AnotherTypesEditorNeverHoldsAnEarlierKey)
+{
+    raw({"RPUSH", "t_list", "a"});
+    raw({"HSET", "hu", "f", "v"});
+    auto *panel = make<DerazUpdatePanel>();
+    begin(panel, unitOf("t_list"));
+    auto *list = panel->currentViewController();
+    panel->cancelButton()->click();
+    begin(panel, unitOf("hu"));
+    panel->keyTypeSegments()->button(2)->click();
+    ASSERT_EQ(panel->currentViewController(), list);
+    EXPECT_EQ(list->keyTextField()->text(), "");
+    EXPECT_EQ(list->dataDelegate()->itemCount(), 0);
+    addRow(list, {{"value", "x"}});
+    okAndWait(panel);
+    ASSERT_EQ(openAlerts().size(), 1) << "no key name";
+    closeAlerts();
+
+    list->keyTextField()->setText("hu");
+    okAndWait(panel);
+    ASSERT_EQ(openAlerts().size(), 1) << "the sheet does not change the key's type";
+    EXPECT_TRUE(openAlerts().first()->informativeText().contains("not its type"))
+        << qPrintable(openAlerts().first()->informativeText());
+    closeAlerts();
+    EXPECT_EQ(arrayItems(raw({"HGETALL", "hu"})), (QByteArrayList{"f", "v"}));
+    EXPECT_EQ(arrayItems(raw({"LRANGE", "t_list", "0", "-1"})), QByteArrayList{"a"});
+    EXPECT_TRUE(panel->isSheetRunning());
+}
+
+TEST_F(KeySheetsTest, AnUpdateChangesTheKeyAndARenamedKeyIsAddedBesideTheOldOne)
 {
     raw({"HSET", "h", "a", "1", "b", "2", "c", "3"});
     auto *panel = openUpdate("h");
@@ -367,10 +599,7 @@ TEST_F(KeySheetsTest, EmptyZeroOrNegativeTimeToLiveMeansNoExpiry)
     } cases[] = {{"", false}, {"0", false}, {"-5", false}, {"abc", false}, {"100", true}, {"30s", true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
-        raw({"DEL", "h"});
-        raw({"HSET", "h", "f", "v"});
-        raw({"EXPIRE", "h", "1000"});
-        auto *panel = openUpdate("h");
+        auto *panel = openExpiringHash();
         EXPECT_NEAR(panel->currentViewController()->ttlTextField()->text().toLongLong(), ttlOf("h"), 2);
         panel->currentViewController()->ttlTextField()->setText(c.typed);
         okAndWait(panel);

@@ -2,7 +2,8 @@
 // keys (not a test):
 //   xvfb-run -a -s '-screen 0 1280x800x24' kestrune_key_sheet_shots <folder>
 // writes add-string.png, add-hash.png, add-reopened.png (the add sheet begun again
-// after Cancel, showing what was typed), update-list.png, update-set.png,
+// after Cancel, showing what was typed), update-list.png, update-hash-list-segment.png
+// (a hash's sheet after the list's, its List segment chosen), update-set.png,
 // update-zset.png, update-hash-100k.png, list-twin.png and list-twin-cleared.png (the
 // second list editor on its own, filled, then emptied), and prints how long the update
 // sheet takes to open and paint a 5 MB string and a hash of 100,000 fields. Like the key
@@ -124,6 +125,12 @@ int main(int argc, char *argv[])
     timeOpening(&window, unit("queue", 2, -1, {"first", "", "  ", QByteArray("\xff\x00", 2), "first"}),
                 panel);
     shoot(panel, folder, "update-list.png");
+    panel->cancel();
+    // A hash's sheet after the list's, with the List segment chosen: the list editor
+    // comes up empty, holding nothing of the list shown before.
+    timeOpening(&window, unit("session:7", 1, 300, {"user", "ada", "role", "admin"}), panel);
+    panel->keyTypeSegments()->button(2)->click();
+    shoot(panel, folder, "update-hash-list-segment.png");
     panel->cancel();
     timeOpening(&window, unit("tags", 3, 86400, {"red", "green", "blue"}), panel);
     shoot(panel, folder, "update-set.png");
