@@ -354,6 +354,59 @@ TEST(Startup, AFailedConnectStopsTheSpinnerThatWaitedForIt)
     EXPECT_TRUE(waitFor([&] { return model->rowCount() == 2; }, 20000));
 }
 
+// The connect narrows a port to 16 bits: 65536 above the test server's port would reach
+// the test server while the tree named the other port. A saved profile holding such a
+// port is refused with the reason at start; the quick-connect window refuses such a port
+// (and any text that is no port) before it connects anything.
+TEST(Startup, APortNoServerCanListenOnConnectsNothingAndTheAlertSaysWhy)
+{
+    ASSERT_TRUE(server().isRunning());
+    const qint64 wrapping = server().port() + 65536;
+    prepareLocalStore({markedProfile(QStringLiteral("wrapping"), int(wrapping))});
+    Started app;
+    auto *model = app.keys()->dataDelegate();
+    ASSERT_TRUE(waitFor([&] { return openAlerts().size() == 1; }, 20000));
+    EXPECT_TRUE(openAlerts().first()->informativeText().contains(
+        QStringLiteral("The port %1 is not a number from 1 to 65535.").arg(wrapping)))
+        << qPrintable(openAlerts().first()->informativeText());
+    TestSupport::closeAlerts();
+    ASSERT_TRUE(waitFor([&] { return model->connectsInFlight() == 0; }, 20000));
+    EXPECT_EQ(model->rowCount(), 0);
+
+    QAction *open = app.window.findChild<QAction *>(QStringLiteral("openNewConnection"));
+    ASSERT_TRUE(open);
+    open->trigger();
+    DerazConnnectionWindowController *quick = app.keys()->derazConnnectionWindowController();
+    ASSERT_TRUE(waitFor([&] { return quick->isWindowLoaded() && quick->window()->isVisible(); }, 20000));
+    for (const QString typed : {QString::number(wrapping), QStringLiteral("65536"), QStringLiteral("0"),
+                                QStringLiteral("-6379"), QStringLiteral("abc")}) {
+        quick->portTextFld()->setText(typed);
+        quick->connectionAction();
+        ASSERT_TRUE(waitFor([&] { return openAlerts().size() == 1; }, 5000)) << qPrintable(typed);
+        EXPECT_EQ(openAlerts().first()->informativeText(),
+                  QStringLiteral("The port “%1” is not a number from 1 to 65535, so no server can be reached "
+                                 "on it. Nothing was connected.")
+                      .arg(typed));
+        EXPECT_TRUE(quick->loadingIndicator()->isHidden()) << qPrintable(typed);
+        EXPECT_EQ(model->connectsInFlight(), 0) << qPrintable(typed);
+        TestSupport::closeAlerts();
+        EXPECT_TRUE(quick->window()->isVisible()) << "open for another try";
+    }
+    ASSERT_TRUE(TestSupport::waitForGlobalQueue());
+    ASSERT_TRUE(TestSupport::waitForPostedEvents());
+    EXPECT_EQ(model->rowCount(), 0) << "nothing reached the server the port wraps to";
+
+    // The highest port is a port: the window connects (and is refused by the system).
+    quick->portTextFld()->setText(QStringLiteral("65535"));
+    quick->connectionAction();
+    EXPECT_FALSE(quick->loadingIndicator()->isHidden());
+    ASSERT_TRUE(waitFor([&] { return quick->loadingIndicator()->isHidden(); }, 20000));
+    ASSERT_EQ(openAlerts().size(), 1);
+    EXPECT_TRUE(openAlerts().first()->informativeText().contains(QStringLiteral("127.0.0.1:65535")))
+        << qPrintable(openAlerts().first()->informativeText());
+    TestSupport::closeAlerts();
+}
+
 // A refused password and an unreachable server: each alert is a sheet of the main
 // window, opened at the same place, wide enough for its first line.
 TEST(Startup, ARefusedPasswordAlertsWhereAFailedConnectAlerts)

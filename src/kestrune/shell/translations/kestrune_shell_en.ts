@@ -45,6 +45,10 @@
         <translation>The profile is saved, but only Deraz servers can be connected, not “%1”.</translation>
     </message>
     <message>
+        <source>PortOutOfRangeMessage</source>
+        <translation>The port “%1” is not a number from 1 to 65535, so no server can be reached on it. Nothing was connected.</translation>
+    </message>
+    <message>
         <source>LocalStoreUnusableMessage</source>
         <translation>Saved connections cannot be read or stored: the local database %1 could not be opened (%2).
 The file has been left as it is.</translation>
