@@ -895,6 +895,11 @@ bool XXXRWDatabase::beginDeferredTransaction()
     return transactionStatement(QStringLiteral("begin deferred transaction"), true);
 }
 
+bool XXXRWDatabase::beginImmediateTransaction()
+{
+    return transactionStatement(QStringLiteral("begin immediate transaction"), true);
+}
+
 bool XXXRWDatabase::commit()
 {
     return transactionStatement(QStringLiteral("commit transaction"), false);

@@ -179,6 +179,9 @@ public:
     // Transactions.
     bool beginTransaction();
     bool beginDeferredTransaction();
+    // Takes the write lock at once (other connections to the file may still read), so a
+    // value read inside the transaction cannot change before its own write.
+    bool beginImmediateTransaction();
     bool commit();
     bool rollback();
 
