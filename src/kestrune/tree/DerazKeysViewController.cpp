@@ -339,7 +339,9 @@ void DerazKeysViewController::closeConnection()
     }
     if (ids.isEmpty())
         return;
-    const QString text = L(QStringLiteral("CloseConnectionMessage")).arg(descriptions.join(QLatin1Char(',')));
+    const QString text = L(ids.size() == 1 ? QStringLiteral("CloseOneConnectionMessage")
+                                           : QStringLiteral("CloseConnectionMessage"))
+                             .arg(descriptions.join(QLatin1Char(',')));
     QPointer<DerazKeysViewController> self(this);
     Kestrune::confirmWarning(
         parentWindow(), text,

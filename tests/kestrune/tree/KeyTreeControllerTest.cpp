@@ -322,7 +322,7 @@ TEST_F(KeyTreeController, ClosingAsksAboutTheSelectedConnectionsThenRemovesThem)
     ASSERT_EQ(openAlerts().size(), 1);
     EXPECT_EQ(
         openAlerts().first()->informativeText(),
-        QStringLiteral("Close the connections deraz at %1:%2?").arg(server().host()).arg(server().port()))
+        QStringLiteral("Close the connection deraz at %1:%2?").arg(server().host()).arg(server().port()))
         << "only connection nodes are described, each after one blank";
     press(openAlerts().first(), QMessageBox::RejectRole);
     ASSERT_TRUE(settled());
@@ -338,6 +338,24 @@ TEST_F(KeyTreeController, ClosingAsksAboutTheSelectedConnectionsThenRemovesThem)
     ASSERT_TRUE(TestSupport::waitForMainQueue());
     EXPECT_EQ(model()->rowCount(), 0);
     EXPECT_TRUE(keys.progressIndicator()->isHidden());
+
+    // Two connections (the same server under another user name) are asked about together.
+    connect();
+    auto other = derazProfile();
+    other->setUsername(QStringLiteral("other"));
+    other->urlFormat();
+    keys.connectProfile(other);
+    ASSERT_TRUE(waitFor([&] { return model()->rowCount() == 2; }, 20000));
+    select(model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
+    select(model()->index(1, 0), QItemSelectionModel::Select);
+    keys.closeConnection();
+    ASSERT_EQ(openAlerts().size(), 1);
+    EXPECT_EQ(openAlerts().first()->informativeText(),
+              QStringLiteral("Close the connections deraz at %1:%2, deraz at %1:%2?")
+                  .arg(server().host())
+                  .arg(server().port()));
+    press(openAlerts().first(), QMessageBox::AcceptRole);
+    EXPECT_TRUE(waitFor([&] { return model()->rowCount() == 0; }, 5000));
 }
 
 // A selected database or key stands for its connection: the same question, naming the
@@ -363,10 +381,9 @@ TEST_F(KeyTreeController, ClosingWithADatabaseOrAKeySelectedClosesItsConnection)
         ASSERT_EQ(tree()->selectionModel()->selectedRows().size(), int(c.database) + int(c.key));
         keys.closeConnection();
         ASSERT_EQ(openAlerts().size(), 1);
-        EXPECT_EQ(openAlerts().first()->informativeText(),
-                  QStringLiteral("Close the connections deraz at %1:%2?")
-                      .arg(server().host())
-                      .arg(server().port()));
+        EXPECT_EQ(
+            openAlerts().first()->informativeText(),
+            QStringLiteral("Close the connection deraz at %1:%2?").arg(server().host()).arg(server().port()));
         press(openAlerts().first(), QMessageBox::AcceptRole);
         EXPECT_TRUE(waitFor([&] { return model()->rowCount() == 0; }, 5000));
         EXPECT_TRUE(DataStoreBO::sharedInstance().dataStoreProfiles().isEmpty());

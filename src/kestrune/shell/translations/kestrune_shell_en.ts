@@ -24,6 +24,10 @@
         <translation>Close the connections%1?</translation>
     </message>
     <message>
+        <source>CloseOneConnectionMessage</source>
+        <translation>Close the connection%1?</translation>
+    </message>
+    <message>
         <source>MagicTestDataMessage</source>
         <translation>Add %1 sample keys to %2?</translation>
     </message>
