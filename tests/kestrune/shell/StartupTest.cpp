@@ -471,6 +471,20 @@ TEST(Startup, HomeOpensTheShippedPageAndAboutShowsTheAboutWindow)
     QFile page(catcher.urls.first().toLocalFile());
     ASSERT_TRUE(page.open(QIODevice::ReadOnly));
     EXPECT_TRUE(page.readAll().contains("Kestrune"));
+    ASSERT_TRUE(TestSupport::waitForPostedEvents());
+    EXPECT_TRUE(openAlerts().isEmpty());
+
+    // Where nothing can open a web page (the suite's platform has no such service), the
+    // user is told so, and where the page is.
+    Bastwick::NotificationCenter::defaultCenter().post(kHomeMsg);
+    ASSERT_TRUE(waitFor([] { return openAlerts().size() == 1; }, 5000));
+    EXPECT_EQ(
+        openAlerts().first()->informativeText(),
+        QStringLiteral("No program is set up to open web pages, so the home page could not be shown. It is "
+                       "the file %1.")
+            .arg(catcher.urls.first().toLocalFile()));
+    EXPECT_EQ(openAlerts().first()->parentWidget(), &app.window);
+    TestSupport::closeAlerts();
 
     Bastwick::NotificationCenter::defaultCenter().post(kAboutMsg);
     QWidget *about = nullptr;

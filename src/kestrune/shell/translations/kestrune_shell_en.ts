@@ -28,6 +28,14 @@
         <translation>Close the connection%1?</translation>
     </message>
     <message>
+        <source>HomePageNotOpenedMessage</source>
+        <translation>No program is set up to open web pages, so the home page could not be shown. It is the file %1.</translation>
+    </message>
+    <message>
+        <source>HomePageNotWrittenMessage</source>
+        <translation>The home page could not be shown: it could not be written to %1.</translation>
+    </message>
+    <message>
         <source>MagicTestDataMessage</source>
         <translation>Add %1 sample keys to %2?</translation>
     </message>
