@@ -22,6 +22,7 @@
 #include "support/Alerts.h"
 #include "support/FreshLocalStore.h"
 #include "support/LogCapture.h"
+#include "support/PermissionBits.h"
 #include "support/RedisServer.h"
 #include "support/WaitFor.h"
 
@@ -41,6 +42,8 @@
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QTabWidget>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 // Each test starts from a fresh local database and an empty registry of connections
 // (prepareLocalStore), whatever ran before it in the same process.
@@ -526,6 +529,8 @@ struct UnusableStore
     const char *name;
     std::function<void(const QString &path)> make;
     const char *reason;
+    // The start obeys the file's permission bits, as any user but root does.
+    bool obeysPermissionBits = false;
 };
 
 void PrintTo(const UnusableStore &store, std::ostream *out)
@@ -558,7 +563,11 @@ TEST_P(StartupWithAnUnusableStore, SaysOnceOnTheMainWindowWhatIsLostAndWhyAndLea
     GetParam().make(path);
     const QByteArray before = contentsOf(path);
 
-    Started app;
+    std::optional<TestSupport::PermissionBits> permissionBits;
+    if (GetParam().obeysPermissionBits)
+        permissionBits.emplace();
+    Started app; // opens the local database on this thread
+    permissionBits.reset();
     EXPECT_FALSE(app.delegate.isDataBaseOpen());
     ASSERT_TRUE(waitFor([] { return !openAlerts().isEmpty(); }, 5000));
     ASSERT_TRUE(TestSupport::waitForPostedEvents());
@@ -605,7 +614,13 @@ INSTANTIATE_TEST_SUITE_P(
                                     "database disk image is malformed"},
                       UnusableStore{"AFolderInItsPlace",
                                     [](const QString &path) { ASSERT_TRUE(QDir().mkpath(path)); },
-                                    "unable to open database file"}),
+                                    "(unable to open database file: Is a directory)"},
+                      UnusableStore{"Unreadable",
+                                    [](const QString &path) {
+                                        ASSERT_TRUE(QFile::copy(QStringLiteral(":/Deraz.sqlite"), path));
+                                        ASSERT_TRUE(QFile::setPermissions(path, {}));
+                                    },
+                                    "(unable to open database file: Permission denied)", true}),
     [](const ::testing::TestParamInfo<UnusableStore> &info) { return std::string(info.param.name); });
 
 #include "StartupTest.moc"
