@@ -1,6 +1,7 @@
 #include <kestrune/tree/DerazKeysViewController.h>
 
 #include <kestrune/AppNotifications.h>
+#include <kestrune/KeyActions.h>
 #include <kestrune/Localized.h>
 #include <kestrune/data/deraz/DerazDatabase.h>
 #include <kestrune/data/records/AppPreference.h>
@@ -196,6 +197,14 @@ void DerazKeysViewController::awakeFromNib()
     registerNotifications();
     connect(treeView(), &Pavisade::OutlineView::doubleClicked, this,
             [this](const QModelIndex &index) { doubleClickRow(index); });
+    Kestrune::addKeyActions(
+        treeView(),
+        [this] {
+            const QModelIndex current = treeView()->currentIndex();
+            if (treeView()->selectionModel()->isSelected(current))
+                doubleClickRow(current);
+        },
+        [this] { removeKey(); });
     setUpToolBarConfig();
     layoutToolBar();
     hideActivityView();

@@ -24,7 +24,9 @@
 
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLineEdit>
@@ -447,6 +449,49 @@ TEST_F(KeyTreeController, DoubleClickingAKeyAndTheAddButtonOpenTheKeySheets)
     EXPECT_EQ(addSheet->currentViewController()->keyTextField()->text(), "typed before Cancel");
     EXPECT_EQ(sheets().size(), 2);
     addSheet->cancel();
+}
+
+// Without the mouse: Return on a selected key opens its update sheet, Delete asks to
+// remove the selected keys, while the tree has the focus.
+TEST_F(KeyTreeController, ReturnOpensTheSelectedKeyAndDeleteAsksToRemoveTheSelectedKeys)
+{
+    setIn(0, "user/1");
+    setIn(0, "user/2");
+    connect();
+    tree()->expand(dbIndex(0));
+    keys.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &keys; }, 5000));
+    tree()->setFocus();
+    const auto sheets = [&] { return keys.findChildren<DerazKeyPanel *>(); };
+
+    // A database row is no key: Return opens nothing.
+    select(dbIndex(0), QItemSelectionModel::ClearAndSelect);
+    QTest::keyClick(tree(), Qt::Key_Return);
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(sheets().isEmpty());
+
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        select(keyIndex(0, "user/2"), QItemSelectionModel::ClearAndSelect);
+        QTest::keyClick(tree(), key);
+        ASSERT_TRUE(waitFor([&] { return keys.derazUpdatePanel()->isSheetRunning(); }, 20000));
+        ASSERT_TRUE(keys.derazUpdatePanel()->unit().has_value());
+        EXPECT_EQ(keys.derazUpdatePanel()->unit()->key(), "user/2");
+        keys.derazUpdatePanel()->cancel();
+        keys.activateWindow();
+        ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &keys; }, 5000));
+        tree()->setFocus();
+    }
+
+    select(keyIndex(0, "user/1"), QItemSelectionModel::ClearAndSelect);
+    select(keyIndex(0, "user/2"), QItemSelectionModel::Select);
+    QTest::keyClick(tree(), Qt::Key_Delete);
+    ASSERT_EQ(openAlerts().size(), 1);
+    EXPECT_EQ(openAlerts().first()->informativeText(),
+              QStringLiteral("Remove the keys user/1,user/2? This cannot be undone."));
+    press(openAlerts().first(), QMessageBox::AcceptRole);
+    EXPECT_TRUE(showsCount(0, 0));
+    EXPECT_FALSE(existsIn(0, "user/1"));
+    EXPECT_FALSE(existsIn(0, "user/2"));
 }
 
 TEST_F(KeyTreeController, DoubleClickingAKeyThatCannotBeReadShowsWhy)

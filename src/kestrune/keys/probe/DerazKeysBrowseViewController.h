@@ -68,6 +68,7 @@ protected:
                    std::function<void(const QList<DerazUnit> &)> success,
                    std::function<void(const Bastwick::Error &)> failure) override;
     DerazKeysBrowseViewDataDelegate *makeDataDelegate() override;
+    void removeSelectedKeys() override { removeKey(); }
 
 private:
     void contextMenuActionConfig();
