@@ -481,11 +481,11 @@ TEST(Startup, HomeOpensTheShippedPageAndAboutShowsTheAboutWindow)
     // user is told so, and where the page is.
     Bastwick::NotificationCenter::defaultCenter().post(kHomeMsg);
     ASSERT_TRUE(waitFor([] { return openAlerts().size() == 1; }, 5000));
-    EXPECT_EQ(
-        openAlerts().first()->informativeText(),
-        QStringLiteral("No program is set up to open web pages, so the home page could not be shown. It is "
-                       "the file %1.")
-            .arg(catcher.urls.first().toLocalFile()));
+    EXPECT_EQ(openAlerts().first()->informativeText(),
+              QStringLiteral(
+                  "No program is set up to open web pages, so the home page could not be shown.\nYou can "
+                  "open it yourself:\n%1")
+                  .arg(catcher.urls.first().toLocalFile()));
     EXPECT_EQ(openAlerts().first()->parentWidget(), &app.window);
     TestSupport::closeAlerts();
 

@@ -29,7 +29,9 @@
     </message>
     <message>
         <source>HomePageNotOpenedMessage</source>
-        <translation>No program is set up to open web pages, so the home page could not be shown. It is the file %1.</translation>
+        <translation>No program is set up to open web pages, so the home page could not be shown.
+You can open it yourself:
+%1</translation>
     </message>
     <message>
         <source>HomePageNotWrittenMessage</source>
