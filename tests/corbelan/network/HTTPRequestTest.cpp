@@ -5,6 +5,7 @@
 #include "support/WaitFor.h"
 
 #include <QtCore/QMutex>
+#include <QtCore/QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -161,6 +162,8 @@ TEST_F(HTTPRequestTest, TransportFailures)
 TEST_F(HTTPRequestTest, AReplyLargerThanTheBoundFails)
 {
     RWHTTPRequest::setMaximumReplySize(64 * 1024);
+    // The wrappers share one transport: later tests get the default bound back.
+    const auto restore = qScopeGuard([] { RWHTTPRequest::setMaximumReplySize(64 * 1024 * 1024); });
     LocalHTTPServer::Reply announced{200, "application/json", "{}", {}, false};
     announced.announcedLength = 64 * 1024 + 1;
     LocalHTTPServer::Reply endless{200, "application/json", QByteArray(4096, ' '), {}, false};
@@ -175,7 +178,6 @@ TEST_F(HTTPRequestTest, AReplyLargerThanTheBoundFails)
             << (reply.endless ? "endless" : "announced");
         EXPECT_TRUE(calls.completions.isEmpty());
     }
-    RWHTTPRequest::setMaximumReplySize(64 * 1024 * 1024);
 }
 
 TEST_F(HTTPRequestTest, UploadReplies)
