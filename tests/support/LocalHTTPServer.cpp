@@ -151,13 +151,32 @@ void LocalHTTPServer::readFrom(QTcpSocket *socket)
             out += "Content-Type: " + reply.contentType + "\r\n";
         for (const auto &[name, value] : reply.headers)
             out += name + ": " + value + "\r\n";
-        out += "Content-Length: " + QByteArray::number(request.method == "HEAD" ? 0 : reply.body.size()) +
-               "\r\n\r\n";
+        if (reply.endless) {
+            socket->write(out + "Transfer-Encoding: chunked\r\n\r\n");
+            sendEndlessly(socket, QByteArray::number(reply.body.size(), 16) + "\r\n" + reply.body + "\r\n");
+            break;
+        }
+        const qint64 announced = reply.announcedLength >= 0
+                                     ? reply.announcedLength
+                                     : (request.method == "HEAD" ? 0 : reply.body.size());
+        out += "Content-Length: " + QByteArray::number(announced) + "\r\n\r\n";
         if (request.method != "HEAD")
             out += reply.body;
         socket->write(out);
     }
     socket->setProperty("buffer", buffer);
+}
+
+void LocalHTTPServer::sendEndlessly(QTcpSocket *socket, const QByteArray &chunk)
+{
+    // A few chunks stay queued at any time: written again as the socket drains them.
+    const auto topUp = [socket, chunk] {
+        while (socket->state() == QAbstractSocket::ConnectedState &&
+               socket->bytesToWrite() < 4 * chunk.size())
+            socket->write(chunk);
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, topUp);
+    topUp();
 }
 
 TestCertificates::TestCertificates()

@@ -43,6 +43,11 @@ public:
         QByteArray body;
         QList<std::pair<QByteArray, QByteArray>> headers;
         bool hang = false; // never answer (time-out tests)
+        // Content-Length announced instead of the body's own size (the body is sent as
+        // it is, and the connection stays open).
+        qint64 announcedLength = -1;
+        // The body is sent chunked, again and again, until the client closes.
+        bool endless = false;
     };
 
     using Handler = std::function<Reply(const Request &)>;
@@ -71,6 +76,7 @@ public:
 private:
     void accept(QTcpSocket *socket);
     void readFrom(QTcpSocket *socket);
+    void sendEndlessly(QTcpSocket *socket, const QByteArray &chunk);
 
     std::unique_ptr<QTcpServer> m_server;
     bool m_tls = false;

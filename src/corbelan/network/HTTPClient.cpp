@@ -61,6 +61,11 @@ void HTTPClient::setSslConfiguration(const QSslConfiguration &configuration)
     m_transport->setSslConfiguration(configuration);
 }
 
+void HTTPClient::setMaximumReplySize(qint64 bytes)
+{
+    m_transport->setMaximumReplySize(bytes);
+}
+
 void HTTPClient::setTimeoutMilliseconds(int ms)
 {
     m_timeoutMs = ms;

@@ -55,6 +55,10 @@ public:
 
     void setSslConfiguration(const QSslConfiguration &configuration);
     void setTimeoutMilliseconds(int ms);
+    // The most bytes a reply may hold (64 MiB unless set; 0 lifts the bound): a reply
+    // announcing or sending more fails with kHTTPErrorReplyTooLarge. For requests started
+    // afterwards.
+    void setMaximumReplySize(qint64 bytes);
 
 private:
     void enqueue(const std::shared_ptr<HTTPRequestOperation> &operation, Completion completion);

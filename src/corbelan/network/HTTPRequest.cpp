@@ -102,6 +102,8 @@ QString HTTPRequest::transportErrorText(qint64 code)
     };
     if (code >= 1 && code <= 11)
         return localized(texts[code - 1]);
+    if (code == RWHTTPRequest::kReplyTooLargeCode)
+        return localized("The reply is larger than a request may read");
     return localized("Unknown exception");
 }
 

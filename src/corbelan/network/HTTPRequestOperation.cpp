@@ -191,6 +191,8 @@ void HTTPRequestOperation::finish(const Corbelan::HTTPReplyResult &reply)
         m_responseData = reply.body;
         if (m_request.error) {
             m_error = m_request.error;
+        } else if (reply.tooLarge) {
+            m_error = Bastwick::Error(kHTTPErrorDomain, kHTTPErrorReplyTooLarge, reply.errorText);
         } else if (reply.timedOut) {
             m_error = Bastwick::Error(kHTTPErrorDomain, QNetworkReply::TimeoutError,
                                       QStringLiteral("The request timed out"));

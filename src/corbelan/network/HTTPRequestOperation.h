@@ -28,6 +28,7 @@ enum HTTPErrorCode : int {
     kHTTPErrorUnknownMethod = -1000,
     kHTTPErrorUnacceptableContentType = -1016,
     kHTTPErrorCannotParseResponse = -1017,
+    kHTTPErrorReplyTooLarge = -1103, // more than the client's maximum reply size
 };
 
 // One JSON request of HTTPClient. A reply succeeds when its status is 2xx, its content

@@ -51,6 +51,30 @@ QHttpMultiPart *multipartBody(const HTTPURLRequest &outgoing)
     return body;
 }
 
+// A reply body read as it arrives, so that one larger than the bound is stopped before it
+// fills the memory.
+struct ReplyBody
+{
+    qint64 maximum = 0; // 0 or less: no bound
+    QByteArray bytes;
+    QString tooLarge; // why the transfer was stopped
+
+    bool exceeds(qint64 size) const { return maximum > 0 && size > maximum; }
+
+    // Appends what has arrived; false, with the bytes dropped, once the body has gone
+    // past the bound.
+    bool takeFrom(QNetworkReply *reply)
+    {
+        bytes += reply->readAll();
+        if (!exceeds(bytes.size()))
+            return true;
+        tooLarge = QStringLiteral("The reply went past the %1 bytes a reply may hold; it was stopped there.")
+                       .arg(maximum);
+        bytes = QByteArray();
+        return false;
+    }
+};
+
 } // namespace
 
 QString parameterText(const QVariant &value)
@@ -136,6 +160,18 @@ QSslConfiguration HTTPTransport::sslConfiguration() const
     return m_hasSsl ? m_ssl : QSslConfiguration::defaultConfiguration();
 }
 
+void HTTPTransport::setMaximumReplySize(qint64 bytes)
+{
+    QMutexLocker lock(&m_mutex);
+    m_maximumReplySize = bytes;
+}
+
+qint64 HTTPTransport::maximumReplySize() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_maximumReplySize;
+}
+
 std::shared_ptr<HTTPTransfer> HTTPTransport::send(HTTPURLRequest outgoing, int timeoutMs,
                                                   std::function<void(const HTTPReplyResult &)> done)
 {
@@ -143,10 +179,12 @@ std::shared_ptr<HTTPTransfer> HTTPTransport::send(HTTPURLRequest outgoing, int t
     transfer->m_context = m_context;
     if (outgoing.request.url().scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0)
         outgoing.request.setSslConfiguration(sslConfiguration());
+    auto body = std::make_shared<ReplyBody>();
+    body->maximum = maximumReplySize();
     QObject *context = m_context;
     QMetaObject::invokeMethod(
         context,
-        [context, transfer, outgoing = std::move(outgoing), timeoutMs, done = std::move(done)] {
+        [context, transfer, body, outgoing = std::move(outgoing), timeoutMs, done = std::move(done)] {
             QNetworkAccessManager *manager = managerOf(context);
             QNetworkReply *reply = nullptr;
             if (outgoing.multipart) {
@@ -172,22 +210,47 @@ std::shared_ptr<HTTPTransfer> HTTPTransport::send(HTTPURLRequest outgoing, int t
                 });
                 timer->start(timeoutMs);
             }
-            QObject::connect(reply, &QNetworkReply::finished, context, [reply, transfer, timedOut, done] {
-                HTTPReplyResult result;
-                result.error = reply->error();
-                result.timedOut = *timedOut;
-                const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-                result.status = status.isValid() ? status.toInt() : 0;
-                result.contentType = reply->rawHeader("Content-Type");
-                result.body = reply->isOpen() ? reply->readAll() : QByteArray();
-                result.errorText = reply->errorString();
-                {
-                    QMutexLocker lock(&transfer->m_mutex);
-                    transfer->m_reply = nullptr;
-                }
-                reply->deleteLater();
-                done(result);
+            QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, body] {
+                const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+                if (!body->tooLarge.isEmpty() || !announced.isValid() ||
+                    !body->exceeds(announced.toLongLong()))
+                    return;
+                body->tooLarge =
+                    QStringLiteral("The reply announces %1 bytes, more than the %2 bytes a reply "
+                                   "may hold; it was not read.")
+                        .arg(announced.toLongLong())
+                        .arg(body->maximum);
+                reply->abort();
             });
+            QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, body] {
+                if (body->tooLarge.isEmpty() && !body->takeFrom(reply))
+                    reply->abort();
+            });
+            QObject::connect(
+                reply, &QNetworkReply::finished, context, [reply, transfer, timedOut, body, done] {
+                    HTTPReplyResult result;
+                    result.error = reply->error();
+                    result.timedOut = *timedOut;
+                    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+                    result.status = status.isValid() ? status.toInt() : 0;
+                    result.contentType = reply->rawHeader("Content-Type");
+                    result.errorText = reply->errorString();
+                    if (body->tooLarge.isEmpty() && reply->isOpen())
+                        body->takeFrom(reply);
+                    if (!body->tooLarge.isEmpty()) {
+                        result.tooLarge = true;
+                        result.error = QNetworkReply::UnknownContentError;
+                        result.errorText = body->tooLarge;
+                    } else {
+                        result.body = std::move(body->bytes);
+                    }
+                    {
+                        QMutexLocker lock(&transfer->m_mutex);
+                        transfer->m_reply = nullptr;
+                    }
+                    reply->deleteLater();
+                    done(result);
+                });
         },
         Qt::QueuedConnection);
     return transfer;

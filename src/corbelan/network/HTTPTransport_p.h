@@ -39,6 +39,9 @@ struct HTTPReplyResult
     QByteArray contentType;
     QByteArray body;
     QString errorText;
+    // The transport stopped the transfer: the reply announced or sent more bytes than its
+    // maximum reply size (error and errorText say so; the body is dropped).
+    bool tooLarge = false;
 };
 
 // A transfer in flight; abort() ends it with QNetworkReply::OperationCanceledError.
@@ -65,6 +68,13 @@ public:
     void setSslConfiguration(const QSslConfiguration &configuration);
     QSslConfiguration sslConfiguration() const;
 
+    // The most bytes a reply body may hold, as announced (Content-Length) or as received
+    // (after decompression): a larger reply fails instead of filling the memory. Applies
+    // to transfers started afterwards; 0 or less lifts the bound.
+    static constexpr qint64 kDefaultMaximumReplySize = qint64(64) * 1024 * 1024;
+    void setMaximumReplySize(qint64 bytes);
+    qint64 maximumReplySize() const;
+
     // Sends on the network thread; done runs there once the transfer ends (also after a
     // time-out of timeoutMs, when that is above 0, or an abort).
     std::shared_ptr<HTTPTransfer> send(HTTPURLRequest outgoing, int timeoutMs,
@@ -82,6 +92,7 @@ private:
     mutable QMutex m_mutex;
     QSslConfiguration m_ssl;
     bool m_hasSsl = false;
+    qint64 m_maximumReplySize = kDefaultMaximumReplySize;
 };
 
 } // namespace Corbelan

@@ -45,6 +45,11 @@ void RWHTTPRequest::setSslConfiguration(const QSslConfiguration &configuration)
     Corbelan::HTTPTransport::shared().setSslConfiguration(configuration);
 }
 
+void RWHTTPRequest::setMaximumReplySize(qint64 bytes)
+{
+    Corbelan::HTTPTransport::shared().setMaximumReplySize(bytes);
+}
+
 HTTPURLRequest RWHTTPRequest::outgoing() const
 {
     HTTPURLRequest out;
@@ -87,6 +92,8 @@ int RWHTTPRequest::errorCodeOf(const Corbelan::HTTPReplyResult &reply)
 {
     if (reply.timedOut)
         return 2;
+    if (reply.tooLarge)
+        return kReplyTooLargeCode;
     if (reply.error == QNetworkReply::NoError || reply.status != 0)
         return 0;
     switch (reply.error) {

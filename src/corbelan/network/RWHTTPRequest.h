@@ -26,8 +26,9 @@ class HTTPTransfer;
 // HTTP status), the failed block once the transfer failed. A transport failure is an
 // error with one of the wrappers' codes: 1 connection (refused, host not found, closed,
 // TLS), 2 time-out (our own timer), 3 authentication, 4 cancelled, 5 bad URL or scheme,
-// 6 proxy not found, 9 too many redirects, 10 anything else. Certificates are always
-// checked; setSslConfiguration replaces the system's trust for every wrapper request.
+// 6 proxy not found, 9 too many redirects, 10 anything else, 13 a reply larger than the
+// maximum reply size. Certificates are always checked; setSslConfiguration replaces the
+// system's trust for every wrapper request.
 class CORBELAN_EXPORT RWHTTPRequest : public std::enable_shared_from_this<RWHTTPRequest>
 {
 public:
@@ -59,6 +60,11 @@ public:
 
     // The trust of every wrapper request (tests trust their own certificate authority).
     static void setSslConfiguration(const QSslConfiguration &configuration);
+    // The most bytes a reply of a wrapper request may hold (64 MiB unless set; 0 lifts
+    // the bound): a reply announcing or sending more fails with code 13. For requests
+    // started afterwards.
+    static constexpr int kReplyTooLargeCode = 13;
+    static void setMaximumReplySize(qint64 bytes);
 
     // The wrappers' code of a transport failure (see above).
     static int errorCodeOf(const Corbelan::HTTPReplyResult &reply);

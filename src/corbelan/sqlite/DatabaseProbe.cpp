@@ -9,8 +9,7 @@ namespace Corbelan {
 bool openProbed(XXXRWDatabase &db, int flags, Bastwick::Error *reason)
 {
     if (!db.openWithFlags(flags)) {
-        Bastwick::setError(reason, Bastwick::Error(QStringLiteral("XXXRWDatabase"), SQLITE_CANTOPEN,
-                                                   QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN))));
+        Bastwick::setError(reason, db.openFailure());
         return false;
     }
     if (db.goodConnection())

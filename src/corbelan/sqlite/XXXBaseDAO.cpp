@@ -220,8 +220,30 @@ bool XXXBaseDAO::insertOne(QVariant &model)
     if (isNilOrNull(model))
         return false;
     // The existence check, the key maximum and the write run in one queue block, so two
-    // inserts can never draw the same key.
-    return writeOne([&](XXXRWDatabase *db) { return insertOneOn(db, model); });
+    // inserts of this process never draw the same key; and under one write lock, taken
+    // before the maximum is read, so neither does another connection to the same file (a
+    // second instance of the application): it waits for the lock (the busy time-out) and
+    // then reads the maximum this insert left.
+    return writeOne([&](XXXRWDatabase *db) {
+        if (db->inTransaction())
+            return insertOneOn(db, model); // the caller's transaction holds the lock
+        if (!db->beginImmediateTransaction())
+            return false;
+        const QString numberedKey = m_keyList.isEmpty() ? QString() : m_keyList.first();
+        const QVariant keyBefore =
+            numberedKey.isEmpty() ? QVariant() : Bastwick::valueForKey(model, numberedKey);
+        if (insertOneOn(db, model) && db->commit())
+            return true;
+        // SQLite's reason is kept before the rollback replaces it; the model keeps no key
+        // of a row that was not written.
+        if (m_lastError.description.isEmpty() && db->hadError())
+            m_lastError = db->lastError();
+        if (db->inTransaction())
+            db->rollback();
+        if (!numberedKey.isEmpty())
+            Bastwick::setValueForKey(model, numberedKey, keyBefore);
+        return false;
+    });
 }
 
 bool XXXBaseDAO::insertOneOn(XXXRWDatabase *db, QVariant &model)

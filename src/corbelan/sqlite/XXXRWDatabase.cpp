@@ -98,6 +98,12 @@ bool XXXRWDatabase::openWithFlags(int flags)
     const int rc = sqlite3_open_v2(path.constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         XXXLogError(QStringLiteral("error opening!: %1").arg(rc));
+        // SQLite's own text says only that the file could not be opened; the system's
+        // reason (no permission, a folder in its place) is kept beside it.
+        QString message = m_db ? errmsg(m_db) : QString::fromUtf8(sqlite3_errstr(rc));
+        if (const int systemError = m_db ? sqlite3_system_errno(m_db) : 0; systemError != 0)
+            message += QStringLiteral(": ") + qt_error_string(systemError);
+        m_openFailure = Bastwick::Error(QStringLiteral("XXXRWDatabase"), rc, message);
         // A failed open leaves no half-open handle behind: a later open really opens.
         if (m_db)
             sqlite3_close_v2(m_db);
@@ -893,6 +899,11 @@ bool XXXRWDatabase::beginTransaction()
 bool XXXRWDatabase::beginDeferredTransaction()
 {
     return transactionStatement(QStringLiteral("begin deferred transaction"), true);
+}
+
+bool XXXRWDatabase::beginImmediateTransaction()
+{
+    return transactionStatement(QStringLiteral("begin immediate transaction"), true);
 }
 
 bool XXXRWDatabase::commit()

@@ -80,6 +80,9 @@ public:
     // Opening and closing.
     bool open();
     bool openWithFlags(int flags);
+    // Why the last open failed: SQLite's text, followed by the system's reason when the
+    // file system refused ("unable to open database file: Permission denied").
+    Bastwick::Error openFailure() const { return m_openFailure; }
     // Clears the statement cache, closes the open result sets, finalises leaked
     // statements and closes the handle. Always true.
     bool close();
@@ -179,6 +182,9 @@ public:
     // Transactions.
     bool beginTransaction();
     bool beginDeferredTransaction();
+    // Takes the write lock at once (other connections to the file may still read), so a
+    // value read inside the transaction cannot change before its own write.
+    bool beginImmediateTransaction();
     bool commit();
     bool rollback();
 
@@ -243,6 +249,7 @@ private:
 
     sqlite3 *m_db = nullptr;
     QString m_databasePath;
+    Bastwick::Error m_openFailure;
     bool m_logsErrors = true;
     bool m_crashOnErrors = false;
     bool m_traceExecution = false;

@@ -1,8 +1,8 @@
 #include <kestrune/profiles/DBProfileDetailViewController.h>
 
 #include <kestrune/AppNotifications.h>
-#include <kestrune/IntValue.h>
 #include <kestrune/Localized.h>
+#include <kestrune/PortField.h>
 #include <kestrune/data/records/DBProfile.h>
 #include <kestrune/profiles/DBProfileState.h>
 #include <kestrune/profiles/DBProfileStateManager.h>
@@ -193,8 +193,12 @@ void DBProfileDetailViewController::profileSelectedChanged(DBProfileState *,
 
 void DBProfileDetailViewController::connectionBtnClicked()
 {
+    // Refused before anything is saved: the stored profile keeps its last usable port.
+    const std::optional<qint64> port = Kestrune::connectablePortOrWarn(m_port->text(), window());
+    if (!port)
+        return;
     const auto profile = currentProfile();
-    profile->setPort(Kestrune::intValue(m_port->text()));
+    profile->setPort(*port);
     profile->setScheme(selectedScheme());
     if (profile->name().isEmpty())
         profile->setName(profile->scheme());

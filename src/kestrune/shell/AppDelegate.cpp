@@ -39,14 +39,17 @@ AppDelegate::AppDelegate(KSTMainWindow *window, QObject *parent)
 
 AppDelegate::~AppDelegate() = default;
 
-QUrl AppDelegate::appHomeURL()
+QUrl AppDelegate::appHomeURL(QString *error)
 {
     const QUrl home(kAppHomeURL);
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     const QString path = folder + QLatin1Char('/') + home.fileName();
     QFile shipped(QLatin1Char(':') + home.path());
-    if (!shipped.open(QIODevice::ReadOnly))
+    if (!shipped.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(shipped.fileName(), shipped.errorString());
         return {};
+    }
     const QByteArray page = shipped.readAll();
     QFile current(path);
     if (!current.open(QIODevice::ReadOnly) || current.readAll() != page) {
@@ -54,6 +57,8 @@ QUrl AppDelegate::appHomeURL()
         QString reason;
         if (!Bastwick::writeFileAtomically(path, page, &reason)) {
             XXXLogError(QStringLiteral("the home page could not be written: %1").arg(reason));
+            if (error)
+                *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), reason);
             return {};
         }
     }
@@ -193,9 +198,18 @@ void AppDelegate::quitMenuBarItemClick()
 
 void AppDelegate::homeToolBarItemClick()
 {
-    const QUrl url = appHomeURL();
-    if (url.isEmpty() || !QDesktopServices::openUrl(url))
-        XXXLog(QStringLiteral("Failed to open url: %1").arg(url.toString()));
+    QString error;
+    const QUrl url = appHomeURL(&error);
+    if (!url.isEmpty() && QDesktopServices::openUrl(url))
+        return;
+    XXXLog(QStringLiteral("Failed to open url: %1").arg(url.toString()));
+    // Nothing else shows that the click was heard: say why, and where the page is when
+    // only the program to show it is missing.
+    Kestrune::showWarning(
+        m_window, url.isEmpty()
+                      ? Kestrune::fillPlaceholder(L(QStringLiteral("HomePageNotWrittenMessage")), error)
+                      : Kestrune::fillPlaceholder(L(QStringLiteral("HomePageNotOpenedMessage")),
+                                                  QDir::toNativeSeparators(url.toLocalFile())));
 }
 
 AboutWindowController *AppDelegate::aboutWindowController()

@@ -30,8 +30,8 @@ public:
     ~AppDelegate() override;
 
     // The home page (kAppHomeURL) written out as a local file, so a browser can open it;
-    // empty when it cannot be written.
-    static QUrl appHomeURL();
+    // empty, with the reason in error, when it cannot be written.
+    static QUrl appHomeURL(QString *error = nullptr);
 
     void awakeFromNib() override;
 

@@ -3,6 +3,7 @@
 #include <kestrune/AppNotifications.h>
 #include <kestrune/IntValue.h>
 #include <kestrune/Localized.h>
+#include <kestrune/PortField.h>
 #include <kestrune/data/records/DBProfile.h>
 #include <kestrune/tree/DerazKeysViewDataDelegate.h>
 
@@ -127,6 +128,9 @@ QWidget *DerazConnnectionWindowController::initialFirstResponder() const
 
 void DerazConnnectionWindowController::connectionAction()
 {
+    // A port no server listens on would be narrowed by the connect and reach another one.
+    if (m_port && !Kestrune::connectablePortOrWarn(m_port->text(), window()))
+        return;
     displayActivityView();
     connect();
 }

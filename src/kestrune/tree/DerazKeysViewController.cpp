@@ -1,6 +1,7 @@
 #include <kestrune/tree/DerazKeysViewController.h>
 
 #include <kestrune/AppNotifications.h>
+#include <kestrune/KeyActions.h>
 #include <kestrune/Localized.h>
 #include <kestrune/data/deraz/DerazDatabase.h>
 #include <kestrune/data/deraz/DerazKeyUpdate.h>
@@ -198,6 +199,14 @@ void DerazKeysViewController::awakeFromNib()
     registerNotifications();
     connect(treeView(), &Pavisade::OutlineView::doubleClicked, this,
             [this](const QModelIndex &index) { doubleClickRow(index); });
+    Kestrune::addKeyActions(
+        treeView(),
+        [this] {
+            const QModelIndex current = treeView()->currentIndex();
+            if (treeView()->selectionModel()->isSelected(current))
+                doubleClickRow(current);
+        },
+        [this] { removeKey(); });
     setUpToolBarConfig();
     layoutToolBar();
     hideActivityView();
@@ -341,7 +350,9 @@ void DerazKeysViewController::closeConnection()
     }
     if (ids.isEmpty())
         return;
-    const QString text = L(QStringLiteral("CloseConnectionMessage")).arg(descriptions.join(QLatin1Char(',')));
+    const QString text = L(ids.size() == 1 ? QStringLiteral("CloseOneConnectionMessage")
+                                           : QStringLiteral("CloseConnectionMessage"))
+                             .arg(descriptions.join(QLatin1Char(',')));
     QPointer<DerazKeysViewController> self(this);
     Kestrune::confirmWarning(
         parentWindow(), text,

@@ -252,6 +252,74 @@ TEST_F(HTTPClientTest, RefusedPortAndTimeOut)
     EXPECT_EQ(late.error->code, QNetworkReply::TimeoutError);
 }
 
+// A reply is read as it arrives and stopped once it announces or brings more than the
+// client's maximum reply size, so an endless or huge body cannot fill the memory.
+TEST_F(HTTPClientTest, AReplyLargerThanTheBoundFailsWithoutBeingKept)
+{
+    constexpr qint64 kBound = 64 * 1024;
+    client->setMaximumReplySize(kBound);
+    // A JSON text of exactly the bound's size.
+    const QByteArray fits = "{\"a\":\"" + QByteArray(kBound - 8, 'x') + "\"}";
+    ASSERT_EQ(fits.size(), kBound);
+
+    struct Case
+    {
+        const char *what;
+        LocalHTTPServer::Reply reply;
+        QString said; // empty: the reply is read
+    };
+    LocalHTTPServer::Reply announced{200, "application/json", "{}", {}, false};
+    announced.announcedLength = qint64(1) << 40; // a terabyte, of which two bytes come
+    LocalHTTPServer::Reply endless{200, "application/json", QByteArray(4096, '['), {}, false};
+    endless.endless = true;
+    LocalHTTPServer::Reply oneByteMore{200, "application/json", fits + ' ', {}, false};
+    const Case cases[] = {
+        {"announced", announced,
+         QStringLiteral(
+             "The reply announces 1099511627776 bytes, more than the 65536 bytes a reply may hold; it "
+             "was not read.")},
+        {"endless and chunked", endless,
+         QStringLiteral("The reply went past the 65536 bytes a reply may hold; it was stopped there.")},
+        {"one byte more", oneByteMore,
+         QStringLiteral(
+             "The reply announces 65537 bytes, more than the 65536 bytes a reply may hold; it was not "
+             "read.")},
+        {"exactly the bound", {200, "application/json", fits, {}, false}, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        server.setReply(c.reply);
+        Outcome outcome;
+        const auto operation = client->executeQuery(
+            HTTPQuery::queryWithMethod(0, QStringLiteral("x"), QVariantMap()), outcome.completion());
+        ASSERT_TRUE(waitFor([&] { return outcome.done; }));
+        if (c.said.isEmpty()) {
+            EXPECT_FALSE(outcome.error) << qPrintable(outcome.error->description);
+            EXPECT_EQ(outcome.result.toMap().value(QStringLiteral("a")).toString().size(), kBound - 8);
+            continue;
+        }
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(outcome.error->domain, QStringLiteral("com.request.model.http"));
+        EXPECT_EQ(outcome.error->code, kHTTPErrorReplyTooLarge);
+        EXPECT_EQ(outcome.error->description.toStdString(), c.said.toStdString());
+        EXPECT_FALSE(outcome.result.isValid());
+        EXPECT_TRUE(operation->responseData().isEmpty()) << "nothing of the reply is kept";
+    }
+
+    // Without a bound set, a client takes up to 64 MiB.
+    auto fresh = HTTPClient::initWithBaseNSURL(server.url(QStringLiteral("/api/")));
+    announced.announcedLength = qint64(64) * 1024 * 1024 + 1;
+    server.setReply(announced);
+    Outcome overDefault;
+    fresh->executeQuery(HTTPQuery::queryWithMethod(0, QStringLiteral("x"), QVariantMap()),
+                        overDefault.completion());
+    ASSERT_TRUE(waitFor([&] { return overDefault.done; }));
+    ASSERT_TRUE(overDefault.error);
+    EXPECT_EQ(overDefault.error->code, kHTTPErrorReplyTooLarge);
+    EXPECT_TRUE(overDefault.error->description.contains(QStringLiteral("more than the 67108864 bytes")))
+        << qPrintable(overDefault.error->description);
+}
+
 TEST_F(HTTPClientTest, ARequestOutlivingItsClientIsReportedCancelled)
 {
     server.setReply({200, "application/json", "{}", {}, true});

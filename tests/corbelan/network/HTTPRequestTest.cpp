@@ -5,6 +5,7 @@
 #include "support/WaitFor.h"
 
 #include <QtCore/QMutex>
+#include <QtCore/QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -154,6 +155,29 @@ TEST_F(HTTPRequestTest, TransportFailures)
         {6, "Unable to obtain information on proxy servers needed for request"}};
     for (const auto &[code, text] : texts)
         EXPECT_EQ(HTTPRequest::transportErrorText(code), QString::fromUtf8(text));
+}
+
+// A reply that announces or brings more than the wrappers' maximum reply size fails with
+// its own code, instead of filling the memory.
+TEST_F(HTTPRequestTest, AReplyLargerThanTheBoundFails)
+{
+    RWHTTPRequest::setMaximumReplySize(64 * 1024);
+    // The wrappers share one transport: later tests get the default bound back.
+    const auto restore = qScopeGuard([] { RWHTTPRequest::setMaximumReplySize(64 * 1024 * 1024); });
+    LocalHTTPServer::Reply announced{200, "application/json", "{}", {}, false};
+    announced.announcedLength = 64 * 1024 + 1;
+    LocalHTTPServer::Reply endless{200, "application/json", QByteArray(4096, ' '), {}, false};
+    endless.endless = true;
+    for (const LocalHTTPServer::Reply &reply : {announced, endless}) {
+        server.setReply(reply);
+        Calls calls;
+        HTTPRequest::sendJSONRequestWithURL(url("/big"), QVariantMap(), calls.failed(), calls.completion());
+        ASSERT_TRUE(waitFor([&] { return calls.count.load() == 1 && calls.released(); }));
+        EXPECT_EQ(calls.failures,
+                  QStringList{QStringLiteral("13|The reply is larger than a request may read")})
+            << (reply.endless ? "endless" : "announced");
+        EXPECT_TRUE(calls.completions.isEmpty());
+    }
 }
 
 TEST_F(HTTPRequestTest, UploadReplies)

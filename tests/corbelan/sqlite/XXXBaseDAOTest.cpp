@@ -12,10 +12,17 @@
 
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QThread>
+
+#include <sqlite3.h>
+
+#include <atomic>
 #include <functional>
+#include <latch>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -232,6 +239,84 @@ TEST_F(XXXBaseDAOTest, concurrentInsertsDrawDistinctKeys)
     NoteDAO dao;
     EXPECT_EQ(dao.rowNumbers(), kThreads * kEach);
     EXPECT_EQ(dao.findMaxKey().toLongLong(), kThreads * kEach);
+}
+
+// Two instances of the application share one file, each through its own connection.
+// While the other instance is writing a row (its transaction holds the file's write
+// lock), an insert waits for the lock before it draws its key, so both rows are kept
+// with keys of their own.
+TEST_F(XXXBaseDAOTest, anInsertWhileAnotherConnectionWritesDrawsTheNextKeyAfterIt)
+{
+    XXXDBManager *manager = XXXDBManager::sharedXXXDBManager();
+    const XXXRWDatabaseQueuePtr ours = manager->queue();
+    NoteDAO dao; // on the manager's connection
+    const XXXRWDatabaseQueuePtr other = XXXRWDatabaseQueue::databaseQueueWithPath(
+        tmp.path(QStringLiteral("docs/app.sqlite")), XXXRWDatabaseQueue::kDefaultOpenFlags,
+        XXXDBManager::kBusyTimeout);
+    ASSERT_TRUE(other);
+
+    // Our connection says when it finds the file locked, and keeps trying.
+    std::atomic<bool> waited{false};
+    ours->inDatabase([&](XXXRWDatabase *db) {
+        sqlite3_busy_handler(
+            db->sqliteHandle(),
+            [](void *flag, int tries) {
+                static_cast<std::atomic<bool> *>(flag)->store(true);
+                QThread::usleep(200);
+                return tries < 100000 ? 1 : 0;
+            },
+            &waited);
+    });
+    // The other instance is in the middle of adding its row 1.
+    std::latch written(1), release(1);
+    std::thread otherInstance([&] {
+        other->inDatabase([&](XXXRWDatabase *db) {
+            EXPECT_TRUE(db->beginImmediateTransaction());
+            EXPECT_TRUE(
+                db->executeUpdate(QStringLiteral("INSERT INTO Note (ID, title) VALUES (1, 'other')")));
+            written.count_down();
+            release.wait();
+            EXPECT_TRUE(db->commit());
+        });
+    });
+    written.wait();
+
+    Note note;
+    std::atomic<bool> inserted{false}, done{false};
+    std::thread ourInstance([&] {
+        inserted = dao.insert(holderOf(&note));
+        done = true;
+    });
+    ASSERT_TRUE(waitFor([&] { return waited.load(); })) << "the insert never met the other's lock";
+    release.count_down(); // the other instance commits its row
+    otherInstance.join();
+    ourInstance.join();
+
+    EXPECT_TRUE(inserted.load()) << qPrintable(dao.lastError().description);
+    EXPECT_EQ(note.m_id, 2);
+    EXPECT_EQ(dao.rowNumbers(), 2);
+    other->close();
+}
+
+// An insert that the file refuses leaves the model as it was, and no transaction behind.
+TEST_F(XXXBaseDAOTest, aRefusedInsertKeepsNoKeyAndLeavesNoTransactionOpen)
+{
+    XXXDBManager::sharedXXXDBManager()->queue()->inDatabase([](XXXRWDatabase *db) {
+        ASSERT_TRUE(db->executeUpdate(QStringLiteral(
+            "CREATE TRIGGER refuse BEFORE INSERT ON Note WHEN NEW.title = 'no' BEGIN SELECT RAISE(ABORT, "
+            "'refused'); END")));
+    });
+    NoteDAO dao;
+    Note refused;
+    refused.m_title = QStringLiteral("no");
+    EXPECT_FALSE(dao.insert(holderOf(&refused)));
+    EXPECT_EQ(refused.m_id, 0);
+    EXPECT_EQ(dao.lastError().description, QStringLiteral("refused"));
+    XXXDBManager::sharedXXXDBManager()->queue()->inDatabase(
+        [](XXXRWDatabase *db) { EXPECT_FALSE(db->inTransaction()); });
+    Note kept;
+    ASSERT_TRUE(dao.insert(holderOf(&kept)));
+    EXPECT_EQ(kept.m_id, 1);
 }
 
 TEST_F(XXXBaseDAOTest, findsPagesAndCounts)

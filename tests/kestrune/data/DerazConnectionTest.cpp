@@ -149,6 +149,37 @@ TEST_F(DerazConnectionTest, RefusesWhatCannotConnect)
     }
 }
 
+// The connect narrows the port to 16 bits: a port above 65535 would reach the server on
+// the port it wraps to, while everything names the port the user typed.
+TEST_F(DerazConnectionTest, APortNoServerCanListenOnIsRefusedBeforeAnyConnect)
+{
+    RedisServer wrapTarget;
+    ASSERT_TRUE(wrapTarget.start()) << qPrintable(wrapTarget.error());
+    const qint64 port = wrapTarget.port();
+    const auto connectionsReceived = [&] {
+        const QByteArray info = wrapTarget.command({"INFO", "stats"});
+        const qsizetype at = info.indexOf("total_connections_received:");
+        return at < 0 ? -1 : info.mid(at + 27, info.indexOf('\r', at) - at - 27).toLongLong();
+    };
+
+    for (const qint64 refused :
+         {port + 65536, port + (qint64(1) << 32), qint64(65536), qint64(0), qint64(-1)}) {
+        // Each look at the counter is itself one connection.
+        const qint64 before = connectionsReceived();
+        ASSERT_GT(before, 0);
+        const Connected result = connectProfile(ProfileTest::derazProfile(wrapTarget.host(), refused));
+        ASSERT_TRUE(result.error) << refused << " connected";
+        EXPECT_EQ(result.error->code, 1);
+        EXPECT_EQ(result.error->description,
+                  QStringLiteral("server connect failed! The port %1 is not a number from 1 to 65535.")
+                      .arg(refused));
+        EXPECT_TRUE(result.databases.isEmpty());
+        EXPECT_EQ(connectionsReceived(), before + 1) << refused << " reached the server on " << port;
+    }
+    // The same server on its own port connects: the refusal is the port's alone.
+    EXPECT_FALSE(connectProfile(ProfileTest::derazProfile(wrapTarget.host(), port)).error);
+}
+
 TEST_F(DerazConnectionTest, ServerWithFewerDatabasesLeavesTheMissingOnesEmpty)
 {
     RedisServer small;

@@ -158,6 +158,37 @@ TEST_F(ProfileManager, SchemesSetTheirPortsAndOnlyDerazProfilesAskToConnect)
     EXPECT_EQ(stored().first()->port(), 63);
 }
 
+// The connect narrows a port to 16 bits, so 72836 would reach the server on 7300: the
+// form refuses such a port, and any text that is no port, before it saves or connects.
+TEST_F(ProfileManager, APortNoServerCanListenOnIsRefusedBeforeAnythingIsSaved)
+{
+    open();
+    for (const QString typed :
+         {QStringLiteral("72836"), QStringLiteral("65536"), QStringLiteral("4294973675"), QStringLiteral("0"),
+          QStringLiteral("-1"), QStringLiteral("abc")}) {
+        form()->portTextFld()->setText(typed);
+        form()->connectionBtn()->click();
+        ASSERT_TRUE(waitFor([] { return openAlerts().size() == 1; })) << qPrintable(typed);
+        EXPECT_EQ(
+            openAlerts().first()->informativeText(),
+            QStringLiteral("The port \u201c%1\u201d is not a number from 1 to 65535, so no server can be "
+                           "reached on it. Nothing was connected.")
+                .arg(typed));
+        EXPECT_EQ(openAlerts().first()->icon(), QMessageBox::Warning);
+        EXPECT_FALSE(form()->isConnecting()) << qPrintable(typed);
+        closeAlerts();
+    }
+    EXPECT_TRUE(requests.isEmpty());
+    EXPECT_TRUE(stored().isEmpty()) << "nothing was saved";
+    EXPECT_EQ(form()->currentProfile()->port(), 6379) << "the shown profile keeps its port";
+
+    form()->portTextFld()->setText(QStringLiteral("65535"));
+    refetching([&] { form()->connectionBtn()->click(); });
+    EXPECT_TRUE(openAlerts().isEmpty());
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests.first()->port(), 65535);
+}
+
 TEST_F(ProfileManager, NewProfilesAreListedRenamedToggledAndDeletedAfterConfirmation)
 {
     open();

@@ -11,6 +11,9 @@
 //   alert-wrongpass.png      the alert of a profile whose password the server refuses
 //   alert-query-remove.png   the question of "Remove all" after the query "user:*"
 //   main-after-sheet.png     the main window alone after that question was cancelled
+//   alert-home.png           the Home button where no program opens web pages
+//   alert-quick-port.png     the quick-connect window refusing port 72836
+//   alert-profile-port.png   the connection manager's form refusing port 72836
 //   main-lights-hover.png    the same with the pointer over its traffic lights
 //   main-inactive.png        the same behind another window of the application
 // and prints the geometry of every alert and of the main window, and which window the
@@ -18,6 +21,12 @@
 #include <kestrune/AppNotifications.h>
 #include <kestrune/keys/probe/DerazKeysQueryViewController.h>
 #include <kestrune/keys/probe/DerazProbeViewController.h>
+#include <kestrune/profiles/DBProfileAdminViewController.h>
+#include <kestrune/profiles/DBProfileAdminWindowController.h>
+#include <kestrune/profiles/DBProfileDetailViewController.h>
+#include <kestrune/profiles/DBProfileListViewController.h>
+#include <kestrune/tree/DerazConnnectionWindowController.h>
+#include <kestrune/tree/DerazKeysViewController.h>
 
 #include <pavisade/toolbar/XXXButtonToolBar.h>
 
@@ -29,9 +38,11 @@
 #include <QtGui/QCursor>
 #include <QtGui/QScreen>
 #include <QtNetwork/QTcpServer>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
@@ -172,6 +183,36 @@ int main(int argc, char *argv[])
     pressAlertButton(QMessageBox::RejectRole);
 
     shoot(folder, QStringLiteral("main-after-sheet.png"), window);
+
+    Bastwick::NotificationCenter::defaultCenter().post(kHomeMsg);
+    (void)QTest::qWaitFor([] { return openAlert() != nullptr; }, 10000);
+    shoot(folder, QStringLiteral("alert-home.png"), window);
+    pressAlertButton(QMessageBox::AcceptRole);
+
+    // A port no server can listen on, typed in both connection forms.
+    DerazConnnectionWindowController *quick = shell.keys->derazConnnectionWindowController();
+    quick->showWindow();
+    (void)QTest::qWaitFor([&] { return quick->isWindowLoaded() && quick->window()->isVisible(); }, 10000);
+    quick->portTextFld()->setText(QStringLiteral("72836"));
+    quick->connectionAction();
+    (void)QTest::qWaitFor([] { return openAlert() != nullptr; }, 10000);
+    shoot(folder, QStringLiteral("alert-quick-port.png"), window);
+    pressAlertButton(QMessageBox::AcceptRole);
+    quick->cancelAction();
+
+    DBProfileAdminWindowController *manager = shell.delegate.profileAdminWindowController();
+    QSignalSpy fetched(manager->profileAdminViewController()->dBProfileListViewController(),
+                       &DBProfileListViewController::profilesFetched);
+    manager->showWindow();
+    DBProfileDetailViewController *form =
+        manager->profileAdminViewController()->dBProfileDetailViewController();
+    (void)(fetched.count() > 0 || fetched.wait(10000)); // the list shows its first profile
+    form->portTextFld()->setText(QStringLiteral("72836"));
+    form->connectionBtn()->click();
+    (void)QTest::qWaitFor([] { return openAlert() != nullptr; }, 10000);
+    shoot(folder, QStringLiteral("alert-profile-port.png"), window);
+    pressAlertButton(QMessageBox::AcceptRole);
+    manager->window()->close();
 
     // The pointer over the lights, then another window of the application active.
     QCursor::setPos(window.mapToGlobal(QPoint(30, 18)));

@@ -22,6 +22,7 @@
 #include "support/Alerts.h"
 #include "support/FreshLocalStore.h"
 #include "support/LogCapture.h"
+#include "support/PermissionBits.h"
 #include "support/RedisServer.h"
 #include "support/WaitFor.h"
 
@@ -41,6 +42,8 @@
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QTabWidget>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 // Each test starts from a fresh local database and an empty registry of connections
 // (prepareLocalStore), whatever ran before it in the same process.
@@ -354,6 +357,59 @@ TEST(Startup, AFailedConnectStopsTheSpinnerThatWaitedForIt)
     EXPECT_TRUE(waitFor([&] { return model->rowCount() == 2; }, 20000));
 }
 
+// The connect narrows a port to 16 bits: 65536 above the test server's port would reach
+// the test server while the tree named the other port. A saved profile holding such a
+// port is refused with the reason at start; the quick-connect window refuses such a port
+// (and any text that is no port) before it connects anything.
+TEST(Startup, APortNoServerCanListenOnConnectsNothingAndTheAlertSaysWhy)
+{
+    ASSERT_TRUE(server().isRunning());
+    const qint64 wrapping = server().port() + 65536;
+    prepareLocalStore({markedProfile(QStringLiteral("wrapping"), int(wrapping))});
+    Started app;
+    auto *model = app.keys()->dataDelegate();
+    ASSERT_TRUE(waitFor([&] { return openAlerts().size() == 1; }, 20000));
+    EXPECT_TRUE(openAlerts().first()->informativeText().contains(
+        QStringLiteral("The port %1 is not a number from 1 to 65535.").arg(wrapping)))
+        << qPrintable(openAlerts().first()->informativeText());
+    TestSupport::closeAlerts();
+    ASSERT_TRUE(waitFor([&] { return model->connectsInFlight() == 0; }, 20000));
+    EXPECT_EQ(model->rowCount(), 0);
+
+    QAction *open = app.window.findChild<QAction *>(QStringLiteral("openNewConnection"));
+    ASSERT_TRUE(open);
+    open->trigger();
+    DerazConnnectionWindowController *quick = app.keys()->derazConnnectionWindowController();
+    ASSERT_TRUE(waitFor([&] { return quick->isWindowLoaded() && quick->window()->isVisible(); }, 20000));
+    for (const QString typed : {QString::number(wrapping), QStringLiteral("65536"), QStringLiteral("0"),
+                                QStringLiteral("-6379"), QStringLiteral("abc")}) {
+        quick->portTextFld()->setText(typed);
+        quick->connectionAction();
+        ASSERT_TRUE(waitFor([&] { return openAlerts().size() == 1; }, 5000)) << qPrintable(typed);
+        EXPECT_EQ(openAlerts().first()->informativeText(),
+                  QStringLiteral("The port “%1” is not a number from 1 to 65535, so no server can be reached "
+                                 "on it. Nothing was connected.")
+                      .arg(typed));
+        EXPECT_TRUE(quick->loadingIndicator()->isHidden()) << qPrintable(typed);
+        EXPECT_EQ(model->connectsInFlight(), 0) << qPrintable(typed);
+        TestSupport::closeAlerts();
+        EXPECT_TRUE(quick->window()->isVisible()) << "open for another try";
+    }
+    ASSERT_TRUE(TestSupport::waitForGlobalQueue());
+    ASSERT_TRUE(TestSupport::waitForPostedEvents());
+    EXPECT_EQ(model->rowCount(), 0) << "nothing reached the server the port wraps to";
+
+    // The highest port is a port: the window connects (and is refused by the system).
+    quick->portTextFld()->setText(QStringLiteral("65535"));
+    quick->connectionAction();
+    EXPECT_FALSE(quick->loadingIndicator()->isHidden());
+    ASSERT_TRUE(waitFor([&] { return quick->loadingIndicator()->isHidden(); }, 20000));
+    ASSERT_EQ(openAlerts().size(), 1);
+    EXPECT_TRUE(openAlerts().first()->informativeText().contains(QStringLiteral("127.0.0.1:65535")))
+        << qPrintable(openAlerts().first()->informativeText());
+    TestSupport::closeAlerts();
+}
+
 // A refused password and an unreachable server: each alert is a sheet of the main
 // window, opened at the same place, wide enough for its first line.
 TEST(Startup, ARefusedPasswordAlertsWhereAFailedConnectAlerts)
@@ -418,6 +474,20 @@ TEST(Startup, HomeOpensTheShippedPageAndAboutShowsTheAboutWindow)
     QFile page(catcher.urls.first().toLocalFile());
     ASSERT_TRUE(page.open(QIODevice::ReadOnly));
     EXPECT_TRUE(page.readAll().contains("Kestrune"));
+    ASSERT_TRUE(TestSupport::waitForPostedEvents());
+    EXPECT_TRUE(openAlerts().isEmpty());
+
+    // Where nothing can open a web page (the suite's platform has no such service), the
+    // user is told so, and where the page is.
+    Bastwick::NotificationCenter::defaultCenter().post(kHomeMsg);
+    ASSERT_TRUE(waitFor([] { return openAlerts().size() == 1; }, 5000));
+    EXPECT_EQ(openAlerts().first()->informativeText(),
+              QStringLiteral(
+                  "No program is set up to open web pages, so the home page could not be shown.\nYou can "
+                  "open it yourself:\n%1")
+                  .arg(catcher.urls.first().toLocalFile()));
+    EXPECT_EQ(openAlerts().first()->parentWidget(), &app.window);
+    TestSupport::closeAlerts();
 
     Bastwick::NotificationCenter::defaultCenter().post(kAboutMsg);
     QWidget *about = nullptr;
@@ -459,6 +529,8 @@ struct UnusableStore
     const char *name;
     std::function<void(const QString &path)> make;
     const char *reason;
+    // The start obeys the file's permission bits, as any user but root does.
+    bool obeysPermissionBits = false;
 };
 
 void PrintTo(const UnusableStore &store, std::ostream *out)
@@ -491,7 +563,11 @@ TEST_P(StartupWithAnUnusableStore, SaysOnceOnTheMainWindowWhatIsLostAndWhyAndLea
     GetParam().make(path);
     const QByteArray before = contentsOf(path);
 
-    Started app;
+    std::optional<TestSupport::PermissionBits> permissionBits;
+    if (GetParam().obeysPermissionBits)
+        permissionBits.emplace();
+    Started app; // opens the local database on this thread
+    permissionBits.reset();
     EXPECT_FALSE(app.delegate.isDataBaseOpen());
     ASSERT_TRUE(waitFor([] { return !openAlerts().isEmpty(); }, 5000));
     ASSERT_TRUE(TestSupport::waitForPostedEvents());
@@ -538,7 +614,13 @@ INSTANTIATE_TEST_SUITE_P(
                                     "database disk image is malformed"},
                       UnusableStore{"AFolderInItsPlace",
                                     [](const QString &path) { ASSERT_TRUE(QDir().mkpath(path)); },
-                                    "unable to open database file"}),
+                                    "(unable to open database file: Is a directory)"},
+                      UnusableStore{"Unreadable",
+                                    [](const QString &path) {
+                                        ASSERT_TRUE(QFile::copy(QStringLiteral(":/Deraz.sqlite"), path));
+                                        ASSERT_TRUE(QFile::setPermissions(path, {}));
+                                    },
+                                    "(unable to open database file: Permission denied)", true}),
     [](const ::testing::TestParamInfo<UnusableStore> &info) { return std::string(info.param.name); });
 
 #include "StartupTest.moc"

@@ -26,7 +26,9 @@
 
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLineEdit>
@@ -327,7 +329,7 @@ TEST_F(KeyTreeController, ClosingAsksAboutTheSelectedConnectionsThenRemovesThem)
     ASSERT_EQ(openAlerts().size(), 1);
     EXPECT_EQ(
         openAlerts().first()->informativeText(),
-        QStringLiteral("Close the connections deraz at %1:%2?").arg(server().host()).arg(server().port()))
+        QStringLiteral("Close the connection deraz at %1:%2?").arg(server().host()).arg(server().port()))
         << "only connection nodes are described, each after one blank";
     press(openAlerts().first(), QMessageBox::RejectRole);
     ASSERT_TRUE(settled());
@@ -343,6 +345,24 @@ TEST_F(KeyTreeController, ClosingAsksAboutTheSelectedConnectionsThenRemovesThem)
     ASSERT_TRUE(TestSupport::waitForMainQueue());
     EXPECT_EQ(model()->rowCount(), 0);
     EXPECT_TRUE(keys.progressIndicator()->isHidden());
+
+    // Two connections (the same server under another user name) are asked about together.
+    connect();
+    auto other = derazProfile();
+    other->setUsername(QStringLiteral("other"));
+    other->urlFormat();
+    keys.connectProfile(other);
+    ASSERT_TRUE(waitFor([&] { return model()->rowCount() == 2; }, 20000));
+    select(model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
+    select(model()->index(1, 0), QItemSelectionModel::Select);
+    keys.closeConnection();
+    ASSERT_EQ(openAlerts().size(), 1);
+    EXPECT_EQ(openAlerts().first()->informativeText(),
+              QStringLiteral("Close the connections deraz at %1:%2, deraz at %1:%2?")
+                  .arg(server().host())
+                  .arg(server().port()));
+    press(openAlerts().first(), QMessageBox::AcceptRole);
+    EXPECT_TRUE(waitFor([&] { return model()->rowCount() == 0; }, 5000));
 }
 
 // A selected database or key stands for its connection: the same question, naming the
@@ -368,10 +388,9 @@ TEST_F(KeyTreeController, ClosingWithADatabaseOrAKeySelectedClosesItsConnection)
         ASSERT_EQ(tree()->selectionModel()->selectedRows().size(), int(c.database) + int(c.key));
         keys.closeConnection();
         ASSERT_EQ(openAlerts().size(), 1);
-        EXPECT_EQ(openAlerts().first()->informativeText(),
-                  QStringLiteral("Close the connections deraz at %1:%2?")
-                      .arg(server().host())
-                      .arg(server().port()));
+        EXPECT_EQ(
+            openAlerts().first()->informativeText(),
+            QStringLiteral("Close the connection deraz at %1:%2?").arg(server().host()).arg(server().port()));
         press(openAlerts().first(), QMessageBox::AcceptRole);
         EXPECT_TRUE(waitFor([&] { return model()->rowCount() == 0; }, 5000));
         EXPECT_TRUE(DataStoreBO::sharedInstance().dataStoreProfiles().isEmpty());
@@ -435,6 +454,52 @@ TEST_F(KeyTreeController, DoubleClickingAKeyAndTheAddButtonOpenTheKeySheets)
     EXPECT_EQ(addSheet->currentViewController()->keyTextField()->text(), "typed before Cancel");
     EXPECT_EQ(sheets().size(), 2);
     addSheet->cancel();
+}
+
+// Without the mouse: Return on a selected key opens its update sheet, Delete asks to
+// remove the selected keys, while the tree has the focus.
+TEST_F(KeyTreeController, ReturnOpensTheSelectedKeyAndDeleteAsksToRemoveTheSelectedKeys)
+{
+    setIn(0, "user/1");
+    setIn(0, "user/2");
+    connect();
+    tree()->expand(dbIndex(0));
+    keys.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &keys; }, 5000));
+    tree()->setFocus();
+    const auto sheets = [&] { return keys.findChildren<DerazKeyPanel *>(); };
+
+    // A database row is no key: Return opens nothing.
+    select(dbIndex(0), QItemSelectionModel::ClearAndSelect);
+    QTest::keyClick(tree(), Qt::Key_Return);
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(sheets().isEmpty());
+
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        select(keyIndex(0, "user/2"), QItemSelectionModel::ClearAndSelect);
+        QTest::keyClick(tree(), key);
+        ASSERT_TRUE(waitFor([&] { return keys.derazUpdatePanel()->isSheetRunning(); }, 20000));
+        ASSERT_TRUE(keys.derazUpdatePanel()->unit().has_value());
+        EXPECT_EQ(keys.derazUpdatePanel()->unit()->key(), "user/2");
+        keys.derazUpdatePanel()->cancel();
+        keys.activateWindow();
+        ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &keys; }, 5000));
+        tree()->setFocus();
+    }
+
+    select(keyIndex(0, "user/1"), QItemSelectionModel::ClearAndSelect);
+    select(keyIndex(0, "user/2"), QItemSelectionModel::Select);
+    QTest::keyClick(tree(), Qt::Key_Delete);
+    ASSERT_EQ(openAlerts().size(), 1);
+    // The keys are named in the tree's order, which is the server's.
+    const QString asked = openAlerts().first()->informativeText();
+    EXPECT_TRUE(asked == QStringLiteral("Remove the keys user/1,user/2? This cannot be undone.") ||
+                asked == QStringLiteral("Remove the keys user/2,user/1? This cannot be undone."))
+        << qPrintable(asked);
+    press(openAlerts().first(), QMessageBox::AcceptRole);
+    EXPECT_TRUE(showsCount(0, 0));
+    EXPECT_FALSE(existsIn(0, "user/1"));
+    EXPECT_FALSE(existsIn(0, "user/2"));
 }
 
 TEST_F(KeyTreeController, DoubleClickingAKeyThatCannotBeReadShowsWhy)

@@ -253,7 +253,8 @@ bool DerazConnection::open(Bastwick::Error *error)
 }
 
 // A client connected to the profile's server (AUTH with its password), or null with the
-// reason: no host, a refused password, an unreachable server.
+// reason: no host, a port no server can listen on, a refused password, an unreachable
+// server.
 std::unique_ptr<HiredisClient> DerazConnection::connectClient(Bastwick::Error *error) const
 {
     const auto p = profile();
@@ -261,6 +262,15 @@ std::unique_ptr<HiredisClient> DerazConnection::connectClient(Bastwick::Error *e
         XXXLogWarning(QStringLiteral("profile without host"));
         Bastwick::setError(error,
                            derazError(1, QStringLiteral("server connect failed! The profile has no host.")));
+        return nullptr;
+    }
+    if (!DBProfile::isConnectablePort(p->port())) {
+        XXXLogWarning(QStringLiteral("port %1 out of range").arg(p->port()));
+        Bastwick::setError(error, derazError(1, QStringLiteral("server connect failed! The port %1 is not a "
+                                                               "number from %2 to %3.")
+                                                    .arg(p->port())
+                                                    .arg(DBProfile::kLowestPort)
+                                                    .arg(DBProfile::kHighestPort)));
         return nullptr;
     }
     auto client = std::make_unique<HiredisClient>();

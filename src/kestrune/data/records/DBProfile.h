@@ -80,6 +80,13 @@ public:
     qint64 connID() const { return m_connID; }
     void setConnID(qint64 value) { m_connID = value; }
 
+    // The ports a server can listen on. The connect narrows the port to 16 bits, so a
+    // number outside them would reach another server (72836 reaches 7300): such a port
+    // is refused before anything is sent.
+    static constexpr qint64 kLowestPort = 1;
+    static constexpr qint64 kHighestPort = 65535;
+    static bool isConnectablePort(qint64 port) { return port >= kLowestPort && port <= kHighestPort; }
+
     // Fills from a dictionary as the dictionary constructor does.
     void setValuesWithDictionary(const QVariantMap &dictionary);
     bool initWithDictionary(const QVariantMap &dictionary) override;

@@ -72,6 +72,7 @@ protected:
     DerazKeysBrowseViewDataDelegate *makeDataDelegate() override;
     void shownDatabaseChanged() override;
     void showChosenDatabase() override;
+    void removeSelectedKeys() override { removeKey(); }
 
 private:
     void contextMenuActionConfig();

@@ -1,6 +1,7 @@
 #include <kestrune/keys/probe/DerazKeysPageViewController.h>
 
 #include <kestrune/AppNotifications.h>
+#include <kestrune/KeyActions.h>
 #include <kestrune/Localized.h>
 #include <kestrune/data/deraz/DerazDatabase.h>
 #include <kestrune/data/records/AppPreference.h>
@@ -408,6 +409,8 @@ bool DerazKeysPageViewController::pagingButtonClicked(qint64 tag)
 void DerazKeysPageViewController::registerTableRowDoubleClick()
 {
     connect(tableView(), &QAbstractItemView::doubleClicked, this, [this] { doubleClickRow(); });
+    Kestrune::addKeyActions(
+        tableView(), [this] { doubleClickRow(); }, [this] { removeSelectedKeys(); });
 }
 
 void DerazKeysPageViewController::doubleClickRow()

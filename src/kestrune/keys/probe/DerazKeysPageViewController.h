@@ -118,7 +118,11 @@ protected:
 
     // Handles the reload and paging tags (8 to 12); answers whether the tag was one of them.
     bool pagingButtonClicked(qint64 tag);
+    // The double click, and Return and Delete on the table (the update sheet of the
+    // selected row, the removal of the selected keys).
     void registerTableRowDoubleClick();
+    // What the screen's remove button does with the selected rows.
+    virtual void removeSelectedKeys() = 0;
     void addDBViewStateObserver();
     void removeDBViewStateObserver();
 

@@ -61,6 +61,7 @@ protected:
                    std::function<void(const Bastwick::Error &)> failure) override;
     void pageSizeInfoWillChange(qsizetype rows) override;
     DerazKeysBrowseViewDataDelegate *makeDataDelegate() override;
+    void removeSelectedKeys() override { removeSelectedKey(); }
 
 private:
     // Runs the trimmed text as the query (nothing for an empty text or without a current

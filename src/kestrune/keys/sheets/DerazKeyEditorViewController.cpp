@@ -5,8 +5,8 @@
 #include <kestrune/keys/SpinnerReload.h>
 #include <kestrune/keys/sheets/DerazKVDataDelegate.h>
 #include <kestrune/keys/sheets/DerazKVEditRow.h>
+#include <kestrune/keys/sheets/DerazKVTableView.h>
 
-#include <pavisade/tables/NSTableViewEX.h>
 #include <pavisade/tables/TableViewExtension.h>
 
 #include <QtWidgets/QHBoxLayout>
@@ -44,7 +44,9 @@ DerazKVDataDelegate *DerazKeyEditorViewController::dataDelegate()
 QTableView *DerazKeyEditorViewController::tableXibView()
 {
     if (!m_table) {
-        m_table = new NSTableViewEX(this);
+        m_table = new DerazKVTableView(this);
+        connect(m_table, &DerazKVTableView::insertRowRequested, this, [this] { addNewKVPair(); });
+        connect(m_table, &DerazKVTableView::removeRowRequested, this, [this] { removeKVPair(); });
         m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
         m_table->setSelectionMode(QAbstractItemView::SingleSelection);
         m_table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |

@@ -8,7 +8,7 @@
 
 class DerazKVDataDelegate;
 class DerazUnit;
-class NSTableViewEX;
+class DerazKVTableView;
 QT_BEGIN_NAMESPACE
 class QLineEdit;
 class QToolButton;
@@ -22,7 +22,8 @@ QT_END_NAMESPACE
 //   refreshViewWithData()  shows a DerazUnit for editing
 //
 // Every editor has a table of DerazKV rows served by its data delegate, and add and
-// remove buttons below it (tags 1 and 2, reaching toolButtonClicked); the one-key
+// remove buttons below it (tags 1 and 2, reaching toolButtonClicked; Insert and Delete
+// on the table do the same, and Tab leaves the table for them); the one-key
 // editors (hash, list, set, sorted set) also have a key field and a time-to-live field
 // above it. Rows loaded from a key are always saved as they are; a new row is saved
 // only when its value (and, where there is one, its key) is not blank. The editor works
@@ -95,7 +96,7 @@ private:
     DerazKV m_blankRecord;
     bool m_withKeyFields = false;
     DerazKVDataDelegate *m_dataDelegate = nullptr;
-    NSTableViewEX *m_table = nullptr;
+    DerazKVTableView *m_table = nullptr;
     QLineEdit *m_keyTextField = nullptr;
     QLineEdit *m_ttlTextField = nullptr;
     // What the time-to-live field was given, and whether the user typed into it since.

@@ -32,6 +32,20 @@
         <translation>Close the connections%1?</translation>
     </message>
     <message>
+        <source>CloseOneConnectionMessage</source>
+        <translation>Close the connection%1?</translation>
+    </message>
+    <message>
+        <source>HomePageNotOpenedMessage</source>
+        <translation>No program is set up to open web pages, so the home page could not be shown.
+You can open it yourself:
+%1</translation>
+    </message>
+    <message>
+        <source>HomePageNotWrittenMessage</source>
+        <translation>The home page could not be shown: it could not be written to %1.</translation>
+    </message>
+    <message>
         <source>MagicTestDataMessage</source>
         <translation>Add %1 sample keys to %2?</translation>
     </message>
@@ -51,6 +65,10 @@
     <message>
         <source>ProfileSchemeNotSupported</source>
         <translation>The profile is saved, but only Deraz servers can be connected, not “%1”.</translation>
+    </message>
+    <message>
+        <source>PortOutOfRangeMessage</source>
+        <translation>The port “%1” is not a number from 1 to 65535, so no server can be reached on it. Nothing was connected.</translation>
     </message>
     <message>
         <source>LocalStoreUnusableMessage</source>

@@ -1,6 +1,7 @@
 #include "ProbeTestHelpers.h"
 
 #include <kestrune/AppNotifications.h>
+#include <kestrune/data/records/DerazUnit.h>
 #include <kestrune/exchange/KeyBrowserExchange.h>
 #include <kestrune/keys/probe/DerazKeysBrowseViewController.h>
 
@@ -20,6 +21,7 @@
 #include <QtCore/QFile>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMenu>
@@ -472,6 +474,43 @@ TEST_F(KeyBrowserTest, RemovalIsAskedOfTheKeyTreeOnlyAfterConfirmation)
     ASSERT_TRUE(answerAlert("Ok"));
     ASSERT_EQ(emptied.size(), 1);
     EXPECT_EQ(emptied.first().toString(), nodeURL(0));
+}
+
+// Without the mouse, while the table has the focus: Return asks for the update sheet of
+// the selected row (as a double click does), Delete asks to remove the selected keys.
+TEST_F(KeyBrowserTest, ReturnAsksForTheSelectedKeysSheetAndDeleteForItsRemoval)
+{
+    fillKeys("key:", 3);
+    ASSERT_TRUE(connect());
+    ASSERT_TRUE(showsPage("1/1", 3));
+    QObject context;
+    QList<QByteArray> opened;
+    QList<QVariant> removed;
+    auto &center = Bastwick::NotificationCenter::defaultCenter();
+    center.addObserver(&context, kDerazUpdateKeyMsg,
+                       [&](const auto &n) { opened.append(n.object.template value<DerazUnit>().key()); });
+    center.addObserver(&context, kDerazRemoveKeyMsg, [&](const auto &n) { removed.append(n.object); });
+    QTableView *table = browser->tableView();
+    browser->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == browser.get(); }, 5000));
+    table->setFocus();
+
+    const QByteArrayList keys = shownKeys(browser.get());
+    table->selectRow(2);
+    QTest::keyClick(table, Qt::Key_Return);
+    QTest::keyClick(table, Qt::Key_Enter);
+    EXPECT_EQ(opened, (QList<QByteArray>{keys.at(2), keys.at(2)}));
+
+    table->selectionModel()->select(browser->dataDelegate()->index(0, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QTest::keyClick(table, Qt::Key_Delete);
+    ASSERT_EQ(openAlerts().size(), 1);
+    EXPECT_EQ(openAlerts().first()->informativeText(),
+              QStringLiteral("Remove the keys %1? This cannot be undone.")
+                  .arg(QString::fromUtf8(keys.at(0) + ',' + keys.at(2))));
+    ASSERT_TRUE(answerAlert("Ok"));
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed.first().value<QByteArrayList>(), (QByteArrayList{keys.at(0), keys.at(2)}));
 }
 
 TEST_F(KeyBrowserTest, KeysAndValuesThatAreNotPlainTextShowTheirBytesAsEscapes)

@@ -19,6 +19,7 @@
 #include "support/WaitFor.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QSet>
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -28,6 +29,8 @@
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QTableView>
+#include <QtWidgets/QToolButton>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -851,6 +854,68 @@ TEST_F(KeySheetsTest, TheUpdateSheetShowsTheKeyItBeganWithInItsEditor)
     EXPECT_EQ(panel->lastViewIndex(), 1);
     EXPECT_FALSE(editor->isVisible());
     EXPECT_EQ(panel->currentViewController()->dataDelegate()->itemCount(), 0);
+}
+
+// The editor's table with the keyboard alone: Insert adds a row and opens its first
+// cell, Ctrl+Tab (and the arrows) go from cell to cell, Tab leaves the table, from a
+// cell being edited too (keeping its text), so that the row buttons and the sheet's
+// own buttons are reached; Delete removes the selected row.
+TEST_F(KeySheetsTest, TheKeyboardAddsAndRemovesRowsAndTabLeavesTheTable)
+{
+    auto *panel = openAdd(1); // the hash editor: field and value columns
+    DerazKeyEditorViewController *editor = panel->currentViewController();
+    QTableView *table = editor->tableView();
+    panel->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == panel; }, 5000));
+    const auto focused = [] { return QApplication::focusWidget(); };
+
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Insert);
+    ASSERT_EQ(editor->dataDelegate()->itemCount(), 1);
+    ASSERT_TRUE(focused() && focused()->parentWidget() == table->viewport()) << "the new row's cell is open";
+    QTest::keyClicks(focused(), "f1");
+    QTest::keyClick(focused(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(cell(editor, 0, "key"), "f1");
+    ASSERT_TRUE(focused() && focused()->parentWidget() == table->viewport())
+        << "Ctrl+Tab opens the next cell";
+    EXPECT_EQ(table->currentIndex().column(), column(editor, "value"));
+    QTest::keyClicks(focused(), "v1");
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    EXPECT_EQ(cell(editor, 0, "value"), "v1") << "what was typed is kept";
+    EXPECT_EQ(focused(), editor->addButton()) << "Tab left the table";
+
+    // Every button of the sheet is reached with Tab.
+    QSet<QWidget *> reached;
+    for (int i = 0; i < 20 && focused(); ++i) {
+        reached.insert(focused());
+        QTest::keyClick(focused(), Qt::Key_Tab);
+    }
+    for (QWidget *button : std::initializer_list<QWidget *>{editor->addButton(), editor->removeButton(),
+                                                            panel->okButton(), panel->cancelButton()})
+        EXPECT_TRUE(reached.contains(button)) << qPrintable(button->objectName() + button->toolTip());
+
+    // In the table, Ctrl+Tab, Ctrl+Shift+Tab and the arrows move between the cells, Tab and
+    // Shift+Tab leave it.
+    table->setFocus();
+    table->setCurrentIndex(editor->dataDelegate()->index(0, column(editor, "key")));
+    QTest::keyClick(table, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(table->currentIndex().column(), column(editor, "value"));
+    QTest::keyClick(table, Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(table->currentIndex().column(), column(editor, "key"));
+    QTest::keyClick(table, Qt::Key_Right);
+    EXPECT_EQ(table->currentIndex().column(), column(editor, "value"));
+    QTest::keyClick(table, Qt::Key_Tab);
+    EXPECT_EQ(focused(), editor->addButton());
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_NE(focused(), table);
+    EXPECT_FALSE(focused() && focused()->parentWidget() == table->viewport()) << "no cell was opened";
+
+    table->setFocus();
+    table->selectRow(0);
+    QTest::keyClick(table, Qt::Key_Delete);
+    EXPECT_EQ(editor->dataDelegate()->itemCount(), 0);
+    panel->cancel();
 }
 
 TEST_F(KeySheetsTest, EscapeEndsAKeySheetAsCancelWhereverTheFocusIs)
