@@ -4,6 +4,7 @@
 #include <kestrune/Localized.h>
 #include <kestrune/data/deraz/DerazDatabase.h>
 #include <kestrune/data/records/AppPreference.h>
+#include <kestrune/data/records/CellText.h>
 #include <kestrune/data/records/DBProfile.h>
 #include <kestrune/data/records/DBProfileDAO.h>
 #include <kestrune/data/records/DerazUnit.h>
@@ -546,7 +547,9 @@ void DerazKeysViewController::removeKey()
     }
     if (names.isEmpty())
         return;
-    const QString text = L(QStringLiteral("DropKeyMessage")).arg(names.join(QLatin1Char(',')));
+    // Each name is bounded, and so are the names together (a selection of thousands).
+    const QString text =
+        L(QStringLiteral("DropKeyMessage")).arg(Kestrune::boundedText(names.join(QLatin1Char(','))));
     QPointer<DerazKeysViewController> self(this);
     Kestrune::confirmWarning(
         parentWindow(), text,

@@ -243,17 +243,13 @@ QString DerazConsoleViewController::replyText(const DerazReply &reply, bool repo
 
 QString DerazConsoleViewController::shownText(const QString &text, bool remember)
 {
-    if (text.size() <= kLongLine)
+    if (text.size() <= Kestrune::kLongText)
         return text;
     QStringList lines = text.split(QLatin1Char('\n'));
     for (QString &line : lines) {
-        if (line.size() <= kLongLine)
+        if (line.size() <= Kestrune::kLongText)
             continue;
-        qsizetype prefix = kLongLinePrefix;
-        if (line.at(prefix - 1).isHighSurrogate())
-            --prefix;
-        const QString shown =
-            L(QStringLiteral("ConsoleLongLine")).arg(line.left(prefix), QString::number(line.size()));
+        const QString shown = Kestrune::boundedText(line);
         if (remember)
             m_longLines.insert(shown, line);
         line = shown;

@@ -10,9 +10,21 @@ DerazKeysBrowseViewDataDelegate::DerazKeysBrowseViewDataDelegate(QObject *parent
 {
 }
 
+const QString &DerazKeysBrowseViewDataDelegate::UnitRow::keyText() const
+{
+    if (!m_keyText)
+        m_keyText = Kestrune::displayText(record().key());
+    return *m_keyText;
+}
+
+Pavisade::TableRowPtr DerazKeysBrowseViewDataDelegate::UnitRow::clone() const
+{
+    return std::make_shared<UnitRow>(record());
+}
+
 Pavisade::TableRowPtr DerazKeysBrowseViewDataDelegate::rowWithUnit(const DerazUnit &unit)
 {
-    return UnitRow::create(unit);
+    return std::make_shared<UnitRow>(unit);
 }
 
 void DerazKeysBrowseViewDataDelegate::setUnits(const QList<DerazUnit> &units)
@@ -55,7 +67,7 @@ QVariant DerazKeysBrowseViewDataDelegate::objectValueForTableColumn(int column, 
 {
     if (columnIdentifier(column) == QLatin1String("key")) {
         if (const auto unit = std::dynamic_pointer_cast<UnitRow>(itemOfRow(row)))
-            return Kestrune::displayText(unit->record().key());
+            return unit->keyText();
     }
     return XXXTableViewDataDelegate::objectValueForTableColumn(column, row);
 }

@@ -11,15 +11,25 @@
 
 // The rows of the key browser: one key record (DerazUnit) a row, each column showing
 // the record's value for the column's identifier, except that the key shows in its
-// display form (CellText.h), so bytes that are not text read as escapes; the key is
-// drawn in its type's colour.
+// display form (CellText.h), so bytes that are not text read as escapes and a long key
+// is bounded (made once per row); the key is drawn in its type's colour.
 // Lives on the GUI thread.
 class DerazKeysBrowseViewDataDelegate : public XXXTableViewDataDelegate
 {
     Q_OBJECT
 
 public:
-    using UnitRow = Pavisade::GadgetRow<DerazUnit>;
+    // A key record as a row, with the key's shown text made on first read.
+    class UnitRow : public Pavisade::GadgetRow<DerazUnit>
+    {
+    public:
+        using GadgetRow::GadgetRow;
+        const QString &keyText() const;
+        Pavisade::TableRowPtr clone() const override;
+
+    private:
+        mutable std::optional<QString> m_keyText;
+    };
 
     explicit DerazKeysBrowseViewDataDelegate(QObject *parent = nullptr);
 
