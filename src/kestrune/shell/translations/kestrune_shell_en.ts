@@ -106,6 +106,14 @@ The file has been left as it is.</translation>
         <translation>A command is running; sent after its reply: %1</translation>
     </message>
     <message>
+        <source>ConsoleManyLines</source>
+        <translation>… (%1 lines in all)</translation>
+    </message>
+    <message>
+        <source>ConsoleManyElements</source>
+        <translation>(%1 elements in all)</translation>
+    </message>
+    <message>
         <source>ConsoleQueueNotSent</source>
         <translation>No database is selected: the commands typed while the reply was coming were not sent.</translation>
     </message>
