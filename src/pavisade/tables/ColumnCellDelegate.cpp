@@ -1,6 +1,8 @@
 #include <pavisade/tables/ColumnCellDelegate_p.h>
 
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
 
 namespace Pavisade {
 
@@ -47,6 +49,24 @@ void ColumnCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model
         return;
     }
     model->setData(index, combo->currentText(), Qt::EditRole);
+}
+
+bool ColumnCellDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    auto *editor = qobject_cast<QWidget *>(object);
+    if (editor && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // Stored now, not on the next turn of the event loop, and the key stops here.
+            auto *line = qobject_cast<QLineEdit *>(editor);
+            if (!line || line->hasAcceptableInput()) {
+                emit commitData(editor);
+                emit closeEditor(editor, SubmitModelCache);
+            }
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
 }
 
 void ColumnCellDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const

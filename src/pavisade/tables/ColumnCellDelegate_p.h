@@ -9,7 +9,9 @@ namespace Pavisade {
 // The cell of one column, made from its definition: a text cell wraps, clips or
 // elides by the definition's line-break mode; a combo-box cell edits in a combo box
 // filled with the definition's items; a check-box cell is the check box the model's
-// check state draws. Lives on the GUI thread.
+// check state draws. Return or Enter in an editor stores its text and closes it at
+// once, and goes no further: a dialog's default button never acts before the edit is
+// stored. Lives on the GUI thread.
 class ColumnCellDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -25,6 +27,7 @@ public:
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
 
 protected:
+    bool eventFilter(QObject *object, QEvent *event) override;
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 
 private:

@@ -28,11 +28,13 @@
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QTableView>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -103,6 +105,33 @@ QString cell(DerazKeyEditorViewController *editor, int row, const QString &ident
 {
     auto *model = editor->dataDelegate();
     return model->index(row, column(editor, identifier)).data(Qt::EditRole).toString();
+}
+
+// Opens the cell's editor as a double click does and commits it with Return, after
+// setting its text when one is given; answers the text the editor started from, or
+// nothing when no editor opened.
+std::optional<QString> editCell(DerazKeyEditorViewController *editor, int row, const QString &identifier,
+                                const std::optional<QString> &typed = std::nullopt)
+{
+    QTableView *table = editor->tableView();
+    const QModelIndex index = editor->dataDelegate()->index(row, column(editor, identifier));
+    table->setCurrentIndex(index);
+    table->edit(index);
+    auto *field = qobject_cast<QLineEdit *>(table->indexWidget(index));
+    if (!field)
+        return std::nullopt;
+    const QString started = field->text();
+    if (typed)
+        field->setText(*typed);
+    QTest::keyClick(field, Qt::Key_Return);
+    // The delegate commits on the next turn of the event loop and closes the editor.
+    EXPECT_TRUE(waitFor([&] { return !table->indexWidget(index); }));
+    return started;
+}
+
+QByteArray bulk(const QByteArray &value)
+{
+    return '$' + QByteArray::number(value.size()) + "\r\n" + value + "\r\n";
 }
 
 // A new row filled column by column ({identifier, typed text}).
@@ -622,6 +651,23 @@ TEST_F(KeySheetsTest, TheUpdateSheetShowsTheKeyItBeganWithInItsEditor)
     EXPECT_EQ(panel->lastViewIndex(), 1);
     EXPECT_FALSE(editor->isVisible());
     EXPECT_EQ(panel->currentViewController()->dataDelegate()->itemCount(), 0);
+}
+
+// Return in a cell's editor stores what was typed and ends the edit only: the sheet's
+// default button never saves the value from before the edit.
+TEST_F(KeySheetsTest, ReturnInACellStoresTheEditAndLeavesTheSheetOpen)
+{
+    raw({"HSET", "h", "f", "old"});
+    auto *panel = openUpdate("h");
+    DerazKeyEditorViewController *editor = panel->currentViewController();
+    const qsizetype before = ended.size();
+    EXPECT_EQ(editCell(editor, 0, "value", QStringLiteral("new")), QStringLiteral("old"));
+    EXPECT_EQ(cell(editor, 0, "value"), "new");
+    EXPECT_TRUE(panel->isSheetRunning());
+    EXPECT_EQ(ended.size(), before);
+    EXPECT_EQ(raw({"HGET", "h", "f"}), bulk("old")) << "nothing saved yet";
+    okAndWait(panel);
+    EXPECT_EQ(raw({"HGET", "h", "f"}), bulk("new"));
 }
 
 TEST_F(KeySheetsTest, EscapeEndsAKeySheetAsCancelWhereverTheFocusIs)
