@@ -75,9 +75,11 @@ protected:
     QList<DerazKV> acceptedRows(bool keyed) const;
     // The values of the accepted rows (list elements, set members).
     QByteArrayList acceptedValues() const;
-    // The key field's bytes.
+    // The key field's bytes (the whole key shown, when it is too long to edit).
     QByteArray typedKey() const;
-    // Key field, time-to-live field ("%ld" of the unit's ttl) from a unit.
+    // Key field, time-to-live field ("%ld" of the unit's ttl) from a unit. A key whose
+    // text is too long to edit in place shows bounded in a read-only field that says why
+    // (its tooltip), and stays whole.
     void showKeyFields(const DerazUnit &unit);
     // Replaces the rows by one loaded row per element (list) or member (set).
     void setLoadedValues(const QByteArrayList &values);
@@ -88,6 +90,8 @@ private:
     DerazKVDataDelegate *m_dataDelegate = nullptr;
     NSTableViewEX *m_table = nullptr;
     QLineEdit *m_keyTextField = nullptr;
+    // The key shown bounded in the key field when it is too long to edit; null otherwise.
+    QByteArray m_wholeKey;
     QLineEdit *m_ttlTextField = nullptr;
     QToolButton *m_addButton = nullptr;
     QToolButton *m_removeButton = nullptr;
