@@ -17,6 +17,13 @@ const QString &DerazKeysBrowseViewDataDelegate::UnitRow::keyText() const
     return *m_keyText;
 }
 
+QVariant DerazKeysBrowseViewDataDelegate::UnitRow::valueForKey(const QString &key) const
+{
+    if (key == QLatin1String("key"))
+        return keyText();
+    return GadgetRow::valueForKey(key);
+}
+
 Pavisade::TableRowPtr DerazKeysBrowseViewDataDelegate::UnitRow::clone() const
 {
     return std::make_shared<UnitRow>(record());
@@ -61,15 +68,6 @@ QVariant DerazKeysBrowseViewDataDelegate::data(const QModelIndex &index, int rol
         }
     }
     return XXXTableViewDataDelegate::data(index, role);
-}
-
-QVariant DerazKeysBrowseViewDataDelegate::objectValueForTableColumn(int column, qsizetype row) const
-{
-    if (columnIdentifier(column) == QLatin1String("key")) {
-        if (const auto unit = std::dynamic_pointer_cast<UnitRow>(itemOfRow(row)))
-            return unit->keyText();
-    }
-    return XXXTableViewDataDelegate::objectValueForTableColumn(column, row);
 }
 
 DerazKeysQueryViewDataDelegate::DerazKeysQueryViewDataDelegate(QObject *parent)

@@ -19,12 +19,15 @@ class DerazKeysBrowseViewDataDelegate : public XXXTableViewDataDelegate
     Q_OBJECT
 
 public:
-    // A key record as a row, with the key's shown text made on first read.
+    // A key record as a row, with the key's shown text made on first read; the rows
+    // sort by it too (a comparison of whole names of megabytes would decode them again
+    // at every step).
     class UnitRow : public Pavisade::GadgetRow<DerazUnit>
     {
     public:
         using GadgetRow::GadgetRow;
         const QString &keyText() const;
+        QVariant valueForKey(const QString &key) const override;
         Pavisade::TableRowPtr clone() const override;
 
     private:
@@ -44,9 +47,6 @@ public:
     void addData(const Row &row) override;
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-
-protected:
-    QVariant objectValueForTableColumn(int column, qsizetype row) const override;
 };
 
 // The rows of the key query: the browser's, taking whatever addData is given.
