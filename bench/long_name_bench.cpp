@@ -7,7 +7,8 @@
 //   tree_max_stall_ms      longest stall while the tree expands the database, selects
 //                          each key, scrolls and repaints
 //   browser_page_ms        from selecting the database to the browser's page painted
-//   browser_max_stall_ms   longest stall while the page shows, scrolls and selects rows
+//   browser_max_stall_ms   longest stall while the page shows, selects each row and is
+//                          sorted by key
 //   browser_peak_mb        peak RSS growth while the page shows (RSS high-water mark)
 //   query_max_stall_ms     longest stall while the query finds and shows the keys
 //   console_reply_ms       from Return to the reply of KEYS * written
@@ -179,6 +180,8 @@ int main(int argc, char *argv[])
     QTableView *table = browser.tableView();
     for (int row = 0; row < page->rowCount(); ++row)
         meter.step(&browser, [&] { table->selectRow(row); });
+    for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder})
+        meter.step(&browser, [&] { table->sortByColumn(0, order); });
     meter.stop();
     const qint64 peak = KestruneBench::peakResidentBytes() - rssBefore;
     shoot(QStringLiteral("shot-browser"), &browser);
