@@ -6,6 +6,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QList>
 
+#include <malloc.h>
+
 namespace KestruneBench {
 
 // A size field of /proc/self/status ("VmRSS", "VmHWM", ...) in bytes; 0 when absent.
@@ -38,6 +40,18 @@ inline bool resetPeak()
 {
     QFile f(QStringLiteral("/proc/self/clear_refs"));
     return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+}
+
+// The resident size once freed memory has gone back to the system.
+inline qint64 settledResidentBytes()
+{
+    malloc_trim(0);
+    return residentBytes();
+}
+
+inline double mib(qint64 bytes)
+{
+    return double(bytes) / (1024.0 * 1024.0);
 }
 
 } // namespace KestruneBench

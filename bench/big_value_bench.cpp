@@ -30,36 +30,23 @@
 #include "BenchApp.h"
 #include "BenchServer.h"
 #include "ProcessMemory.h"
-#include "ThreadClock.h"
+#include "StallMeter.h"
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTemporaryDir>
-#include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTableView>
 
-#include <malloc.h>
-
 #include <cstdio>
 
 using KestruneBench::command;
+using KestruneBench::mib;
 using KestruneBench::runUntil;
+using KestruneBench::settledResidentBytes;
 
 namespace {
-
-double mib(qint64 bytes)
-{
-    return double(bytes) / (1024.0 * 1024.0);
-}
-
-// The resident size once freed memory has gone back to the system.
-qint64 settledResidentBytes()
-{
-    malloc_trim(0);
-    return KestruneBench::residentBytes();
-}
 
 // Fills database 0; false (with a message) when the server refused.
 bool fill(int port, qint64 stringBytes, qint64 fields, qint64 elements, qint64 small)
@@ -167,23 +154,7 @@ int main(int argc, char *argv[])
     QTableView *table = browser.tableView();
     const qint64 rssBefore = settledResidentBytes();
 
-    qint64 longest = 0;
-    double longestCpu = 0;
-    double lastCpu = KestruneBench::threadCpuMs();
-    QElapsedTimer beat;
-    QTimer heartbeat;
-    heartbeat.setInterval(2);
-    const auto noteStall = [&](qint64 gap, double cpu) {
-        if (gap > longest) {
-            longest = gap;
-            longestCpu = cpu;
-        }
-    };
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        const double cpu = KestruneBench::threadCpuMs();
-        noteStall(beat.restart(), cpu - lastCpu);
-        lastCpu = cpu;
-    });
+    KestruneBench::StallMeter meter;
 
     // Selecting the database, as a click on its node in the key tree does.
     QElapsedTimer clock;
@@ -200,20 +171,8 @@ int main(int argc, char *argv[])
 
     // From here on every step is a stall of the main thread, and so is every gap of the
     // heartbeat between them.
-    beat.start();
-    lastCpu = KestruneBench::threadCpuMs();
-    heartbeat.start();
-    const auto step = [&](const std::function<void()> &action) {
-        const double cpu = KestruneBench::threadCpuMs();
-        QElapsedTimer t;
-        t.start();
-        action();
-        browser.grab();
-        noteStall(t.elapsed(), KestruneBench::threadCpuMs() - cpu);
-        runUntil([] { return false; }, 4);
-        beat.restart();
-        lastCpu = KestruneBench::threadCpuMs();
-    };
+    meter.start();
+    const auto step = [&](const std::function<void()> &action) { meter.step(&browser, action); };
     QScrollBar *scroll = table->verticalScrollBar();
     for (int value = scroll->minimum(); value <= scroll->maximum(); ++value)
         step([&] { scroll->setValue(value); });
@@ -221,7 +180,7 @@ int main(int argc, char *argv[])
         step([&] { table->selectRow(row); });
     step([&] { scroll->setValue(scroll->minimum()); });
     runUntil([] { return false; }, 100);
-    heartbeat.stop();
+    meter.stop();
     const qint64 rssAfter = settledResidentBytes();
 
     std::printf("keys %lld (big string %lld MiB, hash %lld fields, list %lld elements)\n",
@@ -230,8 +189,8 @@ int main(int argc, char *argv[])
     std::printf("page_read_ms %lld\n", static_cast<long long>(pageReadMs));
     std::printf("page_read_mb %.1f\n", mib(pageRead));
     std::printf("page_show_ms %lld\n", static_cast<long long>(pageShowMs));
-    std::printf("max_stall_ms %lld\n", static_cast<long long>(longest));
-    std::printf("max_stall_cpu_ms %.1f\n", longestCpu);
+    std::printf("max_stall_ms %lld\n", static_cast<long long>(meter.longest()));
+    std::printf("max_stall_cpu_ms %.1f\n", meter.longestCpu());
     std::printf("rss_growth_mb %.1f\n", mib(rssAfter - rssBefore));
     std::printf("rss_beyond_page_read_mb %.1f\n", mib(rssAfter - rssBefore - pageRead));
     redis.terminate();

@@ -63,6 +63,31 @@ QByteArray DerazKeyLeafRows::keyAt(qsizetype index) const
     return m_keys.at(keyListPosition(index));
 }
 
+QString DerazKeyLeafRows::nameAt(qsizetype index) const
+{
+    const qsizetype position = keyListPosition(index);
+    const QByteArrayView key = m_keys.view(position);
+    if (key.size() <= Kestrune::kLongText)
+        return Kestrune::displayText(key.toByteArray());
+    auto known = m_longNames.constFind(position);
+    if (known == m_longNames.cend())
+        known = m_longNames.insert(position, Kestrune::displayText(m_keys.at(position)));
+    return *known;
+}
+
+QString DerazKeyLeafRows::urlAt(qsizetype index) const
+{
+    const qsizetype position = keyListPosition(index);
+    const QByteArrayView key = m_keys.view(position);
+    if (key.size() <= Kestrune::kLongText)
+        return DataStoreBO::keyNodeURL(m_dbNodeURL, key.toByteArray());
+    if (const QString *known = m_longUrls.object(position))
+        return *known;
+    const QString url = DataStoreBO::keyNodeURL(m_dbNodeURL, m_keys.at(position));
+    m_longUrls.insert(position, new QString(url), url.size());
+    return url;
+}
+
 QVariant DerazKeyLeafRows::childValue(qsizetype index, const QString &key) const
 {
     if (index < 0 || index >= childCount())
@@ -70,9 +95,9 @@ QVariant DerazKeyLeafRows::childValue(qsizetype index, const QString &key) const
     if (key == QLatin1String("type"))
         return kDerazKeyNode;
     if (key == QLatin1String("name"))
-        return Kestrune::displayText(keyAt(index));
+        return nameAt(index);
     if (key == QLatin1String("url"))
-        return DataStoreBO::keyNodeURL(m_dbNodeURL, keyAt(index));
+        return urlAt(index);
     return {};
 }
 

@@ -583,7 +583,9 @@ void DerazKeysViewController::removeKey()
     }
     if (names.isEmpty())
         return;
-    const QString text = L(QStringLiteral("DropKeyMessage")).arg(names.join(QLatin1Char(',')));
+    // Each name is bounded, and so are the names together (a selection of thousands).
+    const QString text =
+        L(QStringLiteral("DropKeyMessage")).arg(Kestrune::boundedText(names.join(QLatin1Char(','))));
     QPointer<DerazKeysViewController> self(this);
     Kestrune::confirmWarning(
         parentWindow(), text,

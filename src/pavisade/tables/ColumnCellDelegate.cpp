@@ -1,6 +1,13 @@
 #include <pavisade/tables/ColumnCellDelegate_p.h>
 
+#include <pavisade/tables/TableViewExtension.h>
+
+#include <QtGui/QHelpEvent>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QToolTip>
 
 namespace Pavisade {
 
@@ -10,13 +17,31 @@ ColumnCellDelegate::ColumnCellDelegate(const XXXNSTableColumnField &def, QObject
 {
 }
 
+qsizetype ColumnCellDelegate::tooLongLength(const QModelIndex &index)
+{
+    const QVariant value = index.data(Qt::EditRole);
+    if (value.typeId() != QMetaType::QString)
+        return 0;
+    const qsizetype length = value.toString().size();
+    return length > kLongestInPlaceText ? length : 0;
+}
+
 QWidget *ColumnCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                                           const QModelIndex &index) const
 {
-    if (!m_def.isComboBox())
-        return QStyledItemDelegate::createEditor(parent, option, index);
+    if (const qsizetype length = tooLongLength(index)) {
+        // The cell keeps its text; the user learns why nothing opened, where they tried.
+        QToolTip::showText(parent->mapToGlobal(option.rect.bottomLeft()), tooLongToEditText(length), parent);
+        return nullptr;
+    }
+    if (!m_def.isComboBox()) {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        holdWholeText(qobject_cast<QLineEdit *>(editor));
+        return editor;
+    }
     auto *combo = new QComboBox(parent);
     combo->setEditable(true);
+    holdWholeText(combo->lineEdit());
     combo->setFrame(false);
     for (const QVariant &item : m_def.items())
         combo->addItem(item.toString(), item);
@@ -47,6 +72,36 @@ void ColumnCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model
         return;
     }
     model->setData(index, combo->currentText(), Qt::EditRole);
+}
+
+bool ColumnCellDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    auto *editor = qobject_cast<QWidget *>(object);
+    if (editor && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // Stored now, not on the next turn of the event loop, and the key stops here.
+            auto *line = qobject_cast<QLineEdit *>(editor);
+            if (!line || line->hasAcceptableInput()) {
+                emit commitData(editor);
+                emit closeEditor(editor, SubmitModelCache);
+            }
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
+bool ColumnCellDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
+                                   const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (event && event->type() == QEvent::ToolTip && (index.flags() & Qt::ItemIsEditable)) {
+        if (const qsizetype length = tooLongLength(index)) {
+            QToolTip::showText(event->globalPos(), tooLongToEditText(length), view, option.rect);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 void ColumnCellDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const

@@ -9,7 +9,12 @@ namespace Pavisade {
 // The cell of one column, made from its definition: a text cell wraps, clips or
 // elides by the definition's line-break mode; a combo-box cell edits in a combo box
 // filled with the definition's items; a check-box cell is the check box the model's
-// check state draws. Lives on the GUI thread.
+// check state draws. An editor starts from the whole text of the edit role and holds
+// it whatever its length; a text past kLongestInPlaceText (TableViewExtension.h) opens
+// no editor, and a tooltip at the cell says why (also when the pointer rests on it).
+// Return or Enter in an editor stores its text and closes it at once, and goes no
+// further: a dialog's default button never acts before the edit is stored. Lives on
+// the GUI thread.
 class ColumnCellDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -23,11 +28,17 @@ public:
                           const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
 
 protected:
+    bool eventFilter(QObject *object, QEvent *event) override;
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 
 private:
+    // The length of the cell's edit text when it is too long to edit in place, else 0.
+    static qsizetype tooLongLength(const QModelIndex &index);
+
     XXXNSTableColumnField m_def;
 };
 

@@ -2,8 +2,12 @@
 
 #include <pavisade/tables/ColumnDefStore_p.h>
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QItemSelectionModel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTableView>
+
+#include <limits>
 
 namespace Pavisade {
 
@@ -16,6 +20,21 @@ void updateColumnWithDef(QAbstractItemView *view, int column, const XXXNSTableCo
         store->columns.append(XXXNSTableColumnField());
     store->columns[column] = def;
     store->apply();
+}
+
+void holdWholeText(QLineEdit *edit)
+{
+    if (edit)
+        edit->setMaxLength(std::numeric_limits<int>::max());
+}
+
+QString tooLongToEditText(qsizetype length)
+{
+    return QCoreApplication::translate("Pavisade",
+                                       "This text has %1 characters, more than can be edited here (%2); "
+                                       "it stays as it is.")
+        .arg(length)
+        .arg(kLongestInPlaceText);
 }
 
 void removeAllColumns(QTableView *table)

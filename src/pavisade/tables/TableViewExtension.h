@@ -6,6 +6,7 @@
 #include <QtCore/QStringList>
 
 class QAbstractItemView;
+class QLineEdit;
 class QTableView;
 
 // Column definitions on a table view, and its selection and editing helpers.
@@ -43,6 +44,17 @@ PAVISADE_EXPORT void setLostEditFoucus(QTableView *table);
 // The selected row (the current row when it is selected, else the first selected row),
 // -1 when none.
 PAVISADE_EXPORT int selectedRow(const QAbstractItemView *view);
+
+// The longest text edited in place, in a cell or a one-line field: a line edit lays out
+// its whole text at every keystroke, and past this length a keystroke holds the window
+// for more than a few frames. A cell with a longer text opens no editor: it keeps its
+// text and says why where the user tried.
+inline constexpr qsizetype kLongestInPlaceText = 65536;
+// Lets a line edit hold a text of any length (its default maximum, 32,767 characters,
+// cuts a longer text as soon as it is set).
+PAVISADE_EXPORT void holdWholeText(QLineEdit *edit);
+// Why a text of that length is not edited in place.
+PAVISADE_EXPORT QString tooLongToEditText(qsizetype length);
 
 // One editable, centred text column of width 100 per name, titled and identified by it;
 // empty for an empty list.

@@ -213,6 +213,35 @@ TEST_F(KeyTreeController, KeysThatAreNotPlainTextShowTheirBytesAsEscapes)
     EXPECT_FALSE(question.contains(QChar(0xFFFD))) << qPrintable(question);
 }
 
+// A key name of megabytes shows as its start and its length in the tree and in the
+// question, and the removal still names the whole key to the server.
+TEST_F(KeyTreeController, AVeryLongKeyNameIsShownBoundedAndRemovedWhole)
+{
+    const QByteArray name(10 << 20, 'n');
+    setIn(0, name);
+    setIn(0, "neighbour");
+    connect();
+    tree()->expand(dbIndex(0));
+    const QModelIndex index = keyIndex(0, name);
+    ASSERT_TRUE(index.isValid());
+    const QString shown = index.data().toString();
+    EXPECT_LE(shown.size(), 1100);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("nnnnnnnn")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("10485760"))) << "the length is shown";
+    tree()->grab(); // painted with the rest
+
+    select(index, QItemSelectionModel::ClearAndSelect);
+    keys.removeKey();
+    ASSERT_EQ(openAlerts().size(), 1);
+    const QString question = openAlerts().first()->informativeText();
+    EXPECT_LE(question.size(), 1200);
+    EXPECT_TRUE(question.contains(QStringLiteral("10485760"))) << qPrintable(question.right(100));
+    press(openAlerts().first(), QMessageBox::AcceptRole);
+    EXPECT_TRUE(showsCount(0, 1));
+    EXPECT_FALSE(existsIn(0, name));
+    EXPECT_TRUE(existsIn(0, "neighbour"));
+}
+
 TEST_F(KeyTreeController, CancellingTheRemovalOrSelectingNoKeyRemovesNothing)
 {
     setIn(0, "a");

@@ -4,6 +4,8 @@
 
 #include <bastwick/ByteText.h>
 
+#include <QtCore/QCoreApplication>
+
 #include <limits>
 #include <optional>
 
@@ -44,9 +46,44 @@ QString cellText(const QByteArray &bytes)
     return Bastwick::textFromBytes(DerazCommandLine::quote(bytes));
 }
 
+QString longTextForm(QStringView start, qsizetype length)
+{
+    qsizetype prefix = qMin(start.size(), kLongTextPrefix);
+    // A surrogate pair stays whole or goes whole.
+    if (prefix > 0 && start.at(prefix - 1).isHighSurrogate())
+        --prefix;
+    return QCoreApplication::translate("CellText", "%1\u2026 (%2 characters in all)")
+        .arg(start.left(prefix).toString(), QString::number(length));
+}
+
+QString boundedText(const QString &text)
+{
+    return text.size() <= kLongText ? text : longTextForm(text, text.size());
+}
+
 QString displayText(const QByteArray &bytes)
 {
-    return bytes.isEmpty() ? QStringLiteral("\"\"") : cellText(bytes);
+    if (bytes.isEmpty())
+        return QStringLiteral("\"\"");
+    // Every character of the display form comes from at most three bytes (four for a
+    // surrogate pair): more bytes than this always make a text past the bound.
+    constexpr qsizetype kShortBytes = 3 * kLongText;
+    if (bytes.size() <= kShortBytes)
+        return boundedText(cellText(bytes));
+    // Enough bytes for the shown start in either form (an escape is four characters
+    // for one byte, a character at most four bytes).
+    constexpr qsizetype kStartBytes = 4 * kLongTextPrefix;
+    qsizetype length = 0;
+    if (isPlainText(bytes)) {
+        qsizetype take = kStartBytes;
+        // The start ends before a character's first byte, so no character is cut.
+        while (take > 0 && (uchar(bytes.at(take)) & 0xC0) == 0x80)
+            --take;
+        length = Bastwick::textLength(bytes);
+        return longTextForm(Bastwick::textFromBytes(bytes.constData(), take), length);
+    }
+    const QByteArray start = DerazCommandLine::quotedStart(bytes, kStartBytes, &length);
+    return longTextForm(Bastwick::textFromBytes(start), length);
 }
 
 QByteArray bytesFromCellText(const QString &text)

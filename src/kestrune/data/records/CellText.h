@@ -18,10 +18,26 @@ namespace Kestrune {
 QString cellText(const QByteArray &bytes);
 QByteArray bytesFromCellText(const QString &text);
 
+// Every text shown rather than typed into is bounded, since laying out a line costs in
+// proportion to its length (a megabyte takes the window away for a good part of a
+// second): a text of more than kLongText characters shows as its first kLongTextPrefix
+// characters, an ellipsis and its length, "abc… (10485760 characters in all)".
+inline constexpr qsizetype kLongText = 4096;
+inline constexpr qsizetype kLongTextPrefix = 1000;
+
+// The text, bounded as above.
+QString boundedText(const QString &text);
+
+// The bounded form of a text of the given length that starts with start (of which the
+// first kLongTextPrefix characters are shown, a surrogate pair never split).
+QString longTextForm(QStringView start, qsizetype length);
+
 // How key, field, member and value bytes read wherever they are shown rather than typed
 // into (the key tree, the key browser's and the query's cells, the questions that name
 // keys, the console's replies): the cell text, except that empty bytes show as "", so an
-// empty name or value is seen. Different bytes never show the same text.
+// empty name or value is seen, and bounded as above. Texts within the bound never read
+// the same for different bytes. A long text is made from the start of the bytes only:
+// what it costs to show grows with the bytes by no more than a few passes over them.
 QString displayText(const QByteArray &bytes);
 
 // The text of a time to live as typed: leading white space, an optional sign, then

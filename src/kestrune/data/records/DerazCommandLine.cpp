@@ -182,52 +182,114 @@ QList<QByteArray> split(const QByteArray &line)
     return arguments;
 }
 
+} // namespace DerazCommandLine
+
+namespace {
+
+// Writes the quoted form of an argument piece by piece: the quotes and escapes through
+// sink.escape (ASCII), every character kept as it is through sink.character (one valid
+// UTF-8 sequence).
+template <class Sink> void writeQuoted(QByteArrayView argument, Sink &sink)
+{
+    const auto *s = reinterpret_cast<const uchar *>(argument.data());
+    const qsizetype n = argument.size();
+    static const char hex[] = "0123456789abcdef";
+    sink.escape("\"", 1);
+    for (qsizetype i = 0; i < n;) {
+        uint cp = 0;
+        const int len = utf8SequenceLength(s, i, n, &cp);
+        if (len == 0) {
+            const char escape[] = {'\\', 'x', hex[s[i] >> 4], hex[s[i] & 0xF]};
+            sink.escape(escape, 4);
+            ++i;
+            continue;
+        }
+        switch (cp) {
+        case '"':
+            sink.escape("\\\"", 2);
+            break;
+        case '\\':
+            sink.escape("\\\\", 2);
+            break;
+        case '\n':
+            sink.escape("\\n", 2);
+            break;
+        case '\r':
+            sink.escape("\\r", 2);
+            break;
+        case '\t':
+            sink.escape("\\t", 2);
+            break;
+        default:
+            if (cp < 0x20 || cp == 0x7F) {
+                const char escape[] = {'\\', 'x', hex[cp >> 4], hex[cp & 0xF]};
+                sink.escape(escape, 4);
+            } else {
+                sink.character(reinterpret_cast<const char *>(s + i), len);
+            }
+        }
+        i += len;
+    }
+    sink.escape("\"", 1);
+}
+
+// Appends every piece.
+struct AppendSink
+{
+    QByteArray &out;
+    void escape(const char *piece, qsizetype size) { out.append(piece, size); }
+    void character(const char *piece, qsizetype size) { out.append(piece, size); }
+};
+
+// Appends the pieces up to the first that does not fit in maxBytes, and counts the
+// length as text (UTF-16 code units) of them all.
+struct StartSink
+{
+    QByteArray &out;
+    qsizetype maxBytes;
+    qsizetype length = 0;
+    bool full = false;
+    void escape(const char *piece, qsizetype size)
+    {
+        length += size;
+        add(piece, size);
+    }
+    void character(const char *piece, qsizetype size)
+    {
+        // A four-byte character is a surrogate pair as text.
+        length += size == 4 ? 2 : 1;
+        add(piece, size);
+    }
+    void add(const char *piece, qsizetype size)
+    {
+        full = full || out.size() + size > maxBytes;
+        if (!full)
+            out.append(piece, size);
+    }
+};
+
+} // namespace
+
+namespace DerazCommandLine {
+
 void appendQuoted(QByteArray &out, QByteArrayView argument)
 {
     if (standsPlain(argument)) {
         out.append(argument);
         return;
     }
-    const auto *s = reinterpret_cast<const uchar *>(argument.data());
-    const qsizetype n = argument.size();
-    static const char hex[] = "0123456789abcdef";
-    out.append('"');
-    for (qsizetype i = 0; i < n;) {
-        uint cp = 0;
-        const int len = utf8SequenceLength(s, i, n, &cp);
-        if (len == 0) {
-            const char escape[] = {'\\', 'x', hex[s[i] >> 4], hex[s[i] & 0xF]};
-            out.append(escape, 4);
-            ++i;
-            continue;
-        }
-        switch (cp) {
-        case '"':
-            out.append("\\\"");
-            break;
-        case '\\':
-            out.append("\\\\");
-            break;
-        case '\n':
-            out.append("\\n");
-            break;
-        case '\r':
-            out.append("\\r");
-            break;
-        case '\t':
-            out.append("\\t");
-            break;
-        default:
-            if (cp < 0x20 || cp == 0x7F) {
-                const char escape[] = {'\\', 'x', hex[cp >> 4], hex[cp & 0xF]};
-                out.append(escape, 4);
-            } else {
-                out.append(reinterpret_cast<const char *>(s + i), len);
-            }
-        }
-        i += len;
-    }
-    out.append('"');
+    AppendSink sink{out};
+    writeQuoted(argument, sink);
+}
+
+QByteArray quotedStart(QByteArrayView argument, qsizetype maxBytes, qsizetype *textLength)
+{
+    QByteArray out;
+    StartSink sink{out, maxBytes};
+    writeQuoted(argument, sink);
+    if (textLength)
+        *textLength = sink.length;
+    return out;
 }
 
 QByteArray quote(const QByteArray &argument)

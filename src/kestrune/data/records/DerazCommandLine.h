@@ -42,6 +42,13 @@ QByteArray quote(const QByteArray &argument);
 // The same, appended to out.
 void appendQuoted(QByteArray &out, QByteArrayView argument);
 
+// The start of the argument in the quoted form (in double quotes, with escapes, as
+// quote() writes an argument that does not read back as itself): at most maxBytes bytes
+// of it, whole characters and escapes only; textLength receives the length as text
+// (UTF-16 code units) of the whole form. How a very long argument is shown without
+// making all of its quoted form.
+QByteArray quotedStart(QByteArrayView argument, qsizetype maxBytes, qsizetype *textLength);
+
 // The arguments quoted and joined by single blanks, with no line end.
 QByteArray joinLine(const QList<QByteArray> &arguments);
 

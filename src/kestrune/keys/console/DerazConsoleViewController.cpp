@@ -46,6 +46,23 @@ bool isReportCommand(const QList<QByteArray> &arguments)
            ((name == "MEMORY" || name == "LATENCY") && sub == "DOCTOR");
 }
 
+// The first kReplyLines lines of a text of many lines, and a last line that gives the
+// count of them all.
+QString firstLines(const QString &text)
+{
+    qsizetype end = -1;
+    qsizetype lines = 1;
+    for (qsizetype at = text.indexOf(QLatin1Char('\n')); at >= 0;
+         at = text.indexOf(QLatin1Char('\n'), at + 1)) {
+        if (lines == DerazConsoleViewController::kReplyLines)
+            end = at;
+        ++lines;
+    }
+    if (end < 0)
+        return text;
+    return text.left(end + 1) + DerazConsoleViewController::manyLinesNote(lines);
+}
+
 // A report's text: line ends as line breaks when it is text, else its display form.
 QString reportText(const QByteArray &bytes)
 {
@@ -61,19 +78,29 @@ QString reportText(const QByteArray &bytes)
     // The report's last line end: the prompt's own line break follows.
     if (text.endsWith('\n'))
         text.chop(1);
-    return QString::fromUtf8(text);
+    return firstLines(QString::fromUtf8(text));
 }
 
 QString elementText(const DerazReply &reply, bool nested);
 
-// A nested array on one line: its elements in parentheses, separated by a comma.
+// A nested array on one line: its elements in parentheses, separated by a comma; of a
+// long one, the elements that fit in the bound of a shown line and the count of them all.
 QString nestedArrayText(const DerazReply &reply)
 {
-    QStringList parts;
-    parts.reserve(reply.size());
-    for (const DerazReply &element : reply.elements())
-        parts.append(elementText(element, true));
-    return QLatin1Char('(') + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
+    QString text(QLatin1Char('('));
+    qsizetype shown = 0;
+    for (const DerazReply &element : reply.elements()) {
+        if (shown > 0 && text.size() > Kestrune::kLongTextPrefix)
+            break;
+        if (shown++ > 0)
+            text.append(QStringLiteral(", "));
+        text.append(elementText(element, true));
+    }
+    text.append(QLatin1Char(')'));
+    if (shown < reply.size())
+        text.insert(text.size() - 1, QStringLiteral(", \u2026"))
+            .append(QLatin1Char(' ') + L(QStringLiteral("ConsoleManyElements")).arg(reply.size()));
+    return text;
 }
 
 QString elementText(const DerazReply &reply, bool nested)
@@ -98,10 +125,14 @@ QString elementText(const DerazReply &reply, bool nested)
             return nestedArrayText(reply);
         break;
     }
+    // The first lines of a long reply (KEYS * on a million keys) and the count.
+    const qsizetype shown = qMin(reply.size(), DerazConsoleViewController::kReplyLines);
     QStringList lines;
-    lines.reserve(reply.size());
-    for (const DerazReply &element : reply.elements())
-        lines.append(elementText(element, true));
+    lines.reserve(shown + 1);
+    for (qsizetype i = 0; i < shown; ++i)
+        lines.append(elementText(reply.at(i), true));
+    if (shown < reply.size())
+        lines.append(DerazConsoleViewController::manyLinesNote(reply.size()));
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -150,6 +181,9 @@ void DerazConsoleViewController::loadInterface()
     m_textView->setObjectName(QStringLiteral("textView"));
     m_textView->setFrameShape(QFrame::NoFrame);
     m_textView->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // The oldest lines go once there are more: the text stays bounded however long the
+    // console runs.
+    m_textView->setMaximumBlockCount(int(kMaxLines));
     QFont font = Bastwick::monospacedFont();
     font.setPixelSize(13);
     m_textView->setFont(font);
@@ -241,19 +275,20 @@ QString DerazConsoleViewController::replyText(const DerazReply &reply, bool repo
     return elementText(reply, false);
 }
 
+QString DerazConsoleViewController::manyLinesNote(qsizetype lines)
+{
+    return L(QStringLiteral("ConsoleManyLines")).arg(lines);
+}
+
 QString DerazConsoleViewController::shownText(const QString &text, bool remember)
 {
-    if (text.size() <= kLongLine)
+    if (text.size() <= Kestrune::kLongText)
         return text;
     QStringList lines = text.split(QLatin1Char('\n'));
     for (QString &line : lines) {
-        if (line.size() <= kLongLine)
+        if (line.size() <= Kestrune::kLongText)
             continue;
-        qsizetype prefix = kLongLinePrefix;
-        if (line.at(prefix - 1).isHighSurrogate())
-            --prefix;
-        const QString shown =
-            L(QStringLiteral("ConsoleLongLine")).arg(line.left(prefix), QString::number(line.size()));
+        const QString shown = Kestrune::boundedText(line);
         if (remember)
             m_longLines.insert(shown, line);
         line = shown;

@@ -31,7 +31,10 @@ class SimpleDBViewState;
 // arrived. The prompt names the database the next command goes to.
 //
 // A line too long to lay out quickly (a pasted value of a megabyte, a reply as large) is
-// shown bounded: its start and its length. A pasted line so shown is still sent whole.
+// shown bounded: its start and its length (CellText.h). A pasted line so shown is still
+// sent whole. A reply of many lines (KEYS * on a million keys) shows its first
+// kReplyLines lines and their count; a nested array its first elements and their
+// count. The text keeps its last kMaxLines lines.
 // Showing the console (its tab chosen, not its window brought back) gives its text the
 // keyboard. Main thread.
 class DerazConsoleViewController : public X3CommonViewController, public SimpleDBStateDelegate
@@ -41,10 +44,9 @@ class DerazConsoleViewController : public X3CommonViewController, public SimpleD
 public:
     // The prompt of a console with no database.
     static const QString kNoDatabasePrompt;
-    // Lines longer than this are shown as their first kLongLinePrefix characters and
-    // their length.
-    static constexpr qsizetype kLongLine = 4096;
-    static constexpr qsizetype kLongLinePrefix = 1000;
+    // The lines shown of a reply, and of the whole text.
+    static constexpr qsizetype kReplyLines = 1000;
+    static constexpr qsizetype kMaxLines = 5000;
     // The console's text colour (its background is the tables' "2c3135").
     static const QColor kTextColor;
     static const QColor kBackgroundColor;
@@ -77,7 +79,9 @@ public:
     // element in its display form (CellText.h), except a server report (INFO and its
     // kind: report true) whose lines are shown as lines.
     static QString replyText(const DerazReply &reply, bool report = false);
-    // The text as the console shows it: each line longer than kLongLine bounded. With
+    // The line that ends a reply shown cut: "… (<lines> lines in all)".
+    static QString manyLinesNote(qsizetype lines);
+    // The text as the console shows it: each line bounded (CellText.h). With
     // remember, the console keeps each bounded line's whole text, which a command line
     // holding the bounded form sends.
     QString shownText(const QString &text, bool remember);

@@ -10,9 +10,28 @@ DerazKeysBrowseViewDataDelegate::DerazKeysBrowseViewDataDelegate(QObject *parent
 {
 }
 
+const QString &DerazKeysBrowseViewDataDelegate::UnitRow::keyText() const
+{
+    if (!m_keyText)
+        m_keyText = Kestrune::displayText(record().key());
+    return *m_keyText;
+}
+
+QVariant DerazKeysBrowseViewDataDelegate::UnitRow::valueForKey(const QString &key) const
+{
+    if (key == QLatin1String("key"))
+        return keyText();
+    return GadgetRow::valueForKey(key);
+}
+
+Pavisade::TableRowPtr DerazKeysBrowseViewDataDelegate::UnitRow::clone() const
+{
+    return std::make_shared<UnitRow>(record());
+}
+
 Pavisade::TableRowPtr DerazKeysBrowseViewDataDelegate::rowWithUnit(const DerazUnit &unit)
 {
-    return UnitRow::create(unit);
+    return std::make_shared<UnitRow>(unit);
 }
 
 void DerazKeysBrowseViewDataDelegate::setUnits(const QList<DerazUnit> &units)
@@ -49,15 +68,6 @@ QVariant DerazKeysBrowseViewDataDelegate::data(const QModelIndex &index, int rol
         }
     }
     return XXXTableViewDataDelegate::data(index, role);
-}
-
-QVariant DerazKeysBrowseViewDataDelegate::objectValueForTableColumn(int column, qsizetype row) const
-{
-    if (columnIdentifier(column) == QLatin1String("key")) {
-        if (const auto unit = std::dynamic_pointer_cast<UnitRow>(itemOfRow(row)))
-            return Kestrune::displayText(unit->record().key());
-    }
-    return XXXTableViewDataDelegate::objectValueForTableColumn(column, row);
 }
 
 DerazKeysQueryViewDataDelegate::DerazKeysQueryViewDataDelegate(QObject *parent)

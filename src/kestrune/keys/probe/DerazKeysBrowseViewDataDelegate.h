@@ -11,15 +11,28 @@
 
 // The rows of the key browser: one key record (DerazUnit) a row, each column showing
 // the record's value for the column's identifier, except that the key shows in its
-// display form (CellText.h), so bytes that are not text read as escapes; the key is
-// drawn in its type's colour.
+// display form (CellText.h), so bytes that are not text read as escapes and a long key
+// is bounded (made once per row); the key is drawn in its type's colour.
 // Lives on the GUI thread.
 class DerazKeysBrowseViewDataDelegate : public XXXTableViewDataDelegate
 {
     Q_OBJECT
 
 public:
-    using UnitRow = Pavisade::GadgetRow<DerazUnit>;
+    // A key record as a row, with the key's shown text made on first read; the rows
+    // sort by it too (a comparison of whole names of megabytes would decode them again
+    // at every step).
+    class UnitRow : public Pavisade::GadgetRow<DerazUnit>
+    {
+    public:
+        using GadgetRow::GadgetRow;
+        const QString &keyText() const;
+        QVariant valueForKey(const QString &key) const override;
+        Pavisade::TableRowPtr clone() const override;
+
+    private:
+        mutable std::optional<QString> m_keyText;
+    };
 
     explicit DerazKeysBrowseViewDataDelegate(QObject *parent = nullptr);
 
@@ -34,9 +47,6 @@ public:
     void addData(const Row &row) override;
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-
-protected:
-    QVariant objectValueForTableColumn(int column, qsizetype row) const override;
 };
 
 // The rows of the key query: the browser's, taking whatever addData is given.

@@ -484,5 +484,7 @@ QString DerazKeysPageViewController::dropKeyMessage(const QByteArrayList &keys)
     names.reserve(keys.size());
     for (const QByteArray &key : keys)
         names.append(Kestrune::displayText(key));
-    return Kestrune::fillPlaceholder(L(QStringLiteral("DropKeyMessage")), names.join(QLatin1Char(',')));
+    // Each name is bounded, and so are the names together (a selection of thousands).
+    return Kestrune::fillPlaceholder(L(QStringLiteral("DropKeyMessage")),
+                                     Kestrune::boundedText(names.join(QLatin1Char(','))));
 }

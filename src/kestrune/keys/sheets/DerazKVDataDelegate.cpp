@@ -1,5 +1,6 @@
 #include <kestrune/keys/sheets/DerazKVDataDelegate.h>
 
+#include <kestrune/data/records/CellText.h>
 #include <kestrune/keys/sheets/DerazKVEditRow.h>
 
 DerazKVDataDelegate::DerazKVDataDelegate(const DerazKV &blankRecord, QObject *parent)
@@ -68,11 +69,9 @@ std::shared_ptr<DerazKVEditRow> DerazKVDataDelegate::editRow(qsizetype index) co
 QVariant DerazKVDataDelegate::data(const QModelIndex &index, int role) const
 {
     QVariant value = XXXTableViewDataDelegate::data(index, role);
-    if (role == Qt::DisplayRole && value.typeId() == QMetaType::QString) {
-        const QString text = value.toString();
-        if (text.size() > kDisplayLength)
-            return QString(text.left(kDisplayLength) + QChar(0x2026));
-    }
+    // What a cell shows is bounded; what an edit starts from (the edit role) is whole.
+    if (role == Qt::DisplayRole && value.typeId() == QMetaType::QString)
+        return Kestrune::boundedText(value.toString());
     return value;
 }
 

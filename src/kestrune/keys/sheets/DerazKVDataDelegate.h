@@ -13,16 +13,14 @@ class DerazKVEditRow;
 // (from 0); after rows are removed or moved the numbers close up on the next turn of
 // the event loop (announced as a change of that column), so a row keeps its number
 // while the removal itself is being announced. A new row is a copy of the editor's blank record (a string row
-// starts with no expiry). A cell shows at most kDisplayLength characters of a long value; editing gets the
-// whole text. An edit the row refuses (a score that is not a number) changes nothing and is reported through
+// starts with no expiry). A cell shows a long value bounded (CellText.h); editing starts from the whole
+// text. An edit the row refuses (a score that is not a number) changes nothing and is reported through
 // valueRefused. Main thread.
 class DerazKVDataDelegate : public XXXTableViewDataDelegate
 {
     Q_OBJECT
 
 public:
-    static constexpr qsizetype kDisplayLength = 1000;
-
     explicit DerazKVDataDelegate(const DerazKV &blankRecord = DerazKV(), QObject *parent = nullptr);
 
     using XXXTableViewDataDelegate::setData;

@@ -73,6 +73,8 @@ void DerazKeyEditorViewController::loadInterface()
         auto *fields = new QHBoxLayout;
         m_keyTextField = new QLineEdit(this);
         m_keyTextField->setObjectName(QStringLiteral("keyTextField"));
+        // A key name of any length is taken as typed, never cut.
+        Pavisade::holdWholeText(m_keyTextField);
         m_ttlTextField = new QLineEdit(QStringLiteral("-1"), this);
         m_ttlTextField->setObjectName(QStringLiteral("ttlTextField"));
         m_ttlTextField->setFixedWidth(110);
@@ -211,13 +213,21 @@ QByteArrayList DerazKeyEditorViewController::acceptedValues() const
 
 QByteArray DerazKeyEditorViewController::typedKey() const
 {
+    if (!m_wholeKey.isNull())
+        return m_wholeKey;
     return m_keyTextField ? Kestrune::bytesFromCellText(m_keyTextField->text()) : QByteArray();
 }
 
 void DerazKeyEditorViewController::showKeyFields(const DerazUnit &unit)
 {
-    if (m_keyTextField)
-        m_keyTextField->setText(Kestrune::cellText(unit.key()));
+    if (m_keyTextField) {
+        const QString text = Kestrune::cellText(unit.key());
+        const bool tooLong = text.size() > Pavisade::kLongestInPlaceText;
+        m_wholeKey = tooLong ? Kestrune::nonNullBytes(unit.key()) : QByteArray();
+        m_keyTextField->setReadOnly(tooLong);
+        m_keyTextField->setToolTip(tooLong ? Pavisade::tooLongToEditText(text.size()) : QString());
+        m_keyTextField->setText(tooLong ? Kestrune::boundedText(text) : text);
+    }
     if (m_ttlTextField)
         showTtl(QString::number(unit.ttl()));
 }

@@ -82,9 +82,11 @@ protected:
     QList<DerazKV> acceptedRows(bool keyed) const;
     // The values of the accepted rows (list elements, set members).
     QByteArrayList acceptedValues() const;
-    // The key field's bytes.
+    // The key field's bytes (the whole key shown, when it is too long to edit).
     QByteArray typedKey() const;
-    // Key field, time-to-live field ("%ld" of the unit's ttl) from a unit.
+    // Key field, time-to-live field ("%ld" of the unit's ttl) from a unit. A key whose
+    // text is too long to edit in place shows bounded in a read-only field that says why
+    // (its tooltip), and stays whole.
     void showKeyFields(const DerazUnit &unit);
     // Replaces the rows by one loaded row per element (list) or member (set).
     void setLoadedValues(const QByteArrayList &values);
@@ -98,6 +100,8 @@ private:
     DerazKVDataDelegate *m_dataDelegate = nullptr;
     DerazKVTableView *m_table = nullptr;
     QLineEdit *m_keyTextField = nullptr;
+    // The key shown bounded in the key field when it is too long to edit; null otherwise.
+    QByteArray m_wholeKey;
     QLineEdit *m_ttlTextField = nullptr;
     // What the time-to-live field was given, and whether the user typed into it since.
     QString m_shownTtl = QStringLiteral("-1");

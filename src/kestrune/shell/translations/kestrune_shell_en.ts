@@ -132,8 +132,12 @@ The file has been left as it is.</translation>
         <translation>A command is running; sent after its reply: %1</translation>
     </message>
     <message>
-        <source>ConsoleLongLine</source>
-        <translation>%1… (%2 characters in all)</translation>
+        <source>ConsoleManyLines</source>
+        <translation>… (%1 lines in all)</translation>
+    </message>
+    <message>
+        <source>ConsoleManyElements</source>
+        <translation>(%1 elements in all)</translation>
     </message>
     <message>
         <source>ConsoleQueueNotSent</source>

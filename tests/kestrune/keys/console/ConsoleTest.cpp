@@ -479,6 +479,47 @@ TEST_F(ConsoleTest, AVeryLongLineIsSentWholeAndShownBounded)
         << "the queued value reached the server whole";
 }
 
+// A reply of many lines shows its first lines and their count, a nested array of many
+// elements its first elements and their count, and the text keeps only its last lines
+// however many replies come.
+TEST_F(ConsoleTest, AReplyOfManyLinesShowsItsFirstLinesAndTheCount)
+{
+    select(connect());
+    ASSERT_TRUE(waitFor([&] { return text() == prompt(); }));
+    const qsizetype keys = 3000;
+    QList<QByteArray> mset{"MSET"};
+    for (qsizetype i = 0; i < keys; ++i)
+        mset << "key:" + QByteArray::number(i) << "v";
+    server().command(mset);
+
+    const QStringList lines = run(QStringLiteral("keys *")).split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), DerazConsoleViewController::kReplyLines + 1);
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("key:")));
+    EXPECT_EQ(lines.last(), QStringLiteral("\u2026 (3000 lines in all)"));
+
+    const QStringList scan = run(QStringLiteral("scan 0 count 100000")).split(QLatin1Char('\n'));
+    ASSERT_EQ(scan.size(), 2);
+    EXPECT_EQ(scan.first(), QStringLiteral("0"));
+    EXPECT_LE(scan.last().size(), 1200);
+    EXPECT_TRUE(scan.last().startsWith(QStringLiteral("(key:"))) << qPrintable(scan.last());
+    EXPECT_TRUE(scan.last().endsWith(QStringLiteral(", \u2026) (3000 elements in all)")))
+        << qPrintable(scan.last().right(60));
+
+    // Replies past the text's bound push its first lines out (so the text no longer
+    // starts with what run() knows).
+    const auto answered = [&](const QString &command) {
+        type(command);
+        return waitFor([&] { return !console.isRunning() && text().endsWith(QLatin1Char('\n') + prompt()); },
+                       10000);
+    };
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(answered(QStringLiteral("keys *")));
+    EXPECT_LE(console.textView()->document()->blockCount(), DerazConsoleViewController::kMaxLines);
+    EXPECT_TRUE(text().endsWith(QStringLiteral("\u2026 (3000 lines in all)\n") + prompt()));
+    ASSERT_TRUE(answered(QStringLiteral("dbsize")));
+    EXPECT_TRUE(text().endsWith(QStringLiteral("dbsize\n3000\n") + prompt())) << "the console still answers";
+}
+
 TEST_F(ConsoleTest, CommandsAndRepliesStayOutOfTheLog)
 {
     select(connect());

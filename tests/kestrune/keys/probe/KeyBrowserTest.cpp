@@ -546,6 +546,41 @@ TEST_F(KeyBrowserTest, KeysAndValuesThatAreNotPlainTextShowTheirBytesAsEscapes)
     ASSERT_TRUE(answerAlert("Cancel"));
 }
 
+// A key name of megabytes shows as its start and its length in the table and in the
+// question, and its removal is asked for the whole name.
+TEST_F(KeyBrowserTest, AVeryLongKeyNameIsShownBoundedAndRemovedWhole)
+{
+    const QByteArray name(10 << 20, 'n');
+    server().command({"SET", name, "v"});
+    server().command({"SET", "neighbour", "v"});
+    ASSERT_TRUE(connect());
+    ASSERT_TRUE(showsPage("1/1", 2));
+    DerazKeysBrowseViewDataDelegate *model = browser->dataDelegate();
+    const int row = int(shownKeys(browser.get()).indexOf(name));
+    ASSERT_GE(row, 0);
+    const QString shown = model->index(row, 0).data().toString();
+    EXPECT_LE(shown.size(), 1100);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("nnnnnnnn")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("10485760"))) << "the length is shown";
+    QTableView *table = browser->tableView();
+    EXPECT_LT(static_cast<const QAbstractItemView *>(table)->sizeHintForColumn(0), 20000)
+        << "the column is measured on the bounded text";
+    browser->grab();
+
+    RemovalRequests requests;
+    const QList<QByteArrayList> &posted = requests.posted;
+    table->selectionModel()->select(model->index(row, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    click(2);
+    ASSERT_EQ(openAlerts().size(), 1);
+    const QString question = openAlerts().first()->informativeText();
+    EXPECT_LE(question.size(), 1200);
+    EXPECT_TRUE(question.contains(QStringLiteral("10485760"))) << qPrintable(question.right(100));
+    ASSERT_TRUE(answerAlert("Ok"));
+    ASSERT_EQ(posted.size(), 1);
+    EXPECT_TRUE(posted.first() == QByteArrayList{name}) << "the whole name";
+}
+
 TEST_F(KeyBrowserTest, ExportAndImportButtonsReachTheExchange)
 {
     TestSupport::TempDir dir;

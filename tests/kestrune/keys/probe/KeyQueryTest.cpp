@@ -132,11 +132,8 @@ TEST_F(KeyQueryTest, RemovingSelectedRowsAfterASortRemovesThoseRows)
     ASSERT_EQ(shownKeys(screen.get()).mid(0, 2), (QByteArrayList{"k:004", "k:003"}));
     selectRows({0, 1});
 
-    QObject context;
-    QList<QByteArrayList> posted;
-    Bastwick::NotificationCenter::defaultCenter().addObserver(
-        &context, kDerazRemoveKeyMsg,
-        [&](const auto &n) { posted.append(n.object.template value<QByteArrayList>()); });
+    RemovalRequests requests;
+    const QList<QByteArrayList> &posted = requests.posted;
     click(2);
     ASSERT_TRUE(answerAlert("Ok"));
     ASSERT_EQ(posted.size(), 1);
@@ -144,6 +141,31 @@ TEST_F(KeyQueryTest, RemovingSelectedRowsAfterASortRemovesThoseRows)
     QByteArrayList left = shownKeys(screen.get());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (QByteArrayList{"k:000", "k:001", "k:002"}));
+}
+
+// A key name of megabytes found by a query shows as its start and its length, and its
+// removal is asked for the whole name.
+TEST_F(KeyQueryTest, AVeryLongKeyNameFoundIsShownBoundedAndRemovedWhole)
+{
+    const QByteArray name(10 << 20, 'n');
+    server().command({"SET", name, "v"});
+    ASSERT_TRUE(connect());
+    ASSERT_TRUE(run("n*"));
+    ASSERT_TRUE(showsPage("1/1", 1));
+    const QString shown = screen->dataDelegate()->index(0, 0).data().toString();
+    EXPECT_LE(shown.size(), 1100);
+    EXPECT_TRUE(shown.contains(QStringLiteral("10485760"))) << "the length is shown";
+    screen->grab();
+
+    RemovalRequests requests;
+    const QList<QByteArrayList> &posted = requests.posted;
+    selectRows({0});
+    click(2);
+    ASSERT_EQ(openAlerts().size(), 1);
+    EXPECT_LE(openAlerts().first()->informativeText().size(), 1200);
+    ASSERT_TRUE(answerAlert("Ok"));
+    ASSERT_EQ(posted.size(), 1);
+    EXPECT_TRUE(posted.first() == QByteArrayList{name}) << "the whole name";
 }
 
 TEST_F(KeyQueryTest, RemoveAllDeletesTheResultsOnTheServer)

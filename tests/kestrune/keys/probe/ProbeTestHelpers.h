@@ -1,5 +1,6 @@
 #pragma once
 
+#include <kestrune/AppNotifications.h>
 #include <kestrune/Localized.h>
 #include <kestrune/data/deraz/DerazDatabase.h>
 #include <kestrune/data/records/AppPreference.h>
@@ -10,6 +11,8 @@
 #include <kestrune/keys/probe/DerazKeysPageViewController.h>
 
 #include <pavisade/toolbar/XXXButtonToolBar.h>
+
+#include <bastwick/platform/NotificationCenter.h>
 
 #include "../../data/StateTestHelpers.h"
 #include "support/Alerts.h"
@@ -78,6 +81,22 @@ inline QAbstractButton *toolButton(X3CommonViewController *screen, qint64 tag)
     }
     return nullptr;
 }
+
+// The key names of every removal the screens ask of the key tree, while it lives.
+class RemovalRequests
+{
+public:
+    RemovalRequests()
+    {
+        Bastwick::NotificationCenter::defaultCenter().addObserver(
+            &m_context, kDerazRemoveKeyMsg,
+            [this](const auto &n) { posted.append(n.object.template value<QByteArrayList>()); });
+    }
+    QList<QByteArrayList> posted;
+
+private:
+    QObject m_context;
+};
 
 inline QString label(X3CommonViewController *screen, const QString &identifier)
 {

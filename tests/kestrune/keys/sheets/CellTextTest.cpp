@@ -100,3 +100,47 @@ TEST(CellText, TimeToLiveTextReadsItsLeadingInteger)
     for (const auto &c : cases)
         EXPECT_EQ(integerValue(QString::fromLatin1(c.text)), c.value) << c.text;
 }
+
+// A shown text past the bound is its start and its length, whatever the bytes and
+// however many: the same text as bounding the whole display form would give, made from
+// the start of the bytes.
+TEST(CellText, ALongShownTextIsItsStartAndItsLength)
+{
+    const auto repeated = [](const QByteArray &piece, qsizetype times) { return piece.repeated(times); };
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"a 10 MiB name", QByteArray(10 << 20, 'n')},
+        {"10 MiB of bytes that are not text", QByteArray(10 << 20, '\xff')},
+        {"2,000 such bytes", QByteArray(2000, '\xff')},
+        {"long text ending in a control byte", QByteArray(100000, 'a') + '\t'},
+        {"long text that reads as a quoted token", '"' + QByteArray(100000, 'q') + '"'},
+        {"two-byte characters", repeated("\xc3\xa9", 30000)},
+        {"a surrogate pair across the cut", "a" + repeated("\xf0\x9f\x98\x80", 6000)},
+        {"just past the bound", QByteArray(kLongText + 1, 'b')},
+        {"at the bound", QByteArray(kLongText, 'b')},
+        {"short", "short"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString whole = cellText(c.bytes);
+        const QString shown = displayText(c.bytes);
+        if (whole.size() <= kLongText) {
+            EXPECT_EQ(shown, whole);
+            continue;
+        }
+        qsizetype start = kLongTextPrefix;
+        if (whole.at(start - 1).isHighSurrogate())
+            --start;
+        EXPECT_EQ(shown,
+                  whole.left(start) + QStringLiteral("\u2026 (%1 characters in all)").arg(whole.size()));
+        EXPECT_LE(shown.size(), kLongTextPrefix + 40);
+        EXPECT_TRUE(QStringView(shown).isValidUtf16()) << "no surrogate pair is split";
+    }
+    EXPECT_TRUE(displayText(QByteArray(10 << 20, 'n'))
+                    .endsWith(QStringLiteral("\u2026 (10485760 characters in all)")));
+    EXPECT_EQ(boundedText(QString(5000, u'x')),
+              QString(kLongTextPrefix, u'x') + QStringLiteral("\u2026 (5000 characters in all)"));
+}

@@ -31,11 +31,13 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QToolTip>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -128,6 +130,33 @@ int rowOf(DerazKeyEditorViewController *editor, const QString &identifier, const
             return row;
     ADD_FAILURE() << "no row with " << qPrintable(text);
     return -1;
+}
+
+// Opens the cell's editor as a double click does and commits it with Return, after
+// setting its text when one is given; answers the text the editor started from, or
+// nothing when no editor opened.
+std::optional<QString> editCell(DerazKeyEditorViewController *editor, int row, const QString &identifier,
+                                const std::optional<QString> &typed = std::nullopt)
+{
+    QTableView *table = editor->tableView();
+    const QModelIndex index = editor->dataDelegate()->index(row, column(editor, identifier));
+    table->setCurrentIndex(index);
+    table->edit(index);
+    auto *field = qobject_cast<QLineEdit *>(table->indexWidget(index));
+    if (!field)
+        return std::nullopt;
+    const QString started = field->text();
+    if (typed)
+        field->setText(*typed);
+    QTest::keyClick(field, Qt::Key_Return);
+    // The delegate commits on the next turn of the event loop and closes the editor.
+    EXPECT_TRUE(waitFor([&] { return !table->indexWidget(index); }));
+    return started;
+}
+
+QByteArray bulk(const QByteArray &value)
+{
+    return '$' + QByteArray::number(value.size()) + "\r\n" + value + "\r\n";
 }
 
 // A new row filled column by column ({identifier, typed text}).
@@ -916,6 +945,87 @@ TEST_F(KeySheetsTest, TheKeyboardAddsAndRemovesRowsAndTabLeavesTheTable)
     QTest::keyClick(table, Qt::Key_Delete);
     EXPECT_EQ(editor->dataDelegate()->itemCount(), 0);
     panel->cancel();
+}
+
+// No editor cuts or changes what it was given: a value or a key name of any length is
+// saved as the user left it, and a text too long to edit in place is refused there
+// (with the reason) and kept whole.
+TEST_F(KeySheetsTest, TextsOfAnyLengthAreSavedAsTheUserLeftThem)
+{
+    const QByteArray longValue(40000, 'v');
+    const QByteArray notText(10000, '\xff');
+    const QByteArray big(20 << 20, 's');
+    const QByteArray longName = 'H' + QByteArray(39999, 'h');
+    const QByteArray tooLongName = 'L' + QByteArray(99999, 'l');
+    raw({"HSET", "h", "f", longValue});
+    raw({"SET", "ff", notText});
+    raw({"SET", "big", big});
+    raw({"HSET", longName, "f", "1"});
+    raw({"HSET", tooLongName, "f", "1"});
+
+    // A hash value of 40,000 characters, its cell committed unchanged.
+    auto *panel = openUpdate("h");
+    EXPECT_EQ(editCell(panel->currentViewController(), 0, "value").value_or(QString()).size(), 40000);
+    okAndWait(panel);
+    EXPECT_EQ(raw({"HGET", "h", "f"}), bulk(longValue));
+
+    // 10,000 bytes that are not text, shown as 40,002 characters of escapes.
+    panel = openUpdate("ff");
+    EXPECT_EQ(editCell(panel->currentViewController(), 0, "value").value_or(QString()).size(), 40002);
+    okAndWait(panel);
+    EXPECT_EQ(raw({"GET", "ff"}), bulk(notText));
+
+    // A string of 20 MiB: no editor opens, the reason shows where the user tried, and
+    // the value is saved whole.
+    panel = openUpdate("big");
+    DerazKeyEditorViewController *editor = panel->currentViewController();
+    EXPECT_FALSE(editCell(editor, 0, "value")) << "too long to edit in its cell";
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("20971520"))) << qPrintable(QToolTip::text());
+    EXPECT_LE(editor->dataDelegate()->index(0, column(editor, "value")).data().toString().size(), 1100)
+        << "the cell shows it bounded";
+    okAndWait(panel);
+    EXPECT_EQ(raw({"STRLEN", "big"}), ":20971520\r\n");
+    EXPECT_EQ(raw({"GET", "big"}), bulk(big));
+
+    // A hash named with 40,000 characters, a value edited: the key keeps its whole name.
+    panel = openUpdate(longName);
+    editor = panel->currentViewController();
+    EXPECT_EQ(editor->keyTextField()->text().size(), 40000);
+    EXPECT_TRUE(editCell(editor, 0, "value", QStringLiteral("2")));
+    okAndWait(panel);
+    EXPECT_EQ(raw({"HGET", longName, "f"}), bulk("2"));
+
+    // A name past what a field edits in place: shown bounded in a read-only field that
+    // says why, and the key keeps its whole name.
+    panel = openUpdate(tooLongName);
+    editor = panel->currentViewController();
+    EXPECT_TRUE(editor->keyTextField()->isReadOnly());
+    EXPECT_LE(editor->keyTextField()->text().size(), 1100);
+    EXPECT_TRUE(editor->keyTextField()->text().contains(QStringLiteral("100000")));
+    EXPECT_TRUE(editor->keyTextField()->toolTip().contains(QStringLiteral("100000")));
+    EXPECT_TRUE(editCell(editor, 0, "value", QStringLiteral("3")));
+    okAndWait(panel);
+    EXPECT_EQ(raw({"HGET", tooLongName, "f"}), bulk("3"));
+
+    EXPECT_EQ(raw({"DBSIZE"}), ":5\r\n") << "no key written under a cut name";
+    EXPECT_TRUE(openAlerts().isEmpty());
+}
+
+// Return in a cell's editor stores what was typed and ends the edit only: the sheet's
+// default button never saves the value from before the edit.
+TEST_F(KeySheetsTest, ReturnInACellStoresTheEditAndLeavesTheSheetOpen)
+{
+    raw({"HSET", "h", "f", "old"});
+    auto *panel = openUpdate("h");
+    DerazKeyEditorViewController *editor = panel->currentViewController();
+    const qsizetype before = ended.size();
+    EXPECT_EQ(editCell(editor, 0, "value", QStringLiteral("new")), QStringLiteral("old"));
+    EXPECT_EQ(cell(editor, 0, "value"), "new");
+    EXPECT_TRUE(panel->isSheetRunning());
+    EXPECT_EQ(ended.size(), before);
+    EXPECT_EQ(raw({"HGET", "h", "f"}), bulk("old")) << "nothing saved yet";
+    okAndWait(panel);
+    EXPECT_EQ(raw({"HGET", "h", "f"}), bulk("new"));
 }
 
 TEST_F(KeySheetsTest, EscapeEndsAKeySheetAsCancelWhereverTheFocusIs)

@@ -4,7 +4,10 @@
 // writes add-string.png, add-hash.png, add-reopened.png (the add sheet begun again
 // after Cancel, showing what was typed), update-list.png, update-hash-list-segment.png
 // (a hash's sheet after the list's, its List segment chosen), update-set.png,
-// update-zset.png, update-hash-100k.png, list-twin.png and list-twin-cleared.png (the
+// update-zset.png, update-hash-100k.png, update-long-name.png (a hash named with 100,000
+// characters: the key field bounded and read-only), update-refused-cell.png (the whole
+// screen after a try to edit a 20 MiB string in its cell: the tooltip that says why),
+// list-twin.png and list-twin-cleared.png (the
 // second list editor on its own, filled, then emptied), and prints how long the update
 // sheet takes to open and paint a 5 MB string and a hash of 100,000 fields. Like the key
 // tree, it makes each sheet once and begins it again for every opening.
@@ -20,11 +23,13 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMainWindow>
+#include <QtWidgets/QTableView>
 
 #include <cstdio>
 
@@ -157,6 +162,18 @@ int main(int argc, char *argv[])
     QApplication::processEvents();
     const qint64 scrollMs = scroll.elapsed();
     shoot(panel, folder, "update-hash-100k.png");
+    panel->cancel();
+    QApplication::processEvents();
+
+    timeOpening(&window, unit('L' + QByteArray(99999, 'l'), 1, -1, {"field", "value"}), panel);
+    shoot(panel, folder, "update-long-name.png");
+    panel->cancel();
+    QApplication::processEvents();
+    timeOpening(&window, unit("huge", 0, -1, {QByteArray(20 << 20, 's')}), panel);
+    DerazKeyEditorViewController *strings = panel->currentViewController();
+    strings->tableView()->edit(strings->dataDelegate()->index(0, 1));
+    QTest::qWait(300);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(folder.filePath("update-refused-cell.png"));
     panel->cancel();
     QApplication::processEvents();
 
