@@ -2024,14 +2024,16 @@ DerazArgv DerazDatabase::randomCmd(const QStringList &words)
 
 void DerazDatabase::magicData(qint64 count, ErrorCompletion completion)
 {
-    const QStringList words = Kestrune::magicDataWords();
-    if (words.isEmpty()) {
-        fail(derazError(1, QStringLiteral("The sample-data word list is empty: nothing was written.")),
-             std::move(completion));
-        return;
-    }
     perform(
-        [count, words](HiredisClient &client) -> std::optional<Bastwick::Error> {
+        [count](HiredisClient &client) -> std::optional<Bastwick::Error> {
+            // The word list is read on the connection's queue, with the run it serves.
+            const QStringList words = Kestrune::magicDataWords();
+            if (words.isEmpty()) {
+                const QString empty =
+                    QStringLiteral("The sample-data word list is empty: nothing was written.");
+                XXXLogWarning(empty);
+                return derazError(1, empty);
+            }
             // Keys that clash with an existing key's type fail inside the transaction
             // unseen; only the transaction itself is judged.
             return runCheckedTransaction(
