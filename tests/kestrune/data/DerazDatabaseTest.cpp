@@ -304,11 +304,14 @@ TEST_F(DerazDatabaseTest, OperationsLandOnTheirOwnDatabase)
     EXPECT_EQ(on(5, {"EXISTS", "c"}), DerazReply::integer(1));
     EXPECT_EQ(on(3, {"DBSIZE"}), DerazReply::integer(0));
 
-    // Select of a database the server does not have fails and changes nothing.
+    // Select of a database the server does not have fails and changes nothing; the
+    // failure is the completion's to report, and no log line is written for it.
     auto db = std::make_shared<DerazDatabase>(db3->derazConnection(), QStringLiteral("DB99"));
+    TestSupport::LogCapture log;
     const auto error = await([&](auto d) { db->selectSelf(d); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code, 1);
+    EXPECT_EQ(log.warnings(), QStringList());
     const auto flushError = await([&](auto d) { db->removeAllKey(d); });
     ASSERT_TRUE(flushError) << "a failed SELECT sends nothing else";
     EXPECT_EQ(flushError->code, 1);

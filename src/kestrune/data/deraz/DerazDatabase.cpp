@@ -483,7 +483,8 @@ Bastwick::Error noConnectionError()
 
 // Sends word (SELECT in either spelling) with the number as its own round trip. Only an
 // OK makes the number the tracked database; a lost connection leaves it unknown. Any
-// other answer, whatever its kind, is a failed selection of code 1.
+// other answer, whatever its kind, is a failed selection of code 1, which the caller's
+// completion reports (a selection writes no log line).
 std::optional<Bastwick::Error> selectDatabase(HiredisClient &client, qint64 number, const QByteArray &word)
 {
     const DerazReply reply = client.commandArgv({word, QByteArray::number(number)});
@@ -493,7 +494,6 @@ std::optional<Bastwick::Error> selectDatabase(HiredisClient &client, qint64 numb
     }
     if (reply.isNoReply())
         client.setSelectedDatabase(std::nullopt);
-    XXXLogWarning(QStringLiteral("select %1 failed: %2").arg(number).arg(logReply(reply)));
     if (reply.isText())
         return derazError(1, QString::fromUtf8(reply.text()));
     if (reply.isNoReply() && !reply.errorText().isEmpty())
