@@ -381,7 +381,8 @@ TEST_F(DerazDatabaseTest, QueryFindsKeysAndRemovesThem)
 TEST_F(DerazDatabaseTest, QueryTextIsACommandOnlyWhenItsFirstWordIsKeys)
 {
     auto db = connected.db(6);
-    for (const QByteArray &k : QByteArrayList{"keys:1", "keys:2", "keysx", "keyspace:a", "user:1"})
+    for (const QByteArray &k :
+         QByteArrayList{"keys:1", "keys:2", "keysx", "keyspace:a", "user:1", "my key:1"})
         on(6, {"SET", k, "1"});
     struct Case
     {
@@ -389,10 +390,17 @@ TEST_F(DerazDatabaseTest, QueryTextIsACommandOnlyWhenItsFirstWordIsKeys)
         QByteArrayList found; // sorted
     };
     const QList<Case> cases = {
-        {"keys:*", {"keys:1", "keys:2"}}, {"keys*", {"keys:1", "keys:2", "keyspace:a", "keysx"}},
-        {"keyspace:*", {"keyspace:a"}},   {"KEYS:*", {}},
-        {"keys user:*", {"user:1"}},      {"Keys  keys:1", {"keys:1"}},
-        {"  kEYS *x", {"keysx"}},         {"user:*", {"user:1"}},
+        {"keys:*", {"keys:1", "keys:2"}},
+        {"keys*", {"keys:1", "keys:2", "keyspace:a", "keysx"}},
+        {"keyspace:*", {"keyspace:a"}},
+        {"KEYS:*", {}},
+        {"keys user:*", {"user:1"}},
+        {"Keys  keys:1", {"keys:1"}},
+        {"  kEYS *x", {"keysx"}},
+        {"user:*", {"user:1"}},
+        // A quoted pattern is one argument, blanks and all.
+        {"\"my key:*\"", {"my key:1"}},
+        {"keys \"my *\"", {"my key:1"}},
     };
     for (const Case &c : cases) {
         const auto error = await([&](auto d) { db->execQuery(c.text, d); });
@@ -427,6 +435,8 @@ TEST_F(DerazDatabaseTest, ConsoleRefusesStateChangingCommandsAndReturnsReplies)
         EXPECT_TRUE(reply.isError()) << line.constData();
         EXPECT_FALSE(reply.text().isEmpty()) << line.constData();
     }
+    // A line of blanks is refused here: nothing reaches the server.
+    EXPECT_FALSE(run("   ").text().startsWith("ERR")) << run("   ").text().constData();
     EXPECT_EQ(run("set \"a b\" v"), DerazReply::status("OK"));
     EXPECT_EQ(on(8, {"GET", "a b"}), DerazReply::string("v"));
     EXPECT_TRUE(run("GET missing").isNil());
