@@ -1481,14 +1481,11 @@ void DerazDatabase::execQuery(const QByteArray &text, ErrorCompletion completion
     const QByteArray test = text.trimmed().toLower();
     const bool isCommand = test == "keys" || test.startsWith("keys ");
     const QByteArray command = isCommand ? text : QByteArrayLiteral("keys ") + text;
+    // The command's words at runs of blanks; the first is always KEYS.
     DerazArgv arguments;
     for (const QByteArray &a : DerazCommandLine::split(command))
         if (!a.isEmpty())
             arguments.append(a);
-    if (arguments.isEmpty()) {
-        fail(derazError(1, QStringLiteral("Empty query: nothing was sent.")), std::move(completion));
-        return;
-    }
     auto self = std::static_pointer_cast<DerazDatabase>(shared_from_this());
     perform(
         [self, arguments](HiredisClient &client) -> std::optional<Bastwick::Error> {
