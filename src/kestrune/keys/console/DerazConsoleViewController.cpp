@@ -58,9 +58,6 @@ QString reportText(const QByteArray &bytes)
         return Kestrune::displayText(bytes);
     QByteArray text = bytes;
     text.replace("\r\n", "\n");
-    // The report's last line end: the prompt's own line break follows.
-    if (text.endsWith('\n'))
-        text.chop(1);
     return QString::fromUtf8(text);
 }
 
