@@ -14,8 +14,6 @@ quint32 scanHex(const QString &text)
     const qsizetype n = text.size();
     while (i < n && text.at(i).isSpace())
         ++i;
-    if (i < n && text.at(i) == QLatin1Char('#'))
-        ++i;
     if (i + 1 < n && text.at(i) == QLatin1Char('0') &&
         (text.at(i + 1) == QLatin1Char('x') || text.at(i + 1) == QLatin1Char('X')) && i + 2 < n &&
         hexDigitValue(text.at(i + 2).unicode()) >= 0)

@@ -35,9 +35,9 @@ TEST(ColorAdditionsTest, HexTextsToColours)
     const Case cases[] = {
         {"FF8000", qRgb(255, 128, 0)},
         {"ff8000", qRgb(255, 128, 0)},
-        {"#FF8000", qRgb(255, 128, 0)}, // the form colorHexString writes
+        {"#FF8000", qRgb(0, 0, 0)}, // a "#" ends the number before its first digit
         {"0xFF8000", qRgb(255, 128, 0)},
-        {"#0x2c3135", qRgb(44, 49, 53)},
+        {"#0x2c3135", qRgb(0, 0, 0)},
         {"  2c3135", qRgb(44, 49, 53)},
         {"2c3135 trailing", qRgb(44, 49, 53)},
         {"FF80zz", qRgb(0, 255, 128)},       // digits up to the first other character
@@ -86,10 +86,10 @@ TEST(ColorAdditionsTest, ColoursToHexTextsAndBack)
             EXPECT_TRUE(text.isNull());
     }
 
-    // Every component value reads back as written.
+    // Every component value reads back as written, once the "#" is left out.
     for (int v = 0; v < 256; ++v) {
         const QString hex = QString::asprintf("#%02x%02x%02x", v, 255 - v, (v * 7) % 256);
-        ASSERT_EQ(colorHexString(colorWithHexColorString(hex)), hex);
+        ASSERT_EQ(colorHexString(colorWithHexColorString(hex.mid(1))), hex);
     }
 }
 

@@ -71,9 +71,9 @@ std::optional<QByteArray> jsonDataAsUtf8(const QByteArray &data, QString *proble
     return text.toUtf8();
 }
 
-QVariant objectFromJSONData(const QByteArray &bytes)
+QVariant objectFromJSONData(const QByteArray &bytes, QString *problem)
 {
-    const std::optional<QByteArray> converted = jsonDataAsUtf8(bytes);
+    const std::optional<QByteArray> converted = jsonDataAsUtf8(bytes, problem);
     if (!converted)
         return QVariant();
     const QByteArray &utf8 = *converted;
@@ -81,11 +81,15 @@ QVariant objectFromJSONData(const QByteArray &bytes)
     const QJsonDocument document = QJsonDocument::fromJson(utf8, &error);
     if (error.error == QJsonParseError::NoError)
         return document.toVariant();
+    const QJsonParseError whole = error;
     // Qt's reader wants an object or an array at the top; a bare scalar is read as the one
     // element of an array around it.
     const QJsonDocument wrapped = QJsonDocument::fromJson("[" + utf8 + "]", &error);
-    if (error.error != QJsonParseError::NoError || !wrapped.isArray() || wrapped.array().size() != 1)
+    if (error.error != QJsonParseError::NoError || !wrapped.isArray() || wrapped.array().size() != 1) {
+        if (problem)
+            *problem = QStringLiteral("%1 at offset %2").arg(whole.errorString()).arg(whole.offset);
         return QVariant();
+    }
     const QJsonValue scalar = wrapped.array().first();
     if (scalar.isNull())
         return Bastwick::nullValue();

@@ -21,9 +21,9 @@ namespace Corbelan {
 // The value tree of the JSON text, or an invalid QVariant when the text is not JSON.
 // A bare scalar ("3", "true", "\"x\"", "null") is JSON too. Data may be UTF-8, UTF-16 or
 // UTF-32, with or without a byte-order mark; data that is not valid in its encoding is
-// not JSON.
+// not JSON; then the reader's problem says why.
 CORBELAN_EXPORT QVariant objectFromJSONText(const QString &text);
-CORBELAN_EXPORT QVariant objectFromJSONData(const QByteArray &data);
+CORBELAN_EXPORT QVariant objectFromJSONData(const QByteArray &data, QString *problem = nullptr);
 // JSON data in any of those encodings as UTF-8 (without a byte-order mark), or nothing
 // when it is not valid in its encoding; then the problem says why.
 CORBELAN_EXPORT std::optional<QByteArray> jsonDataAsUtf8(const QByteArray &data, QString *problem = nullptr);

@@ -52,14 +52,9 @@ bool MKObject::initWithJSONString(const QString &text)
 bool MKObject::initWithJSONData(const QByteArray &data)
 {
     QString problem;
-    const std::optional<QByteArray> utf8 = Corbelan::jsonDataAsUtf8(data, &problem);
-    if (!utf8) {
-        XXXLog(problem);
-        return false;
-    }
-    const QVariant parsed = Corbelan::objectFromJSONData(*utf8);
+    const QVariant parsed = Corbelan::objectFromJSONData(data, &problem);
     if (!parsed.isValid()) {
-        XXXLog(Bastwick::format("%@ is not JSON", Bastwick::logText(*utf8)));
+        XXXLog(problem);
         return false;
     }
     if (parsed.metaType().id() != QMetaType::QVariantMap) {

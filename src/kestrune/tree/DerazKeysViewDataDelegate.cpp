@@ -340,8 +340,19 @@ void DerazKeysViewDataDelegate::refresh()
 
 void DerazKeysViewDataDelegate::closeDBStoreWithProfile(const ProfilePtr &profile)
 {
-    if (const Node node = findConnectionNodeMap(profile))
-        deleteData(node);
+    // The node whose "url", read as a node URL, names the profile's connection ID. A
+    // connection node's "url" is its profile's URL, which starts with no number, so a
+    // connection is closed through the registry and a refresh, not here.
+    if (profile) {
+        for (const Node &node : treeMembers()) {
+            if (DataStoreBO::connIDByNodeURL(node->value(QStringLiteral("url")).toString()) ==
+                profile->connID()) {
+                deleteData(node);
+                break;
+            }
+        }
+    }
+    reloadData();
 }
 
 // --- Nodes ------------------------------------------------------------------------------------

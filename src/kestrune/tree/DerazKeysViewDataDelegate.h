@@ -65,7 +65,8 @@ public:
     // Rebuilds the row of one node: connects its profile anew when no row shows the node,
     // else redraws that row from the store's databases.
     void refreshWithNodeURL(const QString &nodeURL);
-    // Removes the profile's connection node.
+    // Removes the first top-level node whose "url" names the profile's connection ID as
+    // its first component (a connection node's URL does not), then reloads the outline.
     void closeDBStoreWithProfile(const ProfilePtr &profile);
 
     // --- Nodes ------------------------------------------------------------------------------

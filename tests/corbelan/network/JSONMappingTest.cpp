@@ -177,7 +177,10 @@ TEST(MKObject, FillsFromJSONAndWritesBack)
     EXPECT_FALSE(other.initWithJSONString(QStringLiteral("[1,2]")));
     EXPECT_TRUE(log.contains(
         QStringLiteral("Attempting to pass a JSON array to an object. Try enumerating the array instead.")));
-    EXPECT_FALSE(other.initWithJSONString(QStringLiteral("{not json")));
+    // Text that is not JSON: the reader's own error is logged, never the text itself.
+    EXPECT_FALSE(other.initWithJSONString(QStringLiteral(R"({"password":"hunter2",)")));
+    EXPECT_TRUE(log.contains(QStringLiteral(" at offset "))) << qPrintable(log.lines().join('\n'));
+    EXPECT_FALSE(log.contains(QStringLiteral("hunter2")));
     EXPECT_FALSE(other.valueForKey(QStringLiteral("nope")).isValid());
     EXPECT_EQ(other.valueForKey(QStringLiteral("count")), QVariant(qint64(0)));
 

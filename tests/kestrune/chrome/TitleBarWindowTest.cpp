@@ -297,6 +297,13 @@ TEST(TitleBarWindow, EdgeDragsKeepTheOppositeEdgesAndTheMinimumSize)
     sendMouse(corner, QEvent::MouseButtonRelease, QPointF(43, 23), Qt::NoButton);
     EXPECT_EQ(w.geometry(), QRect(before.topLeft(), before.size() + QSize(40, 20)));
 
+    // Without the window system's frame nothing else bounds a drag: however far the
+    // corner goes, the window keeps the size that leaves its bar and grips usable.
+    sendMouse(corner, QEvent::MouseButtonPress, QPointF(3, 3));
+    sendMouse(corner, QEvent::MouseMove, QPointF(-3000, -3000));
+    sendMouse(corner, QEvent::MouseButtonRelease, QPointF(-3000, -3000), Qt::NoButton);
+    EXPECT_EQ(w.geometry(), QRect(before.topLeft(), Kestrune::kTBWindowMinimumSize));
+
     // A window that may not be resized has no grips.
     w.setStyleMask(TBWindow::Titled | TBWindow::Closable);
     EXPECT_FALSE(corner->isVisible());

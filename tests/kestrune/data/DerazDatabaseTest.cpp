@@ -846,11 +846,14 @@ TEST_F(DerazDatabaseTest, OperationsLandOnTheirOwnDatabase)
     EXPECT_EQ(on(5, {"EXISTS", "c"}), DerazReply::integer(1));
     EXPECT_EQ(on(3, {"DBSIZE"}), DerazReply::integer(0));
 
-    // Select of a database the server does not have fails and changes nothing.
+    // Select of a database the server does not have fails and changes nothing; the
+    // failure is the completion's to report, and no log line is written for it.
     auto db = std::make_shared<DerazDatabase>(db3->derazConnection(), QStringLiteral("DB99"));
+    TestSupport::LogCapture log;
     const auto error = await([&](auto d) { db->selectSelf(d); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code, 1);
+    EXPECT_EQ(log.warnings(), QStringList());
     const auto flushError = await([&](auto d) { db->removeAllKey(d); });
     ASSERT_TRUE(flushError) << "a failed SELECT sends nothing else";
     EXPECT_EQ(flushError->code, 1);
@@ -920,7 +923,8 @@ TEST_F(DerazDatabaseTest, QueryFindsKeysAndRemovesThem)
 TEST_F(DerazDatabaseTest, QueryTextIsACommandOnlyWhenItsFirstWordIsKeys)
 {
     auto db = connected.db(6);
-    for (const QByteArray &k : QByteArrayList{"keys:1", "keys:2", "keysx", "keyspace:a", "user:1"})
+    for (const QByteArray &k :
+         QByteArrayList{"keys:1", "keys:2", "keysx", "keyspace:a", "user:1", "my key:1"})
         on(6, {"SET", k, "1"});
     struct Case
     {
@@ -928,10 +932,17 @@ TEST_F(DerazDatabaseTest, QueryTextIsACommandOnlyWhenItsFirstWordIsKeys)
         QByteArrayList found; // sorted
     };
     const QList<Case> cases = {
-        {"keys:*", {"keys:1", "keys:2"}}, {"keys*", {"keys:1", "keys:2", "keyspace:a", "keysx"}},
-        {"keyspace:*", {"keyspace:a"}},   {"KEYS:*", {}},
-        {"keys user:*", {"user:1"}},      {"Keys  keys:1", {"keys:1"}},
-        {"  kEYS *x", {"keysx"}},         {"user:*", {"user:1"}},
+        {"keys:*", {"keys:1", "keys:2"}},
+        {"keys*", {"keys:1", "keys:2", "keyspace:a", "keysx"}},
+        {"keyspace:*", {"keyspace:a"}},
+        {"KEYS:*", {}},
+        {"keys user:*", {"user:1"}},
+        {"Keys  keys:1", {"keys:1"}},
+        {"  kEYS *x", {"keysx"}},
+        {"user:*", {"user:1"}},
+        // A quoted pattern is one argument, blanks and all.
+        {"\"my key:*\"", {"my key:1"}},
+        {"keys \"my *\"", {"my key:1"}},
     };
     for (const Case &c : cases) {
         const auto error = await([&](auto d) { db->execQuery(c.text, d); });
@@ -966,6 +977,8 @@ TEST_F(DerazDatabaseTest, ConsoleRefusesStateChangingCommandsAndReturnsReplies)
         EXPECT_TRUE(reply.isError()) << line.constData();
         EXPECT_FALSE(reply.text().isEmpty()) << line.constData();
     }
+    // A line of blanks is refused here: nothing reaches the server.
+    EXPECT_FALSE(run("   ").text().startsWith("ERR")) << run("   ").text().constData();
     EXPECT_EQ(run("set \"a b\" v"), DerazReply::status("OK"));
     EXPECT_EQ(on(8, {"GET", "a b"}), DerazReply::string("v"));
     EXPECT_TRUE(run("GET missing").isNil());

@@ -537,11 +537,14 @@ TEST(HiredisClientTest, ConvenienceConstructorSelectsTheDatabase)
         qint64 database;
         std::optional<qint64> tracked;
     };
-    // A number the server does not have still answers a client (on database 0).
+    // A number the server does not have still answers a client (on database 0); the
+    // SELECT's reply is not reported.
     for (const Case &c : QList<Case>{{5, 5}, {0, 0}, {99, std::nullopt}}) {
+        TestSupport::LogCapture log;
         const auto client = HiredisClient::derazDb(redis.host(), redis.port(), c.database);
         ASSERT_TRUE(client) << c.database;
         EXPECT_EQ(client->selectedDatabase(), c.tracked) << c.database;
+        EXPECT_EQ(log.warnings(), QStringList()) << c.database;
         // After a server-side kill the reconnect lands on the same database again.
         const DerazReply id = client->commandArgv({"CLIENT", "ID"});
         redis.command({"CLIENT", "KILL", "ID", QByteArray::number(id.integer())});

@@ -505,6 +505,20 @@ TEST(Startup, HomeOpensTheShippedPageAndAboutShowsTheAboutWindow)
         shown += w->objectName() == QLatin1String("AboutWindow");
     EXPECT_EQ(shown, 1) << "asking again shows the same window";
 
+    // Help > About Kestrune, the menu's way to the same window.
+    about->hide();
+    QAction *aboutItem = nullptr;
+    for (QAction *menu : app.window.menuBar()->actions()) {
+        if (menu->menu() && menu->text() == QLatin1String("Help")) {
+            for (QAction *item : menu->menu()->actions())
+                if (item->text() == QLatin1String("About Kestrune"))
+                    aboutItem = item;
+        }
+    }
+    ASSERT_TRUE(aboutItem);
+    aboutItem->trigger();
+    EXPECT_TRUE(waitFor([&] { return about->isVisible(); }));
+
     // The File menu's connection manager and preferences: one window each, however often
     // they are chosen.
     for (const char *item : {"connectionManager", "preferences"}) {

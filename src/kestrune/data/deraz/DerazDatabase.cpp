@@ -511,7 +511,8 @@ Bastwick::Error noConnectionError()
 
 // Sends word (SELECT in either spelling) with the number as its own round trip. Only an
 // OK makes the number the tracked database; a lost connection leaves it unknown. Any
-// other answer, whatever its kind, is a failed selection of code 1.
+// other answer, whatever its kind, is a failed selection of code 1, which the caller's
+// completion reports (a selection writes no log line).
 std::optional<Bastwick::Error> selectDatabase(HiredisClient &client, qint64 number, const QByteArray &word)
 {
     const DerazReply reply = client.commandArgv({word, QByteArray::number(number)});
@@ -521,7 +522,6 @@ std::optional<Bastwick::Error> selectDatabase(HiredisClient &client, qint64 numb
     }
     if (reply.isNoReply())
         client.setSelectedDatabase(std::nullopt);
-    XXXLogWarning(QStringLiteral("select %1 failed: %2").arg(number).arg(logReply(reply)));
     if (reply.isText())
         return derazError(1, QString::fromUtf8(reply.text()));
     if (reply.isNoReply() && !reply.errorText().isEmpty())
@@ -1514,14 +1514,11 @@ void DerazDatabase::execQuery(const QByteArray &text, ErrorCompletion completion
     const QByteArray test = text.trimmed().toLower();
     const bool isCommand = test == "keys" || test.startsWith("keys ");
     const QByteArray command = isCommand ? text : QByteArrayLiteral("keys ") + text;
+    // The command's words at runs of blanks; the first is always KEYS.
     DerazArgv arguments;
     for (const QByteArray &a : DerazCommandLine::split(command))
         if (!a.isEmpty())
             arguments.append(a);
-    if (arguments.isEmpty()) {
-        fail(derazError(1, QStringLiteral("Empty query: nothing was sent.")), std::move(completion));
-        return;
-    }
     auto self = std::static_pointer_cast<DerazDatabase>(shared_from_this());
     perform(
         [self, arguments](HiredisClient &client) -> std::optional<Bastwick::Error> {
@@ -2224,14 +2221,16 @@ DerazArgv DerazDatabase::randomCmd(const QStringList &words)
 
 void DerazDatabase::magicData(qint64 count, ErrorCompletion completion)
 {
-    const QStringList words = Kestrune::magicDataWords();
-    if (words.isEmpty()) {
-        fail(derazError(1, QStringLiteral("The sample-data word list is empty: nothing was written.")),
-             std::move(completion));
-        return;
-    }
     perform(
-        [count, words](HiredisClient &client) -> std::optional<Bastwick::Error> {
+        [count](HiredisClient &client) -> std::optional<Bastwick::Error> {
+            // The word list is read on the connection's queue, with the run it serves.
+            const QStringList words = Kestrune::magicDataWords();
+            if (words.isEmpty()) {
+                const QString empty =
+                    QStringLiteral("The sample-data word list is empty: nothing was written.");
+                XXXLogWarning(empty);
+                return derazError(1, empty);
+            }
             // Keys that clash with an existing key's type fail inside the transaction
             // unseen; only the transaction itself is judged.
             return runCheckedTransaction(

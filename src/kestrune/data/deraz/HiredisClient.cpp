@@ -267,12 +267,10 @@ std::unique_ptr<HiredisClient> HiredisClient::derazDb(const QString &host, int p
     auto client = deraz(host, port, password);
     if (!client)
         return client;
+    // The reply is not reported; only an OK makes the number the tracked database.
     const DerazReply reply = client->commandArgv({QByteArrayLiteral("SELECT"), QByteArray::number(database)});
     if (reply.isOK())
         client->setSelectedDatabase(database);
-    else
-        XXXLogWarning(
-            QStringLiteral("SELECT %1 failed: %2").arg(database).arg(Bastwick::logText(reply.describe(200))));
     return client;
 }
 

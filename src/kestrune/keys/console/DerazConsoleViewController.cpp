@@ -75,10 +75,15 @@ QString reportText(const QByteArray &bytes)
         return Kestrune::displayText(bytes);
     QByteArray text = bytes;
     text.replace("\r\n", "\n");
-    // The report's last line end: the prompt's own line break follows.
-    if (text.endsWith('\n'))
+    // The report's last line end is kept (a blank line before the prompt, as after any
+    // reply), but it starts no line of its own in the count.
+    const bool lineEnd = text.endsWith('\n');
+    if (lineEnd)
         text.chop(1);
-    return firstLines(QString::fromUtf8(text));
+    QString shown = firstLines(QString::fromUtf8(text));
+    if (lineEnd)
+        shown += QLatin1Char('\n');
+    return shown;
 }
 
 QString elementText(const DerazReply &reply, bool nested);

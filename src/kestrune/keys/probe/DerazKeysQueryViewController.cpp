@@ -64,7 +64,6 @@ void DerazKeysQueryViewController::loadInterface()
     m_queryTextView = new QPlainTextEdit(this);
     m_queryTextView->setObjectName(QStringLiteral("queryTextView"));
     m_queryTextView->setPlaceholderText(tr("Key pattern, e.g. user:*"));
-    m_queryTextView->setTabChangesFocus(true);
     m_queryTextView->installEventFilter(this);
 
     m_logTextView = new QPlainTextEdit(this);

@@ -83,6 +83,7 @@ int main(int argc, char *argv[])
                                "rpush fruit apple pear plum",
                                "lrange fruit 0 -1",
                                "incr visits",
+                               "info keyspace",
                                "get nothing",
                                "set raw \"\\xff\\x00bytes\"",
                                "get raw",

@@ -276,9 +276,11 @@ TEST_F(ConsoleTest, RepliesOfEachKind)
     for (const Case &c : cases)
         EXPECT_EQ(run(QString::fromUtf8(c.command)), c.reply) << c.command;
 
-    // A server report keeps its lines.
+    // A server report keeps its lines, its last line end included: the prompt's own line
+    // break follows it.
     const QString report = run(QStringLiteral("info keyspace"));
     EXPECT_TRUE(report.startsWith(QStringLiteral("# Keyspace\ndb0:keys="))) << qPrintable(report);
+    EXPECT_TRUE(report.endsWith(QLatin1Char('\n'))) << qPrintable(report);
     EXPECT_FALSE(report.contains(QLatin1Char('\r')) || report.contains(QLatin1Char('"')))
         << qPrintable(report);
 

@@ -19,6 +19,7 @@
 #include "support/TempDir.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -995,6 +996,58 @@ TEST_F(KeyBrowserTest, AnImportCanBeCancelledAndTheWindowClosedMeanwhile)
         }
         browser->setParentWindow(nullptr);
     }
+}
+
+// One import at a time: a file asked for while another one runs is refused with a
+// reason, so the Cancel on the panel still reaches the running import and its message
+// ("nothing of it was applied") stays true.
+TEST_F(KeyBrowserTest, ASecondImportWhileOneRunsIsRefusedAndCancelStillStopsTheFirst)
+{
+    TestSupport::TempDir dir;
+    const QString first = dir.path("first.txt");
+    const QString second = dir.path("second.txt");
+    for (const QString &path : {first, second}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 100; ++i)
+            f.write("SET " + QFileInfo(path).baseName().toLatin1() + QByteArray::number(i) + " v\n");
+    }
+    connect();
+    ASSERT_TRUE(settled());
+    server().flushAll();
+    QObject context;
+    int imported = 0;
+    Bastwick::NotificationCenter::defaultCenter().addObserver(&context, kDBImportDataNotify,
+                                                              [&](const auto &) { ++imported; });
+    QMainWindow window;
+    window.resize(800, 500);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    browser->setParentWindow(&window);
+    XXXProgressIndicatorPanel *panel = browser->progressIndicatorPanel();
+    ImportGate gate;
+
+    browser->exchange()->importDataFromFile(first);
+    ASSERT_TRUE(waitFor([&] { return gate.reached(); }, 20000));
+    browser->exchange()->importDataFromFile(second);
+    ASSERT_TRUE(waitFor([] { return !openAlerts().isEmpty(); }));
+    EXPECT_TRUE(openAlerts().first()->informativeText().contains("An import is running already"))
+        << qPrintable(openAlerts().first()->informativeText());
+    closeAlerts();
+    ASSERT_TRUE(panel->isVisible());
+
+    QTest::mouseClick(panel->cancelButton(), Qt::LeftButton);
+    gate.open();
+    ASSERT_TRUE(waitFor([&] { return imported == 1; }, 30000));
+    gate.open(); // would let a second import through, were one running
+    ASSERT_TRUE(TestSupport::waitForMainQueue());
+    EXPECT_EQ(server().command({"DBSIZE"}), ":0\r\n") << "nothing of either file was applied";
+    EXPECT_FALSE(panel->isVisible());
+    ASSERT_EQ(openAlerts().size(), 1);
+    EXPECT_EQ(openAlerts().first()->informativeText(),
+              "The import of first.txt was cancelled: nothing of it was applied.");
+    closeAlerts();
+    browser->setParentWindow(nullptr);
 }
 
 } // namespace

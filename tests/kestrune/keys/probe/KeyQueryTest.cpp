@@ -118,6 +118,12 @@ TEST_F(KeyQueryTest, PatternsRunAsKeysCommandsAndCountWhatTheyFind)
     EXPECT_EQ(screen->queryTextView()->toPlainText(), "user:*\n");
     click(12);
     ASSERT_TRUE(showsPage("3/3", 30));
+
+    // Tab is typed into the field like any other key (the run trims it away).
+    screen->queryTextView()->setPlainText("user:*");
+    screen->queryTextView()->moveCursor(QTextCursor::End);
+    QTest::keyClick(screen->queryTextView(), Qt::Key_Tab);
+    EXPECT_EQ(screen->queryTextView()->toPlainText(), "user:*\t");
 }
 
 TEST_F(KeyQueryTest, RemovingSelectedRowsAfterASortRemovesThoseRows)
