@@ -1038,10 +1038,11 @@ TEST_F(KeyBrowserTest, ASecondImportWhileOneRunsIsRefusedAndCancelStillStopsTheF
 
     QTest::mouseClick(panel->cancelButton(), Qt::LeftButton);
     gate.open();
-    ASSERT_TRUE(waitFor([&] { return imported == 1; }, 30000));
+    ASSERT_TRUE(waitFor([&] { return !panel->isVisible() && !openAlerts().isEmpty(); }, 30000));
     gate.open(); // would let a second import through, were one running
     ASSERT_TRUE(TestSupport::waitForMainQueue());
     EXPECT_EQ(server().command({"DBSIZE"}), ":0\r\n") << "nothing of either file was applied";
+    EXPECT_EQ(imported, 0) << "nothing was applied, so the key lists are not read again";
     EXPECT_FALSE(panel->isVisible());
     ASSERT_EQ(openAlerts().size(), 1);
     EXPECT_EQ(openAlerts().first()->informativeText(),
