@@ -45,6 +45,14 @@ bool isDeraz(DBExport &kit)
     return dynamic_cast<DerazExport *>(&kit) != nullptr;
 }
 
+// The table's name in an SQL file, quoted so that any name stays one name: between double
+// quotes for a Deraz registry, else between the table's quote text, the quote doubled.
+QString tableName(DBExport &kit, const DBTable &table)
+{
+    const QString quote = isDeraz(kit) ? QStringLiteral("\"") : table.seperatorStr();
+    return FileFormats::sqlQuoted(table.name(), quote);
+}
+
 } // namespace
 
 std::optional<QVariantList> tableRows(DBExport &kit, const TablePtr &table, const Bastwick::IndexSet *indexes,
@@ -113,10 +121,8 @@ bool checkWritable(const DBTable &table, const QVariantList &rows, bool namesInM
 QString sqlHead(DBExport &kit, const AppExportConfig &config, const DBTable &table)
 {
     QString text;
-    if (config.isSQLExportIncludeDropTable()) {
-        const QString quote = isDeraz(kit) ? QStringLiteral("\"") : table.seperatorStr();
-        text += QStringLiteral("DROP TABLE IF EXISTS %1;\n").arg(FileFormats::sqlQuoted(table.name(), quote));
-    }
+    if (config.isSQLExportIncludeDropTable())
+        text += QStringLiteral("DROP TABLE IF EXISTS %1;\n").arg(tableName(kit, table));
     if (config.isSQLExportIncludeSchema())
         text += table.createTableSQL() + QStringLiteral(";\n");
     return text;
@@ -125,6 +131,7 @@ QString sqlHead(DBExport &kit, const AppExportConfig &config, const DBTable &tab
 QString sqlInsert(DBExport &kit, const DBTable &table, const QVariantList &rows)
 {
     const QString quote = isDeraz(kit) ? QStringLiteral("'") : table.seperatorStr();
+    const QString name = tableName(kit, table);
     const QString columns = table.insertSQLColsString();
     QString text;
     for (const QVariant &row : rows) {
@@ -136,12 +143,11 @@ QString sqlInsert(DBExport &kit, const DBTable &table, const QVariantList &rows)
                 list.append(QStringLiteral("null"));
             else if (field->isTEXT() || field->isVARCHAR() || field->isDATETIME() ||
                      value.metaType() == QMetaType::fromType<QString>())
-                list.append(FileFormats::sqlQuoted(FileFormats::valueText(value), quote));
+                list.append(FileFormats::sqlText(FileFormats::valueText(value), quote));
             else
                 list.append(FileFormats::valueText(value));
         }
-        text +=
-            QStringLiteral("insert into %1(%2)  values(%3);\n").arg(table.name(), columns, list.join(','));
+        text += QStringLiteral("insert into %1(%2)  values(%3);\n").arg(name, columns, list.join(','));
     }
     return text;
 }

@@ -13,6 +13,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
+#include <QtCore/QLocale>
 #include <QtCore/QSaveFile>
 
 #include <condition_variable>
@@ -30,6 +31,30 @@ const QString kExportErrorDomain = QStringLiteral("com.fenwarp.Deraz.error");
 bool isTypeChange(const Bastwick::Error &error)
 {
     return error.description.contains(QLatin1String("WRONGTYPE"));
+}
+
+void leaveOut(DerazExportLeftOut &leftOut, const QList<DerazDatabase::OtherTypeKey> &keys)
+{
+    for (const DerazDatabase::OtherTypeKey &key : keys)
+        ++leftOut.byType[key.type];
+}
+
+// "1 key" or "2,017 keys".
+QString keyCount(qint64 count)
+{
+    return count == 1 ? DerazExportOperation::tr("1 key")
+                      : DerazExportOperation::tr("%1 keys").arg(QLocale().toString(count));
+}
+
+// A type's name as the server gave it, for a message: at most 64 characters.
+QString typeNameText(const QByteArray &name)
+{
+    if (name.isEmpty())
+        return DerazExportOperation::tr("an unknown type");
+    QString text = QString::fromUtf8(name);
+    if (text.size() > 64)
+        text = text.left(63) + QChar(0x2026);
+    return DerazExportOperation::tr("type %1").arg(text);
 }
 
 // Reads the pages of an export in order on the connection's queue, ahead of the export:
@@ -68,9 +93,10 @@ public:
         return keys.mid(page * exportPageMaxCount, exportPageMaxCount);
     }
 
-    // The records of the next page, waiting for its read: nothing and the error when the
-    // read failed.
-    std::optional<QList<DerazUnit>> take(Bastwick::Error *error)
+    // The records of the next page, waiting for its read, and the keys it passed over for
+    // their type: nothing and the error when the read failed.
+    std::optional<QList<DerazUnit>> take(QList<DerazDatabase::OtherTypeKey> *otherTypes,
+                                         Bastwick::Error *error)
     {
         State &state = *m_state;
         std::unique_lock<std::mutex> lock(state.mutex);
@@ -84,6 +110,7 @@ public:
             *error = *page.error;
             return std::nullopt;
         }
+        *otherTypes = std::move(page.otherTypes);
         return std::move(page.units);
     }
 
@@ -91,6 +118,7 @@ private:
     struct Page
     {
         QList<DerazUnit> units;
+        QList<DerazDatabase::OtherTypeKey> otherTypes;
         std::optional<Bastwick::Error> error;
     };
     // Shared with the queued reads, which may end after the export gave up on them.
@@ -116,18 +144,18 @@ private:
         const QByteArrayList keys = keysOfPage(state->keys, state->next++);
         // Unlocked: without a connection the read ends before it returns.
         lock.unlock();
-        state->db->derazUnitsFromKeysQueued(
-            keys, [state](QList<DerazUnit> units, std::optional<Bastwick::Error> error) {
-                finished(state, std::move(units), std::move(error));
-            });
+        state->db->derazUnitsFromKeysQueued(keys, [state](QList<DerazUnit> units,
+                                                          QList<DerazDatabase::OtherTypeKey> otherTypes,
+                                                          std::optional<Bastwick::Error> error) {
+            finished(state, Page{std::move(units), std::move(otherTypes), std::move(error)});
+        });
         lock.lock();
     }
 
-    static void finished(const std::shared_ptr<State> &state, QList<DerazUnit> units,
-                         std::optional<Bastwick::Error> error)
+    static void finished(const std::shared_ptr<State> &state, Page page)
     {
         std::unique_lock<std::mutex> lock(state->mutex);
-        state->ready.push_back(Page{std::move(units), std::move(error)});
+        state->ready.push_back(std::move(page));
         state->inFlight = false;
         readMore(state, lock);
         state->changed.notify_all();
@@ -137,6 +165,36 @@ private:
 };
 
 } // namespace
+
+QString DerazExportLeftOut::text() const
+{
+    QStringList parts;
+    if (!byType.isEmpty()) {
+        // The most common type first.
+        QList<std::pair<QByteArray, qint64>> types;
+        for (auto it = byType.cbegin(); it != byType.cend(); ++it)
+            types.append({it.key(), it.value()});
+        std::stable_sort(types.begin(), types.end(),
+                         [](const auto &a, const auto &b) { return a.second > b.second; });
+        QStringList kinds;
+        for (const auto &[type, count] : types)
+            kinds.append(DerazExportOperation::tr("%1 of %2").arg(keyCount(count), typeNameText(type)));
+        const QString last = kinds.takeLast();
+        const QString all =
+            kinds.isEmpty()
+                ? last
+                : DerazExportOperation::tr("%1 and %2").arg(kinds.join(QLatin1String(", ")), last);
+        parts.append(DerazExportOperation::tr("%1 cannot be exported").arg(all));
+    }
+    if (typeChanging > 0)
+        parts.append(
+            typeChanging == 1
+                ? DerazExportOperation::tr("1 key kept changing its type while it was read and was left out")
+                : DerazExportOperation::tr(
+                      "%1 kept changing their type while they were read and were left out")
+                      .arg(keyCount(typeChanging)));
+    return parts.join(QLatin1String("; "));
+}
 
 DerazExportOperationDelegate::~DerazExportOperationDelegate() = default;
 
@@ -222,9 +280,12 @@ std::optional<QList<DerazUnit>> DerazExportOperation::readPageAgain(DerazDatabas
     }
     XXXLog(Bastwick::format("page of %ld keys read again: %@", qint64(keys.size()), first.description));
     Bastwick::Error second;
-    QList<DerazUnit> units = db.derazUnitsFromKeys(keys, &second);
-    if (second.description.isEmpty())
+    QList<DerazDatabase::OtherTypeKey> otherTypes;
+    QList<DerazUnit> units = db.derazUnitsFromKeys(keys, &second, &otherTypes);
+    if (second.description.isEmpty()) {
+        leaveOut(m_leftOut, otherTypes);
         return units;
+    }
     if (!isTypeChange(second)) {
         Bastwick::setError(error, second);
         return std::nullopt;
@@ -233,21 +294,25 @@ std::optional<QList<DerazUnit>> DerazExportOperation::readPageAgain(DerazDatabas
     units.clear();
     for (const QByteArray &key : keys) {
         std::optional<DerazUnit> unit;
-        for (int attempt = 0; attempt < 2; ++attempt) {
+        std::optional<QByteArray> otherType;
+        bool changing = true;
+        for (int attempt = 0; attempt < 2 && changing; ++attempt) {
             Bastwick::Error e;
-            unit = db.derazUnitFromKey(key, &e);
-            if (e.description.isEmpty())
-                break;
-            if (!isTypeChange(e)) {
+            unit = db.derazUnitFromKey(key, &e, &otherType);
+            changing = !e.description.isEmpty();
+            if (changing && !isTypeChange(e)) {
                 Bastwick::setError(error, e);
                 return std::nullopt;
             }
-            unit.reset();
         }
-        if (unit)
-            units.append(*unit);
-        else
+        if (changing) {
+            ++m_leftOut.typeChanging;
             XXXLog(Bastwick::format("key left out, its type kept changing: %@", Bastwick::logText(key)));
+        } else if (unit) {
+            units.append(*unit);
+        } else if (otherType) {
+            ++m_leftOut.byType[*otherType];
+        }
     }
     return units;
 }
@@ -288,6 +353,8 @@ void DerazExportOperation::main()
         fail(fileError(file.errorString()));
         return;
     }
+    if (!m_leftOut.isEmpty())
+        XXXLog(Bastwick::format("export left keys out: %@", m_leftOut.text()));
     reportProgress(keys.size(), keys.size());
     finish(std::nullopt, database);
 }
@@ -309,8 +376,11 @@ std::optional<Bastwick::Error> DerazExportOperation::writePages(QIODevice &out,
         if (isCancelled())
             return Bastwick::Error(kExportErrorDomain, 1, QStringLiteral("The export was cancelled."));
         Bastwick::Error error;
-        std::optional<QList<DerazUnit>> units = ahead.take(&error);
-        if (!units)
+        QList<DerazDatabase::OtherTypeKey> otherTypes;
+        std::optional<QList<DerazUnit>> units = ahead.take(&otherTypes, &error);
+        if (units)
+            leaveOut(m_leftOut, otherTypes);
+        else
             units = readPageAgain(*db, PagesAhead::keysOfPage(keys, page), error, &error);
         if (!units)
             return error;

@@ -7,6 +7,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QByteArrayList>
 #include <QtCore/QIODevice>
+#include <QtCore/QMap>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 
@@ -34,6 +35,22 @@ enum DBExportType : int {
 // Keys read per page of an export.
 extern const int exportPageMaxCount;
 
+// The keys an export left out of its file, and why.
+struct DerazExportLeftOut
+{
+    // Keys the server holds as a type the file cannot carry (a stream, a module's type),
+    // counted by the type's name as the server gave it.
+    QMap<QByteArray, qint64> byType;
+    // Keys whose type changed at every read, left out rather than written half.
+    qint64 typeChanging = 0;
+
+    bool isEmpty() const { return byType.isEmpty() && typeChanging == 0; }
+    // What was left out, for the user: "2 keys of type stream and 1 key of type ReJSON-RL
+    // cannot be exported; 1 key kept changing its type while it was read and was left
+    // out". Empty when nothing was.
+    QString text() const;
+};
+
 // Told on the main thread about a key export. Implemented by a QObject (the key browser),
 // which the operation keeps only weakly.
 class DerazExportOperationDelegate
@@ -41,6 +58,8 @@ class DerazExportOperationDelegate
 public:
     virtual ~DerazExportOperationDelegate();
     // The export ended: no error on success; the file is complete, or not there at all.
+    // A successful export may have left keys out that the file cannot hold:
+    // operation->leftOut() says which and why.
     virtual void operationDidFinishWithError(DerazExportOperation *operation,
                                              const std::optional<Bastwick::Error> &error,
                                              const std::shared_ptr<DBDatabase> &database);
@@ -67,7 +86,8 @@ public:
 //
 // A page that fails because a key changed its type meanwhile is read again once, then key
 // by key; a key that vanished leaves no line. Any other failure (a lost server, a reply
-// that took too long) ends the export with that error.
+// that took too long) ends the export with that error. Keys of a type other than the five
+// and keys whose type kept changing are left out, and the export says so (leftOut()).
 //
 // The operation also carries what its maker chose the export for (keys, a query, row
 // indexes, a folder); the export itself writes every key of the database whichever of
@@ -103,6 +123,9 @@ public:
     void setExportAtIndexes(const Bastwick::IndexSet &indexes) { m_indexes = indexes; }
     QString exportFolder() const { return m_exportFolder; }
     void setExportFolder(const QString &folder) { m_exportFolder = folder; }
+    // The keys a successful export left out, and why; read it once the delegate was told
+    // that the export ended.
+    const DerazExportLeftOut &leftOut() const { return m_leftOut; }
 
     // The device the file's bytes are written through, made from the file once it is
     // open; without one they go to the file itself. Lets a test stand for a disk that
@@ -124,7 +147,8 @@ protected:
 
 private:
     // The records of a page whose read failed with first: read again when a key changed
-    // its type meanwhile; nothing and error set when the page cannot be read.
+    // its type meanwhile (the keys left out noted); nothing and error set when the page
+    // cannot be read.
     std::optional<QList<DerazUnit>> readPageAgain(DerazDatabase &db, const QByteArrayList &keys,
                                                   const Bastwick::Error &first, Bastwick::Error *error);
     void finish(const std::optional<Bastwick::Error> &error, const std::shared_ptr<DBDatabase> &database);
@@ -142,4 +166,5 @@ private:
     Bastwick::IndexSet m_indexes;
     QString m_exportFolder;
     OutputWrapper m_outputWrapper;
+    DerazExportLeftOut m_leftOut;
 };

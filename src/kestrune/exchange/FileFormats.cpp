@@ -36,6 +36,26 @@ QString sqlQuoted(const QString &text, const QString &quote)
     return quote + inner + quote;
 }
 
+QString sqlText(const QString &text, const QString &quote)
+{
+    QStringList parts;
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c != 0 && c != '\r')
+            continue;
+        if (i > run)
+            parts.append(sqlQuoted(text.mid(run, i - run), quote));
+        parts.append(QStringLiteral("char(%1)").arg(int(c)));
+        run = i + 1;
+    }
+    if (parts.isEmpty())
+        return sqlQuoted(text, quote);
+    if (run < text.size())
+        parts.append(sqlQuoted(text.mid(run), quote));
+    return parts.join(QLatin1String("||"));
+}
+
 QByteArray fileBytes(const QString &text)
 {
     return Bastwick::bytesFromText(text);
@@ -237,11 +257,14 @@ QList<QStringList> csvRecords(const QByteArray &bytes)
 QByteArray jsonText(const QVariant &value)
 {
     const QJsonValue json = QJsonValue::fromVariant(value);
+    QByteArray text;
     if (json.isArray())
-        return QJsonDocument(json.toArray()).toJson(QJsonDocument::Compact);
-    if (json.isObject())
-        return QJsonDocument(json.toObject()).toJson(QJsonDocument::Compact);
-    return {};
+        text = QJsonDocument(json.toArray()).toJson(QJsonDocument::Compact);
+    else if (json.isObject())
+        text = QJsonDocument(json.toObject()).toJson(QJsonDocument::Compact);
+    // Qt's writer leaves U+FEFF as its UTF-8 bytes, which stand for nothing else; outside a
+    // string the text holds none.
+    return text.replace("\xEF\xBB\xBF", "\\ufeff");
 }
 
 namespace {

@@ -21,6 +21,11 @@ QString valueText(const QVariant &value);
 
 // SQL: a literal between the quote text, with the quote doubled inside.
 QString sqlQuoted(const QString &text, const QString &quote);
+// SQL: a text value as sqlQuoted gives it, except for U+0000, which would end the
+// statement for SQLite, and the carriage return, which the sqlite3 shell drops before a
+// line end as it reads the file line by line: each goes in as char(0) or char(13), joined
+// to the quoted runs around it with ||.
+QString sqlText(const QString &text, const QString &quote);
 
 // The bytes of a text in SQL and CSV files: UTF-8, with U+DC80..U+DCFF written as the
 // raw bytes they stand for (see ByteText.h); fileText reads them back.
@@ -62,7 +67,8 @@ QByteArray csvRecord(const QStringList &fields);
 // The records of a CSV text (quoted fields may hold separators and line breaks).
 QList<QStringList> csvRecords(const QByteArray &text);
 
-// JSON text of a value (compact, one line).
+// JSON text of a value (compact, one line). U+FEFF is written as \ufeff: Qt's reader
+// takes it for a byte-order mark at the start of a string and drops it.
 QByteArray jsonText(const QVariant &value);
 
 // An XML property list of a dictionary or array; null members are left out. A text

@@ -200,7 +200,10 @@ void KeyBrowserExchange::operationDidFinishWithError(DerazExportOperation *opera
         emit errorRequested(error->description);
         return;
     }
-    emit exportInfoChanged(tr("Exported to %1").arg(QFileInfo(operation->filePath()).fileName()), db);
+    const QString name = QFileInfo(operation->filePath()).fileName();
+    const QString leftOut = operation->leftOut().text();
+    emit exportInfoChanged(
+        leftOut.isEmpty() ? tr("Exported to %1").arg(name) : tr("Exported to %1; %2").arg(name, leftOut), db);
     emit exportFileReady(operation->filePath());
 }
 

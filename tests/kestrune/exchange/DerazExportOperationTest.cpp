@@ -46,6 +46,19 @@ protected:
             ASSERT_FALSE(raw->run(c).startsWith("ERR:")) << c.first().constData();
     }
 
+    // Sets the strings k0 .. k<count - 1> and answers their names.
+    QSet<QByteArray> fillPlain(int count)
+    {
+        QList<QByteArray> mset{"MSET"};
+        QSet<QByteArray> names;
+        for (int i = 0; i < count; ++i) {
+            mset << "k" + QByteArray::number(i) << "v";
+            names.insert("k" + QByteArray::number(i));
+        }
+        fill({mset});
+        return names;
+    }
+
     // DB0 as the application loads it, key list included.
     std::shared_ptr<DerazDatabase> connectDB0()
     {
@@ -665,16 +678,12 @@ private:
     TestSupport::FakeDerazServer m_fake;
 };
 
+// The server's refusal of a command for a key that holds another type.
+const QByteArray kWrongType = "-WRONGTYPE Operation against a key holding the wrong kind of value\r\n";
+
 TEST_F(DerazExportTest, APageRefusedForATypeChangeIsReadAgainThenKeyByKey)
 {
-    QList<QByteArray> mset{"MSET"};
-    QSet<QByteArray> all;
-    for (int i = 0; i < 20; ++i) {
-        mset << "k" + QByteArray::number(i) << "v";
-        all.insert("k" + QByteArray::number(i));
-    }
-    raw->run(mset);
-    const QByteArray wrongType = "-WRONGTYPE Operation against a key holding the wrong kind of value\r\n";
+    const QSet<QByteArray> all = fillPlain(20);
     const QList<QByteArray> readK7{"GET", "k7"};
     const QList<QByteArray> readK3{"GET", "k3"};
     const struct
@@ -687,9 +696,9 @@ TEST_F(DerazExportTest, APageRefusedForATypeChangeIsReadAgainThenKeyByKey)
         int keyReads;  // ...plus one when the keys were read one by one
         bool k7Exported;
     } cases[] = {
-        {"changed once: the page is read again", wrongType, 1, false, 2, 0, true},
-        {"changed twice: the keys are read one by one", wrongType, 2, false, 2, 1, true},
-        {"keeps changing: that key is left out", wrongType, 1000, false, 2, 1, false},
+        {"changed once: the page is read again", kWrongType, 1, false, 2, 0, true},
+        {"changed twice: the keys are read one by one", kWrongType, 2, false, 2, 1, true},
+        {"keeps changing: that key is left out", kWrongType, 1000, false, 2, 1, false},
         {"any other refusal fails the export", "-ERR out of order\r\n", 1, true, 1, 0, false},
     };
     for (const auto &c : cases) {
@@ -728,6 +737,73 @@ TEST_F(DerazExportTest, APageRefusedForATypeChangeIsReadAgainThenKeyByKey)
         QSet<QByteArray> expected = all;
         if (!c.k7Exported)
             expected.remove("k7");
+        EXPECT_EQ(seen, expected);
+    }
+}
+
+// Keys the file cannot hold are left out, and the export says how many and why: keys of
+// a type other than the five (streams on the server itself; a module's type, named by a
+// proxy in the server's answer to TYPE) and a key whose type changes at every read. A key
+// deleted after the list was loaded is simply gone and not counted.
+TEST_F(DerazExportTest, AnExportSaysWhichKeysItLeftOutAndWhy)
+{
+    const QSet<QByteArray> plain = fillPlain(150);
+    fill({{"XADD", "events", "*", "what", "login"},
+          {"XADD", "audit", "*", "what", "logout"},
+          {"SET", "doc", "{}"},
+          {"SET", "gone", "soon"}});
+    const struct
+    {
+        const char *name;
+        bool throughProxy; // TYPE doc answers ReJSON-RL; every read of k7 is refused
+        QMap<QByteArray, qint64> byType;
+        qint64 typeChanging;
+        QString text;
+    } cases[] = {
+        {"streams on the server", false, {{"stream", 2}}, 0, "2 keys of type stream cannot be exported"},
+        {"several kinds, a page read key by key",
+         true,
+         {{"stream", 2}, {"ReJSON-RL", 1}},
+         1,
+         "2 keys of type stream and 1 key of type ReJSON-RL cannot be exported; 1 key kept changing its "
+         "type while it was read and was left out"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        RewritingProxy proxy(DerazTest::redis().port(), [&](const QList<QByteArray> &command) {
+            if (command == QList<QByteArray>{"TYPE", "doc"})
+                return std::optional<QByteArray>("+ReJSON-RL\r\n");
+            if (command == QList<QByteArray>{"GET", "k7"})
+                return std::optional<QByteArray>(kWrongType);
+            return std::optional<QByteArray>();
+        });
+        auto through = DerazTest::connectTo(DerazTest::redis().host(),
+                                            c.throughProxy ? proxy.port() : DerazTest::redis().port());
+        ASSERT_FALSE(through.error) << qPrintable(DerazTest::describe(through.error));
+        auto db = through.db(0);
+        ASSERT_TRUE(db);
+        ASSERT_EQ(db->numberOfKeys(), 154);
+        raw->run({"DEL", "gone"});
+
+        const QString path = dir.path(QStringLiteral("left-out.json"));
+        auto operation = std::make_shared<DerazExportOperation>(db->dbExport(), path);
+        Delegate delegate;
+        runOperation(operation, DBExportTypeJSON, delegate);
+        fill({{"SET", "gone", "soon"}}); // for the next case's key list
+        ASSERT_EQ(delegate.finished, 1);
+        ASSERT_FALSE(delegate.error) << qPrintable(DerazTest::describe(delegate.error));
+        EXPECT_EQ(operation->leftOut().byType, c.byType);
+        EXPECT_EQ(operation->leftOut().typeChanging, c.typeChanging);
+        EXPECT_EQ(operation->leftOut().text(), c.text);
+
+        QSet<QByteArray> seen;
+        for (const QByteArray &line : readFile(path).chopped(1).split('\n'))
+            seen.insert(QJsonDocument::fromJson(line).object().begin().key().toUtf8());
+        QSet<QByteArray> expected = plain;
+        if (c.throughProxy)
+            expected.remove("k7");
+        else
+            expected.insert("doc");
         EXPECT_EQ(seen, expected);
     }
 }

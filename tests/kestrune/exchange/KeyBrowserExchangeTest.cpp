@@ -139,6 +139,28 @@ TEST_F(KeyBrowserExchangeTest, EachChosenFormatExportsItsOwnFile)
     EXPECT_EQ(ready.size(), 2);
 }
 
+// A stream cannot go into the file: the export still writes the other keys, and its
+// message line says what it left out.
+TEST_F(KeyBrowserExchangeTest, AnExportThatLeftAKeyOutSaysSoInItsMessage)
+{
+    Raw raw(DerazTest::redis().port());
+    ASSERT_FALSE(raw.run({"XADD", "events", "*", "what", "login"}).startsWith("ERR:"));
+    connected = DerazTest::connectTo(DerazTest::redis().host(), DerazTest::redis().port());
+    current = connected.db(0);
+    ASSERT_TRUE(current);
+    ASSERT_EQ(current->numberOfKeys(), 3);
+
+    QSignalSpy ready(exchange.get(), &KeyBrowserExchange::exportFileReady);
+    QSignalSpy info(exchange.get(), &KeyBrowserExchange::exportInfoChanged);
+    panel->paths = {dir.path("keys.json")};
+    exchange->exportMenu()->actions().at(0)->trigger();
+    ASSERT_TRUE(ready.wait(20000));
+    EXPECT_EQ(info.last().at(0).toString(), "Exported to keys.json; 1 key of type stream cannot be exported");
+    const QByteArray file = readFile(dir.path("keys.json"));
+    EXPECT_EQ(file.count('\n'), 2);
+    EXPECT_FALSE(file.contains("events"));
+}
+
 // Exports and imports go to and come from the same place: both panels start in the
 // export folder.
 TEST_F(KeyBrowserExchangeTest, TheSaveAndOpenPanelsStartInTheExportFolderOrDocuments)

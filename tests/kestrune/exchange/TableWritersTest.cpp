@@ -27,8 +27,12 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QStringConverter>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -46,7 +50,7 @@ public:
     ResultSetPtr executeSQL(const QString &sql, Bastwick::Error *error) override
     {
         static const QRegularExpression select(
-            QStringLiteral("^SELECT \\* FROM (\\w+)\\s*(?:LIMIT (\\d+) OFFSET (\\d+))?\\s*$"),
+            QStringLiteral("^SELECT \\* FROM (.+?)\\s*(?:LIMIT (\\d+) OFFSET (\\d+))?\\s*$"),
             QRegularExpression::CaseInsensitiveOption);
         const auto m = select.match(sql);
         if (!m.hasMatch()) {
@@ -69,6 +73,59 @@ public:
 
     QHash<QString, QList<DBTuplePtr>> tables;
     QStringList statements;
+};
+
+// An SQLite database in memory behind the connection interface: runs each statement as
+// SQLite gets it from an engine (the text's bytes, raw bytes as they stand, up to the
+// first U+0000) and reports SQLite's error.
+class SqliteConnection : public DBConnection
+{
+public:
+    SqliteConnection()
+        : DBConnection(nullptr)
+    {
+        sqlite3_open(":memory:", &m_db);
+    }
+    ~SqliteConnection() override { sqlite3_close(m_db); }
+
+    ResultSetPtr executeSQL(const QString &sql, Bastwick::Error *error) override
+    {
+        char *message = nullptr;
+        const int rc =
+            sqlite3_exec(m_db, Bastwick::bytesFromText(sql).constData(), nullptr, nullptr, &message);
+        if (rc != SQLITE_OK)
+            Bastwick::setError(error, Bastwick::Error(QStringLiteral("sqlite"), rc,
+                                                      QString::fromUtf8(message ? message : "")));
+        sqlite3_free(message);
+        return nullptr;
+    }
+
+    // The texts of the first column of a query, raw bytes kept; an error text when the
+    // query cannot run.
+    QStringList column(const QString &sql)
+    {
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
+            return {QStringLiteral("<bad query: %1>").arg(QString::fromUtf8(sqlite3_errmsg(m_db)))};
+        QStringList out;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            const auto *text = static_cast<const char *>(sqlite3_column_blob(stmt, 0));
+            out.append(Bastwick::textFromBytes(QByteArray(text, sqlite3_column_bytes(stmt, 0))));
+        }
+        sqlite3_finalize(stmt);
+        return out;
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+// A table of an engine that knows its schema: its SQL file creates it.
+class EngineTable : public DBTable
+{
+public:
+    using DBTable::DBTable;
+    QString createTableSQL() const override { return createTableSQLString(); }
 };
 
 // Keeps the rows handed to it.
@@ -156,9 +213,9 @@ TEST_F(TableWriters, EachWriterIsByteExactOnASmallTable)
     EXPECT_EQ(exportTable(0, users),
               "DROP TABLE IF EXISTS 'users';\n"
               ";\n"
-              "insert into users('id','name','vip')  values(1,'Ann',1);\n"
-              "insert into users('id','name','vip')  values(2,null,0);\n"
-              "insert into users('id','name','vip')  values(3,'O''Brien <&> \"x\", y',null);\n");
+              "insert into 'users'('id','name','vip')  values(1,'Ann',1);\n"
+              "insert into 'users'('id','name','vip')  values(2,null,0);\n"
+              "insert into 'users'('id','name','vip')  values(3,'O''Brien <&> \"x\", y',null);\n");
     EXPECT_EQ(exportTable(10, users),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
               "  <table name=\"users\">\n"
@@ -313,10 +370,10 @@ QStringList sqlTextLiterals(const QString &statement)
     return out;
 }
 
-// Imports the file through the kit and answers the "value" texts read back: the quoted
-// texts of the SQL insert statements (type 0), else each row's "value".
+// Imports the file through the kit and answers the texts read back: the quoted texts of
+// the SQL insert statements (type 0), else each row's member named column.
 QStringList importValues(RecordingImport &kit, MemoryConnection &connection, int type, const QString &path,
-                         Bastwick::Error *error)
+                         Bastwick::Error *error, const QString &column = QStringLiteral("value"))
 {
     kit.tableName.clear();
     kit.rows.clear();
@@ -329,7 +386,7 @@ QStringList importValues(RecordingImport &kit, MemoryConnection &connection, int
                 read += sqlTextLiterals(statement);
     } else {
         for (const QVariant &r : std::as_const(kit.rows))
-            read.append(r.toMap().value("value").toString());
+            read.append(r.toMap().value(column).toString());
     }
     return read;
 }
@@ -386,20 +443,65 @@ QList<std::pair<const char *, QString>> awkwardValues()
         {"the word null", QStringLiteral("null")},
         {"bytes that are not UTF-8", Bastwick::textFromBytes(QByteArray("ab\x80\xc3(\xff\xfe") + high)},
         {"raw bytes beside a CR", Bastwick::textFromBytes(QByteArray("\r\xc0\r\n\x01"))},
+        {"U+0000 between letters", QStringLiteral("a") + chars({0}) + QStringLiteral("b")},
+        {"U+0000 alone", chars({0})},
+        {"U+FEFF at the start", chars({0xfeff}) + QStringLiteral("x")},
     };
 }
 
-// Every value the table writers accept reads back unchanged through the matching reader.
+// A table named, and with columns named, with quotes of both kinds, a blank, a ";" and
+// a keyword, holding one row for each awkward value (its position in the order column).
+struct AwkwardTable
+{
+    static inline const QString name = QStringLiteral("it's \"awkward\"; names");
+    static inline const QString order = QStringLiteral("order");
+    static inline const QString value = QStringLiteral("the 'value', \"quoted\"");
+
+    AwkwardTable(const std::shared_ptr<DBDatabase> &db, MemoryConnection &connection)
+        : values(awkwardValues())
+        , table(std::make_shared<EngineTable>(db, name))
+    {
+        table->setFields({field(order, false), field(value, true)});
+        QList<DBTuplePtr> rows;
+        for (qsizetype i = 0; i < values.size(); ++i)
+            rows.append(row({{order, int(i)}, {value, values.at(i).second}}));
+        connection.tables.insert(name, rows);
+        auto tables = db->tables();
+        tables.append(table);
+        db->setTables(tables);
+    }
+
+    // The query that reads the values back in order, or their bytes in hexadecimal.
+    static QString select(bool hex = false)
+    {
+        const QString column = DBTable::quotedIdentifier(value);
+        return QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+            .arg(hex ? QStringLiteral("hex(%1)").arg(column) : column, DBTable::quotedIdentifier(name),
+                 DBTable::quotedIdentifier(order));
+    }
+
+    QList<std::pair<const char *, QString>> values;
+    std::shared_ptr<DBTable> table;
+};
+
+// Runs an SQL file through the SQL reader into an SQLite database, and answers the
+// awkward table's values as SQLite then holds them.
+QStringList sqliteValues(const QString &path, Bastwick::Error *error)
+{
+    auto sqlite = std::make_shared<SqliteConnection>();
+    auto engine = std::make_shared<DBDatabase>(sqlite, QStringLiteral("engine"));
+    DBImport kit(engine);
+    if (!DBFileImport::importAtPath(kit, {path}, error))
+        return {};
+    return sqlite->column(AwkwardTable::select());
+}
+
+// Every value the table writers accept reads back unchanged through the matching reader,
+// in a table whose name and column names need quoting; an SQL file runs in SQLite.
 TEST_F(TableWriters, AwkwardValuesReadBackThroughEveryFormat)
 {
-    const auto values = awkwardValues();
-    auto awkward = std::make_shared<DBTable>(db, QStringLiteral("awkward"));
-    awkward->setFields({field("id", false), field("value", true)});
-    db->setTables({users, empty, awkward});
-    QList<DBTuplePtr> rows;
-    for (qsizetype i = 0; i < values.size(); ++i)
-        rows.append(row({{"id", int(i)}, {"value", values.at(i).second}}));
-    connection->tables.insert("awkward", rows);
+    const AwkwardTable awkward(db, *connection);
+    const auto &values = awkward.values;
     config->setIsCSVExportIncludeColumnHeader(true);
 
     auto kit = std::make_shared<RecordingImport>(db);
@@ -407,20 +509,56 @@ TEST_F(TableWriters, AwkwardValuesReadBackThroughEveryFormat)
     for (const int type : {0, 8, 9, 10, 11}) {
         const QString ext = DBExportFacade::writerForType(*registry, type)->ext();
         SCOPED_TRACE(qPrintable(ext));
-        const QString path = dir.path(QStringLiteral("back-%1/awkward.%2").arg(type).arg(ext));
+        const QString path = dir.path(QStringLiteral("back-%1/%2.%3").arg(type).arg(awkward.name, ext));
         Bastwick::Error error;
-        if (!DBExportFacade::exportTableToFile(*registry, awkward, path, nullptr, type, &error)) {
+        if (!DBExportFacade::exportTableToFile(*registry, awkward.table, path, nullptr, type, &error)) {
             ADD_FAILURE() << "not written: " << qPrintable(error.toString());
             continue;
         }
-        const QStringList read = importValues(*kit, *connection, type, path, &error);
+        const QStringList read = type == 0
+                                     ? sqliteValues(path, &error)
+                                     : importValues(*kit, *connection, type, path, &error, awkward.value);
         if (read.size() != values.size()) {
-            ADD_FAILURE() << read.size() << " values read back: " << qPrintable(error.toString());
+            ADD_FAILURE() << read.size() << " values read back: " << qPrintable(error.toString()) << " "
+                          << qPrintable(read.value(0));
             continue;
         }
         for (qsizetype i = 0; i < values.size(); ++i)
             EXPECT_EQ(visible(read.at(i)), visible(values.at(i).second)) << values.at(i).first;
     }
+}
+
+// The SQL file of the awkward table runs in the sqlite3 shell as it stands, and the shell,
+// which reads the file line by line, stores every value unchanged.
+TEST_F(TableWriters, SqlFileRunsInTheSqliteShell)
+{
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (shell.isEmpty())
+        GTEST_SKIP() << "the sqlite3 shell is not installed";
+    const AwkwardTable awkward(db, *connection);
+    const QString path = dir.path(QStringLiteral("shell/awkward.sql"));
+    Bastwick::Error error;
+    ASSERT_TRUE(DBExportFacade::exportTableToFile(*registry, awkward.table, path, nullptr, 0, &error))
+        << qPrintable(error.toString());
+
+    const QString database = dir.path(QStringLiteral("shell/awkward.sqlite"));
+    QProcess run;
+    run.setStandardInputFile(path);
+    run.start(shell, {QStringLiteral("-bail"), database});
+    ASSERT_TRUE(run.waitForFinished(60000));
+    EXPECT_EQ(run.exitCode(), 0);
+    EXPECT_EQ(run.readAllStandardError(), QByteArray());
+
+    QProcess query;
+    query.start(shell, {database, AwkwardTable::select(true)});
+    ASSERT_TRUE(query.waitForFinished(60000));
+    QByteArrayList hex = query.readAllStandardOutput().split('\n');
+    hex.removeLast();
+    ASSERT_EQ(hex.size(), awkward.values.size()) << query.readAllStandardError().constData();
+    for (qsizetype i = 0; i < hex.size(); ++i)
+        EXPECT_EQ(visible(Bastwick::textFromBytes(QByteArray::fromHex(hex.at(i)))),
+                  visible(awkward.values.at(i).second))
+            << awkward.values.at(i).first;
 }
 
 // Plain-text files (SQL, JSON, CSV) are read with their encoding detected: a byte-order
@@ -600,8 +738,8 @@ TEST_F(TableWriters, SqlQuotesATextWhateverItsField)
     connection->tables.insert("users", {row({{"id", "1); DROP TABLE users; --"}, {"name", "Ann"}})});
     EXPECT_EQ(exportTable(0, users), "DROP TABLE IF EXISTS 'users';\n"
                                      ";\n"
-                                     "insert into users('id','name','vip')  values('1); DROP TABLE users; "
-                                     "--','Ann',null);\n");
+                                     "insert into 'users'('id','name','vip')  values('1); DROP TABLE "
+                                     "users; --','Ann',null);\n");
 }
 
 // Files as earlier versions wrote them still read: plain XML columns, and a property

@@ -74,23 +74,38 @@ QString logConsoleReply(const DerazReply &reply)
     }
 }
 
-// The type code of a TYPE reply's text, or -1.
-int typeCodeOfText(bool isText, const QByteArray &text)
+// The text of a TYPE reply, or nothing when the reply is no text.
+std::optional<QByteArray> typeText(const DerazReply &reply)
 {
-    static const QByteArrayList names = {"string", "hash", "list", "set", "zset"};
-    return isText ? int(names.indexOf(text)) : -1;
+    if (reply.isStatus() || reply.kind() == DerazReply::Kind::String)
+        return reply.text();
+    return std::nullopt;
 }
 
-int typeCode(const DerazReply &reply)
-{
-    return typeCodeOfText(reply.isStatus() || reply.kind() == DerazReply::Kind::String, reply.text());
-}
-
-int typeCode(const DerazRawReply &reply)
+std::optional<QByteArray> typeText(const DerazRawReply &reply)
 {
     const DerazReply::Kind kind = reply.kind();
-    const bool isText = kind == DerazReply::Kind::Status || kind == DerazReply::Kind::String;
-    return typeCodeOfText(isText, isText ? reply.toText() : QByteArray());
+    if (kind == DerazReply::Kind::Status || kind == DerazReply::Kind::String)
+        return reply.toText();
+    return std::nullopt;
+}
+
+// The type code of a TYPE reply, or -1.
+template <typename Reply> int typeCode(const Reply &reply)
+{
+    static const QByteArrayList names = {"string", "hash", "list", "set", "zset"};
+    const std::optional<QByteArray> text = typeText(reply);
+    return text ? int(names.indexOf(*text)) : -1;
+}
+
+// The type a TYPE reply names for a key a read passes over: nothing for a key that is
+// gone ("none"), empty for an answer that names no type.
+template <typename Reply> std::optional<QByteArray> otherTypeName(const Reply &reply)
+{
+    const std::optional<QByteArray> text = typeText(reply);
+    if (text && *text == "none")
+        return std::nullopt;
+    return text.value_or(QByteArray());
 }
 
 DerazArgv valueCommand(int type, const QByteArray &key)
@@ -1130,8 +1145,10 @@ void DerazDatabase::runOnQueueAndWait(const std::function<void()> &block)
 // --- Reading ----------------------------------------------------------------------------
 
 QList<DerazUnit> DerazDatabase::readUnits(HiredisClient &client, const QByteArrayList &keys,
-                                          Bastwick::Error *error, bool described, TypeChanged typeChanged)
+                                          Bastwick::Error *error, bool described, TypeChanged typeChanged,
+                                          QList<OtherTypeKey> *otherTypes)
 {
+    QList<OtherTypeKey> passedOver;
     QList<DerazUnit> units;
     if (auto selectError = ensureSelected(client)) {
         Bastwick::setError(error, *selectError);
@@ -1149,8 +1166,11 @@ QList<DerazUnit> DerazDatabase::readUnits(HiredisClient &client, const QByteArra
         units.reserve(n);
         for (qsizetype i = 0; i < n; ++i) {
             const int type = typeCode(types.at(i));
-            if (type < 0)
+            if (type < 0) {
+                if (auto name = otherTypeName(types.at(i)))
+                    passedOver.append({keys.at(i), *name});
                 continue;
+            }
             const DerazRawReply ttl = types.at(n + i);
             if (!ttl.isInteger())
                 return std::optional(derazError(
@@ -1181,11 +1201,14 @@ QList<DerazUnit> DerazDatabase::readUnits(HiredisClient &client, const QByteArra
         Bastwick::setError(error, *failure);
         return {};
     }
+    if (otherTypes)
+        *otherTypes = std::move(passedOver);
     return units;
 }
 
 std::optional<DerazUnit> DerazDatabase::readUnit(HiredisClient &client, const QByteArray &key,
-                                                 Bastwick::Error *error, TypeChanged typeChanged)
+                                                 Bastwick::Error *error, TypeChanged typeChanged,
+                                                 std::optional<QByteArray> *otherType)
 {
     if (auto selectError = ensureSelected(client)) {
         Bastwick::setError(error, *selectError);
@@ -1199,8 +1222,11 @@ std::optional<DerazUnit> DerazDatabase::readUnit(HiredisClient &client, const QB
     }
     const DerazReply &exec = first.constLast();
     const int type = typeCode(exec.at(0));
-    if (type < 0)
+    if (type < 0) {
+        if (otherType)
+            *otherType = otherTypeName(exec.at(0));
         return std::nullopt;
+    }
     if (!exec.at(1).isInteger()) {
         Bastwick::setError(
             error, derazError(1, QStringLiteral("unexpected reply to TTL: %1").arg(logReply(exec.at(1)))));
@@ -1231,7 +1257,8 @@ std::optional<DerazUnit> DerazDatabase::readUnit(HiredisClient &client, const QB
     return unit;
 }
 
-QList<DerazUnit> DerazDatabase::derazUnitsFromKeys(const QByteArrayList &keys, Bastwick::Error *error)
+QList<DerazUnit> DerazDatabase::derazUnitsFromKeys(const QByteArrayList &keys, Bastwick::Error *error,
+                                                   QList<OtherTypeKey> *otherTypes)
 {
     QList<DerazUnit> units;
     auto connection = derazConnection();
@@ -1239,7 +1266,8 @@ QList<DerazUnit> DerazDatabase::derazUnitsFromKeys(const QByteArrayList &keys, B
         Bastwick::setError(error, derazError(1, QStringLiteral("server connect failed!")));
         return units;
     }
-    runOnQueueAndWait([&] { units = readUnits(*connection->deraz(), keys, error); });
+    runOnQueueAndWait(
+        [&] { units = readUnits(*connection->deraz(), keys, error, true, TypeChanged::Fails, otherTypes); });
     return units;
 }
 
@@ -1248,21 +1276,24 @@ void DerazDatabase::derazUnitsFromKeysQueued(const QByteArrayList &keys, UnitsRe
     auto self = std::static_pointer_cast<DerazDatabase>(shared_from_this());
     auto connection = derazConnection();
     if (!connection || !connection->deraz()) {
-        done({}, derazError(1, QStringLiteral("server connect failed!")));
+        done({}, {}, derazError(1, QStringLiteral("server connect failed!")));
         return;
     }
     connection->queue()->async([self, connection, keys, done = std::move(done)] {
         Bastwick::Error error;
         QList<DerazUnit> units;
+        QList<OtherTypeKey> otherTypes;
         if (HiredisClient *client = connection->deraz())
-            units = self->readUnits(*client, keys, &error, false);
+            units = self->readUnits(*client, keys, &error, false, TypeChanged::Fails, &otherTypes);
         else
             error = derazError(1, QStringLiteral("server connect failed!"));
-        done(std::move(units), error.description.isEmpty() ? std::nullopt : std::optional(error));
+        done(std::move(units), std::move(otherTypes),
+             error.description.isEmpty() ? std::nullopt : std::optional(error));
     });
 }
 
-std::optional<DerazUnit> DerazDatabase::derazUnitFromKey(const QByteArray &key, Bastwick::Error *error)
+std::optional<DerazUnit> DerazDatabase::derazUnitFromKey(const QByteArray &key, Bastwick::Error *error,
+                                                         std::optional<QByteArray> *otherType)
 {
     std::optional<DerazUnit> unit;
     auto connection = derazConnection();
@@ -1270,7 +1301,8 @@ std::optional<DerazUnit> DerazDatabase::derazUnitFromKey(const QByteArray &key, 
         Bastwick::setError(error, derazError(1, QStringLiteral("server connect failed!")));
         return unit;
     }
-    runOnQueueAndWait([&] { unit = readUnit(*connection->deraz(), key, error); });
+    runOnQueueAndWait(
+        [&] { unit = readUnit(*connection->deraz(), key, error, TypeChanged::Fails, otherType); });
     return unit;
 }
 

@@ -68,17 +68,31 @@ public:
     std::shared_ptr<DBExport> dbExport() override;
 
     // --- Reading ----------------------------------------------------------------------
+    // A key a read passed over because the server holds it as none of the five types (a
+    // stream, a module's type): its name and the type the server named (empty when the
+    // server's answer named none).
+    struct OtherTypeKey
+    {
+        QByteArray key;
+        QByteArray type;
+    };
     // Synchronous batch read of the records of the keys, in key order (keys of other
-    // types or gone are skipped). Runs in the connection's queue (waiting for its turn
-    // when called from another thread). On failure answers what it has and sets error.
-    QList<DerazUnit> derazUnitsFromKeys(const QByteArrayList &keys, Bastwick::Error *error = nullptr);
-    std::optional<DerazUnit> derazUnitFromKey(const QByteArray &key, Bastwick::Error *error = nullptr);
+    // types or gone are skipped; otherTypes, when given, receives those of other types).
+    // Runs in the connection's queue (waiting for its turn when called from another
+    // thread). On failure answers what it has and sets error.
+    QList<DerazUnit> derazUnitsFromKeys(const QByteArrayList &keys, Bastwick::Error *error = nullptr,
+                                        QList<OtherTypeKey> *otherTypes = nullptr);
+    // The same for one key; otherType, when given, receives the type of a key passed over
+    // for its type, and nothing for a key that is gone.
+    std::optional<DerazUnit> derazUnitFromKey(const QByteArray &key, Bastwick::Error *error = nullptr,
+                                              std::optional<QByteArray> *otherType = nullptr);
     // The batch read queued on the connection's queue, after the work queued before it:
-    // done gets the records, and the error or nothing, on that queue; without a connection
-    // it gets the error at once, before this returns. A caller on another thread can work
-    // on one batch while the next one is read. The records are for writing out, not for
-    // showing: they have no Value column's text.
-    using UnitsRead = std::function<void(QList<DerazUnit> units, std::optional<Bastwick::Error> error)>;
+    // done gets the records, the keys passed over for their type, and the error or nothing,
+    // on that queue; without a connection it gets the error at once, before this returns.
+    // A caller on another thread can work on one batch while the next one is read. The
+    // records are for writing out, not for showing: they have no Value column's text.
+    using UnitsRead = std::function<void(QList<DerazUnit> units, QList<OtherTypeKey> otherTypes,
+                                         std::optional<Bastwick::Error> error)>;
     void derazUnitsFromKeysQueued(const QByteArrayList &keys, UnitsRead done);
     // The pages and the key-info read: a key whose type changed between the read of its
     // type and the read of its values comes as a record without values (a string without
@@ -227,9 +241,11 @@ private:
     enum class TypeChanged { Fails, LeavesRecordWithoutValues };
     // Without described, the records have no Value column's text (see DerazUnit).
     QList<DerazUnit> readUnits(HiredisClient &client, const QByteArrayList &keys, Bastwick::Error *error,
-                               bool described = true, TypeChanged typeChanged = TypeChanged::Fails);
+                               bool described = true, TypeChanged typeChanged = TypeChanged::Fails,
+                               QList<OtherTypeKey> *otherTypes = nullptr);
     std::optional<DerazUnit> readUnit(HiredisClient &client, const QByteArray &key, Bastwick::Error *error,
-                                      TypeChanged typeChanged = TypeChanged::Fails);
+                                      TypeChanged typeChanged = TypeChanged::Fails,
+                                      std::optional<QByteArray> *otherType = nullptr);
     void fetchPage(bool query, const Bastwick::IndexSet &indexes, UnitsSuccess success, Failure failure);
     // Deletes the keys in one transaction; removed, when given, receives how many the
     // server removed, before the completion runs.

@@ -205,10 +205,14 @@ DBTable::FieldList DBTable::fieldsExcludeKeys()
 
 QString DBTable::insertSQLColsString() const
 {
+    const QString quote = seperatorStr();
     QStringList cols;
     cols.reserve(m_fields.size());
-    for (const DBFieldPtr &f : m_fields)
-        cols.append(seperatorStr() + f->name() + seperatorStr());
+    for (const DBFieldPtr &f : m_fields) {
+        QString name = f->name();
+        name.replace(quote, quote + quote);
+        cols.append(quote + name + quote);
+    }
     return cols.join(QLatin1Char(','));
 }
 

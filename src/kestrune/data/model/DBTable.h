@@ -99,7 +99,8 @@ public:
     // "name" with every double quote doubled.
     static QString quotedIdentifier(const QString &name);
     QString seperatorStr() const { return QStringLiteral("'"); }
-    // The column names joined by ",", each wrapped in the separator: 'a','b'.
+    // The column names joined by ",", each wrapped in the separator with the separator
+    // doubled inside, so any name stays one name: 'a','it''s'.
     QString insertSQLColsString() const;
     QString description() const { return m_name; }
 
