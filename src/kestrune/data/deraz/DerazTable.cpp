@@ -22,6 +22,9 @@
 
 namespace {
 
+// The key condition's start, which every row meets until a key's term is added.
+const QString kEveryRow = QStringLiteral(" 1=1 ");
+
 QString quoted(const QString &text)
 {
     return QLatin1Char('\'') + DerazTable::valueFormat(text) + QLatin1Char('\'');
@@ -170,7 +173,7 @@ std::optional<QString> DerazTable::keyWhereStringWithData(const QVariantMap &row
         }
         return Bastwick::format(" rowid = %ld ", rowid);
     }
-    QString condition = QStringLiteral(" 1=1 ");
+    QString condition = kEveryRow;
     for (const DBFieldPtr &field : keyFields) {
         const QVariant value = row.value(field->name());
         if (Bastwick::isNilOrNull(value)) {
@@ -209,6 +212,13 @@ std::optional<QString> DerazTable::buildUpdateSQLWithData(const QVariantMap &row
     const auto condition = keyWhereStringWithData(row);
     if (!condition)
         return std::nullopt;
+    // A condition from which every key was passed over (an auto-increment key without a
+    // value) holds for every row: such an update would change the whole table.
+    if (*condition == kEveryRow) {
+        XXXLog(
+            Bastwick::format("buildUpdateSQLWithData: no key value, so no row to update, table =%@", name()));
+        return std::nullopt;
+    }
     QStringList assignments;
     for (const DBFieldPtr &field : fields()) {
         if (field->isKey())
