@@ -545,6 +545,13 @@ TEST_F(KeyTreeController, DoubleClickingAKeyThatCannotBeReadShowsWhy)
              commandIn(0, {"DEL", "user/1"});
          },
          QStringLiteral("no longer exists")},
+        // A key of a type the application cannot show is there all the same.
+        {"key of another type",
+         [] {
+             commandIn(0, {"DEL", "user/1"});
+             commandIn(0, {"XADD", "user/1", "*", "what", "login"});
+         },
+         QStringLiteral("This key is of type stream, which cannot be shown or edited here")},
         {"server stopped answering",
          [] {
              // The operations of the connection give up after one second instead of one minute.

@@ -108,6 +108,15 @@ template <typename Reply> std::optional<QByteArray> otherTypeName(const Reply &r
     return text.value_or(QByteArray());
 }
 
+// The error of a key held as none of the five types, naming the type the server gave.
+Bastwick::Error otherTypeError(const QByteArray &type)
+{
+    const QString name = type.isEmpty() ? QStringLiteral("unknown") : Bastwick::logText(type, 64);
+    return derazError(1, QStringLiteral("This key is of type %1, which cannot be shown or edited here: "
+                                        "only strings, hashes, lists, sets and sorted sets can.")
+                             .arg(name));
+}
+
 DerazArgv valueCommand(int type, const QByteArray &key)
 {
     switch (type) {
@@ -1366,17 +1375,22 @@ void DerazDatabase::fetchKeyInfo(const QByteArray &key, UnitSuccess success, Fai
         postFailure(failure, noConnectionError());
         return;
     }
-    connection->queue()->async(
-        [self, connection, key, success = std::move(success), failure = std::move(failure)] {
-            Bastwick::Error error;
-            std::optional<DerazUnit> unit;
-            if (HiredisClient *client = connection->deraz())
-                unit = self->readUnit(*client, key, &error, TypeChanged::LeavesRecordWithoutValues);
-            else
-                error = derazError(1, QStringLiteral("server connect failed!"));
-            const bool failed = !error.domain.isEmpty();
-            postOutcome(success, failure, unit, failed, error);
-        });
+    connection->queue()->async([self, connection, key, success = std::move(success),
+                                failure = std::move(failure)] {
+        Bastwick::Error error;
+        std::optional<DerazUnit> unit;
+        std::optional<QByteArray> otherType;
+        if (HiredisClient *client = connection->deraz())
+            unit = self->readUnit(*client, key, &error, TypeChanged::LeavesRecordWithoutValues, &otherType);
+        else
+            error = derazError(1, QStringLiteral("server connect failed!"));
+        // A key of a type outside the five (a stream, a module's type) is there, but
+        // cannot be shown: say so rather than answer as if it were gone.
+        if (!unit && otherType && error.domain.isEmpty())
+            error = otherTypeError(*otherType);
+        const bool failed = !error.domain.isEmpty();
+        postOutcome(success, failure, unit, failed, error);
+    });
 }
 
 // --- Commands, query, import, select ------------------------------------------------------
