@@ -119,8 +119,12 @@ void DBProfileDetailViewController::awakeFromNib()
 {
     X3CommonViewController::awakeFromNib();
     bindConfig();
-    DBProfileStateManager::sharedInstance().state()->addDelegate<DBProfileStateDelegate>(
-        this, Bastwick::mainQueue());
+    // Join at once: the state adds observers on its own queue, later, and the list's
+    // first fetch may announce its selection before then; the form would miss it and go
+    // on showing a blank profile beside the selected row.
+    const std::shared_ptr<DBProfileState> state = DBProfileStateManager::sharedInstance().state();
+    state->moduleQueue()->sync(
+        [&] { state->addDelegate<DBProfileStateDelegate>(this, Bastwick::mainQueue()); });
     m_joinedState = true;
     Bastwick::NotificationCenter::defaultCenter().addObserver(this, kDBConnectServerStatusMsg,
                                                               [this](const auto &) { hideActivityView(); });
