@@ -217,16 +217,18 @@ public:
 
 Q_COREAPP_STARTUP_FUNCTION(watchEventLoop)
 
+// The queues, like their pool, live for the whole process: a worker may still post to
+// them while the process exits and its statics are destroyed.
 DispatchQueue *mainQueue()
 {
-    static MainQueue queue;
-    return &queue;
+    static auto *const queue = new MainQueue;
+    return queue;
 }
 
 DispatchQueue *globalQueue()
 {
-    static GlobalQueue queue;
-    return &queue;
+    static auto *const queue = new GlobalQueue;
+    return queue;
 }
 
 QThreadPool *dispatchPool()

@@ -123,8 +123,8 @@ void DBProfileDetailViewController::awakeFromNib()
     // first fetch may announce its selection before then; the form would miss it and go
     // on showing a blank profile beside the selected row.
     const std::shared_ptr<DBProfileState> state = DBProfileStateManager::sharedInstance().state();
-    state->moduleQueue()->sync(
-        [&] { state->addDelegate<DBProfileStateDelegate>(this, Bastwick::mainQueue()); });
+    state->addDelegate<DBProfileStateDelegate>(this, Bastwick::mainQueue());
+    state->deactivate();
     m_joinedState = true;
     Bastwick::NotificationCenter::defaultCenter().addObserver(this, kDBConnectServerStatusMsg,
                                                               [this](const auto &) { hideActivityView(); });

@@ -195,6 +195,9 @@ void DerazKeysViewController::awakeFromNib()
 {
     X3TreeViewXibController::awakeFromNib();
     dbViewState()->addDelegate<SimpleDBStateDelegate>(this, Bastwick::mainQueue());
+    // Joining runs on the state's queue; wait for it, so the selection of a database
+    // right after the first connection already reaches the screen.
+    dbViewState()->deactivate();
     m_joinedViewState = true;
     registerNotifications();
     connect(treeView(), &Pavisade::OutlineView::doubleClicked, this,

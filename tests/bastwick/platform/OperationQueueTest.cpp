@@ -62,6 +62,9 @@ struct Concurrency
 
 TEST(OperationQueue, MaxConcurrentCountLimitsRunningOperations)
 {
+    // The pool is the process's: a thread that ran an earlier test's last operation may
+    // still be on its way out, and would be counted below.
+    ASSERT_TRUE(waitFor([] { return dispatchPool()->activeThreadCount() == 0; }));
     OperationQueue queue;
     queue.setMaxConcurrentOperationCount(2);
     Gate gate;

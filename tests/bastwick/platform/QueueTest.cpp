@@ -386,6 +386,36 @@ TEST(MainQueueDeathTest, SyncFromAWorkerAfterTheEventLoopEndedReturnsWithoutRunn
         ::testing::ExitedWithCode(0), "the main event loop no longer runs.*returned=1 ran=0");
 }
 
+TEST(MainQueueDeathTest, WorkersThatPostWhileTheProcessExitsDoNotStopIt)
+{
+    // A connection's worker can still answer while the process exits and its statics go
+    // away; reaching the main or global queue then must not stop the program. Run in a
+    // child process that exits while a worker keeps posting.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static std::atomic<int> laps{0};
+            // Registered before the queues are first used, so it runs after they would
+            // be destroyed: the worker goes on posting meanwhile.
+            std::atexit([] {
+                const int seen = laps.load();
+                while (laps.load() < seen + 1000)
+                    std::this_thread::yield();
+            });
+            std::thread([] {
+                for (;;) {
+                    mainQueue()->async(Block());
+                    globalQueue()->async(Block());
+                    ++laps;
+                }
+            }).detach();
+            while (laps.load() < 1000)
+                std::this_thread::yield();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST(After, RunsOnTheMainQueueOnceTheDelayHasPassed)
 {
     QElapsedTimer clock;

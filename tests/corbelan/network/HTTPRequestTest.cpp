@@ -106,6 +106,37 @@ TEST_F(HTTPRequestTest, EnvelopeOutcomes)
     EXPECT_EQ(post.body, QByteArray("k=v+w"));
 }
 
+// A caller that gives no failure callback hears only of success: a reply that says the
+// call failed must not reach its completion as if it were the result.
+TEST_F(HTTPRequestTest, AFailureReplyWithoutAFailureCallbackNeverReachesTheCompletion)
+{
+    const struct
+    {
+        const char *body;
+        bool completes;
+    } cases[] = {
+        {R"({"result":1,"errorCode":"E42","msg":"nope"})", false},
+        {R"({"result":3,"errorCode":"E3","msg":"internal"})", false},
+        {R"({"result":7})", false},
+        {R"({"result":0,"data":[1]})", true},
+    };
+    for (const auto &c : cases) {
+        server.setReply({200, "application/json", c.body, {}, false});
+        for (const bool post : {true, false}) {
+            Calls calls;
+            if (post)
+                HTTPRequest::sendJSONRequestWithURL(url("/post"), QVariantMap{{QStringLiteral("k"), 1}}, {},
+                                                    calls.completion());
+            else
+                HTTPRequest::sendJSONRequestWithURL(url("/get"), {}, calls.completion());
+            // Once the request has let its blocks go, every call it was going to make is made.
+            ASSERT_TRUE(waitFor([&] { return calls.released(); })) << c.body;
+            QMutexLocker lock(&calls.mutex);
+            EXPECT_EQ(calls.completions.size(), c.completes ? 1 : 0) << c.body << (post ? " POST" : " GET");
+        }
+    }
+}
+
 TEST_F(HTTPRequestTest, GetRequestsAndTheURLRule)
 {
     server.setReply({200, "application/json", R"({"result":0})", {}, false});

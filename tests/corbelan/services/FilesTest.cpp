@@ -246,6 +246,30 @@ TEST(FileManager, HeaderImportLines)
     EXPECT_TRUE(fm.findHeaderFilesAtPaths({root + "/missing"}).isEmpty());
 }
 
+// A linked folder is listed by name but never entered: a link back up the tree would
+// otherwise walk the same folders again and again, listing their files once per turn.
+TEST(FileManager, LinkedFoldersAreNeverEntered)
+{
+    TestSupport::TempDir dir;
+    TestSupport::TempDir elsewhere;
+    const QString root = dir.path();
+    for (const char *name : {"Top.h", "top.png", "Inner/Inner.h", "Inner/inner.png"})
+        touch(root + QLatin1Char('/') + QString::fromLatin1(name));
+    touch(elsewhere.path() + QStringLiteral("/Outside.h"));
+    touch(elsewhere.path() + QStringLiteral("/outside.png"));
+    ASSERT_TRUE(QFile::link(root, root + QStringLiteral("/Inner/loop")));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), root + QStringLiteral("/away")));
+    FileManager &fm = FileManager::sharedFileManager();
+
+    EXPECT_EQ(fm.findHeaderFilesAtPaths({root}), (QStringList{"#import \"Top.h\"", "#import \"Inner.h\""}));
+    QStringList pngs = fm.imageFilesAtDirectory(root);
+    ASSERT_FALSE(pngs.isEmpty());
+    EXPECT_EQ(pngs.takeLast(), QString());
+    EXPECT_EQ(sorted(pngs), (QStringList{root + "/Inner/inner.png", root + "/top.png"}));
+    EXPECT_EQ(sorted(fm.unusedImageFilesAtDirectory(root)),
+              (QStringList{root + "/Inner/Inner.h", root + "/Top.h"}));
+}
+
 TEST(FileManager, ImageFilterAndPaths)
 {
     const struct

@@ -129,6 +129,37 @@ TEST(WindowButton, OverlappingNeighboursStayInRolloverWhileThePointerCrosses)
     EXPECT_FALSE(left->isHidden());
 }
 
+// A button removed while the pointer is over it (a toolbar rebuilt, a window restyled)
+// gives its capture back: the rest of its group leaves the rollover look at once
+// instead of keeping it until something resets the count.
+TEST(WindowButton, ADestroyedButtonGivesBackItsCaptureAndItsNeighboursLeaveRollover)
+{
+    ShownWindow shown;
+    QWidget *bar = &shown.window;
+    Images images;
+    auto *held = new TBWindowButton(QSize(14, 14), QStringLiteral("removed"), bar);
+    auto *neighbour = new TBWindowButton(QSize(14, 14), QStringLiteral("removed"), bar);
+    held->move(100, 4);
+    neighbour->move(140, 4);
+    for (TBWindowButton *b : {held, neighbour})
+        images.give(b), b->show();
+    TBWindowButtonGroup *group = held->group();
+    sendMouse(bar, QEvent::MouseMove, QPointF(105, 10), Qt::NoButton);
+    ASSERT_TRUE(held->isPointerInside());
+    ASSERT_EQ(group->numberOfCaptures(), 1);
+    ASSERT_EQ(neighbour->image(), images.rollover);
+
+    delete held;
+    EXPECT_EQ(group->numberOfCaptures(), 0);
+    EXPECT_EQ(neighbour->image(), images.active);
+    // The count starts from nothing for the pointer's next visit.
+    sendMouse(bar, QEvent::MouseMove, QPointF(145, 10), Qt::NoButton);
+    EXPECT_EQ(group->numberOfCaptures(), 1);
+    sendMouse(bar, QEvent::MouseMove, QPointF(300, 10), Qt::NoButton);
+    EXPECT_EQ(group->numberOfCaptures(), 0);
+    EXPECT_EQ(neighbour->image(), images.active);
+}
+
 TEST(WindowButton, TheEndOfALiveResizeClearsTheGroupsCount)
 {
     ShownWindow shown;

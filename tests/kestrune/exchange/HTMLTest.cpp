@@ -66,6 +66,29 @@ TEST(HTMLDocument, NodesKeepTheParsedDocumentAlive)
     EXPECT_EQ(kept.parentNode().nodeName(), "ul");
 }
 
+// gumbo gives a template its own node kind, but it is an element like any other: its
+// name, attributes and children are read as an element's, and searches go through it.
+TEST(HTMLDocument, ATemplateIsReadAsAnElement)
+{
+    const HTMLDocument doc(
+        QStringLiteral("<head><template id=h><title>Inside</title></template></head>"
+                       "<body><template id=t data-k=v><p id=inner>x</p></template></body>"));
+    const HTMLNode t = HTMLQuery::first(HTMLQuery::query(doc, QStringLiteral("#t")));
+    EXPECT_EQ(t.nodeType(), HTMLNode::Element);
+    EXPECT_EQ(t.nodeName(), "template");
+    EXPECT_TRUE(t.nodeValue().isNull());
+    EXPECT_TRUE(t.description().startsWith("<HTMLElement ")) << t.description().toStdString();
+    const HTMLElement element = t.toElement();
+    ASSERT_FALSE(element.isNull());
+    EXPECT_EQ(element.getAttribute("data-k"), "v");
+    EXPECT_TRUE(t.toText().isNull());
+    ASSERT_EQ(t.childNodes().size(), 1);
+    EXPECT_EQ(t.childNodes().first().nodeName(), "p");
+    EXPECT_EQ(ids(HTMLQuery::query(doc, QStringLiteral("p"))), QStringList{"inner"});
+    EXPECT_EQ(HTMLQuery::text(t), "x");
+    EXPECT_EQ(doc.title(), "Inside");
+}
+
 TEST(HTMLQuery, Selectors)
 {
     const HTMLDocument doc(QStringLiteral(

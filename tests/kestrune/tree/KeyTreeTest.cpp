@@ -246,6 +246,28 @@ TEST_F(KeyTreeTest, AFailedConnectShowsOneAlertWithTheServerMessageAndPostsNothi
     EXPECT_EQ(model.rowCount(), 0);
 }
 
+// A refresh keeps the shown connections on screen until their new rows replace them; one
+// whose server no longer answers loses its node instead of going on showing databases
+// and keys it can no longer read. The other connections stay as they are.
+TEST_F(KeyTreeTest, AShownConnectionThatFailsToReconnectLosesItsNode)
+{
+    TestSupport::RedisServer gone;
+    ASSERT_TRUE(gone.start()) << qPrintable(gone.error());
+    setKey("kept");
+    ASSERT_TRUE(connectAndWait(profile()));
+    ASSERT_TRUE(connectAndWait(profile(gone.port())));
+    ASSERT_EQ(model.rowCount(), 2);
+
+    gone.stop();
+    const int before = finished;
+    model.refresh();
+    ASSERT_TRUE(waitFor([&] { return finished == before + 2; }, 20000));
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.nodeForIndex(model.index(0, 0))->value(QStringLiteral("port")).toInt(), server().port());
+    EXPECT_EQ(dbIndex(0).data().toString(), "DB0(1)");
+    EXPECT_EQ(openAlerts().size(), 1) << "the failure is said once";
+}
+
 TEST_F(KeyTreeTest, ReconnectingKeepsOneNodeWithFreshDatabases)
 {
     setKey("a");

@@ -450,6 +450,9 @@ void DerazKeysPageViewController::addDBViewStateObserver()
     if (m_joinedViewState)
         return;
     stateDelegate()->addDelegate<SimpleDBStateDelegate>(this, Bastwick::mainQueue());
+    // Joining runs on the state's queue; wait for it, so an announcement made right after
+    // the screen wakes already reaches it.
+    stateDelegate()->deactivate();
     m_joinedViewState = true;
 }
 

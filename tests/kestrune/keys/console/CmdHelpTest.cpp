@@ -9,6 +9,8 @@
 #include <corbelan/sqlite/XXXRWDatabase.h>
 #include <corbelan/sqlite/XXXRWDatabaseQueue.h>
 
+#include <bastwick/platform/DispatchQueue.h>
+
 #include "support/FreshLocalStore.h"
 #include "support/TestSetup.h"
 #include "support/WaitFor.h"
@@ -22,7 +24,9 @@
 #include <QtWidgets/QTableView>
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -159,6 +163,31 @@ TEST_F(CmdHelpTest, GroupButtons)
     }
     settle();
     EXPECT_EQ(sorted(shown()), (QStringList{"GET", "GETSET", "SET"}));
+
+    // The same, step by step: the earlier query's answer arrives while the later one is
+    // still held up in the database. It is dropped: the table keeps its rows and still
+    // waits for the answer to what was asked last.
+    help->fetchDataByGroup(QStringLiteral("hash"));
+    // Its answer is on its way to the main thread, not yet delivered.
+    ASSERT_TRUE(Bastwick::dispatchPool()->waitForDone(20000));
+    std::promise<void> holding;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::thread blocker([&] {
+        XXXDBManager::sharedXXXDBManager()->queue()->inDatabase([&](XXXRWDatabase *) {
+            holding.set_value();
+            released.wait();
+        });
+    });
+    holding.get_future().wait();
+    help->fetchData();
+    ASSERT_TRUE(TestSupport::waitForMainQueue()); // delivers the earlier answer
+    EXPECT_TRUE(help->isFetching()) << "the answer to the last ask is still out";
+    EXPECT_EQ(sorted(shown()), (QStringList{"GET", "GETSET", "SET"})) << "an overtaken answer was shown";
+    release.set_value();
+    blocker.join();
+    settle();
+    EXPECT_EQ(sorted(shown()), allNames());
 }
 
 TEST_F(CmdHelpTest, SearchFindsAPartOfTheName)
