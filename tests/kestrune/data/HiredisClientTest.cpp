@@ -209,6 +209,84 @@ TEST(HiredisClientTest, GeneratedTransactionReadsItsExecReplyAsASummary)
     redis.flushAll();
 }
 
+// Records every element of the replies it reads, as it is handed over.
+class RecordingElements : public DerazElementReader
+{
+public:
+    struct Seen
+    {
+        qsizetype reply;
+        int depth;
+        qsizetype top;
+        qsizetype index;
+        Kind kind;
+        QByteArray text;
+        qint64 integer;
+        bool operator==(const Seen &) const = default;
+    };
+    explicit RecordingElements(QList<qsizetype> replies)
+        : m_replies(std::move(replies))
+    {
+    }
+    bool reads(qsizetype reply) const override { return m_replies.contains(reply); }
+    void element(qsizetype reply, const DerazReplyElement &e) override
+    {
+        seen.append({reply, e.depth, e.top, e.index, e.kind, e.text.toByteArray(), e.integer});
+    }
+    QList<Seen> seen;
+
+private:
+    QList<qsizetype> m_replies;
+};
+
+TEST(HiredisClientTest, RepliesReadElementByElementHandOverEveryElementInItsPlace)
+{
+    RedisServer &redis = RedisServer::shared();
+    ASSERT_TRUE(redis.isRunning() || redis.start()) << qPrintable(redis.error());
+    redis.flushAll();
+    HiredisClient client;
+    ASSERT_TRUE(client.connect(redis.host(), redis.port()));
+    ASSERT_TRUE(client.commandArgv({"RPUSH", "list", "a", QByteArray("\0b", 2)}).isInteger());
+    ASSERT_TRUE(client.commandArgv({"SET", "s", "v"}).isOK());
+
+    // Two transactions in one batch; both EXEC replies are read element by element, the
+    // plain GET between them as usual.
+    const QList<DerazArgv> commands = {{"MULTI"},     {"GET", "s"},     {"LRANGE", "list", "0", "-1"},
+                                       {"INCR", "s"}, {"EXEC"},         {"GET", "s"},
+                                       {"MULTI"},     {"LLEN", "list"}, {"GET", "absent"},
+                                       {"EXEC"}};
+    RecordingElements elements({4, 9});
+    QList<DerazReply> replies;
+    QString error;
+    ASSERT_TRUE(client.pipelineRaw(
+        commands.size(), [&](qsizetype i) { return commands.at(i); },
+        [&](qsizetype, const DerazRawReply &reply) { replies.append(reply.toReply()); }, &error, -1,
+        &elements))
+        << qPrintable(error);
+    using Seen = RecordingElements::Seen;
+    const QList<Seen> expected = {
+        {4, 1, 0, 0, Kind::String, "v", 0},
+        {4, 1, 1, 1, Kind::Array, {}, 2},
+        {4, 2, 1, 0, Kind::String, "a", 0},
+        {4, 2, 1, 1, Kind::String, QByteArray("\0b", 2), 0},
+        {4, 1, 2, 2, Kind::Error, "ERR value is not an integer or out of range", 0},
+        {9, 1, 0, 0, Kind::Integer, {}, 2},
+        {9, 1, 1, 1, Kind::Nil, {}, 0},
+    };
+    EXPECT_EQ(elements.seen, expected);
+    // The acknowledgements read as they always did; an EXEC reply read this way is a
+    // summary keeping its size and first error; the reply between them is whole.
+    ASSERT_EQ(replies.size(), commands.size());
+    for (const qsizetype queued : {1, 2, 3, 7, 8})
+        EXPECT_EQ(replies.at(queued), DerazReply::status("QUEUED")) << queued;
+    EXPECT_EQ(replies.at(4),
+              DerazReply::array({DerazReply::error("ERR value is not an integer or out of range")}));
+    EXPECT_EQ(replies.at(5), DerazReply::string("v"));
+    EXPECT_EQ(replies.at(9), DerazReply::array({}));
+    EXPECT_EQ(client.commandArgv({"LLEN", "list"}), DerazReply::integer(2)) << "the context is in step";
+    redis.flushAll();
+}
+
 TEST(HiredisClientTest, ReconnectsAfterTheServerKillsTheClientAndSelectsAgain)
 {
     RedisServer &redis = RedisServer::shared();

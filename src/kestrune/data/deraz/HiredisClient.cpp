@@ -9,6 +9,7 @@
 #include <QtCore/QDirIterator>
 #include <QtCore/QFileInfo>
 
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -183,8 +184,19 @@ public:
     // begins (its name is read back from the wire format only until one is found).
     void noteCommandFrom(size_t start)
     {
-        if (m_firstWriteAt < 0 && mayWriteName(commandNameAt(m_bytes, start)))
+        if (m_firstWriteAt >= 0)
+            return;
+        const QByteArrayView name = commandNameAt(m_bytes, start);
+        // A batch repeats a few names (a page read: TYPE, ttl, GET, ...): the last one
+        // found to change nothing is not looked up again.
+        if (name == QByteArrayView(m_lastReading.data(), m_lastReadingSize))
+            return;
+        if (mayWriteName(name)) {
             m_firstWriteAt = m_sentBefore + qint64(start);
+        } else if (size_t(name.size()) <= m_lastReading.size()) {
+            std::memcpy(m_lastReading.data(), name.data(), size_t(name.size()));
+            m_lastReadingSize = name.size();
+        }
     }
     qsizetype unsent() const { return qsizetype(m_bytes.size() - m_sent); }
     const char *unsentData() const { return m_bytes.data() + m_sent; }
@@ -216,6 +228,8 @@ private:
     // the stream offset at which the first command that may write begins (-1: none yet).
     qint64 m_sentBefore = 0;
     qint64 m_firstWriteAt = -1;
+    std::array<char, 16> m_lastReading{};
+    qsizetype m_lastReadingSize = 0;
 };
 
 HiredisClient::HiredisClient()
@@ -523,7 +537,7 @@ DerazReply HiredisClient::roundTrip(const DerazArgv &argv)
     if (!readReply(&raw))
         return DerazReply::noReply(m_lastError);
     DerazReply reply = DerazRawReply::ofReaderObject(raw).toReply();
-    freeReplyObject(raw);
+    DerazRawReply::release(raw);
     return reply;
 }
 
@@ -575,7 +589,7 @@ void HiredisClient::discardPending()
                       .arg(m_pending));
     void *raw = nullptr;
     while (m_pending > 0 && !m_context->err && readReply(&raw))
-        freeReplyObject(raw);
+        DerazRawReply::release(raw);
     forgetPending();
 }
 
@@ -615,7 +629,7 @@ DerazReply HiredisClient::getReply()
         if (m_pending > 0 && --m_pending == 0)
             m_pendingWrite = false;
         DerazReply reply = DerazRawReply::ofReaderObject(raw).toReply();
-        freeReplyObject(raw);
+        DerazRawReply::release(raw);
         return reply;
     }
     int done = 0;
@@ -641,7 +655,7 @@ DerazReply HiredisClient::getReply()
             break;
         }
         collected.append(DerazRawReply::ofReaderObject(raw).toReply());
-        freeReplyObject(raw);
+        DerazRawReply::release(raw);
     }
     if (collected.isEmpty())
         return DerazReply::noReply(QStringLiteral("no reply due"));
@@ -718,7 +732,7 @@ bool HiredisClient::pipelineRaw(const QList<DerazArgv> &commands, const RawVisit
 }
 
 bool HiredisClient::pipelineRaw(qsizetype count, const CommandAt &commandAt, const RawVisitor &visit,
-                                QString *error, qsizetype summarized)
+                                QString *error, qsizetype summarized, DerazElementReader *elements)
 {
     bool empty = false;
     const bool done = pipelineWritten(
@@ -730,7 +744,7 @@ bool HiredisClient::pipelineRaw(qsizetype count, const CommandAt &commandAt, con
                 appendCommand(bytes, argv);
             return !empty;
         },
-        visit, error, summarized);
+        visit, error, summarized, elements);
     if (!done && empty) {
         m_lastError = QStringLiteral("empty command");
         if (error)
@@ -745,7 +759,7 @@ void HiredisClient::appendCommandBytes(std::string &bytes, std::span<const QByte
 }
 
 bool HiredisClient::pipelineWritten(qsizetype count, const CommandWriter &write, const RawVisitor &visit,
-                                    QString *error, qsizetype summarized)
+                                    QString *error, qsizetype summarized, DerazElementReader *elements)
 {
     if (count <= 0)
         return true;
@@ -765,6 +779,7 @@ bool HiredisClient::pipelineWritten(qsizetype count, const CommandWriter &write,
         freeContext();
         return false;
     };
+    const Replies replies{visit, summarized, elements};
     Outgoing out;
     qsizetype made = 0;
     qsizetype answered = 0;
@@ -780,19 +795,37 @@ bool HiredisClient::pipelineWritten(qsizetype count, const CommandWriter &write,
                     return fail(QStringLiteral("the batch was stopped before all its commands were made"));
                 out.noteCommandFrom(start);
             }
-            if (!exchange(out, false, made, answered, visit, summarized))
+            // With every command made, the next turn waits for the replies anyway: this
+            // one only sends.
+            if (!exchange(out, false, made, answered, replies, made < count))
                 return fail(m_lastError);
             continue;
         }
-        if (!exchange(out, true, made, answered, visit, summarized))
+        if (!exchange(out, true, made, answered, replies, true))
             return fail(m_lastError);
     }
     return true;
 }
 
 bool HiredisClient::exchange(Outgoing &out, bool wait, qsizetype made, qsizetype &answered,
-                             const RawVisitor &visit, qsizetype summarized)
+                             const Replies &replies, bool read)
 {
+    if (!read)
+        return out.unsent() == 0 || sendSome(out);
+    if (wait && out.unsent() == 0) {
+        // Nothing left to send: a blocking read, which the socket's timeout (the reply
+        // time limit) bounds, spares a poll per turn.
+        errno = 0;
+        if (redisBufferRead(m_context) != REDIS_OK) {
+            const bool timedOut =
+                !m_withoutTimeLimit && m_replyTimeLimitMs > 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+            m_lastError = timedOut ? timeLimitText(out.writeSent()) : contextError();
+            if (timedOut)
+                XXXLogWarning(m_lastError);
+            return false;
+        }
+        return takeReplies(made, answered, replies);
+    }
     struct pollfd p;
     p.fd = m_context->fd;
     p.events = short(POLLIN | (out.unsent() > 0 ? POLLOUT : 0));
@@ -812,16 +845,8 @@ bool HiredisClient::exchange(Outgoing &out, bool wait, qsizetype made, qsizetype
         XXXLogWarning(m_lastError);
         return false;
     }
-    if ((p.revents & POLLOUT) && out.unsent() > 0) {
-        const ssize_t sent =
-            ::send(p.fd, out.unsentData(), size_t(out.unsent()), MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-            m_lastError = QString::fromLocal8Bit(std::strerror(errno));
-            return false;
-        }
-        if (sent > 0)
-            out.consume(sent);
-    }
+    if ((p.revents & POLLOUT) && out.unsent() > 0 && !sendSome(out))
+        return false;
     if (!(p.revents & (POLLIN | POLLERR | POLLHUP | POLLNVAL)))
         return true;
     // The socket has something to read (or has failed, which the read reports).
@@ -829,22 +854,47 @@ bool HiredisClient::exchange(Outgoing &out, bool wait, qsizetype made, qsizetype
         m_lastError = contextError();
         return false;
     }
-    redisReplyObjectFunctions *const usual = m_context->reader->fn;
+    return takeReplies(made, answered, replies);
+}
+
+bool HiredisClient::sendSome(Outgoing &out)
+{
+    const ssize_t sent =
+        ::send(m_context->fd, out.unsentData(), size_t(out.unsent()), MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+        m_lastError = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    if (sent > 0)
+        out.consume(sent);
+    return true;
+}
+
+bool HiredisClient::takeReplies(qsizetype made, qsizetype &answered, const Replies &replies)
+{
+    redisReader *const reader = m_context->reader;
+    redisReplyObjectFunctions *const usual = reader->fn;
+    DerazRawReply::ElementTarget target;
     while (answered < made) {
-        if (answered == summarized)
-            m_context->reader->fn =
-                static_cast<redisReplyObjectFunctions *>(DerazRawReply::summaryReaderFunctions());
+        const bool summary =
+            answered == replies.summarized || (replies.elements && replies.elements->reads(answered));
+        if (summary) {
+            reader->fn = static_cast<redisReplyObjectFunctions *>(DerazRawReply::summaryReaderFunctions());
+            target = {replies.elements, answered};
+            reader->privdata = &target;
+        }
         void *raw = nullptr;
         const int status = redisGetReplyFromReader(m_context, &raw);
-        m_context->reader->fn = usual;
+        reader->fn = usual;
+        reader->privdata = nullptr;
         if (status != REDIS_OK) {
             m_lastError = contextError();
             return false;
         }
         if (!raw)
             break;
-        visit(answered, DerazRawReply::ofReaderObject(raw));
-        freeReplyObject(raw);
+        replies.visit(answered, DerazRawReply::ofReaderObject(raw));
+        DerazRawReply::release(raw);
         ++answered;
     }
     return true;
