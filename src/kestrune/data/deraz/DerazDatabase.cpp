@@ -25,9 +25,11 @@
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QStringConverter>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <span>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,41 +74,54 @@ QString logConsoleReply(const DerazReply &reply)
     }
 }
 
-// The type code of a TYPE reply's text, or -1.
-int typeCodeOfText(bool isText, const QByteArray &text)
+// The type code of a TYPE answer's text, compared in place, or -1.
+int typeCodeOfView(QByteArrayView text)
 {
-    static const QByteArrayList names = {"string", "hash", "list", "set", "zset"};
-    return isText ? int(names.indexOf(text)) : -1;
+    static constexpr QByteArrayView names[] = {"string", "hash", "list", "set", "zset"};
+    for (int i = 0; i < 5; ++i)
+        if (text == names[i])
+            return i;
+    return -1;
 }
 
 int typeCode(const DerazReply &reply)
 {
-    return typeCodeOfText(reply.isStatus() || reply.kind() == DerazReply::Kind::String, reply.text());
+    const bool isText = reply.isStatus() || reply.kind() == DerazReply::Kind::String;
+    return isText ? typeCodeOfView(reply.text()) : -1;
 }
 
-int typeCode(const DerazRawReply &reply)
+// The command that reads the value of a key of a type, as views (the key's own bytes);
+// empty for no type.
+using ValueCommand = std::array<QByteArrayView, 5>;
+std::span<const QByteArrayView> valueCommandOf(int type, QByteArrayView key, ValueCommand &words)
 {
-    const DerazReply::Kind kind = reply.kind();
-    const bool isText = kind == DerazReply::Kind::Status || kind == DerazReply::Kind::String;
-    return typeCodeOfText(isText, isText ? reply.toText() : QByteArray());
+    switch (type) {
+    case 0:
+        words = {"GET", key};
+        return std::span(words).first(2);
+    case 1:
+        words = {"HGETALL", key};
+        return std::span(words).first(2);
+    case 2:
+        words = {"LRANGE", key, "0", "-1"};
+        return std::span(words).first(4);
+    case 3:
+        words = {"SMEMBERS", key};
+        return std::span(words).first(2);
+    case 4:
+        words = {"ZREVRANGE", key, "0", "-1", "WITHSCORES"};
+        return std::span(words).first(5);
+    }
+    return {};
 }
 
 DerazArgv valueCommand(int type, const QByteArray &key)
 {
-    switch (type) {
-    case 0:
-        return {QByteArrayLiteral("GET"), key};
-    case 1:
-        return {QByteArrayLiteral("HGETALL"), key};
-    case 2:
-        return {QByteArrayLiteral("LRANGE"), key, QByteArrayLiteral("0"), QByteArrayLiteral("-1")};
-    case 3:
-        return {QByteArrayLiteral("SMEMBERS"), key};
-    case 4:
-        return {QByteArrayLiteral("ZREVRANGE"), key, QByteArrayLiteral("0"), QByteArrayLiteral("-1"),
-                QByteArrayLiteral("WITHSCORES")};
-    }
-    return {};
+    ValueCommand words;
+    DerazArgv argv;
+    for (const QByteArrayView word : valueCommandOf(type, key, words))
+        argv.append(word.data() == key.constData() ? key : word.toByteArray());
+    return argv;
 }
 
 // A value reply that fits a string record: bulk text only.
@@ -134,27 +149,38 @@ std::optional<QByteArrayList> listValue(const DerazRawReply &reply)
     return out;
 }
 
+// Fills the record from the answer of its type's read command: the text of a string, the
+// element texts of the other types (nothing: the answer was not of that shape).
+void fillUnit(DerazUnit &unit, const std::optional<QByteArray> &text,
+              const std::optional<QByteArrayList> &list)
+{
+    switch (unit.type()) {
+    case 0:
+        unit.updateStringValues(text);
+        break;
+    case 1:
+        unit.updateHashValues(list);
+        break;
+    case 2:
+        unit.updateListValues(list);
+        break;
+    case 3:
+        unit.updateSetValues(list);
+        break;
+    case 4:
+        unit.updateZSetValues(list);
+        break;
+    }
+}
+
 // Fills the record from the raw reply of its type's read command, copying each element's
 // bytes once (a page may hold values of millions of elements).
 void updateUnit(DerazUnit &unit, const DerazRawReply &reply)
 {
-    switch (unit.type()) {
-    case 0:
-        unit.updateStringValues(textValue(reply));
-        break;
-    case 1:
-        unit.updateHashValues(listValue(reply));
-        break;
-    case 2:
-        unit.updateListValues(listValue(reply));
-        break;
-    case 3:
-        unit.updateSetValues(listValue(reply));
-        break;
-    case 4:
-        unit.updateZSetValues(listValue(reply));
-        break;
-    }
+    if (unit.type() == 0)
+        fillUnit(unit, textValue(reply), std::nullopt);
+    else
+        fillUnit(unit, std::nullopt, listValue(reply));
 }
 
 // EXEC answered another number of results than commands were queued.
@@ -213,42 +239,202 @@ std::optional<Bastwick::Error> execError(const DerazReply &exec, qsizetype queue
     return transactionError({exec}, queued, check);
 }
 
-// Runs [MULTI, commandAt(0 .. count-1), EXEC] and hands EXEC's reply, when it holds one
-// result for each command and none of them is an error, to read while it lives, so the
-// results are taken from the reply without converting it as a whole. Answers the error of
-// the batch, of EXEC's reply (judged as a transaction), or the one read answers.
-using ResultsReader = std::function<std::optional<Bastwick::Error>(const DerazRawReply &exec)>;
-std::optional<Bastwick::Error> readTransaction(HiredisClient &client, qsizetype count,
-                                               const HiredisClient::CommandAt &commandAt,
-                                               const ResultsReader &read)
+// Takes the results of a transaction from its EXEC reply (the reply at position count + 1
+// of the batch [MULTI, count commands, EXEC]) as they arrive: no object is built for them.
+class ExecResults : public DerazElementReader
 {
+public:
+    explicit ExecResults(qsizetype count)
+        : m_exec(count + 1)
+    {
+    }
+    bool reads(qsizetype reply) const override { return reply == m_exec; }
+    void element(qsizetype, const DerazReplyElement &element) override { take(element); }
+
+protected:
+    virtual void take(const DerazReplyElement &element) = 0;
+
+private:
+    const qsizetype m_exec;
+};
+
+// Writes command index (from 0) of a transaction's body into the bytes that go out.
+using BodyWriter = std::function<void(qsizetype index, std::string &bytes)>;
+
+// Runs [MULTI, body(0 .. count-1), EXEC], the results of EXEC taken by results as they
+// arrive, and calls read when EXEC's reply holds one result for each command and none of
+// them is an error. Answers the error of the batch, of EXEC's reply (judged as a
+// transaction), or the one read answers.
+using ResultsReader = std::function<std::optional<Bastwick::Error>()>;
+std::optional<Bastwick::Error> readTransaction(HiredisClient &client, qsizetype count, const BodyWriter &body,
+                                               ExecResults &results, const ResultsReader &read)
+{
+    static const QByteArrayView multi[] = {"MULTI"};
+    static const QByteArrayView exec[] = {"EXEC"};
     const qsizetype last = count + 1;
     std::optional<Bastwick::Error> outcome;
     QString ioError;
-    const bool done = client.pipelineRaw(
-        count + 2, inTransaction(count, commandAt),
-        [&](qsizetype index, const DerazRawReply &exec) {
+    const bool done = client.pipelineWritten(
+        count + 2,
+        [&](qsizetype index, std::string &bytes) {
+            if (index == 0)
+                HiredisClient::appendCommandBytes(bytes, multi);
+            else if (index == last)
+                HiredisClient::appendCommandBytes(bytes, exec);
+            else
+                body(index - 1, bytes);
+            return true;
+        },
+        [&](qsizetype index, const DerazRawReply &reply) {
             if (index != last)
                 return;
-            if (!exec.isArray()) {
+            if (!reply.isArray()) {
                 // An error, or nothing to read the results from.
-                const DerazReply reply = exec.toReply();
-                outcome = execError(reply, count, DerazReplyCheck::Transaction);
+                const DerazReply converted = reply.toReply();
+                outcome = execError(converted, count, DerazReplyCheck::Transaction);
                 if (!outcome)
-                    outcome = derazError(1, QStringLiteral("unexpected reply: %1").arg(logReply(reply)));
-            } else if (exec.size() != count) {
-                outcome = resultCountError(exec.size(), count);
-            } else if (const qsizetype failed = exec.firstErrorElement(); failed >= 0) {
-                outcome = derazError(1, QString::fromUtf8(exec.at(failed).text()));
+                    outcome = derazError(1, QStringLiteral("unexpected reply: %1").arg(logReply(converted)));
+            } else if (reply.size() != count) {
+                outcome = resultCountError(reply.size(), count);
+            } else if (const qsizetype failed = reply.firstErrorElement(); failed >= 0) {
+                outcome = derazError(1, QString::fromUtf8(reply.at(failed).text()));
             } else {
-                outcome = read(exec);
+                outcome = read();
             }
         },
-        &ioError);
+        &ioError, -1, &results);
     if (!done)
         return derazReplyError(DerazReply::noReply(ioError));
     return outcome;
 }
+
+// The answers to TYPE (the first half) and ttl (the second) of a page's keys.
+class TypesAndTtls : public ExecResults
+{
+public:
+    explicit TypesAndTtls(qsizetype keys)
+        : ExecResults(2 * keys)
+        , m_keys(keys)
+        , m_types(size_t(keys), -1)
+        , m_ttls(size_t(keys), 0)
+    {
+    }
+
+    // The type code of key i, or -1 when it has none (gone) or the answer was no type.
+    int type(qsizetype i) const { return m_types[size_t(i)]; }
+    qint64 ttl(qsizetype i) const { return m_ttls[size_t(i)]; }
+    // The first key with a type whose ttl answer was no integer (-1: none), and that answer
+    // (an array with the texts and numbers of its own elements).
+    qsizetype badTtl() const { return m_badTtl; }
+    DerazReply badTtlReply() const
+    {
+        return m_badTtlAnswer.kind() == DerazReply::Kind::Array ? DerazReply::array(m_badTtlElements)
+                                                                : m_badTtlAnswer;
+    }
+
+protected:
+    void take(const DerazReplyElement &e) override
+    {
+        if (e.depth == 1 && e.index < m_keys) {
+            const bool isText = e.kind == DerazReply::Kind::Status || e.kind == DerazReply::Kind::String;
+            m_types[size_t(e.index)] = isText ? typeCodeOfView(e.text) : -1;
+            return;
+        }
+        const qsizetype key = e.top - m_keys;
+        if (key < 0 || key >= m_keys)
+            return;
+        if (e.depth == 1) {
+            if (e.kind == DerazReply::Kind::Integer)
+                m_ttls[size_t(key)] = e.integer;
+            else if (m_badTtl < 0 && m_types[size_t(key)] >= 0) {
+                m_badTtl = key;
+                m_badTtlAnswer = replyOf(e);
+            }
+        } else if (e.depth == 2 && key == m_badTtl) {
+            m_badTtlElements.append(replyOf(e));
+        }
+    }
+
+private:
+    static DerazReply replyOf(const DerazReplyElement &e)
+    {
+        switch (e.kind) {
+        case DerazReply::Kind::String:
+            return DerazReply::string(e.text.toByteArray());
+        case DerazReply::Kind::Status:
+            return DerazReply::status(e.text.toByteArray());
+        case DerazReply::Kind::Error:
+            return DerazReply::error(e.text.toByteArray());
+        case DerazReply::Kind::Integer:
+            return DerazReply::integer(e.integer);
+        case DerazReply::Kind::Nil:
+            return DerazReply::nil();
+        case DerazReply::Kind::Array:
+            return DerazReply::array({});
+        default:
+            return DerazReply();
+        }
+    }
+
+    const qsizetype m_keys;
+    std::vector<int> m_types;
+    std::vector<qint64> m_ttls;
+    qsizetype m_badTtl = -1;
+    DerazReply m_badTtlAnswer;
+    QList<DerazReply> m_badTtlElements;
+};
+
+// The values of a page's records, each from the answer of its type's read command: the
+// bytes of a string, the texts of an array's elements (nothing when one is not a text).
+class PageValues : public ExecResults
+{
+public:
+    explicit PageValues(QList<DerazUnit> &units)
+        : ExecResults(units.size())
+        , m_units(units)
+        , m_text(size_t(units.size()))
+        , m_lists(size_t(units.size()))
+    {
+    }
+
+    // Fills every record from its answer.
+    void fill()
+    {
+        for (qsizetype j = 0; j < m_units.size(); ++j)
+            fillUnit(m_units[j], m_text[size_t(j)], m_lists[size_t(j)]);
+    }
+
+protected:
+    void take(const DerazReplyElement &e) override
+    {
+        const qsizetype j = e.top;
+        if (j < 0 || j >= m_units.size())
+            return;
+        std::optional<QByteArrayList> &list = m_lists[size_t(j)];
+        if (e.depth == 1) {
+            if (m_units.at(j).type() == 0) {
+                if (e.kind == DerazReply::Kind::String)
+                    m_text[size_t(j)] = e.text.toByteArray();
+            } else if (e.kind == DerazReply::Kind::Array) {
+                list.emplace();
+                // Room follows the elements that arrive, not the length announced.
+                list->reserve(qsizetype(qMin<qint64>(e.integer, 1024)));
+            }
+            return;
+        }
+        if (e.depth != 2 || !list)
+            return;
+        if (e.isText())
+            list->append(e.text.toByteArray());
+        else
+            list.reset();
+    }
+
+private:
+    QList<DerazUnit> &m_units;
+    std::vector<std::optional<QByteArray>> m_text;
+    std::vector<std::optional<QByteArrayList>> m_lists;
+};
 
 // Runs [MULTI, commandAt(0 .. count-1), EXEC], made and read one chunk at a time, and
 // judges EXEC's reply as a summary: its results are counted and only the first error is
@@ -1006,37 +1192,42 @@ QList<DerazUnit> DerazDatabase::readUnits(HiredisClient &client, const QByteArra
     }
     // A server error for any key (a refused command, a key whose type changed between
     // the two transactions) fails the read rather than showing a key without values.
+    // Commands are written straight from the keys' bytes, and the results taken from the
+    // EXEC replies as they arrive.
     const qsizetype n = keys.size();
-    const auto typeAndTtl = [&keys, n](qsizetype i) {
-        return i < n ? DerazArgv{QByteArrayLiteral("TYPE"), keys.at(i)}
-                     : DerazArgv{QByteArrayLiteral("ttl"), keys.at(i - n)};
+    TypesAndTtls typesAndTtls(n);
+    const auto typeAndTtl = [&keys, n](qsizetype i, std::string &bytes) {
+        const QByteArrayView command[] = {i < n ? QByteArrayView("TYPE") : QByteArrayView("ttl"),
+                                          keys.at(i < n ? i : i - n)};
+        HiredisClient::appendCommandBytes(bytes, command);
     };
-    auto failure = readTransaction(client, 2 * n, typeAndTtl, [&](const DerazRawReply &types) {
+    auto failure = readTransaction(client, 2 * n, typeAndTtl, typesAndTtls, [&]() {
+        if (const qsizetype bad = typesAndTtls.badTtl(); bad >= 0)
+            return std::optional(derazError(
+                1, QStringLiteral("unexpected reply to TTL: %1").arg(logReply(typesAndTtls.badTtlReply()))));
         units.reserve(n);
         for (qsizetype i = 0; i < n; ++i) {
-            const int type = typeCode(types.at(i));
+            const int type = typesAndTtls.type(i);
             if (type < 0)
                 continue;
-            const DerazRawReply ttl = types.at(n + i);
-            if (!ttl.isInteger())
-                return std::optional(derazError(
-                    1, QStringLiteral("unexpected reply to TTL: %1").arg(logReply(ttl.toReply()))));
             DerazUnit unit;
             unit.setKey(keys.at(i));
             unit.setType(type);
-            unit.setTtl(ttl.integer());
+            unit.setTtl(typesAndTtls.ttl(i));
             unit.setDescribesValues(described);
             units.append(std::move(unit));
         }
         return std::optional<Bastwick::Error>();
     });
     if (!failure) {
-        const auto valueRead = [&units](qsizetype i) {
-            return valueCommand(units.at(i).type(), units.at(i).key());
+        const auto valueRead = [&units](qsizetype i, std::string &bytes) {
+            ValueCommand words;
+            HiredisClient::appendCommandBytes(bytes,
+                                              valueCommandOf(units.at(i).type(), units.at(i).key(), words));
         };
-        failure = readTransaction(client, units.size(), valueRead, [&units](const DerazRawReply &values) {
-            for (qsizetype j = 0; j < units.size(); ++j)
-                updateUnit(units[j], values.at(j));
+        PageValues values(units);
+        failure = readTransaction(client, units.size(), valueRead, values, [&values]() {
+            values.fill();
             return std::optional<Bastwick::Error>();
         });
     }
