@@ -30,6 +30,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <span>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -624,33 +625,47 @@ std::optional<DerazArgv> commandOfLine(const QByteArray &line)
 // REPLY"), or nothing. Runs for every line of an import file: compared in place.
 std::optional<QByteArray> sessionCommand(QByteArrayView name, QByteArrayView second)
 {
-    // Views with their sizes known at compile time: a word of another size is passed
-    // over without reading its bytes.
-    static constexpr QByteArrayView words[] = {
-        "SELECT",     "MULTI",      "EXEC",        "DISCARD",      "WATCH",       "UNWATCH", "RESET",
-        "QUIT",       "HELLO",      "AUTH",        "MONITOR",      "SYNC",        "PSYNC",   "SUBSCRIBE",
-        "PSUBSCRIBE", "SSUBSCRIBE", "UNSUBSCRIBE", "PUNSUBSCRIBE", "SUNSUBSCRIBE"};
-    constexpr qsizetype kLongest = 12;
-    const auto upper = [](QByteArrayView word, char *out) {
-        for (qsizetype i = 0; i < word.size(); ++i) {
-            const char c = word[i];
-            out[i] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+    // By size: a name is compared only with the words of its own size, in place and
+    // ignoring case, and most names (SET, HSET, RPUSH, ...) are passed over at their size or
+    // first byte.
+    static constexpr qsizetype kLongest = 12;
+    static constexpr std::string_view bySize[kLongest + 1][5] = {
+        {},
+        {},
+        {},
+        {},
+        {"EXEC", "QUIT", "AUTH", "SYNC"},
+        {"MULTI", "WATCH", "RESET", "HELLO", "PSYNC"},
+        {"SELECT", "CLIENT"},
+        {"DISCARD", "UNWATCH", "MONITOR"},
+        {},
+        {"SUBSCRIBE"},
+        {"PSUBSCRIBE", "SSUBSCRIBE"},
+        {"UNSUBSCRIBE"},
+        {"PUNSUBSCRIBE", "SUNSUBSCRIBE"},
+    };
+    const auto is = [](QByteArrayView word, std::string_view upper) {
+        if (size_t(word.size()) != upper.size())
+            return false;
+        for (size_t i = 0; i < upper.size(); ++i) {
+            const char c = word[qsizetype(i)];
+            if ((c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c) != upper[i])
+                return false;
         }
-        return QByteArrayView(out, word.size());
+        return true;
     };
     if (name.size() > kLongest)
         return std::nullopt;
-    char nameBytes[kLongest];
-    const QByteArrayView upperName = upper(name, nameBytes);
-    for (const QByteArrayView word : words)
-        if (upperName == word)
-            return word.toByteArray();
-    if (upperName != "CLIENT" || second.size() > kLongest)
+    for (const std::string_view word : bySize[name.size()]) {
+        if (word.empty() || !is(name, word))
+            continue;
+        if (word != "CLIENT")
+            return QByteArray(word.data(), qsizetype(word.size()));
+        for (const std::string_view sub : {std::string_view("REPLY"), std::string_view("KILL")})
+            if (is(second, sub))
+                return "CLIENT " + QByteArray(sub.data(), qsizetype(sub.size()));
         return std::nullopt;
-    char secondBytes[kLongest];
-    const QByteArrayView upperSecond = upper(second, secondBytes);
-    if (upperSecond == "REPLY" || upperSecond == "KILL")
-        return "CLIENT " + upperSecond.toByteArray();
+    }
     return std::nullopt;
 }
 
@@ -957,7 +972,9 @@ private:
         while (const std::optional<QByteArrayView> text = m_reader->nextText()) {
             if (isCancelled())
                 return importCancelledError();
-            DerazCommandLine::splitInPlace(*text, m_arguments, m_scratch);
+            // Only the name and the word after it decide a refusal: the rest of the line
+            // is split when it is sent.
+            DerazCommandLine::splitInPlace(*text, m_arguments, m_scratch, 2);
             if (const auto refusal = refusedInBatch(m_arguments)) {
                 XXXLogWarning(*refusal);
                 return importLineError(m_reader->lineNumber(), m_count == 0, *refusal);
