@@ -11,7 +11,6 @@
 
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <memory>
 #include <poll.h>
@@ -23,28 +22,51 @@ namespace {
 const QByteArray kNoPasswordConfigured = QByteArrayLiteral("without any password configured");
 const QByteArray kNoPasswordSet = QByteArrayLiteral("no password is set");
 
-// Appends a protocol header line: the marker, the count in decimal, CR LF.
-void appendHeader(std::string &bytes, char marker, qsizetype count)
+// The number of decimal digits of a count (>= 0).
+size_t digits(qsizetype count)
 {
-    char text[24];
-    text[0] = marker;
-    char *const end = std::to_chars(text + 1, text + sizeof(text) - 2, count).ptr;
+    size_t n = 1;
+    for (; count >= 10; count /= 10)
+        ++n;
+    return n;
+}
+
+// Writes a protocol header line at out: the marker, the count in decimal, CR LF; answers
+// where it ends.
+char *writeHeader(char *out, char marker, qsizetype count, size_t countDigits)
+{
+    *out = marker;
+    char *const end = out + 1 + countDigits;
+    for (char *p = end; p > out + 1; count /= 10)
+        *--p = char('0' + count % 10);
     end[0] = '\r';
     end[1] = '\n';
-    bytes.append(text, size_t(end + 2 - text));
+    return end + 2;
 }
 
 // Appends one argument vector in the protocol's form (*<count>, then $<length> and the
-// bytes per argument, each line ended by CR LF), made in one pass: hiredis's own
-// formatter goes through a printf-like routine for every argument, which a page read
-// pays for on each of its hundreds of commands.
+// bytes per argument, each line ended by CR LF), sized first and written in one pass:
+// hiredis's own formatter goes through a printf-like routine for every argument, which a
+// page read pays for on each of its hundreds of commands, and an import on each line.
 template <typename Arguments> void appendCommand(std::string &bytes, const Arguments &argv)
 {
-    appendHeader(bytes, '*', qsizetype(std::size(argv)));
+    const qsizetype count = qsizetype(std::size(argv));
+    const size_t countDigits = digits(count);
+    size_t total = 3 + countDigits;
+    for (const auto &argument : argv)
+        total += 3 + digits(argument.size()) + size_t(argument.size()) + 2;
+    const size_t at = bytes.size();
+    bytes.resize(at + total);
+    char *out = writeHeader(bytes.data() + at, '*', count, countDigits);
     for (const auto &argument : argv) {
-        appendHeader(bytes, '$', argument.size());
-        bytes.append(argument.data(), size_t(argument.size()));
-        bytes.append("\r\n", 2);
+        const qsizetype size = argument.size();
+        out = writeHeader(out, '$', size, digits(size));
+        if (size > 0)
+            std::memcpy(out, argument.data(), size_t(size));
+        out += size;
+        out[0] = '\r';
+        out[1] = '\n';
+        out += 2;
     }
 }
 
