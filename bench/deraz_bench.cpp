@@ -3,6 +3,7 @@
 //
 //   deraz_bench --host H --port P [--password W] --op fill  --db N --count C [--mix]
 //   deraz_bench --host H --port P [--password W] --op load
+//   deraz_bench --host H --port P [--password W] --op flush --db N
 //   deraz_bench --host H --port P [--password W] --op pages --db N
 //   deraz_bench --host H --port P [--password W] --op write --db N --count C
 //   deraz_bench --host H --port P [--password W] --op remove --db N
@@ -22,7 +23,11 @@
 // The import also prints client_cpu_ratio: the CPU time of this program's import (the
 // process's, less the pinging connection's) over that of the redis-cli --pipe process.
 // The pages, load and export figures print every round and the min / median / max of
-// the rounds' ratios; the export exits with 1 when it fails.
+// the rounds' ratios; the export exits with 1 when it fails. The load also prints its
+// peak and settled resident bytes per key (over the size before connecting, nothing
+// trimmed) and the bytes per key its key lists hold. The import prints, per round, the
+// user and system CPU time of each side and the pinging thread's. Every run first prints
+// the cores it may run on and the machine's load averages.
 
 #include <kestrune/data/deraz/DerazConnection.h>
 #include <kestrune/data/deraz/DerazDatabase.h>
@@ -54,6 +59,7 @@
 #include <optional>
 #include <thread>
 
+#include <sched.h>
 #include <sys/resource.h>
 
 #ifdef __GLIBC__
@@ -109,12 +115,19 @@ double secondsTaken(const std::function<void()> &body)
 
 // User and system CPU time of this process (RUSAGE_SELF) or of its children that have
 // ended and been waited for (RUSAGE_CHILDREN), in milliseconds.
-double cpuMs(int who)
+struct Cpu
+{
+    double user = 0;
+    double system = 0;
+    double total() const { return user + system; }
+    Cpu operator-(const Cpu &o) const { return {user - o.user, system - o.system}; }
+};
+Cpu cpuOf(int who)
 {
     rusage usage{};
     getrusage(who, &usage);
     const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
+    return {ms(usage.ru_utime), ms(usage.ru_stime)};
 }
 
 double median(QList<double> values)
@@ -432,21 +445,30 @@ int opFill(const Options &o)
 
 int opLoad(const Options &o)
 {
-    // Memory first, on a fresh heap: resident bytes after loading (reply buffers
-    // freed) minus before connecting, per key.
+    // Memory first, on a fresh heap, per key: the peak resident size while loading and
+    // the resident size once loaded (nothing trimmed), each over the size before
+    // connecting, and the bytes the key lists themselves hold.
     qint64 keys = 0;
-    double bytesPerKey = 0;
+    double peakPerKey = 0, settledPerKey = 0, listsPerKey = 0;
     {
         const qint64 before = residentBytes();
+        if (!resetPeak())
+            std::fprintf(stderr,
+                         "the peak resident size cannot be reset; the load's peak is the process's\n");
         QList<std::shared_ptr<DerazDatabase>> dbs;
         auto connection = openConnection(o, &dbs);
-#ifdef __GLIBC__
-        malloc_trim(0);
-#endif
+        const qint64 peak = peakResidentBytes();
         const qint64 after = residentBytes();
-        for (const auto &db : dbs)
+        qint64 listBytes = 0;
+        for (const auto &db : dbs) {
             keys += db->numberOfKeys();
-        bytesPerKey = keys ? double(after - before) / double(keys) : 0;
+            listBytes += db->keys().memoryUsage();
+        }
+        if (keys > 0) {
+            peakPerKey = double(peak - before) / double(keys);
+            settledPerKey = double(after - before) / double(keys);
+            listsPerKey = double(listBytes) / double(keys);
+        }
     }
 
     QList<double> ours, ref;
@@ -475,7 +497,10 @@ int opLoad(const Options &o)
     const double loadMs = median(ours), refMs = median(ref);
     print("load_ms", loadMs);
     print("keys", keys);
-    print("rss_bytes_per_key", bytesPerKey);
+    print("load_peak_bytes_per_key", peakPerKey);
+    print("load_settled_bytes_per_key", settledPerKey);
+    print("key_list_bytes_per_key", listsPerKey);
+    print("peak_over_settled", settledPerKey > 0 ? peakPerKey / settledPerKey : 0.0);
     print("ref_load_ms", refMs);
     print("ratio", refMs > 0 ? loadMs / refMs : 0.0);
     QList<double> rounds;
@@ -857,7 +882,7 @@ int opImport(const Options &o)
         resetPeak();
         std::optional<Bastwick::Error> error;
         // The import's CPU time: this process's over the import, less the pinging thread's.
-        const double cpuBefore = cpuMs(RUSAGE_SELF);
+        const Cpu cpuBefore = cpuOf(RUSAGE_SELF);
         ServerHold hold(o);
         const double seconds = secondsTaken([&] {
             QEventLoop loop;
@@ -868,7 +893,8 @@ int opImport(const Options &o)
             loop.exec();
         });
         holds.append(hold.stop());
-        const double importCpuMs = cpuMs(RUSAGE_SELF) - cpuBefore - hold.cpuMs();
+        const Cpu importCpu = cpuOf(RUSAGE_SELF) - cpuBefore;
+        const double importCpuMs = importCpu.total() - hold.cpuMs();
         peak = qMax(peak, peakResidentBytes());
         if (error) {
             std::fprintf(stderr, "import failed: %s\n", qPrintable(error->description));
@@ -880,9 +906,10 @@ int opImport(const Options &o)
         if (redisCli.isEmpty())
             continue;
         flushDatabase(o);
-        const double childCpuBefore = cpuMs(RUSAGE_CHILDREN);
+        const Cpu childCpuBefore = cpuOf(RUSAGE_CHILDREN);
         const std::optional<double> pipe = pipeSeconds(o, redisCli);
-        const double pipeCpuMs = cpuMs(RUSAGE_CHILDREN) - childCpuBefore;
+        const Cpu pipeCpu = cpuOf(RUSAGE_CHILDREN) - childCpuBefore;
+        const double pipeCpuMs = pipeCpu.total();
         if (!pipe)
             return 2;
         if (databaseSize(o) != keys) {
@@ -892,8 +919,15 @@ int opImport(const Options &o)
         }
         pipes.append(keys / *pipe);
         ratios.append(seconds / *pipe);
+        // Ours: the process's user and system time less the pinging thread's (its own
+        // clock, user and system together); redis-cli's: the child's, once waited for.
         print("round_import_cpu_ms", importCpuMs);
+        print("round_import_user_ms", importCpu.user);
+        print("round_import_system_ms", importCpu.system);
+        print("round_ping_cpu_ms", hold.cpuMs());
         print("round_pipe_cpu_ms", pipeCpuMs);
+        print("round_pipe_user_ms", pipeCpu.user);
+        print("round_pipe_system_ms", pipeCpu.system);
         cpuRatios.append(pipeCpuMs > 0 ? importCpuMs / pipeCpuMs : 0.0);
     }
     print("lines", lines);
@@ -913,6 +947,24 @@ int opImport(const Options &o)
     return 0;
 }
 
+// The cores this program may run on and the machine's load averages, so every figure
+// says where it was taken.
+void printMachine()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    QByteArray cores;
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+        for (int i = 0; i < CPU_SETSIZE; ++i)
+            if (CPU_ISSET(i, &set))
+                cores += (cores.isEmpty() ? "" : ",") + QByteArray::number(i);
+    }
+    QFile load(QStringLiteral("/proc/loadavg"));
+    const QByteArray average = load.open(QIODevice::ReadOnly) ? load.readAll().trimmed() : QByteArray("?");
+    std::printf("cores: %s\nload_average: %s\n", cores.constData(), average.constData());
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -922,7 +974,7 @@ int main(int argc, char **argv)
     parser.addOptions({{"host", "server host", "host", "127.0.0.1"},
                        {"port", "server port", "port", "6379"},
                        {"password", "password", "password"},
-                       {"op", "fill, load, pages, write, remove, export or import", "op"},
+                       {"op", "fill, load, flush, pages, write, remove, export or import", "op"},
                        {"type", "export type: 8 JSON lines, 14 command text", "type", "8"},
                        {"out", "export file", "out"},
                        {"in", "import file", "in"},
@@ -942,10 +994,15 @@ int main(int argc, char **argv)
     o.type = parser.value("type").toInt();
     o.out = parser.value("out");
     o.in = parser.value("in");
+    printMachine();
     if (o.op == QLatin1String("fill"))
         return opFill(o);
     if (o.op == QLatin1String("load"))
         return opLoad(o);
+    if (o.op == QLatin1String("flush")) {
+        flushDatabase(o);
+        return 0;
+    }
     if (o.op == QLatin1String("pages"))
         return opPages(o);
     if (o.op == QLatin1String("write"))
@@ -956,8 +1013,7 @@ int main(int argc, char **argv)
         return opExport(o);
     if (o.op == QLatin1String("import") && !o.in.isEmpty())
         return opImport(o);
-    std::fprintf(
-        stderr,
-        "unknown --op or missing --out/--in; use fill, load, pages, write, remove, export or import\n");
+    std::fprintf(stderr, "unknown --op or missing --out/--in; use fill, load, flush, pages, write, remove, "
+                         "export or import\n");
     return 1;
 }
