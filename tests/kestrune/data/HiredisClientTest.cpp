@@ -284,6 +284,23 @@ TEST(HiredisClientTest, RepliesReadElementByElementHandOverEveryElementInItsPlac
     EXPECT_EQ(replies.at(5), DerazReply::string("v"));
     EXPECT_EQ(replies.at(9), DerazReply::array({}));
     EXPECT_EQ(client.commandArgv({"LLEN", "list"}), DerazReply::integer(2)) << "the context is in step";
+
+    // A reply that arrives over many reads: every element still reaches the reader, in order.
+    DerazArgv push{"RPUSH", "long"};
+    for (int i = 0; i < 50000; ++i)
+        push.append(QByteArray::number(i).rightJustified(20, 'x'));
+    ASSERT_TRUE(client.commandArgv(push).isInteger());
+    const QList<DerazArgv> read = {{"MULTI"}, {"LRANGE", "long", "0", "-1"}, {"EXEC"}};
+    RecordingElements longElements({2});
+    ASSERT_TRUE(client.pipelineRaw(
+        read.size(), [&](qsizetype i) { return read.at(i); }, [](qsizetype, const DerazRawReply &) {}, &error,
+        -1, &longElements))
+        << qPrintable(error);
+    ASSERT_EQ(longElements.seen.size(), 1 + 50000);
+    bool inOrder = true;
+    for (int i = 0; i < 50000; ++i)
+        inOrder = inOrder && longElements.seen.at(1 + i) == Seen{2, 2, 0, i, Kind::String, push.at(2 + i), 0};
+    EXPECT_TRUE(inOrder);
     redis.flushAll();
 }
 

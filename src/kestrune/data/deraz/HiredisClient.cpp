@@ -896,14 +896,15 @@ bool HiredisClient::takeReplies(qsizetype made, qsizetype &answered, const Repli
 {
     redisReader *const reader = m_context->reader;
     redisReplyObjectFunctions *const usual = reader->fn;
-    DerazRawReply::ElementTarget target;
     while (answered < made) {
         const bool summary =
             answered == replies.summarized || (replies.elements && replies.elements->reads(answered));
         if (summary) {
             reader->fn = static_cast<redisReplyObjectFunctions *>(DerazRawReply::summaryReaderFunctions());
-            target = {replies.elements, answered};
-            reader->privdata = &target;
+            // hiredis keeps the pointer in each task of a reply it has begun, so it must
+            // stay valid from one turn to the next: the client's own.
+            m_elementTarget = {replies.elements, answered};
+            reader->privdata = &m_elementTarget;
         }
         void *raw = nullptr;
         const int status = redisGetReplyFromReader(m_context, &raw);

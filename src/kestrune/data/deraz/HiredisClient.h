@@ -242,6 +242,9 @@ private:
     bool takeReplies(qsizetype made, qsizetype &answered, const Replies &replies);
 
     redisContext *m_context = nullptr;
+    // Where the reply being read as a summary hands its elements (the hiredis reader's
+    // privdata while it is read).
+    DerazRawReply::ElementTarget m_elementTarget;
     // The socket of m_context; guarded by m_socketLock so shutdownSocket() never reaches a
     // descriptor that was closed (and maybe reused) meanwhile.
     std::mutex m_socketLock;
