@@ -539,6 +539,7 @@ int opPages(const Options &o)
     qint64 records = 0;
     qint64 refRecords = 0;
     for (int run = 0; run < kRuns; ++run) {
+        const Cpu oursBefore = cpuOf(RUSAGE_SELF);
         ours.append(secondsTaken([&] {
             qint64 got = 0;
             for (qint64 start = 0; start < n; start += kPageSize) {
@@ -557,9 +558,14 @@ int opPages(const Options &o)
             }
             records = got;
         }));
+        const Cpu refBefore = cpuOf(RUSAGE_SELF);
         ref.append(secondsTaken([&] { refRecords = plain.readAll(bare, false); }));
+        const Cpu refCpu = cpuOf(RUSAGE_SELF) - refBefore;
         print("round_pages_s", ours.last());
         print("round_ref_pages_s", ref.last());
+        // CPU time of this process while each side ran (ours: every thread of it).
+        print("round_pages_cpu_s", (refBefore - oursBefore).total() / 1e3);
+        print("round_ref_pages_cpu_s", refCpu.total() / 1e3);
     }
     redisFree(bare);
     if (refRecords != records) {
@@ -695,13 +701,16 @@ int opExport(const Options &o)
     qint64 peak = 0;
     QList<double> bareTimes, exported, ratios;
     for (int round = 0; round < kRuns; ++round) {
+        const Cpu bareBefore = cpuOf(RUSAGE_SELF);
         bareTimes.append(secondsTaken([&] { read = plain.readAll(bare, true); }));
+        const Cpu bareCpu = cpuOf(RUSAGE_SELF) - bareBefore;
 #ifdef __GLIBC__
         malloc_trim(0);
 #endif
         resetPeak();
         QFile::remove(o.out);
         ExportOutcome outcome;
+        const Cpu exportBefore = cpuOf(RUSAGE_SELF);
         exported.append(secondsTaken([&] {
             auto op = std::make_shared<DerazExportOperation>(db->dbExport(), o.out);
             op->setExportType(o.type);
@@ -724,8 +733,12 @@ int opExport(const Options &o)
         }
         peak = qMax(peak, peakResidentBytes());
         ratios.append(exported.last() / bareTimes.last());
+        const Cpu exportCpu = cpuOf(RUSAGE_SELF) - exportBefore;
         print("round_export_s", exported.last());
         print("round_bare_read_s", bareTimes.last());
+        // CPU time of this process while each side ran (the export: every thread of it).
+        print("round_export_cpu_s", exportCpu.total() / 1e3);
+        print("round_bare_read_cpu_s", bareCpu.total() / 1e3);
     }
     redisFree(bare);
     print("keys", n);
