@@ -209,15 +209,16 @@ public:
         if (m_firstWriteAt >= 0)
             return;
         const QByteArrayView name = commandNameAt(m_bytes, start);
-        // A batch repeats a few names (a page read: TYPE, ttl, GET, ...): the last one
-        // found to change nothing is not looked up again.
-        if (name == QByteArrayView(m_lastReading.data(), m_lastReadingSize))
-            return;
+        // A batch repeats a few names (a page read: TYPE, ttl, GET, HGETALL, ...): the
+        // names already found to change nothing are not looked up again.
+        for (qsizetype i = 0; i < m_readingCount; ++i)
+            if (name == QByteArrayView(m_reading[size_t(i)].data(), m_readingSizes[size_t(i)]))
+                return;
         if (mayWriteName(name)) {
             m_firstWriteAt = m_sentBefore + qint64(start);
-        } else if (size_t(name.size()) <= m_lastReading.size()) {
-            std::memcpy(m_lastReading.data(), name.data(), size_t(name.size()));
-            m_lastReadingSize = name.size();
+        } else if (size_t(name.size()) <= kNameRoom && m_readingCount < kNames) {
+            std::memcpy(m_reading[size_t(m_readingCount)].data(), name.data(), size_t(name.size()));
+            m_readingSizes[size_t(m_readingCount++)] = name.size();
         }
     }
     qsizetype unsent() const { return qsizetype(m_bytes.size() - m_sent); }
@@ -250,8 +251,11 @@ private:
     // the stream offset at which the first command that may write begins (-1: none yet).
     qint64 m_sentBefore = 0;
     qint64 m_firstWriteAt = -1;
-    std::array<char, 16> m_lastReading{};
-    qsizetype m_lastReadingSize = 0;
+    static constexpr size_t kNames = 8;
+    static constexpr size_t kNameRoom = 16;
+    std::array<std::array<char, kNameRoom>, kNames> m_reading{};
+    std::array<qsizetype, kNames> m_readingSizes{};
+    qsizetype m_readingCount = 0;
 };
 
 HiredisClient::HiredisClient()
