@@ -304,6 +304,31 @@ TEST(HiredisClientTest, RepliesReadElementByElementHandOverEveryElementInItsPlac
     redis.flushAll();
 }
 
+// Acknowledgements are taken from the reader's buffer without a parse: a batch that ends
+// with them leaves the session in step, its transaction open for the next batch.
+TEST(HiredisClientTest, QueuedAcknowledgementsLeaveTheSessionInStep)
+{
+    RedisServer &redis = RedisServer::shared();
+    ASSERT_TRUE(redis.isRunning() || redis.start()) << qPrintable(redis.error());
+    redis.flushAll();
+    HiredisClient client;
+    ASSERT_TRUE(client.connect(redis.host(), redis.port()));
+    const int connects = client.connectCount();
+    QList<DerazArgv> open = {{"MULTI"}};
+    for (int i = 0; i < 30000; ++i)
+        open.append({"SET", "q" + QByteArray::number(i), "v"});
+    const QList<DerazReply> queued = client.pipeline(open);
+    ASSERT_EQ(queued.size(), open.size());
+    EXPECT_EQ(queued.first(), DerazReply::status("OK"));
+    EXPECT_EQ(queued.count(DerazReply::status("QUEUED")), 30000);
+    const DerazReply exec = client.commandArgv({"EXEC"});
+    ASSERT_TRUE(exec.isArray()) << qPrintable(exec.describe(200));
+    EXPECT_EQ(exec.size(), 30000);
+    EXPECT_EQ(client.connectCount(), connects) << "the session was dropped between the batches";
+    EXPECT_EQ(client.commandArgv({"GET", "q29999"}), DerazReply::string("v"));
+    redis.flushAll();
+}
+
 TEST(HiredisClientTest, ReconnectsAfterTheServerKillsTheClientAndSelectsAgain)
 {
     RedisServer &redis = RedisServer::shared();

@@ -286,6 +286,11 @@ void DerazRawReply::release(void *object)
     releaseObject(object);
 }
 
+DerazRawReply DerazRawReply::queued()
+{
+    return DerazRawReply(&kQueued);
+}
+
 void *DerazRawReply::readerFunctions()
 {
     return &kUsualFunctions;

@@ -88,6 +88,8 @@ public:
     // shared status "QUEUED": a transaction's acknowledgements are never built, one object
     // stands for all of them).
     static void release(void *object);
+    // A view of that shared acknowledgement.
+    static DerazRawReply queued();
 
     // True for an array read as a summary.
     bool isSummary() const;
