@@ -3,6 +3,7 @@
 //
 //   deraz_bench --host H --port P [--password W] --op fill  --db N --count C [--mix]
 //   deraz_bench --host H --port P [--password W] --op load
+//   deraz_bench --host H --port P [--password W] --op flush --db N
 //   deraz_bench --host H --port P [--password W] --op pages --db N
 //   deraz_bench --host H --port P [--password W] --op write --db N --count C
 //   deraz_bench --host H --port P [--password W] --op remove --db N
@@ -10,18 +11,23 @@
 //   deraz_bench --host H --port P [--password W] --op import --db N --in FILE
 //
 // Prints one "name: value" line per figure; timed figures are medians of 5 runs, ours
-// and the reference alternating, each timing connect to last reply converted (the write
-// figure times the writes alone, after the connect). The import also prints
-// server_hold_ms: the longest a second connection's PING waited during the import,
-// which runs as one transaction the server executes without serving anyone else; and,
-// with redis-cli installed, ratio: its time over redis-cli --pipe's for the same file,
-// with the spread of each figure over the runs (_min, _max).
+// and the reference alternating. The load times connect to last reply converted, beside
+// bare hiredis sending the same commands; the pages and the export time the reading of
+// every page with the key list already read, beside the plain loop (PlainPages: the data
+// layer's commands formatted once before the clock, sent and read by a C loop over
+// hiredis that keeps nothing); the write figure times the writes alone, after the connect.
+// The import also prints server_hold_ms: the longest a second connection's PING waited
+// during the import, which runs as one transaction the server executes without serving
+// anyone else; and, with redis-cli installed, ratio: its time over redis-cli --pipe's for
+// the same file, with the spread of each figure over the runs (_min, _max).
 // The import also prints client_cpu_ratio: the CPU time of this program's import (the
 // process's, less the pinging connection's) over that of the redis-cli --pipe process.
-// The pages and load figures also print each round's own ratio and their min / median /
-// max. The export runs kRuns rounds beside bare hiredis reading the same pages of the
-// same key list with the data layer's commands, prints every round and the min / median /
-// max of the ratio, and exits with 1 when the export fails.
+// The pages, load and export figures print every round and the min / median / max of
+// the rounds' ratios; the export exits with 1 when it fails. The load also prints its
+// peak and settled resident bytes per key (over the size before connecting, nothing
+// trimmed) and the bytes per key its key lists hold. The import prints, per round, the
+// user and system CPU time of each side and the pinging thread's. Every run first prints
+// the cores it may run on and the machine's load averages.
 
 #include <kestrune/data/deraz/DerazConnection.h>
 #include <kestrune/data/deraz/DerazDatabase.h>
@@ -53,6 +59,7 @@
 #include <optional>
 #include <thread>
 
+#include <sched.h>
 #include <sys/resource.h>
 
 #ifdef __GLIBC__
@@ -108,12 +115,19 @@ double secondsTaken(const std::function<void()> &body)
 
 // User and system CPU time of this process (RUSAGE_SELF) or of its children that have
 // ended and been waited for (RUSAGE_CHILDREN), in milliseconds.
-double cpuMs(int who)
+struct Cpu
+{
+    double user = 0;
+    double system = 0;
+    double total() const { return user + system; }
+    Cpu operator-(const Cpu &o) const { return {user - o.user, system - o.system}; }
+};
+Cpu cpuOf(int who)
 {
     rusage usage{};
     getrusage(who, &usage);
     const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
+    return {ms(usage.ru_utime), ms(usage.ru_stime)};
 }
 
 double median(QList<double> values)
@@ -208,48 +222,174 @@ void freeAll(std::vector<redisReply *> &replies)
     replies.clear();
 }
 
-// One page of records read by bare hiredis with the data layer's commands: MULTI, TYPE
-// and ttl of every key, EXEC; then MULTI, the value command of every key of the five
-// types, EXEC. Answers how many records the page gave.
-qsizetype bareReadPage(redisContext *c, const QByteArrayList &keys)
+// The reference of the pages and the export: a plain C loop over hiredis sending the data
+// layer's commands, formatted once by hiredis's formatter before any clock starts. Per
+// page, the bytes of two transactions: MULTI, TYPE and ttl of every key, EXEC; then MULTI,
+// the value command of every key (GET, HGETALL, LRANGE k 0 -1, SMEMBERS, ZREVRANGE k 0 -1
+// WITHSCORES for the type the key had when the reference was made), EXEC. The loop reads
+// each reply with redisGetReply, checks the type each TYPE answered against the one its
+// value command was made for (the data layer chooses the command by that answer), and
+// frees every reply: it keeps nothing.
+class PlainPages
 {
-    static const char *const names[] = {"string", "hash", "list", "set", "zset"};
-    bareAppend(c, {"MULTI"});
-    for (const QByteArray &k : keys)
-        bareAppend(c, {"TYPE", k});
-    for (const QByteArray &k : keys)
-        bareAppend(c, {"ttl", k});
-    bareAppend(c, {"EXEC"});
-    std::vector<redisReply *> first = bareRead(c, 2 * keys.size() + 2);
-    const redisReply *exec = first.back();
-    if (exec->type != REDIS_REPLY_ARRAY || exec->elements != size_t(2 * keys.size())) {
-        std::fprintf(stderr, "bare read failed: unexpected reply to EXEC\n");
+public:
+    // Formats the pages of keys, asking the server for their types first (untimed).
+    PlainPages(redisContext *c, const DerazKeyList &keys, qsizetype pageSize)
+    {
+        static const char *const names[] = {"string", "hash", "list", "set", "zset"};
+        const qsizetype n = keys.size();
+        std::vector<int> types(size_t(n), -1);
+        for (qsizetype start = 0; start < n; start += 10000) {
+            const qsizetype end = qMin(n, start + 10000);
+            for (qsizetype i = start; i < end; ++i)
+                append(c, {"TYPE", keys.view(i)});
+            for (qsizetype i = start; i < end; ++i) {
+                void *r = nullptr;
+                if (redisGetReply(c, &r) != REDIS_OK)
+                    fail("reading the types");
+                const auto *reply = static_cast<redisReply *>(r);
+                for (int t = 0; t < 5; ++t)
+                    if (reply->type == REDIS_REPLY_STATUS && std::strcmp(reply->str, names[t]) == 0)
+                        types[size_t(i)] = t;
+                freeReplyObject(r);
+            }
+        }
+        for (qsizetype start = 0; start < n; start += pageSize) {
+            Page page;
+            const qsizetype end = qMin(n, start + pageSize);
+            format(page.first, {"MULTI"});
+            for (qsizetype i = start; i < end; ++i)
+                format(page.first, {"TYPE", keys.view(i)});
+            for (qsizetype i = start; i < end; ++i)
+                format(page.first, {"ttl", keys.view(i)});
+            format(page.first, {"EXEC"});
+            format(page.second, {"MULTI"});
+            for (qsizetype i = start; i < end; ++i) {
+                const QByteArrayView k = keys.view(i);
+                const int type = types[size_t(i)];
+                switch (type) {
+                case 0:
+                    format(page.second, {"GET", k});
+                    break;
+                case 1:
+                    format(page.second, {"HGETALL", k});
+                    break;
+                case 2:
+                    format(page.second, {"LRANGE", k, "0", "-1"});
+                    break;
+                case 3:
+                    format(page.second, {"SMEMBERS", k});
+                    break;
+                case 4:
+                    format(page.second, {"ZREVRANGE", k, "0", "-1", "WITHSCORES"});
+                    break;
+                default:
+                    fail("a key without one of the five types");
+                }
+                page.typeNames.push_back(names[type]);
+            }
+            format(page.second, {"EXEC"});
+            m_pages.push_back(std::move(page));
+        }
+    }
+
+    // Reads every page in one loop and answers the number of records read. With ahead,
+    // the first transaction of the next page goes out with the second of this one, so the
+    // server has the next page's work while the client reads this page's values.
+    qint64 readAll(redisContext *c, bool ahead) const
+    {
+        qint64 records = 0;
+        const size_t pages = m_pages.size();
+        if (ahead && pages > 0)
+            send(c, m_pages[0].first);
+        for (size_t p = 0; p < pages; ++p) {
+            const Page &page = m_pages[p];
+            const size_t keys = page.typeNames.size();
+            if (!ahead)
+                send(c, page.first);
+            // MULTI, a QUEUED per command, then EXEC's array of the types and ttls.
+            for (size_t i = 0; i < 2 * keys + 1; ++i)
+                freeReplyObject(reply(c));
+            auto *exec = static_cast<redisReply *>(reply(c));
+            if (exec->type != REDIS_REPLY_ARRAY || exec->elements != 2 * keys)
+                fail("an unexpected reply to EXEC");
+            for (size_t i = 0; i < keys; ++i) {
+                const redisReply *type = exec->element[i];
+                const redisReply *ttl = exec->element[keys + i];
+                if (type->type != REDIS_REPLY_STATUS || std::strcmp(type->str, page.typeNames[i]) != 0 ||
+                    ttl->type != REDIS_REPLY_INTEGER)
+                    fail("a key changed its type or an unexpected reply to TYPE or ttl");
+            }
+            freeReplyObject(exec);
+            send(c, page.second);
+            if (ahead && p + 1 < pages)
+                send(c, m_pages[p + 1].first);
+            for (size_t i = 0; i < keys + 1; ++i)
+                freeReplyObject(reply(c));
+            auto *values = static_cast<redisReply *>(reply(c));
+            if (values->type != REDIS_REPLY_ARRAY || values->elements != keys)
+                fail("an unexpected reply to EXEC");
+            freeReplyObject(values);
+            records += qint64(keys);
+        }
+        return records;
+    }
+
+    qsizetype pageCount() const { return qsizetype(m_pages.size()); }
+
+private:
+    struct Page
+    {
+        std::string first;
+        std::string second;
+        std::vector<const char *> typeNames; // per key, the type its value command is for
+    };
+
+    [[noreturn]] static void fail(const char *what)
+    {
+        std::fprintf(stderr, "bare read failed: %s\n", what);
         std::exit(2);
     }
-    bareAppend(c, {"MULTI"});
-    qsizetype values = 0;
-    for (qsizetype i = 0; i < keys.size(); ++i) {
-        const QByteArray type(exec->element[i]->str, qsizetype(exec->element[i]->len));
-        if (type == names[0])
-            bareAppend(c, {"GET", keys[i]});
-        else if (type == names[1])
-            bareAppend(c, {"HGETALL", keys[i]});
-        else if (type == names[2])
-            bareAppend(c, {"LRANGE", keys[i], "0", "-1"});
-        else if (type == names[3])
-            bareAppend(c, {"SMEMBERS", keys[i]});
-        else if (type == names[4])
-            bareAppend(c, {"ZREVRANGE", keys[i], "0", "-1", "WITHSCORES"});
-        else
-            continue;
-        ++values;
+
+    static void format(std::string &out, std::initializer_list<QByteArrayView> argv)
+    {
+        std::vector<const char *> a;
+        std::vector<size_t> l;
+        for (const QByteArrayView x : argv) {
+            a.push_back(x.data());
+            l.push_back(size_t(x.size()));
+        }
+        char *command = nullptr;
+        const int length = redisFormatCommandArgv(&command, int(a.size()), a.data(), l.data());
+        if (length < 0)
+            fail("formatting a command");
+        out.append(command, size_t(length));
+        redisFreeCommand(command);
     }
-    bareAppend(c, {"EXEC"});
-    std::vector<redisReply *> second = bareRead(c, values + 2);
-    freeAll(first);
-    freeAll(second);
-    return values;
-}
+
+    static void append(redisContext *c, std::initializer_list<QByteArrayView> argv)
+    {
+        std::string command;
+        format(command, argv);
+        send(c, command);
+    }
+
+    static void send(redisContext *c, const std::string &bytes)
+    {
+        if (redisAppendFormattedCommand(c, bytes.data(), bytes.size()) != REDIS_OK)
+            fail("appending commands");
+    }
+
+    static void *reply(redisContext *c)
+    {
+        void *r = nullptr;
+        if (redisGetReply(c, &r) != REDIS_OK || !r)
+            fail("reading a reply");
+        return r;
+    }
+
+    std::vector<Page> m_pages;
+};
 
 QByteArray keyName(qint64 i)
 {
@@ -305,21 +445,30 @@ int opFill(const Options &o)
 
 int opLoad(const Options &o)
 {
-    // Memory first, on a fresh heap: resident bytes after loading (reply buffers
-    // freed) minus before connecting, per key.
+    // Memory first, on a fresh heap, per key: the peak resident size while loading and
+    // the resident size once loaded (nothing trimmed), each over the size before
+    // connecting, and the bytes the key lists themselves hold.
     qint64 keys = 0;
-    double bytesPerKey = 0;
+    double peakPerKey = 0, settledPerKey = 0, listsPerKey = 0;
     {
         const qint64 before = residentBytes();
+        if (!resetPeak())
+            std::fprintf(stderr,
+                         "the peak resident size cannot be reset; the load's peak is the process's\n");
         QList<std::shared_ptr<DerazDatabase>> dbs;
         auto connection = openConnection(o, &dbs);
-#ifdef __GLIBC__
-        malloc_trim(0);
-#endif
+        const qint64 peak = peakResidentBytes();
         const qint64 after = residentBytes();
-        for (const auto &db : dbs)
+        qint64 listBytes = 0;
+        for (const auto &db : dbs) {
             keys += db->numberOfKeys();
-        bytesPerKey = keys ? double(after - before) / double(keys) : 0;
+            listBytes += db->keys().memoryUsage();
+        }
+        if (keys > 0) {
+            peakPerKey = double(peak - before) / double(keys);
+            settledPerKey = double(after - before) / double(keys);
+            listsPerKey = double(listBytes) / double(keys);
+        }
     }
 
     QList<double> ours, ref;
@@ -348,7 +497,10 @@ int opLoad(const Options &o)
     const double loadMs = median(ours), refMs = median(ref);
     print("load_ms", loadMs);
     print("keys", keys);
-    print("rss_bytes_per_key", bytesPerKey);
+    print("load_peak_bytes_per_key", peakPerKey);
+    print("load_settled_bytes_per_key", settledPerKey);
+    print("key_list_bytes_per_key", listsPerKey);
+    print("peak_over_settled", settledPerKey > 0 ? peakPerKey / settledPerKey : 0.0);
     print("ref_load_ms", refMs);
     print("ratio", refMs > 0 ? loadMs / refMs : 0.0);
     QList<double> rounds;
@@ -361,55 +513,65 @@ int opLoad(const Options &o)
     return 0;
 }
 
+// The database --db of the loaded connection; the program stops when there is none.
+std::shared_ptr<DerazDatabase> databaseOf(const Options &o, const QList<std::shared_ptr<DerazDatabase>> &dbs)
+{
+    auto db = dbs.value(o.db);
+    if (!db) {
+        std::fprintf(stderr, "no database %d\n", o.db);
+        std::exit(2);
+    }
+    return db;
+}
+
 int opPages(const Options &o)
 {
+    // Both sides start the clock with the key list read: ours on its loaded connection,
+    // the reference with every command formatted.
+    QList<std::shared_ptr<DerazDatabase>> dbs;
+    const std::shared_ptr<DerazConnection> connection = openConnection(o, &dbs);
+    const auto db = databaseOf(o, dbs);
+    const qint64 n = db->numberOfKeys();
+    redisContext *bare = bareConnect(o);
+    freeReplyObject(redisCommand(bare, "SELECT %d", o.db));
+    const PlainPages plain(bare, db->keys(), kPageSize);
     QList<double> ours, ref;
     qint64 records = 0;
+    qint64 refRecords = 0;
     for (int run = 0; run < kRuns; ++run) {
-        {
-            QList<std::shared_ptr<DerazDatabase>> dbs;
-            std::shared_ptr<DerazConnection> connection;
-            ours.append(secondsTaken([&] {
-                connection = openConnection(o, &dbs);
-                auto db = dbs.value(o.db);
-                qint64 got = 0;
-                const qint64 n = db->numberOfKeys();
-                for (qint64 start = 0; start < n; start += kPageSize) {
-                    QEventLoop loop;
-                    db->fetchResultSetForRecordsAtIndexes(
-                        Bastwick::IndexSet::fromRange(start, qMin<qint64>(kPageSize, n - start)),
-                        [&](const QList<DerazUnit> &units) {
-                            got += units.size();
-                            loop.quit();
-                        },
-                        [&](const Bastwick::Error &e) {
-                            std::fprintf(stderr, "page failed: %s\n", qPrintable(e.description));
-                            std::exit(2);
-                        });
-                    loop.exec();
-                }
-                records = got;
-            }));
-        }
-        redisContext *c = nullptr;
-        std::vector<redisReply *> head;
-        ref.append(secondsTaken([&] {
-            c = bareConnect(o);
-            bareAppend(c, {"select", QByteArray::number(o.db)});
-            bareAppend(c, {"KEYS", "*"});
-            head = bareRead(c, 2);
-            const redisReply *list = head[1];
-            const qint64 n = qint64(list->elements);
-            for (qsizetype start = 0; start < qsizetype(n); start += kPageSize) {
-                const qsizetype end = qMin<qsizetype>(qsizetype(n), start + kPageSize);
-                QByteArrayList keys;
-                for (qsizetype i = start; i < end; ++i)
-                    keys.append(QByteArray(list->element[i]->str, qsizetype(list->element[i]->len)));
-                bareReadPage(c, keys);
+        const Cpu oursBefore = cpuOf(RUSAGE_SELF);
+        ours.append(secondsTaken([&] {
+            qint64 got = 0;
+            for (qint64 start = 0; start < n; start += kPageSize) {
+                QEventLoop loop;
+                db->fetchResultSetForRecordsAtIndexes(
+                    Bastwick::IndexSet::fromRange(start, qMin<qint64>(kPageSize, n - start)),
+                    [&](const QList<DerazUnit> &units) {
+                        got += units.size();
+                        loop.quit();
+                    },
+                    [&](const Bastwick::Error &e) {
+                        std::fprintf(stderr, "page failed: %s\n", qPrintable(e.description));
+                        std::exit(2);
+                    });
+                loop.exec();
             }
+            records = got;
         }));
-        freeAll(head);
-        redisFree(c);
+        const Cpu refBefore = cpuOf(RUSAGE_SELF);
+        ref.append(secondsTaken([&] { refRecords = plain.readAll(bare, false); }));
+        const Cpu refCpu = cpuOf(RUSAGE_SELF) - refBefore;
+        print("round_pages_s", ours.last());
+        print("round_ref_pages_s", ref.last());
+        // CPU time of this process while each side ran (ours: every thread of it).
+        print("round_pages_cpu_s", (refBefore - oursBefore).total() / 1e3);
+        print("round_ref_pages_cpu_s", refCpu.total() / 1e3);
+    }
+    redisFree(bare);
+    if (refRecords != records) {
+        std::fprintf(stderr, "the reference read %lld records, ours %lld\n",
+                     static_cast<long long>(refRecords), static_cast<long long>(records));
+        return 2;
     }
     const double ourRate = records / median(ours);
     const double refRate = records / median(ref);
@@ -424,17 +586,6 @@ int opPages(const Options &o)
         rounds.append(ref.at(run) > 0 ? ours.at(run) / ref.at(run) : 0.0);
     printRoundRatios(rounds);
     return 0;
-}
-
-// The database --db of the loaded connection; the program stops when there is none.
-std::shared_ptr<DerazDatabase> databaseOf(const Options &o, const QList<std::shared_ptr<DerazDatabase>> &dbs)
-{
-    auto db = dbs.value(o.db);
-    if (!db) {
-        std::fprintf(stderr, "no database %d\n", o.db);
-        std::exit(2);
-    }
-    return db;
 }
 
 int opWrite(const Options &o)
@@ -527,9 +678,10 @@ public:
     std::optional<Bastwick::Error> error;
 };
 
-// The export of the key browser on the export queue, beside bare hiredis reading the same
-// pages of the same key list with the same commands (no records, no file), over kRuns
-// rounds, the two alternating. Exits with 1 when the export fails.
+// The export of the key browser on the export queue, beside the plain loop reading the same
+// pages of the same key list with the same commands, the next page's first transaction
+// sent with this page's second as the export reads one page ahead (no records, no file),
+// over kRuns rounds, the two alternating. Exits with 1 when the export fails.
 int opExport(const Options &o)
 {
     QList<std::shared_ptr<DerazDatabase>> dbs;
@@ -539,6 +691,7 @@ int opExport(const Options &o)
     const qint64 n = db->numberOfKeys();
     redisContext *bare = bareConnect(o);
     freeReplyObject(redisCommand(bare, "SELECT %d", o.db));
+    const PlainPages plain(bare, keys, exportPageMaxCount);
 #ifdef __GLIBC__
     malloc_trim(0);
 #endif
@@ -548,17 +701,16 @@ int opExport(const Options &o)
     qint64 peak = 0;
     QList<double> bareTimes, exported, ratios;
     for (int round = 0; round < kRuns; ++round) {
-        read = 0;
-        bareTimes.append(secondsTaken([&] {
-            for (qint64 start = 0; start < n; start += exportPageMaxCount)
-                read += bareReadPage(bare, keys.mid(start, exportPageMaxCount));
-        }));
+        const Cpu bareBefore = cpuOf(RUSAGE_SELF);
+        bareTimes.append(secondsTaken([&] { read = plain.readAll(bare, true); }));
+        const Cpu bareCpu = cpuOf(RUSAGE_SELF) - bareBefore;
 #ifdef __GLIBC__
         malloc_trim(0);
 #endif
         resetPeak();
         QFile::remove(o.out);
         ExportOutcome outcome;
+        const Cpu exportBefore = cpuOf(RUSAGE_SELF);
         exported.append(secondsTaken([&] {
             auto op = std::make_shared<DerazExportOperation>(db->dbExport(), o.out);
             op->setExportType(o.type);
@@ -581,8 +733,12 @@ int opExport(const Options &o)
         }
         peak = qMax(peak, peakResidentBytes());
         ratios.append(exported.last() / bareTimes.last());
+        const Cpu exportCpu = cpuOf(RUSAGE_SELF) - exportBefore;
         print("round_export_s", exported.last());
         print("round_bare_read_s", bareTimes.last());
+        // CPU time of this process while each side ran (the export: every thread of it).
+        print("round_export_cpu_s", exportCpu.total() / 1e3);
+        print("round_bare_read_cpu_s", bareCpu.total() / 1e3);
     }
     redisFree(bare);
     print("keys", n);
@@ -739,7 +895,7 @@ int opImport(const Options &o)
         resetPeak();
         std::optional<Bastwick::Error> error;
         // The import's CPU time: this process's over the import, less the pinging thread's.
-        const double cpuBefore = cpuMs(RUSAGE_SELF);
+        const Cpu cpuBefore = cpuOf(RUSAGE_SELF);
         ServerHold hold(o);
         const double seconds = secondsTaken([&] {
             QEventLoop loop;
@@ -750,7 +906,8 @@ int opImport(const Options &o)
             loop.exec();
         });
         holds.append(hold.stop());
-        const double importCpuMs = cpuMs(RUSAGE_SELF) - cpuBefore - hold.cpuMs();
+        const Cpu importCpu = cpuOf(RUSAGE_SELF) - cpuBefore;
+        const double importCpuMs = importCpu.total() - hold.cpuMs();
         peak = qMax(peak, peakResidentBytes());
         if (error) {
             std::fprintf(stderr, "import failed: %s\n", qPrintable(error->description));
@@ -762,9 +919,10 @@ int opImport(const Options &o)
         if (redisCli.isEmpty())
             continue;
         flushDatabase(o);
-        const double childCpuBefore = cpuMs(RUSAGE_CHILDREN);
+        const Cpu childCpuBefore = cpuOf(RUSAGE_CHILDREN);
         const std::optional<double> pipe = pipeSeconds(o, redisCli);
-        const double pipeCpuMs = cpuMs(RUSAGE_CHILDREN) - childCpuBefore;
+        const Cpu pipeCpu = cpuOf(RUSAGE_CHILDREN) - childCpuBefore;
+        const double pipeCpuMs = pipeCpu.total();
         if (!pipe)
             return 2;
         if (databaseSize(o) != keys) {
@@ -774,8 +932,15 @@ int opImport(const Options &o)
         }
         pipes.append(keys / *pipe);
         ratios.append(seconds / *pipe);
+        // Ours: the process's user and system time less the pinging thread's (its own
+        // clock, user and system together); redis-cli's: the child's, once waited for.
         print("round_import_cpu_ms", importCpuMs);
+        print("round_import_user_ms", importCpu.user);
+        print("round_import_system_ms", importCpu.system);
+        print("round_ping_cpu_ms", hold.cpuMs());
         print("round_pipe_cpu_ms", pipeCpuMs);
+        print("round_pipe_user_ms", pipeCpu.user);
+        print("round_pipe_system_ms", pipeCpu.system);
         cpuRatios.append(pipeCpuMs > 0 ? importCpuMs / pipeCpuMs : 0.0);
     }
     print("lines", lines);
@@ -795,6 +960,24 @@ int opImport(const Options &o)
     return 0;
 }
 
+// The cores this program may run on and the machine's load averages, so every figure
+// says where it was taken.
+void printMachine()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    QByteArray cores;
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+        for (int i = 0; i < CPU_SETSIZE; ++i)
+            if (CPU_ISSET(i, &set))
+                cores += (cores.isEmpty() ? "" : ",") + QByteArray::number(i);
+    }
+    QFile load(QStringLiteral("/proc/loadavg"));
+    const QByteArray average = load.open(QIODevice::ReadOnly) ? load.readAll().trimmed() : QByteArray("?");
+    std::printf("cores: %s\nload_average: %s\n", cores.constData(), average.constData());
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -804,7 +987,7 @@ int main(int argc, char **argv)
     parser.addOptions({{"host", "server host", "host", "127.0.0.1"},
                        {"port", "server port", "port", "6379"},
                        {"password", "password", "password"},
-                       {"op", "fill, load, pages, write, remove, export or import", "op"},
+                       {"op", "fill, load, flush, pages, write, remove, export or import", "op"},
                        {"type", "export type: 8 JSON lines, 14 command text", "type", "8"},
                        {"out", "export file", "out"},
                        {"in", "import file", "in"},
@@ -824,10 +1007,15 @@ int main(int argc, char **argv)
     o.type = parser.value("type").toInt();
     o.out = parser.value("out");
     o.in = parser.value("in");
+    printMachine();
     if (o.op == QLatin1String("fill"))
         return opFill(o);
     if (o.op == QLatin1String("load"))
         return opLoad(o);
+    if (o.op == QLatin1String("flush")) {
+        flushDatabase(o);
+        return 0;
+    }
     if (o.op == QLatin1String("pages"))
         return opPages(o);
     if (o.op == QLatin1String("write"))
@@ -838,8 +1026,7 @@ int main(int argc, char **argv)
         return opExport(o);
     if (o.op == QLatin1String("import") && !o.in.isEmpty())
         return opImport(o);
-    std::fprintf(
-        stderr,
-        "unknown --op or missing --out/--in; use fill, load, pages, write, remove, export or import\n");
+    std::fprintf(stderr, "unknown --op or missing --out/--in; use fill, load, flush, pages, write, remove, "
+                         "export or import\n");
     return 1;
 }

@@ -28,6 +28,16 @@ TEST_P(CommandLineSplit, SplitsIntoArguments)
 {
     const SplitCase &c = GetParam();
     EXPECT_EQ(DerazCommandLine::split(c.line), c.expected) << c.name;
+    // A split of the first words only gives the first words of the whole split.
+    std::vector<QByteArrayView> views;
+    std::string scratch;
+    for (const qsizetype most : {0, 1, 2}) {
+        DerazCommandLine::splitInPlace(c.line, views, scratch, most);
+        Args first;
+        for (const QByteArrayView view : views)
+            first.append(view.toByteArray());
+        EXPECT_EQ(first, c.expected.first(qMin(most, c.expected.size()))) << c.name << ", first " << most;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

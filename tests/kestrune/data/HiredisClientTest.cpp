@@ -209,6 +209,126 @@ TEST(HiredisClientTest, GeneratedTransactionReadsItsExecReplyAsASummary)
     redis.flushAll();
 }
 
+// Records every element of the replies it reads, as it is handed over.
+class RecordingElements : public DerazElementReader
+{
+public:
+    struct Seen
+    {
+        qsizetype reply;
+        int depth;
+        qsizetype top;
+        qsizetype index;
+        Kind kind;
+        QByteArray text;
+        qint64 integer;
+        bool operator==(const Seen &) const = default;
+    };
+    explicit RecordingElements(QList<qsizetype> replies)
+        : m_replies(std::move(replies))
+    {
+    }
+    bool reads(qsizetype reply) const override { return m_replies.contains(reply); }
+    void element(qsizetype reply, const DerazReplyElement &e) override
+    {
+        seen.append({reply, e.depth, e.top, e.index, e.kind, e.text.toByteArray(), e.integer});
+    }
+    QList<Seen> seen;
+
+private:
+    QList<qsizetype> m_replies;
+};
+
+TEST(HiredisClientTest, RepliesReadElementByElementHandOverEveryElementInItsPlace)
+{
+    RedisServer &redis = RedisServer::shared();
+    ASSERT_TRUE(redis.isRunning() || redis.start()) << qPrintable(redis.error());
+    redis.flushAll();
+    HiredisClient client;
+    ASSERT_TRUE(client.connect(redis.host(), redis.port()));
+    ASSERT_TRUE(client.commandArgv({"RPUSH", "list", "a", QByteArray("\0b", 2)}).isInteger());
+    ASSERT_TRUE(client.commandArgv({"SET", "s", "v"}).isOK());
+
+    // Two transactions in one batch; both EXEC replies are read element by element, the
+    // plain GET between them as usual.
+    const QList<DerazArgv> commands = {{"MULTI"},     {"GET", "s"},     {"LRANGE", "list", "0", "-1"},
+                                       {"INCR", "s"}, {"EXEC"},         {"GET", "s"},
+                                       {"MULTI"},     {"LLEN", "list"}, {"GET", "absent"},
+                                       {"EXEC"}};
+    RecordingElements elements({4, 9});
+    QList<DerazReply> replies;
+    QString error;
+    ASSERT_TRUE(client.pipelineRaw(
+        commands.size(), [&](qsizetype i) { return commands.at(i); },
+        [&](qsizetype, const DerazRawReply &reply) { replies.append(reply.toReply()); }, &error, -1,
+        &elements))
+        << qPrintable(error);
+    using Seen = RecordingElements::Seen;
+    const QList<Seen> expected = {
+        {4, 1, 0, 0, Kind::String, "v", 0},
+        {4, 1, 1, 1, Kind::Array, {}, 2},
+        {4, 2, 1, 0, Kind::String, "a", 0},
+        {4, 2, 1, 1, Kind::String, QByteArray("\0b", 2), 0},
+        {4, 1, 2, 2, Kind::Error, "ERR value is not an integer or out of range", 0},
+        {9, 1, 0, 0, Kind::Integer, {}, 2},
+        {9, 1, 1, 1, Kind::Nil, {}, 0},
+    };
+    EXPECT_EQ(elements.seen, expected);
+    // The acknowledgements read as they always did; an EXEC reply read this way is a
+    // summary keeping its size and first error; the reply between them is whole.
+    ASSERT_EQ(replies.size(), commands.size());
+    for (const qsizetype queued : {1, 2, 3, 7, 8})
+        EXPECT_EQ(replies.at(queued), DerazReply::status("QUEUED")) << queued;
+    EXPECT_EQ(replies.at(4),
+              DerazReply::array({DerazReply::error("ERR value is not an integer or out of range")}));
+    EXPECT_EQ(replies.at(5), DerazReply::string("v"));
+    EXPECT_EQ(replies.at(9), DerazReply::array({}));
+    EXPECT_EQ(client.commandArgv({"LLEN", "list"}), DerazReply::integer(2)) << "the context is in step";
+
+    // A reply that arrives over many reads: every element still reaches the reader, in order.
+    DerazArgv push{"RPUSH", "long"};
+    for (int i = 0; i < 50000; ++i)
+        push.append(QByteArray::number(i).rightJustified(20, 'x'));
+    ASSERT_TRUE(client.commandArgv(push).isInteger());
+    const QList<DerazArgv> read = {{"MULTI"}, {"LRANGE", "long", "0", "-1"}, {"EXEC"}};
+    RecordingElements longElements({2});
+    ASSERT_TRUE(client.pipelineRaw(
+        read.size(), [&](qsizetype i) { return read.at(i); }, [](qsizetype, const DerazRawReply &) {}, &error,
+        -1, &longElements))
+        << qPrintable(error);
+    ASSERT_EQ(longElements.seen.size(), 1 + 50000);
+    bool inOrder = true;
+    for (int i = 0; i < 50000; ++i)
+        inOrder = inOrder && longElements.seen.at(1 + i) == Seen{2, 2, 0, i, Kind::String, push.at(2 + i), 0};
+    EXPECT_TRUE(inOrder);
+    redis.flushAll();
+}
+
+// Acknowledgements are taken from the reader's buffer without a parse: a batch that ends
+// with them leaves the session in step, its transaction open for the next batch.
+TEST(HiredisClientTest, QueuedAcknowledgementsLeaveTheSessionInStep)
+{
+    RedisServer &redis = RedisServer::shared();
+    ASSERT_TRUE(redis.isRunning() || redis.start()) << qPrintable(redis.error());
+    redis.flushAll();
+    HiredisClient client;
+    ASSERT_TRUE(client.connect(redis.host(), redis.port()));
+    const int connects = client.connectCount();
+    QList<DerazArgv> open = {{"MULTI"}};
+    for (int i = 0; i < 30000; ++i)
+        open.append({"SET", "q" + QByteArray::number(i), "v"});
+    const QList<DerazReply> queued = client.pipeline(open);
+    ASSERT_EQ(queued.size(), open.size());
+    EXPECT_EQ(queued.first(), DerazReply::status("OK"));
+    EXPECT_EQ(queued.count(DerazReply::status("QUEUED")), 30000);
+    const DerazReply exec = client.commandArgv({"EXEC"});
+    ASSERT_TRUE(exec.isArray()) << qPrintable(exec.describe(200));
+    EXPECT_EQ(exec.size(), 30000);
+    EXPECT_EQ(client.connectCount(), connects) << "the session was dropped between the batches";
+    EXPECT_EQ(client.commandArgv({"GET", "q29999"}), DerazReply::string("v"));
+    redis.flushAll();
+}
+
 TEST(HiredisClientTest, ReconnectsAfterTheServerKillsTheClientAndSelectsAgain)
 {
     RedisServer &redis = RedisServer::shared();

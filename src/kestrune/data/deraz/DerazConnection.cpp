@@ -8,28 +8,47 @@
 
 #include <QtCore/QMutexLocker>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 namespace {
 
 const QString kConnectFailed = QStringLiteral("server connect failed!");
-// Above this many keys the load hands the freed reply memory back to the system.
-constexpr qsizetype kTrimAfterKeys = 100000;
+
+// What the load keeps of a reply or of one element of an EXEC reply: its kind, its text,
+// its integer, or its number of elements.
+struct Shape
+{
+    DerazReply::Kind kind = DerazReply::Kind::NoReply;
+    QByteArray text;
+    qint64 integer = 0;
+    qsizetype size = 0;
+
+    static Shape of(const DerazRawReply &reply)
+    {
+        return {reply.kind(), reply.text().toByteArray(), reply.integer(), reply.size()};
+    }
+    static Shape of(const DerazReplyElement &e)
+    {
+        return {e.kind, e.text.toByteArray(), e.kind == DerazReply::Kind::Array ? 0 : e.integer,
+                e.kind == DerazReply::Kind::Array ? qsizetype(e.integer) : 0};
+    }
+    bool isError() const { return kind == DerazReply::Kind::Error; }
+    bool isOK() const
+    {
+        return (kind == DerazReply::Kind::Status || kind == DerazReply::Kind::String) && text == "OK";
+    }
+};
 
 // The error of a database whose keys came back in a shape that is no key list.
-QString unreadableKeys(int db, const DerazRawReply &reply)
+QString unreadableKeys(int db, const Shape &reply)
 {
     QString shape;
-    switch (reply.kind()) {
+    switch (reply.kind) {
     case DerazReply::Kind::Array:
         shape = QStringLiteral("an array of %1 element%2")
-                    .arg(reply.size())
-                    .arg(reply.size() == 1 ? QString() : QStringLiteral("s"));
+                    .arg(reply.size)
+                    .arg(reply.size == 1 ? QString() : QStringLiteral("s"));
         break;
     case DerazReply::Kind::Integer:
-        shape = QStringLiteral("the integer %1").arg(reply.integer());
+        shape = QStringLiteral("the integer %1").arg(reply.integer);
         break;
     case DerazReply::Kind::Nil:
         shape = QStringLiteral("nil");
@@ -38,7 +57,7 @@ QString unreadableKeys(int db, const DerazRawReply &reply)
         shape = QStringLiteral("nothing");
         break;
     default:
-        shape = QStringLiteral("the text \"%1\"").arg(Bastwick::logText(reply.text().toByteArray(), 80));
+        shape = QStringLiteral("the text \"%1\"").arg(Bastwick::logText(reply.text, 80));
         break;
     }
     return QStringLiteral("server connect failed! The keys of DB%1 could not be read: the server answered %2 "
@@ -50,8 +69,9 @@ QString unreadableKeys(int db, const DerazRawReply &reply)
 } // namespace
 
 // The key lists of all databases, read in one batch: per database MULTI, SELECT i, KEYS *,
-// EXEC.
-struct DerazConnection::KeyListLoad
+// EXEC. Each EXEC reply is read element by element: its key names go straight into the
+// database's key list as they arrive, so no reply object is ever built for a key.
+struct DerazConnection::KeyListLoad : DerazElementReader
 {
     QList<DerazKeyList> keyLists = QList<DerazKeyList>(kDatabaseCount);
     QList<bool> selected = QList<bool>(kDatabaseCount, false);
@@ -59,7 +79,11 @@ struct DerazConnection::KeyListLoad
     QList<bool> selectRefused = QList<bool>(kDatabaseCount, false);
     QList<QString> keysRefused = QList<QString>(kDatabaseCount);
     QString serverRefusal;
-    qsizetype totalKeys = 0;
+    // Per database, the EXEC reply's elements as they came: SELECT's answer, KEYS's answer,
+    // and how many of its elements were no key name.
+    QList<Shape> selectAnswers = QList<Shape>(kDatabaseCount);
+    QList<Shape> keysAnswers = QList<Shape>(kDatabaseCount);
+    QList<qsizetype> notKeys = QList<qsizetype>(kDatabaseCount, 0);
 
     // Sends the batch and takes its replies; false with the reason when the server refused
     // it (a refused password, a database whose keys cannot be read) or the connection broke.
@@ -75,7 +99,8 @@ struct DerazConnection::KeyListLoad
         }
         QString ioError;
         const bool read = client.pipelineRaw(
-            commands, [this](qsizetype index, const DerazRawReply &reply) { take(index, reply); }, &ioError);
+            commands.size(), [&commands](qsizetype i) { return commands.at(i); },
+            [this](qsizetype index, const DerazRawReply &reply) { take(index, reply); }, &ioError, -1, this);
         if (const QString refusal = refusalOfTheLoad(); !refusal.isEmpty()) {
             XXXLogWarning(QStringLiteral("server refused the load: %1").arg(Bastwick::logText(refusal)));
             Bastwick::setError(error, derazError(1, refusal));
@@ -88,6 +113,32 @@ struct DerazConnection::KeyListLoad
             return false;
         }
         return true;
+    }
+
+    // The EXEC replies are read element by element.
+    bool reads(qsizetype reply) const override { return reply % 4 == 3; }
+
+    void element(qsizetype reply, const DerazReplyElement &e) override
+    {
+        const int db = int(reply / 4);
+        if (e.depth == 1) {
+            if (e.index == 0) {
+                selectAnswers[db] = Shape::of(e);
+            } else if (e.index == 1) {
+                keysAnswers[db] = Shape::of(e);
+                // Room for the names announced, but no more than a server could send soon:
+                // memory follows the bytes that arrive.
+                if (e.kind == DerazReply::Kind::Array)
+                    keyLists[db].reserve(qsizetype(qMin<qint64>(e.integer, 1 << 16)), 0);
+            }
+            return;
+        }
+        if (e.depth != 2 || e.top != 1)
+            return;
+        if (e.kind == DerazReply::Kind::String || e.kind == DerazReply::Kind::Status)
+            keyLists[db].append(e.text);
+        else
+            ++notKeys[db];
     }
 
     void take(qsizetype index, const DerazRawReply &reply)
@@ -113,6 +164,8 @@ struct DerazConnection::KeyListLoad
 
     void takeExec(int db, const DerazRawReply &reply)
     {
+        // Whatever happens below, a list read for a database that does not count is dropped.
+        DerazKeyList list = std::exchange(keyLists[db], DerazKeyList());
         // A refusal while queueing aborted the transaction: its answer says nothing new.
         if (selectRefused[db] || !keysRefused[db].isEmpty())
             return;
@@ -121,14 +174,14 @@ struct DerazConnection::KeyListLoad
             return;
         }
         if (!reply.isArray() || reply.size() != 2) {
-            keysRefused[db] = unreadableKeys(db, reply);
+            keysRefused[db] = unreadableKeys(db, Shape::of(reply));
             return;
         }
         // The key list counts only when this database's SELECT answered OK, so a server
         // with fewer databases (SELECT refused when run) never shows another database's
         // keys.
-        const DerazRawReply select = reply.at(0);
-        const DerazRawReply keys = reply.at(1);
+        const Shape &select = selectAnswers[db];
+        const Shape &keys = keysAnswers[db];
         if (select.isError())
             return;
         if (!select.isOK()) {
@@ -136,16 +189,14 @@ struct DerazConnection::KeyListLoad
             return;
         }
         if (keys.isError()) {
-            keysRefused[db] = QString::fromUtf8(keys.text());
+            keysRefused[db] = QString::fromUtf8(keys.text);
             return;
         }
-        DerazKeyList list = keys.toKeyList();
-        if (!keys.isArray() || list.size() != keys.size()) {
+        if (keys.kind != DerazReply::Kind::Array || notKeys[db] > 0 || list.size() != keys.size) {
             keysRefused[db] = unreadableKeys(db, keys);
             return;
         }
         selected[db] = true;
-        totalKeys += list.size();
         keyLists[db] = std::move(list);
     }
 
@@ -300,11 +351,6 @@ void DerazConnection::installDatabases(std::unique_ptr<HiredisClient> client, Ke
         QMutexLocker lock(&m_lock);
         m_deraz = std::move(client);
     }
-
-#ifdef __GLIBC__
-    if (load.totalKeys > kTrimAfterKeys)
-        malloc_trim(0);
-#endif
 
     auto self = std::static_pointer_cast<DerazConnection>(shared_from_this());
     QList<std::shared_ptr<DerazDatabase>> made;

@@ -27,9 +27,12 @@
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QStringConverter>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <span>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,6 +77,16 @@ QString logConsoleReply(const DerazReply &reply)
     }
 }
 
+// The type code of a TYPE answer's text, compared in place, or -1.
+int typeCodeOfView(QByteArrayView text)
+{
+    static constexpr QByteArrayView names[] = {"string", "hash", "list", "set", "zset"};
+    for (int i = 0; i < 5; ++i)
+        if (text == names[i])
+            return i;
+    return -1;
+}
+
 // The text of a TYPE reply, or nothing when the reply is no text.
 std::optional<QByteArray> typeText(const DerazReply &reply)
 {
@@ -93,9 +106,8 @@ std::optional<QByteArray> typeText(const DerazRawReply &reply)
 // The type code of a TYPE reply, or -1.
 template <typename Reply> int typeCode(const Reply &reply)
 {
-    static const QByteArrayList names = {"string", "hash", "list", "set", "zset"};
     const std::optional<QByteArray> text = typeText(reply);
-    return text ? int(names.indexOf(*text)) : -1;
+    return text ? typeCodeOfView(*text) : -1;
 }
 
 // The type a TYPE reply names for a key a read passes over: nothing for a key that is
@@ -117,22 +129,38 @@ Bastwick::Error otherTypeError(const QByteArray &type)
                              .arg(name));
 }
 
-DerazArgv valueCommand(int type, const QByteArray &key)
+// The command that reads the value of a key of a type, as views (the key's own bytes);
+// empty for no type.
+using ValueCommand = std::array<QByteArrayView, 5>;
+std::span<const QByteArrayView> valueCommandOf(int type, QByteArrayView key, ValueCommand &words)
 {
     switch (type) {
     case 0:
-        return {QByteArrayLiteral("GET"), key};
+        words = {"GET", key};
+        return std::span(words).first(2);
     case 1:
-        return {QByteArrayLiteral("HGETALL"), key};
+        words = {"HGETALL", key};
+        return std::span(words).first(2);
     case 2:
-        return {QByteArrayLiteral("LRANGE"), key, QByteArrayLiteral("0"), QByteArrayLiteral("-1")};
+        words = {"LRANGE", key, "0", "-1"};
+        return std::span(words).first(4);
     case 3:
-        return {QByteArrayLiteral("SMEMBERS"), key};
+        words = {"SMEMBERS", key};
+        return std::span(words).first(2);
     case 4:
-        return {QByteArrayLiteral("ZREVRANGE"), key, QByteArrayLiteral("0"), QByteArrayLiteral("-1"),
-                QByteArrayLiteral("WITHSCORES")};
+        words = {"ZREVRANGE", key, "0", "-1", "WITHSCORES"};
+        return std::span(words).first(5);
     }
     return {};
+}
+
+DerazArgv valueCommand(int type, const QByteArray &key)
+{
+    ValueCommand words;
+    DerazArgv argv;
+    for (const QByteArrayView word : valueCommandOf(type, key, words))
+        argv.append(word.data() == key.constData() ? key : word.toByteArray());
+    return argv;
 }
 
 // A value reply that fits a string record: bulk text only.
@@ -160,27 +188,38 @@ std::optional<QByteArrayList> listValue(const DerazRawReply &reply)
     return out;
 }
 
+// Fills the record from the answer of its type's read command: the text of a string, the
+// element texts of the other types (nothing: the answer was not of that shape).
+void fillUnit(DerazUnit &unit, const std::optional<QByteArray> &text,
+              const std::optional<QByteArrayList> &list)
+{
+    switch (unit.type()) {
+    case 0:
+        unit.updateStringValues(text);
+        break;
+    case 1:
+        unit.updateHashValues(list);
+        break;
+    case 2:
+        unit.updateListValues(list);
+        break;
+    case 3:
+        unit.updateSetValues(list);
+        break;
+    case 4:
+        unit.updateZSetValues(list);
+        break;
+    }
+}
+
 // Fills the record from the raw reply of its type's read command, copying each element's
 // bytes once (a page may hold values of millions of elements).
 void updateUnit(DerazUnit &unit, const DerazRawReply &reply)
 {
-    switch (unit.type()) {
-    case 0:
-        unit.updateStringValues(textValue(reply));
-        break;
-    case 1:
-        unit.updateHashValues(listValue(reply));
-        break;
-    case 2:
-        unit.updateListValues(listValue(reply));
-        break;
-    case 3:
-        unit.updateSetValues(listValue(reply));
-        break;
-    case 4:
-        unit.updateZSetValues(listValue(reply));
-        break;
-    }
+    if (unit.type() == 0)
+        fillUnit(unit, textValue(reply), std::nullopt);
+    else
+        fillUnit(unit, std::nullopt, listValue(reply));
 }
 
 // EXEC answered another number of results than commands were queued.
@@ -281,56 +320,92 @@ bool isWrongType(const DerazRawReply &reply)
     return reply.isError() && reply.text().startsWith("WRONGTYPE");
 }
 
-// The position of the first error among the results of EXEC's reply, or -1; with
-// wrongTypeIsResult, the refusals of a key that changed its type count as results.
-qsizetype firstRefusedResult(const DerazRawReply &exec, bool wrongTypeIsResult)
+// Takes the results of a transaction from its EXEC reply (the reply at position count + 1
+// of the batch [MULTI, count commands, EXEC]) as they arrive: no object is built for them.
+class ExecResults : public DerazElementReader
 {
-    if (!wrongTypeIsResult)
-        return exec.firstErrorElement();
-    for (qsizetype i = 0, n = exec.size(); i < n; ++i) {
-        const DerazRawReply result = exec.at(i);
-        if (result.isError() && !isWrongType(result))
-            return i;
+public:
+    explicit ExecResults(qsizetype count)
+        : m_exec(count + 1)
+    {
     }
-    return -1;
-}
+    bool reads(qsizetype reply) const override { return reply == m_exec; }
+    void element(qsizetype, const DerazReplyElement &element) override
+    {
+        if (element.depth == 1 && element.kind == DerazReply::Kind::Error) {
+            const bool wrongType = element.text.startsWith("WRONGTYPE");
+            if (!m_firstError)
+                m_firstError = QString::fromUtf8(element.text);
+            if (!wrongType && !m_firstOtherError)
+                m_firstOtherError = QString::fromUtf8(element.text);
+        }
+        take(element);
+    }
 
-// Runs [MULTI, commandAt(0 .. count-1), EXEC] and hands EXEC's reply, when it holds one
-// result for each command and none of them is an error, to read while it lives, so the
-// results are taken from the reply without converting it as a whole. Answers the error of
-// the batch, of EXEC's reply (judged as a transaction), or the one read answers. With
-// wrongTypeIsResult, a result refused because its key now holds another type is handed
-// to read like any other.
-using ResultsReader = std::function<std::optional<Bastwick::Error>(const DerazRawReply &exec)>;
-std::optional<Bastwick::Error> readTransaction(HiredisClient &client, qsizetype count,
-                                               const HiredisClient::CommandAt &commandAt,
-                                               const ResultsReader &read, bool wrongTypeIsResult = false)
+    // The text of the first result that is an error; with wrongTypeIsResult, the refusals
+    // of a key that changed its type (WRONGTYPE) count as results and are passed over.
+    const std::optional<QString> &firstRefusal(bool wrongTypeIsResult) const
+    {
+        return wrongTypeIsResult ? m_firstOtherError : m_firstError;
+    }
+
+protected:
+    virtual void take(const DerazReplyElement &element) = 0;
+
+private:
+    const qsizetype m_exec;
+    std::optional<QString> m_firstError;
+    std::optional<QString> m_firstOtherError;
+};
+
+// Writes command index (from 0) of a transaction's body into the bytes that go out.
+using BodyWriter = std::function<void(qsizetype index, std::string &bytes)>;
+
+// Runs [MULTI, body(0 .. count-1), EXEC], the results of EXEC taken by results as they
+// arrive, and calls read when EXEC's reply holds one result for each command and none of
+// them is an error. Answers the error of the batch, of EXEC's reply (judged as a
+// transaction), or the one read answers.
+using ResultsReader = std::function<std::optional<Bastwick::Error>()>;
+std::optional<Bastwick::Error> readTransaction(HiredisClient &client, qsizetype count, const BodyWriter &body,
+                                               ExecResults &results, const ResultsReader &read,
+                                               bool wrongTypeIsResult = false)
 {
+    static const QByteArrayView multi[] = {"MULTI"};
+    static const QByteArrayView exec[] = {"EXEC"};
     const qsizetype last = count + 1;
     std::optional<Bastwick::Error> outcome;
     QueueRefusal refusal;
     QString ioError;
-    const bool done = client.pipelineRaw(
-        count + 2, inTransaction(count, commandAt),
-        [&](qsizetype index, const DerazRawReply &exec) {
-            refusal.note(index, last, exec.isError(), exec.text());
+    const bool done = client.pipelineWritten(
+        count + 2,
+        [&](qsizetype index, std::string &bytes) {
+            if (index == 0)
+                HiredisClient::appendCommandBytes(bytes, multi);
+            else if (index == last)
+                HiredisClient::appendCommandBytes(bytes, exec);
+            else
+                body(index - 1, bytes);
+            return true;
+        },
+        [&](qsizetype index, const DerazRawReply &reply) {
+            refusal.note(index, last, reply.isError(), reply.text());
             if (index != last)
                 return;
-            if (!exec.isArray()) {
+            if (!reply.isArray()) {
                 // An error, or nothing to read the results from.
-                const DerazReply reply = exec.toReply();
-                outcome = refusal.inPlaceOf(execError(reply, count, DerazReplyCheck::Transaction));
+                const DerazReply converted = reply.toReply();
+                outcome = refusal.inPlaceOf(execError(converted, count, DerazReplyCheck::Transaction));
                 if (!outcome)
-                    outcome = derazError(1, QStringLiteral("unexpected reply: %1").arg(logReply(reply)));
-            } else if (exec.size() != count) {
-                outcome = resultCountError(exec.size(), count);
-            } else if (const qsizetype failed = firstRefusedResult(exec, wrongTypeIsResult); failed >= 0) {
-                outcome = derazError(1, QString::fromUtf8(exec.at(failed).text()));
+                    outcome = derazError(1, QStringLiteral("unexpected reply: %1").arg(logReply(converted)));
+            } else if (reply.size() != count) {
+                outcome = resultCountError(reply.size(), count);
+            } else if (const auto refused = results.firstRefusal(wrongTypeIsResult)) {
+                outcome = derazError(1, *refused);
             } else {
-                outcome = read(exec);
+                outcome = read();
             }
         },
-        &ioError);
+        &ioError, -1, &results);
     if (!done)
         return derazReplyError(DerazReply::noReply(ioError));
     return outcome;
@@ -378,6 +453,147 @@ Bastwick::Error troubleError(const TransactionTrouble &trouble, const QString &s
     const bool partly = !trouble.refused && trouble.failures < trouble.count;
     return derazError(partly ? DerazDatabase::kPartlyAppliedCode : 1, troubleText(trouble, subject, noun));
 }
+
+// The answers to TYPE (the first half) and ttl (the second) of a page's keys.
+class TypesAndTtls : public ExecResults
+{
+public:
+    explicit TypesAndTtls(qsizetype keys)
+        : ExecResults(2 * keys)
+        , m_keys(keys)
+        , m_types(size_t(keys), -1)
+        , m_ttls(size_t(keys), 0)
+    {
+    }
+
+    // The type code of key i, or -1 when it has none (gone) or the answer was no type.
+    int type(qsizetype i) const { return m_types[size_t(i)]; }
+    // The type the server named for key i when it is none of the five (empty where the
+    // answer named none); nothing for a key of the five types or one that is gone.
+    std::optional<QByteArray> otherType(qsizetype i) const
+    {
+        const auto it = m_otherTypes.constFind(i);
+        return it == m_otherTypes.cend() ? std::nullopt : std::optional(*it);
+    }
+    qint64 ttl(qsizetype i) const { return m_ttls[size_t(i)]; }
+    // The first key with a type whose ttl answer was no integer (-1: none), and that answer
+    // (an array with the texts and numbers of its own elements).
+    qsizetype badTtl() const { return m_badTtl; }
+    DerazReply badTtlReply() const
+    {
+        return m_badTtlAnswer.kind() == DerazReply::Kind::Array ? DerazReply::array(m_badTtlElements)
+                                                                : m_badTtlAnswer;
+    }
+
+protected:
+    void take(const DerazReplyElement &e) override
+    {
+        if (e.depth == 1 && e.index < m_keys) {
+            const bool isText = e.kind == DerazReply::Kind::Status || e.kind == DerazReply::Kind::String;
+            const int type = isText ? typeCodeOfView(e.text) : -1;
+            m_types[size_t(e.index)] = type;
+            // A key held as another type: its name, empty where the answer named none; a
+            // key that is gone ("none") is no such key.
+            if (type < 0 && !(isText && e.text == "none"))
+                m_otherTypes.insert(e.index, isText ? e.text.toByteArray() : QByteArray());
+            return;
+        }
+        const qsizetype key = e.top - m_keys;
+        if (key < 0 || key >= m_keys)
+            return;
+        if (e.depth == 1) {
+            if (e.kind == DerazReply::Kind::Integer)
+                m_ttls[size_t(key)] = e.integer;
+            else if (m_badTtl < 0 && m_types[size_t(key)] >= 0) {
+                m_badTtl = key;
+                m_badTtlAnswer = replyOf(e);
+            }
+        } else if (e.depth == 2 && key == m_badTtl) {
+            m_badTtlElements.append(replyOf(e));
+        }
+    }
+
+private:
+    static DerazReply replyOf(const DerazReplyElement &e)
+    {
+        switch (e.kind) {
+        case DerazReply::Kind::String:
+            return DerazReply::string(e.text.toByteArray());
+        case DerazReply::Kind::Status:
+            return DerazReply::status(e.text.toByteArray());
+        case DerazReply::Kind::Error:
+            return DerazReply::error(e.text.toByteArray());
+        case DerazReply::Kind::Integer:
+            return DerazReply::integer(e.integer);
+        case DerazReply::Kind::Nil:
+            return DerazReply::nil();
+        case DerazReply::Kind::Array:
+            return DerazReply::array({});
+        default:
+            return DerazReply();
+        }
+    }
+
+    const qsizetype m_keys;
+    std::vector<int> m_types;
+    QHash<qsizetype, QByteArray> m_otherTypes;
+    std::vector<qint64> m_ttls;
+    qsizetype m_badTtl = -1;
+    DerazReply m_badTtlAnswer;
+    QList<DerazReply> m_badTtlElements;
+};
+
+// The values of a page's records, each from the answer of its type's read command: the
+// bytes of a string, the texts of an array's elements (nothing when one is not a text).
+class PageValues : public ExecResults
+{
+public:
+    explicit PageValues(QList<DerazUnit> &units)
+        : ExecResults(units.size())
+        , m_units(units)
+        , m_text(size_t(units.size()))
+        , m_lists(size_t(units.size()))
+    {
+    }
+
+    // Fills every record from its answer.
+    void fill()
+    {
+        for (qsizetype j = 0; j < m_units.size(); ++j)
+            fillUnit(m_units[j], m_text[size_t(j)], m_lists[size_t(j)]);
+    }
+
+protected:
+    void take(const DerazReplyElement &e) override
+    {
+        const qsizetype j = e.top;
+        if (j < 0 || j >= m_units.size())
+            return;
+        std::optional<QByteArrayList> &list = m_lists[size_t(j)];
+        if (e.depth == 1) {
+            if (m_units.at(j).type() == 0) {
+                if (e.kind == DerazReply::Kind::String)
+                    m_text[size_t(j)] = e.text.toByteArray();
+            } else if (e.kind == DerazReply::Kind::Array) {
+                list.emplace();
+                // Room follows the elements that arrive, not the length announced.
+                list->reserve(qsizetype(qMin<qint64>(e.integer, 1024)));
+            }
+            return;
+        }
+        if (e.depth != 2 || !list)
+            return;
+        if (e.isText())
+            list->append(e.text.toByteArray());
+        else
+            list.reset();
+    }
+
+private:
+    QList<DerazUnit> &m_units;
+    std::vector<std::optional<QByteArray>> m_text;
+    std::vector<std::optional<QByteArrayList>> m_lists;
+};
 
 // Runs [MULTI, commandAt(0 .. count-1), EXEC], made and read one chunk at a time, and
 // judges EXEC's reply as a summary: its results are counted and only the first error is
@@ -581,33 +797,47 @@ std::optional<DerazArgv> commandOfLine(const QByteArray &line)
 // REPLY"), or nothing. Runs for every line of an import file: compared in place.
 std::optional<QByteArray> sessionCommand(QByteArrayView name, QByteArrayView second)
 {
-    // Views with their sizes known at compile time: a word of another size is passed
-    // over without reading its bytes.
-    static constexpr QByteArrayView words[] = {
-        "SELECT",     "MULTI",      "EXEC",        "DISCARD",      "WATCH",       "UNWATCH", "RESET",
-        "QUIT",       "HELLO",      "AUTH",        "MONITOR",      "SYNC",        "PSYNC",   "SUBSCRIBE",
-        "PSUBSCRIBE", "SSUBSCRIBE", "UNSUBSCRIBE", "PUNSUBSCRIBE", "SUNSUBSCRIBE"};
-    constexpr qsizetype kLongest = 12;
-    const auto upper = [](QByteArrayView word, char *out) {
-        for (qsizetype i = 0; i < word.size(); ++i) {
-            const char c = word[i];
-            out[i] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+    // By size: a name is compared only with the words of its own size, in place and
+    // ignoring case, and most names (SET, HSET, RPUSH, ...) are passed over at their size or
+    // first byte.
+    static constexpr qsizetype kLongest = 12;
+    static constexpr std::string_view bySize[kLongest + 1][5] = {
+        {},
+        {},
+        {},
+        {},
+        {"EXEC", "QUIT", "AUTH", "SYNC"},
+        {"MULTI", "WATCH", "RESET", "HELLO", "PSYNC"},
+        {"SELECT", "CLIENT"},
+        {"DISCARD", "UNWATCH", "MONITOR"},
+        {},
+        {"SUBSCRIBE"},
+        {"PSUBSCRIBE", "SSUBSCRIBE"},
+        {"UNSUBSCRIBE"},
+        {"PUNSUBSCRIBE", "SUNSUBSCRIBE"},
+    };
+    const auto is = [](QByteArrayView word, std::string_view upper) {
+        if (size_t(word.size()) != upper.size())
+            return false;
+        for (size_t i = 0; i < upper.size(); ++i) {
+            const char c = word[qsizetype(i)];
+            if ((c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c) != upper[i])
+                return false;
         }
-        return QByteArrayView(out, word.size());
+        return true;
     };
     if (name.size() > kLongest)
         return std::nullopt;
-    char nameBytes[kLongest];
-    const QByteArrayView upperName = upper(name, nameBytes);
-    for (const QByteArrayView word : words)
-        if (upperName == word)
-            return word.toByteArray();
-    if (upperName != "CLIENT" || second.size() > kLongest)
+    for (const std::string_view word : bySize[name.size()]) {
+        if (word.empty() || !is(name, word))
+            continue;
+        if (word != "CLIENT")
+            return QByteArray(word.data(), qsizetype(word.size()));
+        for (const std::string_view sub : {std::string_view("REPLY"), std::string_view("KILL")})
+            if (is(second, sub))
+                return "CLIENT " + QByteArray(sub.data(), qsizetype(sub.size()));
         return std::nullopt;
-    char secondBytes[kLongest];
-    const QByteArrayView upperSecond = upper(second, secondBytes);
-    if (upperSecond == "REPLY" || upperSecond == "KILL")
-        return "CLIENT " + upperSecond.toByteArray();
+    }
     return std::nullopt;
 }
 
@@ -924,7 +1154,9 @@ private:
         while (const std::optional<QByteArrayView> text = m_reader->nextText()) {
             if (isCancelled())
                 return importCancelledError();
-            DerazCommandLine::splitInPlace(*text, m_arguments, m_scratch);
+            // Only the name and the word after it decide a refusal: the rest of the line
+            // is split when it is sent.
+            DerazCommandLine::splitInPlace(*text, m_arguments, m_scratch, 2);
             if (const auto refusal = refusedInBatch(m_arguments)) {
                 XXXLogWarning(*refusal);
                 return importLineError(m_reader->lineNumber(), *refusal);
@@ -1165,43 +1397,47 @@ QList<DerazUnit> DerazDatabase::readUnits(HiredisClient &client, const QByteArra
     }
     // A server error for any key (a refused command) fails the read; so does a key whose
     // type changed between the two transactions, unless the caller takes its record
-    // without values.
+    // without values. Commands are written straight from the keys' bytes, and the results
+    // taken from the EXEC replies as they arrive.
     const qsizetype n = keys.size();
-    const auto typeAndTtl = [&keys, n](qsizetype i) {
-        return i < n ? DerazArgv{QByteArrayLiteral("TYPE"), keys.at(i)}
-                     : DerazArgv{QByteArrayLiteral("ttl"), keys.at(i - n)};
+    TypesAndTtls typesAndTtls(n);
+    const auto typeAndTtl = [&keys, n](qsizetype i, std::string &bytes) {
+        const QByteArrayView command[] = {i < n ? QByteArrayView("TYPE") : QByteArrayView("ttl"),
+                                          keys.at(i < n ? i : i - n)};
+        HiredisClient::appendCommandBytes(bytes, command);
     };
-    auto failure = readTransaction(client, 2 * n, typeAndTtl, [&](const DerazRawReply &types) {
+    auto failure = readTransaction(client, 2 * n, typeAndTtl, typesAndTtls, [&]() {
+        if (const qsizetype bad = typesAndTtls.badTtl(); bad >= 0)
+            return std::optional(derazError(
+                1, QStringLiteral("unexpected reply to TTL: %1").arg(logReply(typesAndTtls.badTtlReply()))));
         units.reserve(n);
         for (qsizetype i = 0; i < n; ++i) {
-            const int type = typeCode(types.at(i));
+            const int type = typesAndTtls.type(i);
             if (type < 0) {
-                if (auto name = otherTypeName(types.at(i)))
+                if (auto name = typesAndTtls.otherType(i))
                     passedOver.append({keys.at(i), *name});
                 continue;
             }
-            const DerazRawReply ttl = types.at(n + i);
-            if (!ttl.isInteger())
-                return std::optional(derazError(
-                    1, QStringLiteral("unexpected reply to TTL: %1").arg(logReply(ttl.toReply()))));
             DerazUnit unit;
             unit.setKey(keys.at(i));
             unit.setType(type);
-            unit.setTtl(ttl.integer());
+            unit.setTtl(typesAndTtls.ttl(i));
             unit.setDescribesValues(described);
             units.append(std::move(unit));
         }
         return std::optional<Bastwick::Error>();
     });
     if (!failure) {
-        const auto valueRead = [&units](qsizetype i) {
-            return valueCommand(units.at(i).type(), units.at(i).key());
+        const auto valueRead = [&units](qsizetype i, std::string &bytes) {
+            ValueCommand words;
+            HiredisClient::appendCommandBytes(bytes,
+                                              valueCommandOf(units.at(i).type(), units.at(i).key(), words));
         };
+        PageValues values(units);
         failure = readTransaction(
-            client, units.size(), valueRead,
-            [&units](const DerazRawReply &values) {
-                for (qsizetype j = 0; j < units.size(); ++j)
-                    updateUnit(units[j], values.at(j));
+            client, units.size(), valueRead, values,
+            [&values]() {
+                values.fill();
                 return std::optional<Bastwick::Error>();
             },
             typeChanged == TypeChanged::LeavesRecordWithoutValues);

@@ -8,6 +8,31 @@
 
 namespace {
 
+// The acknowledgement of a command queued in a transaction: one shared object stands for
+// every one of them (an import queues millions), never freed.
+char kQueuedText[] = "QUEUED";
+redisReply queuedReply()
+{
+    redisReply r{};
+    r.type = REDIS_REPLY_STATUS;
+    r.str = kQueuedText;
+    r.len = sizeof(kQueuedText) - 1;
+    return r;
+}
+redisReply kQueued = queuedReply();
+
+bool isQueued(const redisReadTask *task, const char *str, size_t len)
+{
+    return !task->parent && task->type == REDIS_REPLY_STATUS && len == sizeof(kQueuedText) - 1 &&
+           std::memcmp(str, kQueuedText, len) == 0;
+}
+
+void releaseObject(void *object)
+{
+    if (object != &kQueued)
+        freeReplyObject(object);
+}
+
 bool isKeyText(const redisReply *e)
 {
     return e && (e->type == REDIS_REPLY_STRING || e->type == REDIS_REPLY_STATUS);
@@ -88,6 +113,8 @@ void *placed(const redisReadTask *task, redisReply *r)
 
 void *createString(const redisReadTask *task, char *str, size_t len)
 {
+    if (isQueued(task, str, len))
+        return &kQueued;
     return placed(task, newText(task->type, str, len));
 }
 
@@ -115,7 +142,7 @@ void *createNil(const redisReadTask *task)
 }
 
 redisReplyObjectFunctions kUsualFunctions = {createString, createArray, createInteger, createNil,
-                                             freeReplyObject};
+                                             releaseObject};
 
 // --- Summary reader functions ------------------------------------------------------------
 //
@@ -123,8 +150,9 @@ redisReplyObjectFunctions kUsualFunctions = {createString, createArray, createIn
 // no text, so freeReplyObject ignores it), whose integer is the number of elements, and
 // whose element vector holds at most the first error element, at position len. It is
 // allocated with room for the sum of its integer elements and the count of its error
-// elements behind the reply object, which hiredis frees with it. Objects below the top level are never built:
-// the reader gets kNotKept for them.
+// elements behind the reply object, which hiredis frees with it. Objects below the top
+// level are never built: the reader gets kNotKept for them, and they are handed to the
+// element reader named by the hiredis reader's privdata, if any.
 
 char kSummaryMarker = 0;
 char kNotKept = 0;
@@ -144,9 +172,53 @@ redisReply *summaryOfParent(const redisReadTask *task)
     return static_cast<redisReply *>(task->parent->obj);
 }
 
+// The kind of a reply type; a type this client does not know reads as a bulk text.
+DerazReply::Kind kindOfType(int type)
+{
+    switch (type) {
+    case REDIS_REPLY_STATUS:
+        return DerazReply::Kind::Status;
+    case REDIS_REPLY_ERROR:
+        return DerazReply::Kind::Error;
+    case REDIS_REPLY_INTEGER:
+        return DerazReply::Kind::Integer;
+    case REDIS_REPLY_NIL:
+        return DerazReply::Kind::Nil;
+    case REDIS_REPLY_ARRAY:
+        return DerazReply::Kind::Array;
+    default:
+        return DerazReply::Kind::String;
+    }
+}
+
+// Hands an element below the top level to the element reader, if one is set.
+void report(const redisReadTask *task, DerazReply::Kind kind, QByteArrayView text, qint64 integer)
+{
+    const auto *target = static_cast<const DerazRawReply::ElementTarget *>(task->privdata);
+    if (!target || !target->reader)
+        return;
+    DerazReplyElement e;
+    const redisReadTask *topTask = task;
+    for (const redisReadTask *t = task->parent; t && t->parent; t = t->parent) {
+        topTask = t;
+        ++e.depth;
+    }
+    ++e.depth;
+    e.top = topTask->idx;
+    e.index = task->idx;
+    e.kind = kind;
+    e.text = text;
+    e.integer = integer;
+    target->reader->element(target->reply, e);
+}
+
 void *summaryString(const redisReadTask *task, char *str, size_t len)
 {
     const bool top = task->parent == nullptr;
+    if (top && isQueued(task, str, len))
+        return &kQueued;
+    if (!top)
+        report(task, kindOfType(task->type), QByteArrayView(str, qsizetype(len)), 0);
     redisReply *summary = top ? nullptr : summaryOfParent(task);
     if (summary && task->type == REDIS_REPLY_ERROR)
         ++reinterpret_cast<SummaryReply *>(summary)->errorCount;
@@ -170,8 +242,10 @@ void *summaryString(const redisReadTask *task, char *str, size_t len)
 
 void *summaryArray(const redisReadTask *task, int elements)
 {
-    if (task->parent)
+    if (task->parent) {
+        report(task, DerazReply::Kind::Array, {}, elements);
         return &kNotKept;
+    }
     auto *summary = static_cast<SummaryReply *>(std::calloc(1, sizeof(SummaryReply)));
     if (!summary)
         return nullptr;
@@ -187,6 +261,7 @@ void *summaryInteger(const redisReadTask *task, long long value)
     if (task->parent) {
         if (redisReply *summary = summaryOfParent(task))
             reinterpret_cast<SummaryReply *>(summary)->integerSum += value;
+        report(task, DerazReply::Kind::Integer, {}, value);
         return &kNotKept;
     }
     redisReply *r = newReply(REDIS_REPLY_INTEGER);
@@ -197,15 +272,27 @@ void *summaryInteger(const redisReadTask *task, long long value)
 
 void *summaryNil(const redisReadTask *task)
 {
-    if (task->parent)
+    if (task->parent) {
+        report(task, DerazReply::Kind::Nil, {}, 0);
         return &kNotKept;
+    }
     return newReply(REDIS_REPLY_NIL);
 }
 
 redisReplyObjectFunctions kSummaryFunctions = {summaryString, summaryArray, summaryInteger, summaryNil,
-                                               freeReplyObject};
+                                               releaseObject};
 
 } // namespace
+
+void DerazRawReply::release(void *object)
+{
+    releaseObject(object);
+}
+
+DerazRawReply DerazRawReply::queued()
+{
+    return DerazRawReply(&kQueued);
+}
 
 void *DerazRawReply::readerFunctions()
 {
@@ -229,24 +316,7 @@ qsizetype DerazRawReply::stored() const
 
 DerazReply::Kind DerazRawReply::kind() const
 {
-    if (!m_reply)
-        return DerazReply::Kind::NoReply;
-    switch (m_reply->type) {
-    case REDIS_REPLY_STRING:
-        return DerazReply::Kind::String;
-    case REDIS_REPLY_STATUS:
-        return DerazReply::Kind::Status;
-    case REDIS_REPLY_ERROR:
-        return DerazReply::Kind::Error;
-    case REDIS_REPLY_INTEGER:
-        return DerazReply::Kind::Integer;
-    case REDIS_REPLY_NIL:
-        return DerazReply::Kind::Nil;
-    case REDIS_REPLY_ARRAY:
-        return DerazReply::Kind::Array;
-    default:
-        return DerazReply::Kind::String;
-    }
+    return m_reply ? kindOfType(m_reply->type) : DerazReply::Kind::NoReply;
 }
 
 bool DerazRawReply::isOK() const

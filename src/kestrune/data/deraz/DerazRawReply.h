@@ -7,6 +7,40 @@
 
 struct redisReply;
 
+// One element of an array reply read as a summary, handed to a DerazElementReader as it
+// arrives instead of being built: its depth (1 for an element of the reply itself, 2 for
+// an element of one of those, ...), the position of the element of depth 1 it is part of
+// (its own for depth 1), its own position in its array, its kind, and its bytes (texts),
+// value (integers) or announced number of elements (arrays, whose elements follow).
+struct DerazReplyElement
+{
+    int depth = 0;
+    qsizetype top = 0;
+    qsizetype index = 0;
+    DerazReply::Kind kind = DerazReply::Kind::NoReply;
+    QByteArrayView text;
+    qint64 integer = 0;
+
+    bool isText() const
+    {
+        return kind == DerazReply::Kind::String || kind == DerazReply::Kind::Status ||
+               kind == DerazReply::Kind::Error;
+    }
+};
+
+// Takes the elements of chosen array replies of a batch as they arrive: those replies are
+// read as summaries (DerazRawReply), so no object is built for any of their elements and a
+// reader keeps only what it needs, in the form it needs.
+class DerazElementReader
+{
+public:
+    virtual ~DerazElementReader() = default;
+    // Whether the reply at this position of the batch is read element by element.
+    virtual bool reads(qsizetype reply) const = 0;
+    // An element of that reply, in reply order.
+    virtual void element(qsizetype reply, const DerazReplyElement &element) = 0;
+};
+
 // A read-only view of one reply as hiredis hands it over, valid while that reply lives
 // (inside a visit of HiredisClient). It is the only code that reads hiredis's reply
 // structure: everything else sees this view or the converted DerazReply, and converts
@@ -35,13 +69,27 @@ public:
     // The hiredis reader functions (a redisReplyObjectFunctions) every context reads with:
     // hiredis's reply objects, but an array's element vector grows as its elements arrive
     // instead of being made for the length its header announces, so a server announcing
-    // billions of elements and sending none costs nothing. Objects are freed by hiredis's
-    // freeReplyObject.
+    // billions of elements and sending none costs nothing. Objects are freed by release().
     static void *readerFunctions();
     // hiredis reader functions (a redisReplyObjectFunctions) that read an array reply as
     // a summary; replies of other kinds are read as usual. Their objects are freed by
-    // hiredis's freeReplyObject like any other reply.
+    // release() like any other reply.
     static void *summaryReaderFunctions();
+
+    // Where the summary reader functions hand the elements of the reply being read: the
+    // hiredis reader's privdata while that reply is read (null: elements are only counted).
+    struct ElementTarget
+    {
+        DerazElementReader *reader = nullptr;
+        qsizetype reply = 0;
+    };
+
+    // Frees a reply object of these reader functions (freeReplyObject, except for the
+    // shared status "QUEUED": a transaction's acknowledgements are never built, one object
+    // stands for all of them).
+    static void release(void *object);
+    // A view of that shared acknowledgement.
+    static DerazRawReply queued();
 
     // True for an array read as a summary.
     bool isSummary() const;

@@ -9,8 +9,8 @@
 #include <QtCore/QDirIterator>
 #include <QtCore/QFileInfo>
 
+#include <array>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <memory>
 #include <poll.h>
@@ -22,28 +22,51 @@ namespace {
 const QByteArray kNoPasswordConfigured = QByteArrayLiteral("without any password configured");
 const QByteArray kNoPasswordSet = QByteArrayLiteral("no password is set");
 
-// Appends a protocol header line: the marker, the count in decimal, CR LF.
-void appendHeader(std::string &bytes, char marker, qsizetype count)
+// The number of decimal digits of a count (>= 0).
+size_t digits(qsizetype count)
 {
-    char text[24];
-    text[0] = marker;
-    char *const end = std::to_chars(text + 1, text + sizeof(text) - 2, count).ptr;
+    size_t n = 1;
+    for (; count >= 10; count /= 10)
+        ++n;
+    return n;
+}
+
+// Writes a protocol header line at out: the marker, the count in decimal, CR LF; answers
+// where it ends.
+char *writeHeader(char *out, char marker, qsizetype count, size_t countDigits)
+{
+    *out = marker;
+    char *const end = out + 1 + countDigits;
+    for (char *p = end; p > out + 1; count /= 10)
+        *--p = char('0' + count % 10);
     end[0] = '\r';
     end[1] = '\n';
-    bytes.append(text, size_t(end + 2 - text));
+    return end + 2;
 }
 
 // Appends one argument vector in the protocol's form (*<count>, then $<length> and the
-// bytes per argument, each line ended by CR LF), made in one pass: hiredis's own
-// formatter goes through a printf-like routine for every argument, which a page read
-// pays for on each of its hundreds of commands.
+// bytes per argument, each line ended by CR LF), sized first and written in one pass:
+// hiredis's own formatter goes through a printf-like routine for every argument, which a
+// page read pays for on each of its hundreds of commands, and an import on each line.
 template <typename Arguments> void appendCommand(std::string &bytes, const Arguments &argv)
 {
-    appendHeader(bytes, '*', qsizetype(std::size(argv)));
+    const qsizetype count = qsizetype(std::size(argv));
+    const size_t countDigits = digits(count);
+    size_t total = 3 + countDigits;
+    for (const auto &argument : argv)
+        total += 3 + digits(argument.size()) + size_t(argument.size()) + 2;
+    const size_t at = bytes.size();
+    bytes.resize(at + total);
+    char *out = writeHeader(bytes.data() + at, '*', count, countDigits);
     for (const auto &argument : argv) {
-        appendHeader(bytes, '$', argument.size());
-        bytes.append(argument.data(), size_t(argument.size()));
-        bytes.append("\r\n", 2);
+        const qsizetype size = argument.size();
+        out = writeHeader(out, '$', size, digits(size));
+        if (size > 0)
+            std::memcpy(out, argument.data(), size_t(size));
+        out += size;
+        out[0] = '\r';
+        out[1] = '\n';
+        out += 2;
     }
 }
 
@@ -198,8 +221,20 @@ public:
     // begins (its name is read back from the wire format only until one is found).
     void noteCommandFrom(size_t start)
     {
-        if (m_firstWriteAt < 0 && mayWriteName(commandNameAt(m_bytes, start)))
+        if (m_firstWriteAt >= 0)
+            return;
+        const QByteArrayView name = commandNameAt(m_bytes, start);
+        // A batch repeats a few names (a page read: TYPE, ttl, GET, HGETALL, ...): the
+        // names already found to change nothing are not looked up again.
+        for (qsizetype i = 0; i < m_readingCount; ++i)
+            if (name == QByteArrayView(m_reading[size_t(i)].data(), m_readingSizes[size_t(i)]))
+                return;
+        if (mayWriteName(name)) {
             m_firstWriteAt = m_sentBefore + qint64(start);
+        } else if (size_t(name.size()) <= kNameRoom && m_readingCount < kNames) {
+            std::memcpy(m_reading[size_t(m_readingCount)].data(), name.data(), size_t(name.size()));
+            m_readingSizes[size_t(m_readingCount++)] = name.size();
+        }
     }
     qsizetype unsent() const { return qsizetype(m_bytes.size() - m_sent); }
     const char *unsentData() const { return m_bytes.data() + m_sent; }
@@ -231,6 +266,11 @@ private:
     // the stream offset at which the first command that may write begins (-1: none yet).
     qint64 m_sentBefore = 0;
     qint64 m_firstWriteAt = -1;
+    static constexpr size_t kNames = 8;
+    static constexpr size_t kNameRoom = 16;
+    std::array<std::array<char, kNameRoom>, kNames> m_reading{};
+    std::array<qsizetype, kNames> m_readingSizes{};
+    qsizetype m_readingCount = 0;
 };
 
 HiredisClient::HiredisClient()
@@ -567,7 +607,7 @@ DerazReply HiredisClient::roundTrip(const DerazArgv &argv)
     if (!readReply(&raw))
         return DerazReply::noReply(m_lastError);
     DerazReply reply = DerazRawReply::ofReaderObject(raw).toReply();
-    freeReplyObject(raw);
+    DerazRawReply::release(raw);
     if (unaskedBytesEndSession())
         return DerazReply::noReply(m_lastError);
     return reply;
@@ -621,7 +661,7 @@ void HiredisClient::discardPending()
                       .arg(m_pending));
     void *raw = nullptr;
     while (m_pending > 0 && !m_context->err && readReply(&raw))
-        freeReplyObject(raw);
+        DerazRawReply::release(raw);
     forgetPending();
 }
 
@@ -661,7 +701,7 @@ DerazReply HiredisClient::getReply()
         if (m_pending > 0 && --m_pending == 0)
             m_pendingWrite = false;
         DerazReply reply = DerazRawReply::ofReaderObject(raw).toReply();
-        freeReplyObject(raw);
+        DerazRawReply::release(raw);
         return reply;
     }
     int done = 0;
@@ -687,7 +727,7 @@ DerazReply HiredisClient::getReply()
             break;
         }
         collected.append(DerazRawReply::ofReaderObject(raw).toReply());
-        freeReplyObject(raw);
+        DerazRawReply::release(raw);
     }
     if (collected.isEmpty())
         return DerazReply::noReply(QStringLiteral("no reply due"));
@@ -764,7 +804,7 @@ bool HiredisClient::pipelineRaw(const QList<DerazArgv> &commands, const RawVisit
 }
 
 bool HiredisClient::pipelineRaw(qsizetype count, const CommandAt &commandAt, const RawVisitor &visit,
-                                QString *error, qsizetype summarized)
+                                QString *error, qsizetype summarized, DerazElementReader *elements)
 {
     bool empty = false;
     const bool done = pipelineWritten(
@@ -776,7 +816,7 @@ bool HiredisClient::pipelineRaw(qsizetype count, const CommandAt &commandAt, con
                 appendCommand(bytes, argv);
             return !empty;
         },
-        visit, error, summarized);
+        visit, error, summarized, elements);
     if (!done && empty) {
         m_lastError = QStringLiteral("empty command");
         if (error)
@@ -791,7 +831,7 @@ void HiredisClient::appendCommandBytes(std::string &bytes, std::span<const QByte
 }
 
 bool HiredisClient::pipelineWritten(qsizetype count, const CommandWriter &write, const RawVisitor &visit,
-                                    QString *error, qsizetype summarized)
+                                    QString *error, qsizetype summarized, DerazElementReader *elements)
 {
     if (count <= 0)
         return true;
@@ -811,6 +851,7 @@ bool HiredisClient::pipelineWritten(qsizetype count, const CommandWriter &write,
         freeContext();
         return false;
     };
+    const Replies replies{visit, summarized, elements};
     Outgoing out;
     qsizetype made = 0;
     qsizetype answered = 0;
@@ -826,19 +867,37 @@ bool HiredisClient::pipelineWritten(qsizetype count, const CommandWriter &write,
                     return fail(QStringLiteral("the batch was stopped before all its commands were made"));
                 out.noteCommandFrom(start);
             }
-            if (!exchange(out, false, made, answered, visit, summarized))
+            // With every command made, the next turn waits for the replies anyway: this
+            // one only sends.
+            if (!exchange(out, false, made, answered, replies, made < count))
                 return fail(m_lastError);
             continue;
         }
-        if (!exchange(out, true, made, answered, visit, summarized))
+        if (!exchange(out, true, made, answered, replies, true))
             return fail(m_lastError);
     }
     return true;
 }
 
 bool HiredisClient::exchange(Outgoing &out, bool wait, qsizetype made, qsizetype &answered,
-                             const RawVisitor &visit, qsizetype summarized)
+                             const Replies &replies, bool read)
 {
+    if (!read)
+        return out.unsent() == 0 || sendSome(out);
+    if (wait && out.unsent() == 0) {
+        // Nothing left to send: a blocking read, which the socket's timeout (the reply
+        // time limit) bounds, spares a poll per turn.
+        errno = 0;
+        if (redisBufferRead(m_context) != REDIS_OK) {
+            const bool timedOut =
+                !m_withoutTimeLimit && m_replyTimeLimitMs > 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+            m_lastError = timedOut ? timeLimitText(out.writeSent()) : contextError();
+            if (timedOut)
+                XXXLogWarning(m_lastError);
+            return false;
+        }
+        return takeReplies(made, answered, replies);
+    }
     struct pollfd p;
     p.fd = m_context->fd;
     p.events = short(POLLIN | (out.unsent() > 0 ? POLLOUT : 0));
@@ -858,16 +917,8 @@ bool HiredisClient::exchange(Outgoing &out, bool wait, qsizetype made, qsizetype
         XXXLogWarning(m_lastError);
         return false;
     }
-    if ((p.revents & POLLOUT) && out.unsent() > 0) {
-        const ssize_t sent =
-            ::send(p.fd, out.unsentData(), size_t(out.unsent()), MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-            m_lastError = QString::fromLocal8Bit(std::strerror(errno));
-            return false;
-        }
-        if (sent > 0)
-            out.consume(sent);
-    }
+    if ((p.revents & POLLOUT) && out.unsent() > 0 && !sendSome(out))
+        return false;
     if (!(p.revents & (POLLIN | POLLERR | POLLHUP | POLLNVAL)))
         return true;
     // The socket has something to read (or has failed, which the read reports).
@@ -875,22 +926,65 @@ bool HiredisClient::exchange(Outgoing &out, bool wait, qsizetype made, qsizetype
         m_lastError = contextError();
         return false;
     }
-    redisReplyObjectFunctions *const usual = m_context->reader->fn;
+    return takeReplies(made, answered, replies);
+}
+
+bool HiredisClient::sendSome(Outgoing &out)
+{
+    const ssize_t sent =
+        ::send(m_context->fd, out.unsentData(), size_t(out.unsent()), MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+        m_lastError = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    if (sent > 0)
+        out.consume(sent);
+    return true;
+}
+
+bool HiredisClient::takeReplies(qsizetype made, qsizetype &answered, const Replies &replies)
+{
+    redisReader *const reader = m_context->reader;
+    redisReplyObjectFunctions *const usual = reader->fn;
+    static constexpr char kQueued[] = "+QUEUED\r\n";
+    constexpr size_t kQueuedSize = sizeof(kQueued) - 1;
     while (answered < made) {
-        if (answered == summarized)
-            m_context->reader->fn =
-                static_cast<redisReplyObjectFunctions *>(DerazRawReply::summaryReaderFunctions());
+        const bool summary =
+            answered == replies.summarized || (replies.elements && replies.elements->reads(answered));
+        // The acknowledgement of a command queued in a transaction (an import gets millions)
+        // is taken straight from the reader's buffer when the reader stands at the start
+        // of a reply: the parse is skipped, and the shared object stands for it. Past 64 KB
+        // of buffer read, hiredis's own parse takes it and drops the bytes read.
+        const bool atReplyStart = reader->ridx == -1 || (reader->ridx == 0 && reader->rstack[0].type < 0);
+        if (!summary && reader->err == 0 && atReplyStart && reader->pos < (1 << 16) &&
+            reader->len - reader->pos >= kQueuedSize &&
+            std::memcmp(reader->buf + reader->pos, kQueued, kQueuedSize) == 0) {
+            reader->pos += kQueuedSize;
+            // A reply begun with nothing read of it yet is no reply begun.
+            reader->ridx = -1;
+            replies.visit(answered, DerazRawReply::queued());
+            ++answered;
+            continue;
+        }
+        if (summary) {
+            reader->fn = static_cast<redisReplyObjectFunctions *>(DerazRawReply::summaryReaderFunctions());
+            // hiredis keeps the pointer in each task of a reply it has begun, so it must
+            // stay valid from one turn to the next: the client's own.
+            m_elementTarget = {replies.elements, answered};
+            reader->privdata = &m_elementTarget;
+        }
         void *raw = nullptr;
         const int status = redisGetReplyFromReader(m_context, &raw);
-        m_context->reader->fn = usual;
+        reader->fn = usual;
+        reader->privdata = nullptr;
         if (status != REDIS_OK) {
             m_lastError = contextError();
             return false;
         }
         if (!raw)
             break;
-        visit(answered, DerazRawReply::ofReaderObject(raw));
-        freeReplyObject(raw);
+        replies.visit(answered, DerazRawReply::ofReaderObject(raw));
+        DerazRawReply::release(raw);
         ++answered;
     }
     return true;

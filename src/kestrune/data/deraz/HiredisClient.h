@@ -144,15 +144,19 @@ public:
     // millions of commands never exists as a whole (an empty command fails the batch and
     // drops the context). The reply at index summarized, when it is an array, is read as
     // a summary (DerazRawReply): its elements are counted, not built.
+    // The replies elements reads (DerazElementReader::reads) are read as summaries too,
+    // each of their elements handed to it as it arrives.
     using CommandAt = std::function<DerazArgv(qsizetype index)>;
     bool pipelineRaw(qsizetype count, const CommandAt &commandAt, const RawVisitor &visit,
-                     QString *error = nullptr, qsizetype summarized = -1);
+                     QString *error = nullptr, qsizetype summarized = -1,
+                     DerazElementReader *elements = nullptr);
     // The same for makers that write each command straight into the bytes that go out
     // (with appendCommandBytes), so no argument vector is built for it. A maker answering
     // false stops the batch and drops the context, as an empty command does.
     using CommandWriter = std::function<bool(qsizetype index, std::string &bytes)>;
     bool pipelineWritten(qsizetype count, const CommandWriter &write, const RawVisitor &visit,
-                         QString *error = nullptr, qsizetype summarized = -1);
+                         QString *error = nullptr, qsizetype summarized = -1,
+                         DerazElementReader *elements = nullptr);
     // Appends one command, its arguments given as views, in the protocol's form.
     static void appendCommandBytes(std::string &bytes, std::span<const QByteArrayView> arguments);
 
@@ -226,15 +230,31 @@ private:
     class Outgoing;
     static constexpr qsizetype kWindow = 2 * qsizetype(kChunkSize);
     static constexpr qsizetype kStep = 256;
+    // How the replies of a batch are taken: each handed to visit; the one at summarized
+    // and those elements reads are read as summaries, their elements handed to elements.
+    struct Replies
+    {
+        const RawVisitor &visit;
+        qsizetype summarized;
+        DerazElementReader *elements;
+    };
     // One turn of a batch's exchange with the server: sends what the socket takes of
-    // out and reads the replies that have arrived (of the commands before made), handing
-    // each to visit and counting it in answered. With wait, first waits for the socket
-    // (at most the reply time limit); without, takes only what is ready. False, with
+    // out and, with read, reads the replies that have arrived (of the commands before
+    // made), handing each over and counting it in answered. With wait, first waits for
+    // the socket (at most the reply time limit: with nothing left to send, a blocking read
+    // bounded by the socket's timeout); without, takes only what is ready. False, with
     // lastError(), when the connection failed or the time limit passed.
-    bool exchange(Outgoing &out, bool wait, qsizetype made, qsizetype &answered, const RawVisitor &visit,
-                  qsizetype summarized);
+    bool exchange(Outgoing &out, bool wait, qsizetype made, qsizetype &answered, const Replies &replies,
+                  bool read);
+    // Hands the socket what it takes of out without waiting.
+    bool sendSome(Outgoing &out);
+    // Takes the complete replies the reader holds, at most up to made.
+    bool takeReplies(qsizetype made, qsizetype &answered, const Replies &replies);
 
     redisContext *m_context = nullptr;
+    // Where the reply being read as a summary hands its elements (the hiredis reader's
+    // privdata while it is read).
+    DerazRawReply::ElementTarget m_elementTarget;
     // The socket of m_context; guarded by m_socketLock so shutdownSocket() never reaches a
     // descriptor that was closed (and maybe reused) meanwhile.
     std::mutex m_socketLock;

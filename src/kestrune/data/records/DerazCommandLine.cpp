@@ -137,11 +137,12 @@ bool standsPlain(QByteArrayView argument)
 
 namespace DerazCommandLine {
 
-void splitInPlace(QByteArrayView line, std::vector<QByteArrayView> &arguments, std::string &scratch)
+void splitInPlace(QByteArrayView line, std::vector<QByteArrayView> &arguments, std::string &scratch,
+                  qsizetype most)
 {
     arguments.clear();
     scratch.clear();
-    if (line.isEmpty())
+    if (line.isEmpty() || most == 0)
         return;
     // Decoded arguments are never longer than their tokens: with room for the whole line,
     // scratch never moves, so the views into it stay valid.
@@ -160,7 +161,7 @@ void splitInPlace(QByteArrayView line, std::vector<QByteArrayView> &arguments, s
             arguments.emplace_back(s + pos, end - pos);
         }
         // end is at a blank or at the end of the line.
-        if (end >= n)
+        if (end >= n || qsizetype(arguments.size()) == most)
             break;
         pos = end + 1;
         if (pos >= n) {

@@ -33,8 +33,10 @@ QList<QByteArray> split(const QByteArray &line);
 // quoted argument, into scratch, which receives the decoded ones. Both containers are
 // cleared first and keep their room, so a caller that splits line after line with the
 // same ones allocates nothing once they are large enough. The views stay valid while the
-// line's bytes and scratch are left alone.
-void splitInPlace(QByteArrayView line, std::vector<QByteArrayView> &arguments, std::string &scratch);
+// line's bytes and scratch are left alone. With most >= 0, only the first most arguments
+// are read (a caller that looks at the command's name reads no further).
+void splitInPlace(QByteArrayView line, std::vector<QByteArrayView> &arguments, std::string &scratch,
+                  qsizetype most = -1);
 
 // One argument as command text: unchanged when it reads back as itself, else quoted.
 QByteArray quote(const QByteArray &argument);
