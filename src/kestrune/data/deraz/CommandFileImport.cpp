@@ -1,0 +1,508 @@
+#include "kestrune/data/deraz/CommandFileImport.h"
+
+#include "kestrune/data/deraz/DerazDatabase.h"
+#include "kestrune/data/deraz/DerazTransactions.h"
+
+#include <bastwick/ByteText.h>
+#include <bastwick/platform/Log.h>
+
+#include <QtCore/QBuffer>
+#include <QtCore/QDateTime>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QStringConverter>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Kestrune {
+
+// The text of one line of a batch or an import file, trimmed, or nothing for a line that
+// is blank or a single character once trimmed.
+std::optional<QByteArrayView> commandText(QByteArrayView line)
+{
+    const QByteArrayView trimmed = line.trimmed();
+    if (trimmed.size() <= 1)
+        return std::nullopt;
+    return trimmed;
+}
+
+// A command that changes or ends the connection's session: its selected database, its
+// protocol, login, reply mode or subscriptions, its transaction, or the connection
+// itself. The console and the batches share one connection whose session must stay as
+// the client keeps track of it (and a batch runs inside a transaction of its own), so
+// neither sends one. Answers the command's name as the user would write it ("CLIENT
+// REPLY"), or nothing. Runs for every line of an import file: compared in place.
+std::optional<QByteArray> sessionCommand(QByteArrayView name, QByteArrayView second)
+{
+    // By size: a name is compared only with the words of its own size, in place and
+    // ignoring case, and most names (SET, HSET, RPUSH, ...) are passed over at their size or
+    // first byte.
+    static constexpr qsizetype kLongest = 12;
+    static constexpr std::string_view bySize[kLongest + 1][5] = {
+        {},
+        {},
+        {},
+        {},
+        {"EXEC", "QUIT", "AUTH", "SYNC"},
+        {"MULTI", "WATCH", "RESET", "HELLO", "PSYNC"},
+        {"SELECT", "CLIENT"},
+        {"DISCARD", "UNWATCH", "MONITOR"},
+        {},
+        {"SUBSCRIBE"},
+        {"PSUBSCRIBE", "SSUBSCRIBE"},
+        {"UNSUBSCRIBE"},
+        {"PUNSUBSCRIBE", "SUNSUBSCRIBE"},
+    };
+    const auto is = [](QByteArrayView word, std::string_view upper) {
+        if (size_t(word.size()) != upper.size())
+            return false;
+        for (size_t i = 0; i < upper.size(); ++i) {
+            const char c = word[qsizetype(i)];
+            if ((c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c) != upper[i])
+                return false;
+        }
+        return true;
+    };
+    if (name.size() > kLongest)
+        return std::nullopt;
+    for (const std::string_view word : bySize[name.size()]) {
+        if (word.empty() || !is(name, word))
+            continue;
+        if (word != "CLIENT")
+            return QByteArray(word.data(), qsizetype(word.size()));
+        for (const std::string_view sub : {std::string_view("REPLY"), std::string_view("KILL")})
+            if (is(second, sub))
+                return "CLIENT " + QByteArray(sub.data(), qsizetype(sub.size()));
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool logsBatchCommands()
+{
+    return Bastwick::logCategory(KESTRUNE_LOG_CATEGORY).isEnabled(QtDebugMsg);
+}
+
+void logBatchCommand(qsizetype index, const DerazArgv &argv)
+{
+    if (index >= kBatchLogAfter)
+        XXXLog(QStringLiteral("cmd %1").arg(DerazCommandLine::logSummary(argv)));
+}
+
+std::function<void(const QString &)> &importBetweenPassesHook()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
+
+} // namespace Kestrune
+
+namespace {
+
+using namespace Kestrune;
+
+// Reads an import file one line at a time, from the start as often as asked, a block at
+// a time, so that a file of millions of lines never has to sit in memory and no line is
+// copied: a line is a view into the block, valid until the next one is asked for. A
+// UTF-8 byte-order mark is passed over.
+class ImportLineReader
+{
+public:
+    explicit ImportLineReader(QIODevice &device)
+        : m_device(device)
+    {
+    }
+
+    // Goes back to the first line; false with the reason when the file cannot be read.
+    bool rewind(QString *error)
+    {
+        if (!m_device.seek(0)) {
+            *error = m_device.errorString();
+            return false;
+        }
+        m_begin = m_end = 0;
+        m_atEnd = false;
+        m_failure.reset();
+        m_lines = 0;
+        m_lineNumber = 0;
+        if (!fill())
+            return false;
+        if (QByteArrayView(m_buffer.constData(), m_end).startsWith("\xEF\xBB\xBF"))
+            m_begin = 3;
+        return true;
+    }
+
+    // The trimmed text of the next line that holds a command, or nothing at the end of
+    // the file or when reading failed.
+    std::optional<QByteArrayView> nextText()
+    {
+        while (true) {
+            const char *const data = m_buffer.constData();
+            const void *const end = std::memchr(data + m_begin, '\n', size_t(m_end - m_begin));
+            QByteArrayView line;
+            if (end) {
+                const qsizetype length = static_cast<const char *>(end) - (data + m_begin);
+                line = QByteArrayView(data + m_begin, length);
+                m_begin += length + 1;
+            } else if (!m_atEnd) {
+                if (!fill())
+                    return std::nullopt;
+                continue;
+            } else if (m_begin < m_end) {
+                line = QByteArrayView(data + m_begin, m_end - m_begin);
+                m_begin = m_end;
+            } else {
+                return std::nullopt;
+            }
+            ++m_lineNumber;
+            if (const std::optional<QByteArrayView> text = commandText(line)) {
+                ++m_lines;
+                return text;
+            }
+        }
+    }
+
+    // How many lines holding a command were read since the last rewind.
+    qsizetype lines() const { return m_lines; }
+    // The number in the file (from 1) of the line read last.
+    qsizetype lineNumber() const { return m_lineNumber; }
+    // The reason reading stopped early, or nothing.
+    std::optional<QString> failure() const { return m_failure; }
+
+private:
+    static constexpr qsizetype kBlock = 1 << 20;
+
+    // Keeps the unread part of the block and reads more behind it (the block grows only
+    // for a line longer than itself). False, with failure(), when reading failed.
+    bool fill()
+    {
+        if (m_begin > 0) {
+            std::memmove(m_buffer.data(), m_buffer.constData() + m_begin, size_t(m_end - m_begin));
+            m_end -= m_begin;
+            m_begin = 0;
+        }
+        if (m_end == m_buffer.size())
+            m_buffer.resize(qMax(kBlock, 2 * m_buffer.size()));
+        const qint64 read = m_device.read(m_buffer.data() + m_end, m_buffer.size() - m_end);
+        if (read < 0) {
+            m_failure = m_device.errorString();
+            return false;
+        }
+        m_atEnd = read == 0;
+        m_end += read;
+        return true;
+    }
+
+    QIODevice &m_device;
+    QByteArray m_buffer;
+    qsizetype m_begin = 0;
+    qsizetype m_end = 0;
+    bool m_atEnd = false;
+    std::optional<QString> m_failure;
+    qsizetype m_lines = 0;
+    qsizetype m_lineNumber = 0;
+};
+
+// What tells that a file changed: its size and its modification time.
+struct FileStamp
+{
+    qint64 size = -1;
+    QDateTime modified;
+    bool operator==(const FileStamp &) const = default;
+};
+
+FileStamp fileStamp(const QString &path)
+{
+    const QFileInfo info(path);
+    return {info.exists() ? info.size() : -1, info.lastModified()};
+}
+
+Bastwick::Error unreadableFileError(const QString &reason)
+{
+    return derazError(1, QStringLiteral("The file could not be read: %1").arg(reason));
+}
+
+// What a path names when it is not a regular file, or nothing for a regular file (or a
+// link to one) and for a path that does not exist.
+std::optional<QString> notRegularFile(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return std::nullopt;
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a named pipe");
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    return QStringLiteral("not a file");
+}
+
+Bastwick::Error notRegularFileError(const QString &path, const QString &what)
+{
+    return derazError(1, QStringLiteral("%1 is %2, not a regular file: only a regular file can be imported. "
+                                        "Nothing was imported.")
+                             .arg(QFileInfo(path).fileName(), what));
+}
+
+// Opens an import file for reading without ever waiting on it: anything but a regular
+// file (a named pipe, which would wait for a writer, a device, a folder) is refused
+// before it is opened, and again once it is open, in case the path was replaced
+// between the two looks. The error, or nothing with file open.
+std::optional<Bastwick::Error> openImportFile(const QString &path, QFile &file)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info;
+    if (::stat(native.constData(), &info) != 0)
+        return unreadableFileError(QString::fromLocal8Bit(std::strerror(errno)));
+    if (const auto what = notRegularFile(info.st_mode))
+        return notRegularFileError(path, *what);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return unreadableFileError(QString::fromLocal8Bit(std::strerror(errno)));
+    if (::fstat(fd, &info) != 0 || notRegularFile(info.st_mode)) {
+        const auto what = notRegularFile(info.st_mode);
+        ::close(fd);
+        return notRegularFileError(path, what.value_or(QStringLiteral("not a file")));
+    }
+    // A regular file never waits: reading it blocking is what the reader expects.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return unreadableFileError(file.errorString());
+    }
+    return std::nullopt;
+}
+
+// The error of a line of an import file refused before anything was sent.
+Bastwick::Error importLineError(qsizetype line, const QString &reason)
+{
+    return derazError(1, QStringLiteral("Line %1: %2").arg(line).arg(reason));
+}
+
+// The error of an import whose transaction did not wholly succeed, naming the line of the
+// first command refused or failed and saying whether the others were applied; a file
+// whose first command the server does not know is most likely no command file at all.
+Bastwick::Error importTroubleError(qsizetype line, const TransactionTrouble &trouble)
+{
+    Bastwick::Error error =
+        troubleError(trouble, QStringLiteral("Line %1").arg(line), QStringLiteral("line"));
+    if (trouble.command == 0 && trouble.refused &&
+        trouble.reason.startsWith(QLatin1String("ERR unknown command"), Qt::CaseInsensitive))
+        error.description =
+            QStringLiteral("The file does not look like a command file: its first line is not a "
+                           "command.\n") +
+            error.description;
+    return error;
+}
+
+Bastwick::Error importCancelledError()
+{
+    return derazError(DerazDatabase::kImportCancelledCode,
+                      QStringLiteral("The import was cancelled before its commands ran: nothing of the file "
+                                     "was applied."));
+}
+
+// One import of a command file: every command in one transaction, reading the file twice.
+// The first pass counts the commands and refuses the file before anything is sent; the
+// second writes each command straight from its line into the bytes that go out. A file
+// that changes in between (other lines, another size or modification time) stops the
+// transaction before its EXEC, so nothing of it is applied; so does a cancellation that
+// comes before the EXEC is made.
+class CommandFileImport
+{
+public:
+    CommandFileImport(const QString &path, const std::atomic_bool *cancelled)
+        : m_path(path)
+        , m_cancelled(cancelled)
+        , m_changedError(derazError(
+              1, QStringLiteral("The file changed while it was imported; nothing of it was applied.")))
+    {
+    }
+
+    std::optional<Bastwick::Error> run(HiredisClient &client, qsizetype *commands)
+    {
+        if (isCancelled())
+            return importCancelledError();
+        m_counted = fileStamp(m_path);
+        if (auto error = open())
+            return error;
+        if (auto error = count())
+            return error;
+        *commands = m_count;
+        if (const auto &hook = importBetweenPassesHook())
+            hook(m_path);
+        // With no command to send, the file is checked here; nothing goes to the server.
+        if (m_count == 0)
+            return fileStamp(m_path) != m_counted ? std::optional(m_changedError) : std::nullopt;
+        return send(client);
+    }
+
+private:
+    bool isCancelled() const { return m_cancelled && m_cancelled->load(std::memory_order_relaxed); }
+
+    // Opens the file for the line reader; UTF-16 and UTF-32 text (named by its byte-order
+    // mark) is converted to UTF-8 as a whole, then read like any other. UTF-8 is read as it
+    // streams, its mark dropped by the reader.
+    std::optional<Bastwick::Error> open()
+    {
+        if (auto error = openImportFile(m_path, m_file))
+            return error;
+        QIODevice *device = &m_file;
+        const auto encoding = QStringConverter::encodingForData(m_file.peek(4));
+        if (encoding && *encoding != QStringConverter::Utf8) {
+            const QByteArray bytes = m_file.readAll();
+            if (m_file.error() != QFileDevice::NoError)
+                return unreadableFileError(m_file.errorString());
+            QString name;
+            std::optional<QByteArray> utf8 = Bastwick::utf8FromMarkedBytes(bytes, &name);
+            if (!utf8)
+                return unreadableFileError(QStringLiteral("it is not valid %1 text").arg(name));
+            m_converted.setData(std::move(*utf8));
+            m_converted.open(QIODevice::ReadOnly);
+            device = &m_converted;
+        }
+        m_reader.emplace(*device);
+        return std::nullopt;
+    }
+
+    // The first pass: counts the commands, refusing a line that would break the transaction.
+    std::optional<Bastwick::Error> count()
+    {
+        QString reason;
+        if (!m_reader->rewind(&reason))
+            return unreadableFileError(reason);
+        m_count = 0;
+        while (const std::optional<QByteArrayView> text = m_reader->nextText()) {
+            if (isCancelled())
+                return importCancelledError();
+            // Only the name and the word after it decide a refusal: the rest of the line
+            // is split when it is sent.
+            DerazCommandLine::splitInPlace(*text, m_arguments, m_scratch, 2);
+            if (const auto refusal = refusedInBatch(m_arguments)) {
+                XXXLogWarning(*refusal);
+                return importLineError(m_reader->lineNumber(), *refusal);
+            }
+            ++m_count;
+        }
+        if (const auto failure = m_reader->failure())
+            return unreadableFileError(*failure);
+        return std::nullopt;
+    }
+
+    // The second pass: MULTI, every command as its line is read again, EXEC.
+    std::optional<Bastwick::Error> send(HiredisClient &client)
+    {
+        QString reason;
+        if (!m_reader->rewind(&reason))
+            return unreadableFileError(reason);
+        m_logging = logsBatchCommands();
+        TransactionTrouble trouble;
+        auto error = runCheckedBatch(
+            m_count,
+            [&](const HiredisClient::RawVisitor &visit, QString *ioError, qsizetype summarized) {
+                return client.pipelineWritten(
+                    m_count + 2,
+                    [this](qsizetype index, std::string &bytes) { return writeCommand(index, bytes); }, visit,
+                    ioError, summarized);
+            },
+            DerazReplyCheck::Transaction, QStringLiteral("execCommandArrays"), &trouble);
+        // The commands may have selected another database.
+        client.setSelectedDatabase(std::nullopt);
+        if (m_stopped)
+            return m_stopped;
+        if (!error || trouble.command < 0)
+            return error;
+        return withLineOfCommand(trouble);
+    }
+
+    // Writes command `index` of the transaction (0 its MULTI, count + 1 its EXEC); false,
+    // with the reason kept, once the import must stop before its EXEC.
+    bool writeCommand(qsizetype index, std::string &bytes)
+    {
+        static const QByteArrayView multi[] = {"MULTI"};
+        static const QByteArrayView exec[] = {"EXEC"};
+        if (isCancelled())
+            return stop(importCancelledError());
+        if (index == 0) {
+            HiredisClient::appendCommandBytes(bytes, multi);
+            return true;
+        }
+        if (index == m_count + 1) {
+            HiredisClient::appendCommandBytes(bytes, exec);
+            return true;
+        }
+        const std::optional<QByteArrayView> text = m_reader->nextText();
+        if (!text)
+            return stop(m_changedError);
+        DerazCommandLine::splitInPlace(*text, m_arguments, m_scratch);
+        if (refusedInBatch(m_arguments))
+            return stop(m_changedError);
+        if (m_logging && m_reader->lines() - 1 >= kBatchLogAfter) {
+            DerazArgv argv;
+            for (const QByteArrayView argument : m_arguments)
+                argv.append(argument.toByteArray());
+            logBatchCommand(m_reader->lines() - 1, argv);
+        }
+        // The last command is read: the file must still be the one that was counted.
+        if (index == m_count && fileStamp(m_path) != m_counted)
+            return stop(m_changedError);
+        HiredisClient::appendCommandBytes(bytes, m_arguments);
+        return true;
+    }
+
+    bool stop(const Bastwick::Error &error)
+    {
+        m_stopped = error;
+        return false;
+    }
+
+    // The error of the refused or failed command with its line, found by reading the file
+    // once more (the import keeps no record per command), saying whether the other
+    // commands were applied; a file changed since gives the command's place instead.
+    Bastwick::Error withLineOfCommand(const TransactionTrouble &trouble)
+    {
+        QString reason;
+        if (fileStamp(m_path) == m_counted && m_reader->rewind(&reason)) {
+            qsizetype index = -1;
+            while (m_reader->nextText()) {
+                if (++index == trouble.command)
+                    return importTroubleError(m_reader->lineNumber(), trouble);
+            }
+        }
+        return troubleError(
+            trouble,
+            QStringLiteral("Command %1 of the file").arg(QLocale().toString(qint64(trouble.command + 1))),
+            QStringLiteral("command"));
+    }
+
+    const QString m_path;
+    const std::atomic_bool *m_cancelled;
+    const Bastwick::Error m_changedError;
+    FileStamp m_counted;
+    QFile m_file;
+    QBuffer m_converted;
+    std::optional<ImportLineReader> m_reader;
+    std::vector<QByteArrayView> m_arguments;
+    std::string m_scratch;
+    qsizetype m_count = 0;
+    bool m_logging = false;
+    std::optional<Bastwick::Error> m_stopped;
+};
+
+} // namespace
+
+namespace Kestrune {
+
+std::optional<Bastwick::Error> importCommandFile(HiredisClient &client, const QString &path,
+                                                 const std::atomic_bool *cancelled, qsizetype *commands)
+{
+    return CommandFileImport(path, cancelled).run(client, commands);
+}
+
+} // namespace Kestrune

@@ -1,0 +1,269 @@
+#include "kestrune/data/deraz/DerazTransactions.h"
+
+#include "kestrune/data/deraz/DerazDatabase.h"
+
+#include <bastwick/platform/Log.h>
+
+#include <QtCore/QLocale>
+
+namespace {
+
+// Log lines show at most this many characters of a reply.
+constexpr qsizetype kLogLimit = 200;
+
+} // namespace
+
+namespace Kestrune {
+
+QString logReply(const DerazReply &reply)
+{
+    return Bastwick::logText(reply.describe(kLogLimit));
+}
+
+// EXEC answered another number of results than commands were queued.
+Bastwick::Error resultCountError(qsizetype answered, qsizetype queued)
+{
+    return derazError(1, QStringLiteral("unexpected reply: EXEC answered %1 results for %2 commands")
+                             .arg(answered)
+                             .arg(queued));
+}
+
+// The outcome of a transaction whose replies are all of a batch [MULTI, body..., EXEC]:
+// EXEC's reply by the given rule (a refusal while queuing with its own text), and an
+// array that does not hold one result per queued command is an error rather than
+// something to index blindly.
+std::optional<Bastwick::Error> transactionError(const QList<DerazReply> &replies, qsizetype queued,
+                                                DerazReplyCheck check)
+{
+    const DerazReply &exec = replies.isEmpty() ? DerazReply() : replies.constLast();
+    if (exec.isArray() && exec.size() != queued)
+        return resultCountError(exec.size(), queued);
+    QueueRefusal refusal;
+    for (qsizetype i = 0; i < replies.size(); ++i)
+        refusal.note(i, replies.size() - 1, replies.at(i).isError(), replies.at(i).text());
+    return refusal.inPlaceOf(derazReplyError(exec, check));
+}
+
+// The commands [MULTI, commandAt(0 .. count-1), EXEC], by index.
+HiredisClient::CommandAt inTransaction(qsizetype count, const HiredisClient::CommandAt &commandAt)
+{
+    return [count, &commandAt](qsizetype index) -> DerazArgv {
+        if (index == 0)
+            return {kMulti};
+        if (index == count + 1)
+            return {kExec};
+        return commandAt(index - 1);
+    };
+}
+
+// Runs [MULTI, body..., EXEC] as one batch and answers EXEC's reply, converting only that
+// one (the queued acknowledgements are checked in place). No reply when the batch failed.
+DerazReply runTransaction(HiredisClient &client, qsizetype count, const HiredisClient::CommandAt &commandAt)
+{
+    const qsizetype last = count + 1;
+    DerazReply exec;
+    QueueRefusal refusal;
+    QString ioError;
+    const bool read = client.pipelineRaw(
+        count + 2, inTransaction(count, commandAt),
+        [&](qsizetype index, const DerazRawReply &raw) {
+            refusal.note(index, last, raw.isError(), raw.text());
+            if (index == last)
+                exec = raw.toReply();
+        },
+        &ioError);
+    if (!read)
+        return DerazReply::noReply(ioError);
+    if (exec.isError() && refusal.command >= 0)
+        return DerazReply::error(refusal.text);
+    return exec;
+}
+
+std::optional<Bastwick::Error> execError(const DerazReply &exec, qsizetype queued, DerazReplyCheck check)
+{
+    return transactionError({exec}, queued, check);
+}
+
+// Whether an error reply says the key holds another type than the command reads: the
+// answer to a value read of a key whose type changed after its TYPE was read.
+bool isWrongType(const DerazRawReply &reply)
+{
+    return reply.isError() && reply.text().startsWith("WRONGTYPE");
+}
+
+// Runs [MULTI, body(0 .. count-1), EXEC], the results of EXEC taken by results as they
+// arrive, and calls read when EXEC's reply holds one result for each command and none of
+// them is an error. Answers the error of the batch, of EXEC's reply (judged as a
+// transaction), or the one read answers.
+std::optional<Bastwick::Error> readTransaction(HiredisClient &client, qsizetype count, const BodyWriter &body,
+                                               ExecResults &results, const ResultsReader &read,
+                                               bool wrongTypeIsResult)
+{
+    static const QByteArrayView multi[] = {"MULTI"};
+    static const QByteArrayView exec[] = {"EXEC"};
+    const qsizetype last = count + 1;
+    std::optional<Bastwick::Error> outcome;
+    QueueRefusal refusal;
+    QString ioError;
+    const bool done = client.pipelineWritten(
+        count + 2,
+        [&](qsizetype index, std::string &bytes) {
+            if (index == 0)
+                HiredisClient::appendCommandBytes(bytes, multi);
+            else if (index == last)
+                HiredisClient::appendCommandBytes(bytes, exec);
+            else
+                body(index - 1, bytes);
+            return true;
+        },
+        [&](qsizetype index, const DerazRawReply &reply) {
+            refusal.note(index, last, reply.isError(), reply.text());
+            if (index != last)
+                return;
+            if (!reply.isArray()) {
+                // An error, or nothing to read the results from.
+                const DerazReply converted = reply.toReply();
+                outcome = refusal.inPlaceOf(execError(converted, count, DerazReplyCheck::Transaction));
+                if (!outcome)
+                    outcome = derazError(1, QStringLiteral("unexpected reply: %1").arg(logReply(converted)));
+            } else if (reply.size() != count) {
+                outcome = resultCountError(reply.size(), count);
+            } else if (const auto refused = results.firstRefusal(wrongTypeIsResult)) {
+                outcome = derazError(1, *refused);
+            } else {
+                outcome = read();
+            }
+        },
+        &ioError, -1, &results);
+    if (!done)
+        return derazReplyError(DerazReply::noReply(ioError));
+    return outcome;
+}
+
+// "Line 2 failed (reason); 1 more line failed; the other 2 commands were applied." or
+// "Line 2 was refused (reason); nothing was applied.", with subject naming the command
+// and noun what the others are counted as ("line", "command").
+QString troubleText(const TransactionTrouble &trouble, const QString &subject, const QString &noun)
+{
+    const QLocale locale;
+    if (trouble.refused)
+        return QStringLiteral("%1 was refused (%2); nothing was applied.").arg(subject, trouble.reason);
+    QString text = QStringLiteral("%1 failed (%2)").arg(subject, trouble.reason);
+    if (const qsizetype more = trouble.failures - 1; more > 0)
+        text += QStringLiteral("; %1 more %2 failed")
+                    .arg(locale.toString(qint64(more)), more == 1 ? noun : noun + QLatin1Char('s'));
+    const qsizetype applied = trouble.count - trouble.failures;
+    if (applied <= 0)
+        text += QStringLiteral("; nothing was applied.");
+    else if (applied == 1)
+        text += QStringLiteral("; the other command was applied.");
+    else
+        text += QStringLiteral("; the other %1 commands were applied.").arg(locale.toString(qint64(applied)));
+    return text;
+}
+
+// The error a transaction's trouble stands for: kPartlyAppliedCode when some of its
+// commands were applied, code 1 when none was.
+Bastwick::Error troubleError(const TransactionTrouble &trouble, const QString &subject, const QString &noun)
+{
+    const bool partly = !trouble.refused && trouble.failures < trouble.count;
+    return derazError(partly ? DerazDatabase::kPartlyAppliedCode : 1, troubleText(trouble, subject, noun));
+}
+
+// Runs [MULTI, commandAt(0 .. count-1), EXEC], made and read one chunk at a time, and
+// judges EXEC's reply as a summary: its results are counted and only the first error is
+// kept and converted, so a transaction of a million commands never holds a million
+// commands, replies or results at once. Logs the outcome under the operation's name.
+// A refused or failed command gives the server's text for it, and trouble (when given)
+// says which command it was and what else happened.
+//
+// send sends the batch of count + 2 commands, handing each reply to the visitor, and
+// answers false, with the error, when it failed; the reply at the index given last is
+// read as a summary. discarded, when given, is set when EXEC answered nil: the server
+// discarded the transaction because a key watched before it changed.
+std::optional<Bastwick::Error> runCheckedBatch(qsizetype count, const BatchSender &send,
+                                               DerazReplyCheck check, const QString &operation,
+                                               TransactionTrouble *trouble, qint64 *integerSum,
+                                               bool *discarded)
+{
+    const qsizetype last = count + 1;
+    std::optional<Bastwick::Error> outcome;
+    QString status;
+    QString ioError;
+    QueueRefusal refusal;
+    TransactionTrouble found;
+    found.count = count;
+    const bool read = send(
+        [&](qsizetype index, const DerazRawReply &exec) {
+            refusal.note(index, last, exec.isError(), exec.text());
+            if (index != last)
+                return;
+            if (!exec.isArray()) {
+                const DerazReply reply = exec.toReply();
+                status = logReply(reply);
+                if (discarded && reply.kind() == DerazReply::Kind::Nil)
+                    *discarded = true;
+                outcome = refusal.inPlaceOf(derazReplyError(reply, check));
+                if (outcome && refusal.command >= 0) {
+                    found.command = refusal.command;
+                    found.reason = refusal.reason();
+                    found.refused = true;
+                }
+                return;
+            }
+            status = QStringLiteral("%1 results").arg(exec.size());
+            if (integerSum)
+                *integerSum = exec.integerSum();
+            if (exec.size() != count) {
+                outcome = resultCountError(exec.size(), count);
+                return;
+            }
+            if (check == DerazReplyCheck::Transaction) {
+                const qsizetype failed = exec.firstErrorElement();
+                if (failed >= 0) {
+                    found.command = failed;
+                    found.reason = QString::fromUtf8(exec.at(failed).text());
+                    found.failures = exec.errorElements();
+                    outcome = derazError(1, found.reason);
+                }
+            }
+        },
+        &ioError, last);
+    if (!read) {
+        status = ioError;
+        outcome = derazReplyError(DerazReply::noReply(ioError));
+        found = TransactionTrouble();
+    }
+    XXXLog(QStringLiteral("%1 status %2 ").arg(operation, Bastwick::logText(status)));
+    if (trouble)
+        *trouble = found;
+    return outcome;
+}
+
+// runCheckedBatch over the commands made by commandAt; a refused or failed command is
+// named by its place and name, and the error says whether the others were applied.
+std::optional<Bastwick::Error> runCheckedTransaction(HiredisClient &client, qsizetype count,
+                                                     const HiredisClient::CommandAt &commandAt,
+                                                     DerazReplyCheck check, const QString &operation,
+                                                     qint64 *integerSum, bool *discarded)
+{
+    const HiredisClient::CommandAt commands = inTransaction(count, commandAt);
+    TransactionTrouble trouble;
+    const auto error = runCheckedBatch(
+        count,
+        [&](const HiredisClient::RawVisitor &visit, QString *ioError, qsizetype summarized) {
+            return client.pipelineRaw(count + 2, commands, visit, ioError, summarized);
+        },
+        check, operation, &trouble, integerSum, discarded);
+    if (!error || trouble.command < 0)
+        return error;
+    const DerazArgv argv = commandAt(trouble.command);
+    const QString name = argv.isEmpty() ? QString() : Bastwick::logText(argv.constFirst().toUpper(), 40);
+    const QLocale locale;
+    const QString subject =
+        QStringLiteral("Command %1 of %2 (%3)")
+            .arg(locale.toString(qint64(trouble.command + 1)), locale.toString(qint64(count)), name);
+    return troubleError(trouble, subject, QStringLiteral("command"));
+}
+
+} // namespace Kestrune

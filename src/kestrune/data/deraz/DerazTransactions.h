@@ -1,0 +1,150 @@
+#pragma once
+
+#include "kestrune/data/deraz/HiredisClient.h"
+#include "kestrune/data/records/DerazReply.h"
+
+#include <bastwick/platform/Error.h>
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+
+#include <functional>
+#include <optional>
+
+// The transactions every operation of a Deraz database runs: [MULTI, commands..., EXEC]
+// sent as one batch on the connection's queue, and the outcome judged from the answers
+// (a refusal while queuing with its own text, a result that failed, how much of the
+// transaction was applied).
+namespace Kestrune {
+
+inline const QByteArray kMulti = QByteArrayLiteral("MULTI");
+inline const QByteArray kExec = QByteArrayLiteral("EXEC");
+
+// A reply as log lines show it: its description, cut.
+QString logReply(const DerazReply &reply);
+
+// EXEC answered another number of results than commands were queued.
+Bastwick::Error resultCountError(qsizetype answered, qsizetype queued);
+
+// The first command of a transaction [MULTI, commands..., EXEC] that the server refused
+// to queue, noted as the answers come: EXEC then answers only "EXECABORT Transaction
+// discarded because of previous errors.", which hides the reason (NOPERM, a wrong number
+// of arguments), so the refusal's own text is the one to show.
+struct QueueRefusal
+{
+    qsizetype command = -1; // -1: none
+    QByteArray text;
+
+    // The answer at index of the batch whose EXEC is at index last.
+    void note(qsizetype index, qsizetype last, bool isError, QByteArrayView answer)
+    {
+        if (command < 0 && isError && index > 0 && index < last) {
+            command = index - 1;
+            text = answer.toByteArray();
+        }
+    }
+    QString reason() const { return QString::fromUtf8(text); }
+    // EXEC's error when it stands for the refusal: the refusal's text in its place.
+    std::optional<Bastwick::Error> inPlaceOf(std::optional<Bastwick::Error> execError) const
+    {
+        if (execError && command >= 0)
+            return derazError(1, reason());
+        return execError;
+    }
+};
+
+// The outcome of a transaction from all the replies of its batch [MULTI, body..., EXEC].
+std::optional<Bastwick::Error> transactionError(const QList<DerazReply> &replies, qsizetype queued,
+                                                DerazReplyCheck check);
+// The commands [MULTI, commandAt(0 .. count-1), EXEC], by index.
+HiredisClient::CommandAt inTransaction(qsizetype count, const HiredisClient::CommandAt &commandAt);
+// Runs [MULTI, body..., EXEC] as one batch and answers EXEC's reply.
+DerazReply runTransaction(HiredisClient &client, qsizetype count, const HiredisClient::CommandAt &commandAt);
+std::optional<Bastwick::Error> execError(const DerazReply &exec, qsizetype queued, DerazReplyCheck check);
+// Whether an error reply says the key holds another type than the command reads.
+bool isWrongType(const DerazRawReply &reply);
+
+// Takes the results of a transaction from its EXEC reply (the reply at position count + 1
+// of the batch [MULTI, count commands, EXEC]) as they arrive: no object is built for them.
+class ExecResults : public DerazElementReader
+{
+public:
+    explicit ExecResults(qsizetype count)
+        : m_exec(count + 1)
+    {
+    }
+    bool reads(qsizetype reply) const override { return reply == m_exec; }
+    void element(qsizetype, const DerazReplyElement &element) override
+    {
+        if (element.depth == 1 && element.kind == DerazReply::Kind::Error) {
+            const bool wrongType = element.text.startsWith("WRONGTYPE");
+            if (!m_firstError)
+                m_firstError = QString::fromUtf8(element.text);
+            if (!wrongType && !m_firstOtherError)
+                m_firstOtherError = QString::fromUtf8(element.text);
+        }
+        take(element);
+    }
+
+    // The text of the first result that is an error; with wrongTypeIsResult, the refusals
+    // of a key that changed its type (WRONGTYPE) count as results and are passed over.
+    const std::optional<QString> &firstRefusal(bool wrongTypeIsResult) const
+    {
+        return wrongTypeIsResult ? m_firstOtherError : m_firstError;
+    }
+
+protected:
+    virtual void take(const DerazReplyElement &element) = 0;
+
+private:
+    const qsizetype m_exec;
+    std::optional<QString> m_firstError;
+    std::optional<QString> m_firstOtherError;
+};
+
+// Writes command index (from 0) of a transaction's body into the bytes that go out.
+using BodyWriter = std::function<void(qsizetype index, std::string &bytes)>;
+
+// Runs [MULTI, body(0 .. count-1), EXEC], the results of EXEC taken by results as they
+// arrive, and calls read when every result came and none is an error.
+using ResultsReader = std::function<std::optional<Bastwick::Error>()>;
+std::optional<Bastwick::Error> readTransaction(HiredisClient &client, qsizetype count, const BodyWriter &body,
+                                               ExecResults &results, const ResultsReader &read,
+                                               bool wrongTypeIsResult = false);
+
+// What went wrong in a transaction that did not wholly succeed, command by command: the
+// first command the server refused to queue (then nothing of it was applied), or the
+// first of those that failed when EXEC ran them and how many did (the others were
+// applied: a transaction is not rolled back).
+struct TransactionTrouble
+{
+    qsizetype command = -1; // the first refused or failed command; -1: none known
+    QString reason;         // the server's text for it
+    bool refused = false;
+    qsizetype failures = 0;
+    qsizetype count = 0; // the commands of the transaction
+};
+
+// "Line 2 failed (reason); ..." for the trouble, subject naming the command and noun what
+// the others are counted as.
+QString troubleText(const TransactionTrouble &trouble, const QString &subject, const QString &noun);
+// The error a transaction's trouble stands for (kPartlyAppliedCode when some of its
+// commands were applied, code 1 when none was).
+Bastwick::Error troubleError(const TransactionTrouble &trouble, const QString &subject, const QString &noun);
+
+// Sends a batch of count + 2 commands, handing each reply to the visitor; false, with the
+// error, when it failed. The reply at the index given last is read as a summary.
+using BatchSender =
+    std::function<bool(const HiredisClient::RawVisitor &visit, QString *ioError, qsizetype summarized)>;
+// Runs [MULTI, count commands, EXEC] through send and judges EXEC's reply as a summary.
+std::optional<Bastwick::Error> runCheckedBatch(qsizetype count, const BatchSender &send,
+                                               DerazReplyCheck check, const QString &operation,
+                                               TransactionTrouble *trouble = nullptr,
+                                               qint64 *integerSum = nullptr, bool *discarded = nullptr);
+// runCheckedBatch over the commands made by commandAt, naming a refused or failed command.
+std::optional<Bastwick::Error> runCheckedTransaction(HiredisClient &client, qsizetype count,
+                                                     const HiredisClient::CommandAt &commandAt,
+                                                     DerazReplyCheck check, const QString &operation,
+                                                     qint64 *integerSum = nullptr, bool *discarded = nullptr);
+
+} // namespace Kestrune
