@@ -21,7 +21,9 @@
 // anyone else; and, with redis-cli installed, ratio: its time over redis-cli --pipe's for
 // the same file, with the spread of each figure over the runs (_min, _max).
 // The import also prints client_cpu_ratio: the CPU time of this program's import (the
-// process's, less the pinging connection's) over that of the redis-cli --pipe process.
+// process's, less the pinging connection's) over that of the redis-cli --pipe process;
+// and client_and_server_cpu_ratio: the same with the server's CPU time over each side
+// added to it (redis-cli --pipe leaves the splitting of the lines to the server).
 // The pages, load and export figures print every round and the min / median / max of
 // the rounds' ratios; the export exits with 1 when it fails. The load also prints its
 // peak and settled resident bytes per key (over the size before connecting, nothing
@@ -819,6 +821,25 @@ qint64 databaseSize(const Options &o)
     return keys;
 }
 
+// The CPU time the server has spent since it started, user and system together, in
+// milliseconds (INFO cpu), asked over a connection of its own; -1 when it cannot be read.
+double serverCpuMs(const Options &o)
+{
+    redisContext *c = bareConnect(o);
+    auto *info = static_cast<redisReply *>(redisCommand(c, "INFO cpu"));
+    double ms = -1;
+    if (info && info->type == REDIS_REPLY_STRING) {
+        ms = 0;
+        for (const QByteArray &line : QByteArray(info->str, qsizetype(info->len)).split('\n')) {
+            if (line.startsWith("used_cpu_user:") || line.startsWith("used_cpu_sys:"))
+                ms += line.mid(line.indexOf(':') + 1).trimmed().toDouble() * 1e3;
+        }
+    }
+    freeReplyObject(info);
+    redisFree(c);
+    return ms;
+}
+
 void flushDatabase(const Options &o)
 {
     redisContext *c = bareConnect(o);
@@ -889,12 +910,13 @@ int opImport(const Options &o)
     const qint64 loaded = residentBytes();
     qint64 peak = loaded;
     qint64 keys = 0;
-    QList<double> times, ours, holds, pipes, ratios, cpuRatios;
+    QList<double> times, ours, holds, pipes, ratios, cpuRatios, totalCpuRatios;
     for (int run = 0; run < kRuns; ++run) {
         flushDatabase(o);
         resetPeak();
         std::optional<Bastwick::Error> error;
         // The import's CPU time: this process's over the import, less the pinging thread's.
+        const double serverBefore = serverCpuMs(o);
         const Cpu cpuBefore = cpuOf(RUSAGE_SELF);
         ServerHold hold(o);
         const double seconds = secondsTaken([&] {
@@ -907,6 +929,7 @@ int opImport(const Options &o)
         });
         holds.append(hold.stop());
         const Cpu importCpu = cpuOf(RUSAGE_SELF) - cpuBefore;
+        const double importServerMs = serverCpuMs(o) - serverBefore;
         const double importCpuMs = importCpu.total() - hold.cpuMs();
         peak = qMax(peak, peakResidentBytes());
         if (error) {
@@ -919,9 +942,11 @@ int opImport(const Options &o)
         if (redisCli.isEmpty())
             continue;
         flushDatabase(o);
+        const double pipeServerBefore = serverCpuMs(o);
         const Cpu childCpuBefore = cpuOf(RUSAGE_CHILDREN);
         const std::optional<double> pipe = pipeSeconds(o, redisCli);
         const Cpu pipeCpu = cpuOf(RUSAGE_CHILDREN) - childCpuBefore;
+        const double pipeServerMs = serverCpuMs(o) - pipeServerBefore;
         const double pipeCpuMs = pipeCpu.total();
         if (!pipe)
             return 2;
@@ -942,6 +967,15 @@ int opImport(const Options &o)
         print("round_pipe_user_ms", pipeCpu.user);
         print("round_pipe_system_ms", pipeCpu.system);
         cpuRatios.append(pipeCpuMs > 0 ? importCpuMs / pipeCpuMs : 0.0);
+        // The server's CPU time over each side (ours with the pinging connection's PINGs):
+        // redis-cli --pipe sends the file's lines as they stand and the server splits
+        // them, while our client splits them and sends the protocol's form, so the client
+        // figures alone leave that work out on one side. The whole cost of each side is
+        // client and server together.
+        print("round_import_server_cpu_ms", importServerMs);
+        print("round_pipe_server_cpu_ms", pipeServerMs);
+        if (importServerMs >= 0 && pipeServerMs >= 0)
+            totalCpuRatios.append((importCpuMs + importServerMs) / (pipeCpuMs + pipeServerMs));
     }
     print("lines", lines);
     print("keys", keys);
@@ -953,6 +987,8 @@ int opImport(const Options &o)
         printSpread("pipe_keys_per_s", pipes);
         printSpread("ratio", ratios);
         printSpread("client_cpu_ratio", cpuRatios);
+        if (!totalCpuRatios.isEmpty())
+            printSpread("client_and_server_cpu_ratio", totalCpuRatios);
     }
     print("loaded_rss_mb", megabytes(loaded));
     print("peak_rss_mb", megabytes(peak));

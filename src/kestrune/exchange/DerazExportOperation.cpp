@@ -58,7 +58,9 @@ QString typeNameText(const QByteArray &name)
 }
 
 // Reads the pages of an export in order on the connection's queue, ahead of the export:
-// while the export formats and writes one page, the next ones are read. One read is in
+// while the export formats and writes one page, the next ones are read, each read sending
+// the types and times to live of the page after it with its values, so a page costs one
+// round trip to the server. One read is in
 // flight at a time, and the next one starts as long as no more than one finished page
 // waits: from the connection's queue when a read ends, so the connection does not wait for
 // the export's thread to wake up, and when the export takes a page. Memory stays bounded
@@ -130,6 +132,12 @@ private:
         std::condition_variable changed;
         qint64 next = 0;
         bool inFlight = false;
+        // The keys of page nextKeysPage, and its types, read with the values of the page
+        // before it.
+        QByteArrayList nextKeys;
+        qint64 nextKeysPage = -1;
+        std::shared_ptr<std::optional<DerazDatabase::TypedPage>> typesAhead =
+            std::make_shared<std::optional<DerazDatabase::TypedPage>>();
         std::deque<Page> ready;
     };
 
@@ -141,14 +149,22 @@ private:
         if (state->inFlight || !room || state->next >= pageCount(state->keys))
             return;
         state->inFlight = true;
-        const QByteArrayList keys = keysOfPage(state->keys, state->next++);
+        // The keys of the page after are made once: for the read of its types now, and for
+        // its own read.
+        const QByteArrayList keys =
+            state->nextKeysPage == state->next ? state->nextKeys : keysOfPage(state->keys, state->next);
+        state->nextKeysPage = ++state->next;
+        state->nextKeys = keysOfPage(state->keys, state->next);
+        const QByteArrayList nextKeys = state->nextKeys;
         // Unlocked: without a connection the read ends before it returns.
         lock.unlock();
-        state->db->derazUnitsFromKeysQueued(keys, [state](QList<DerazUnit> units,
-                                                          QList<DerazDatabase::OtherTypeKey> otherTypes,
-                                                          std::optional<Bastwick::Error> error) {
-            finished(state, Page{std::move(units), std::move(otherTypes), std::move(error)});
-        });
+        state->db->derazUnitsFromKeysQueued(
+            keys,
+            [state](QList<DerazUnit> units, QList<DerazDatabase::OtherTypeKey> otherTypes,
+                    std::optional<Bastwick::Error> error) {
+                finished(state, Page{std::move(units), std::move(otherTypes), std::move(error)});
+            },
+            nextKeys, state->typesAhead);
         lock.lock();
     }
 

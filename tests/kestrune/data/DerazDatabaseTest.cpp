@@ -1112,6 +1112,52 @@ TEST_F(DerazDatabaseTest, ImportRefusesBadFilesAndSendsNothing)
     }
 }
 
+// Every command that would change or end the session is refused, whatever its letter case
+// and whether or not it is quoted, while commands whose names share its size and letters
+// go through.
+TEST_F(DerazDatabaseTest, ImportRefusesEverySessionCommandInAnyLetterCase)
+{
+    auto db = connected.db(11);
+    TestSupport::TempDir dir;
+    const char *const refused[] = {
+        "EXEC",         "QUIT",         "AUTH",        "SYNC",       "MULTI",       "WATCH",
+        "RESET",        "HELLO",        "PSYNC",       "SELECT",     "DISCARD",     "UNWATCH",
+        "MONITOR",      "SUBSCRIBE",    "PSUBSCRIBE",  "SSUBSCRIBE", "UNSUBSCRIBE", "PUNSUBSCRIBE",
+        "SUNSUBSCRIBE", "CLIENT REPLY", "CLIENT KILL",
+    };
+    const QString path = dir.path(QStringLiteral("session.txt"));
+    for (const char *name : refused) {
+        for (const bool quoted : {false, true}) {
+            // Mixed case (every other letter in lower case), each word quoted or not.
+            QByteArrayList words = QByteArray(name).split(' ');
+            for (QByteArray &word : words) {
+                for (qsizetype i = 0; i < word.size(); i += 2)
+                    word[i] = char(word[i] - 'A' + 'a');
+                if (quoted)
+                    word = '"' + word + '"';
+            }
+            const QByteArray written = words.join(' ');
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("SET a 1\n" + written + " x\n");
+            f.close();
+            const auto error = await([&](auto d) { db->importFile(path, d); });
+            ASSERT_TRUE(error) << written.constData();
+            EXPECT_TRUE(error->description.contains(
+                QStringLiteral("Line 2: %1 cannot be run").arg(QLatin1String(name))))
+                << written.constData() << ": " << qPrintable(error->description);
+        }
+    }
+    // Names of the same sizes and the same first or last letters.
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("SADD s a\nRPUSH l a\nsetex e 100 v\nCLIENT SETNAME importer\nSET a 1\n");
+    f.close();
+    redis().flushAll();
+    EXPECT_FALSE(await([&](auto d) { db->importFile(path, d); }));
+    EXPECT_EQ(on(11, {"DBSIZE"}), DerazReply::integer(4));
+}
+
 // A transaction is not rolled back: the commands that did not fail when EXEC ran them are
 // applied, and the error says so, naming the first failed line and counting the others.
 // A line the server refuses while queuing discards the whole file, which the error says

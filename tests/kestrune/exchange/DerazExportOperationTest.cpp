@@ -896,7 +896,7 @@ protected:
         raw->run(mset);
     }
 
-    // DB0 read through the proxy, its key list kept for typeOfPage().
+    // DB0 read through the proxy, its key list kept for valueOfPage().
     std::shared_ptr<DerazDatabase> connectThrough(const RewritingProxy &proxy)
     {
         connected = DerazTest::connectTo(DerazTest::redis().host(), proxy.port());
@@ -907,8 +907,9 @@ protected:
         return db;
     }
 
-    // The command by which the read of a page asks for the type of its first key.
-    QList<QByteArray> typeOfPage(int page) const { return {"TYPE", keys.at(page * exportPageMaxCount)}; }
+    // The command by which the read of a page asks for the value of its first key (the
+    // types of a page go out with the values of the page before it).
+    QList<QByteArray> valueOfPage(int page) const { return {"GET", keys.at(page * exportPageMaxCount)}; }
 
     // Returns once the reads queued on the connection before the call have ended, and any
     // read they started: reads on the connection's queue run in turn, so two more suffice.
@@ -930,7 +931,7 @@ TEST_F(DerazExportReadAheadTest, PagesAreReadAheadOfTheWritingTwoAtMost)
     auto db = connectThrough(proxy);
     ASSERT_TRUE(db);
     ASSERT_EQ(db->numberOfKeys(), kCount);
-    const auto pageRead = [&](int page) { return proxy.sent(typeOfPage(page)) > 0; };
+    const auto pageRead = [&](int page) { return proxy.sent(valueOfPage(page)) > 0; };
 
     bool nextTwoRead = false;
     bool thirdRead = false;
@@ -975,7 +976,7 @@ TEST_F(DerazExportReadAheadTest, AnEndedExportStartsNoMoreReads)
     ASSERT_EQ(db->numberOfKeys(), kCount);
     {
         std::lock_guard<std::mutex> lock(mutex);
-        held = typeOfPage(1);
+        held = valueOfPage(1);
     }
 
     const QString path = dir.path(QStringLiteral("ended.json"));
@@ -989,8 +990,8 @@ TEST_F(DerazExportReadAheadTest, AnEndedExportStartsNoMoreReads)
     ASSERT_TRUE(delegate.error);
     ended = true;
     waitForQueuedReads(*db);
-    EXPECT_EQ(proxy.sent(typeOfPage(1)), 1);
-    EXPECT_EQ(proxy.sent(typeOfPage(2)), 0) << "a page was read for an export that had ended";
+    EXPECT_EQ(proxy.sent(valueOfPage(1)), 1);
+    EXPECT_EQ(proxy.sent(valueOfPage(2)), 0) << "a page was read for an export that had ended";
 }
 
 // Pauses the server at the first progress report, half-way through the export.

@@ -12,6 +12,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QStringConverter>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -20,11 +21,88 @@
 
 namespace Kestrune {
 
+namespace {
+
+// The commands that change or end the session, by size: a name is compared only with the
+// words of its own size, in place and ignoring case, and most names (SET, HSET, RPUSH,
+// ...) are passed over at their size or their first and last letters.
+constexpr qsizetype kLongestSessionCommand = 12;
+constexpr std::string_view kSessionCommandsBySize[kLongestSessionCommand + 1][5] = {
+    {},
+    {},
+    {},
+    {},
+    {"EXEC", "QUIT", "AUTH", "SYNC"},
+    {"MULTI", "WATCH", "RESET", "HELLO", "PSYNC"},
+    {"SELECT", "CLIENT"},
+    {"DISCARD", "UNWATCH", "MONITOR"},
+    {},
+    {"SUBSCRIBE"},
+    {"PSUBSCRIBE", "SSUBSCRIBE"},
+    {"UNSUBSCRIBE"},
+    {"PUNSUBSCRIBE", "SUNSUBSCRIBE"},
+};
+
+constexpr char upper(char c)
+{
+    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
+
+// Whether word is name (upper case) in any letter case.
+bool isWord(QByteArrayView word, std::string_view name)
+{
+    if (size_t(word.size()) != name.size())
+        return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (upper(word[qsizetype(i)]) != name[i])
+            return false;
+    }
+    return true;
+}
+
+// Per size, the first and the last letters of the session commands' names (bit c - '@').
+struct SessionCommandEnds
+{
+    quint32 first = 0;
+    quint32 last = 0;
+};
+std::array<SessionCommandEnds, kLongestSessionCommand + 1> sessionCommandEnds()
+{
+    std::array<SessionCommandEnds, kLongestSessionCommand + 1> table{};
+    for (size_t size = 0; size <= size_t(kLongestSessionCommand); ++size)
+        for (size_t i = 0; i < std::size(kSessionCommandsBySize[size]); ++i) {
+            const std::string_view word = kSessionCommandsBySize[size][i];
+            if (!word.empty()) {
+                table[size].first |= 1u << (word.front() - '@');
+                table[size].last |= 1u << (word.back() - '@');
+            }
+        }
+    return table;
+}
+const std::array<SessionCommandEnds, kLongestSessionCommand + 1> kSessionCommandEnds = sessionCommandEnds();
+
+// Whether a command of that name may change or end the session: false for nearly every
+// other name, by its size and its first and last letters, without a loop (CLIENT is one
+// whatever words follow it).
+inline bool mayBeSessionCommand(QByteArrayView name)
+{
+    const auto bit = [](char c) { return c >= '@' && c <= '_' ? 1u << (c - '@') : 0u; };
+    if (name.isEmpty() || name.size() > kLongestSessionCommand)
+        return false;
+    const SessionCommandEnds &ends = kSessionCommandEnds[size_t(name.size())];
+    return (ends.first & bit(upper(name.front()))) && (ends.last & bit(upper(name.back())));
+}
+
+} // namespace
+
 // The text of one line of a batch or an import file, trimmed, or nothing for a line that
 // is blank or a single character once trimmed.
 std::optional<QByteArrayView> commandText(QByteArrayView line)
 {
-    const QByteArrayView trimmed = line.trimmed();
+    // Most lines have nothing to trim: seen at their two ends, without a call.
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    const QByteArrayView trimmed =
+        !line.isEmpty() && !blank(line.front()) && !blank(line.back()) ? line : line.trimmed();
     if (trimmed.size() <= 1)
         return std::nullopt;
     return trimmed;
@@ -38,44 +116,19 @@ std::optional<QByteArrayView> commandText(QByteArrayView line)
 // REPLY"), or nothing. Runs for every line of an import file: compared in place.
 std::optional<QByteArray> sessionCommand(QByteArrayView name, QByteArrayView second)
 {
-    // By size: a name is compared only with the words of its own size, in place and
-    // ignoring case, and most names (SET, HSET, RPUSH, ...) are passed over at their size or
-    // first byte.
-    static constexpr qsizetype kLongest = 12;
-    static constexpr std::string_view bySize[kLongest + 1][5] = {
-        {},
-        {},
-        {},
-        {},
-        {"EXEC", "QUIT", "AUTH", "SYNC"},
-        {"MULTI", "WATCH", "RESET", "HELLO", "PSYNC"},
-        {"SELECT", "CLIENT"},
-        {"DISCARD", "UNWATCH", "MONITOR"},
-        {},
-        {"SUBSCRIBE"},
-        {"PSUBSCRIBE", "SSUBSCRIBE"},
-        {"UNSUBSCRIBE"},
-        {"PUNSUBSCRIBE", "SUNSUBSCRIBE"},
-    };
-    const auto is = [](QByteArrayView word, std::string_view upper) {
-        if (size_t(word.size()) != upper.size())
-            return false;
-        for (size_t i = 0; i < upper.size(); ++i) {
-            const char c = word[qsizetype(i)];
-            if ((c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c) != upper[i])
-                return false;
-        }
-        return true;
-    };
-    if (name.size() > kLongest)
+    if (!mayBeSessionCommand(name))
         return std::nullopt;
-    for (const std::string_view word : bySize[name.size()]) {
-        if (word.empty() || !is(name, word))
+    const char first = upper(name.front());
+    const char last = upper(name.back());
+    for (const std::string_view word : kSessionCommandsBySize[name.size()]) {
+        if (word.empty())
+            break;
+        if (word.front() != first || word.back() != last || !isWord(name, word))
             continue;
         if (word != "CLIENT")
             return QByteArray(word.data(), qsizetype(word.size()));
         for (const std::string_view sub : {std::string_view("REPLY"), std::string_view("KILL")})
-            if (is(second, sub))
+            if (isWord(second, sub))
                 return "CLIENT " + QByteArray(sub.data(), qsizetype(sub.size()));
         return std::nullopt;
     }
@@ -382,7 +435,18 @@ private:
             if (isCancelled())
                 return importCancelledError();
             // Only the name and the word after it decide a refusal: the rest of the line
-            // is split when it is sent.
+            // is split when it is sent. A name that is not quoted ends at the first blank,
+            // and the word after it matters only for a name that may be refused (CLIENT
+            // itself is refused only with some words after it): the others are passed over
+            // without splitting.
+            if (text->front() != '"') {
+                const qsizetype blank = text->indexOf(' ');
+                const QByteArrayView name = blank < 0 ? *text : text->first(blank);
+                if (!mayBeSessionCommand(name)) {
+                    ++m_count;
+                    continue;
+                }
+            }
             DerazCommandLine::splitInPlace(*text, m_arguments, m_scratch, 2);
             if (const auto refusal = refusedInBatch(m_arguments)) {
                 XXXLogWarning(*refusal);

@@ -343,6 +343,52 @@ private:
     std::vector<std::optional<QByteArrayList>> m_lists;
 };
 
+// The first transaction of a page read: the TYPE and ttl of every key, the page's records
+// made from the answers (without values) and the keys passed over for their type.
+struct TypesRead
+{
+    TypesRead(const QByteArrayList &keys, bool described, DerazDatabase::TypedPage &page)
+        : keys(keys)
+        , results(keys.size())
+    {
+        const qsizetype n = keys.size();
+        transaction.count = 2 * n;
+        transaction.body = [this, n](qsizetype i, std::string &bytes) {
+            const QByteArrayView command[] = {i < n ? QByteArrayView("TYPE") : QByteArrayView("ttl"),
+                                              this->keys.at(i < n ? i : i - n)};
+            HiredisClient::appendCommandBytes(bytes, command);
+        };
+        transaction.results = &results;
+        transaction.read = [this, n, described, &page]() {
+            if (results.badTtl() >= 0)
+                return std::optional(derazError(
+                    1, QStringLiteral("unexpected reply to TTL: %1").arg(logReply(results.badTtlReply()))));
+            page.units.reserve(n);
+            for (qsizetype i = 0; i < n; ++i) {
+                const int type = results.type(i);
+                if (type < 0) {
+                    if (auto name = results.otherType(i))
+                        page.otherTypes.append({this->keys.at(i), *name});
+                    continue;
+                }
+                DerazUnit unit;
+                unit.setKey(this->keys.at(i));
+                unit.setType(type);
+                unit.setTtl(results.ttl(i));
+                unit.setDescribesValues(described);
+                page.units.append(std::move(unit));
+            }
+            return std::optional<Bastwick::Error>();
+        };
+    }
+    TypesRead(const TypesRead &) = delete;
+    TypesRead &operator=(const TypesRead &) = delete;
+
+    const QByteArrayList keys;
+    TypesAndTtls results;
+    TransactionRead transaction;
+};
+
 // A time-to-live of 0 or below means no expiry.
 bool hasExpiry(qint64 ttl)
 {
@@ -548,68 +594,65 @@ void DerazDatabase::runOnQueueAndWait(const std::function<void()> &block)
 
 QList<DerazUnit> DerazDatabase::readUnits(HiredisClient &client, const QByteArrayList &keys,
                                           Bastwick::Error *error, bool described, TypeChanged typeChanged,
-                                          QList<OtherTypeKey> *otherTypes)
+                                          QList<OtherTypeKey> *otherTypes, const QByteArrayList &nextKeys,
+                                          std::optional<TypedPage> *ahead)
 {
-    QList<OtherTypeKey> passedOver;
-    QList<DerazUnit> units;
     if (auto selectError = ensureSelected(client)) {
         Bastwick::setError(error, *selectError);
-        return units;
+        return {};
     }
     // A server error for any key (a refused command) fails the read; so does a key whose
     // type changed between the two transactions, unless the caller takes its record
     // without values. Commands are written straight from the keys' bytes, and the results
     // taken from the EXEC replies as they arrive.
-    const qsizetype n = keys.size();
-    TypesAndTtls typesAndTtls(n);
-    const auto typeAndTtl = [&keys, n](qsizetype i, std::string &bytes) {
-        const QByteArrayView command[] = {i < n ? QByteArrayView("TYPE") : QByteArrayView("ttl"),
-                                          keys.at(i < n ? i : i - n)};
-        HiredisClient::appendCommandBytes(bytes, command);
-    };
-    auto failure = readTransaction(client, 2 * n, typeAndTtl, typesAndTtls, [&]() {
-        if (const qsizetype bad = typesAndTtls.badTtl(); bad >= 0)
-            return std::optional(derazError(
-                1, QStringLiteral("unexpected reply to TTL: %1").arg(logReply(typesAndTtls.badTtlReply()))));
-        units.reserve(n);
-        for (qsizetype i = 0; i < n; ++i) {
-            const int type = typesAndTtls.type(i);
-            if (type < 0) {
-                if (auto name = typesAndTtls.otherType(i))
-                    passedOver.append({keys.at(i), *name});
-                continue;
-            }
-            DerazUnit unit;
-            unit.setKey(keys.at(i));
-            unit.setType(type);
-            unit.setTtl(typesAndTtls.ttl(i));
-            unit.setDescribesValues(described);
-            units.append(std::move(unit));
-        }
-        return std::optional<Bastwick::Error>();
-    });
+    TypedPage page;
+    std::optional<Bastwick::Error> failure;
+    if (ahead && *ahead && (*ahead)->keys == keys) {
+        page = std::move(**ahead);
+    } else {
+        TypesRead types(keys, described, page);
+        failure = readTransactions(client, std::span(&types.transaction, 1));
+        if (!failure)
+            failure = types.transaction.outcome;
+    }
+    if (ahead)
+        ahead->reset();
     if (!failure) {
-        const auto valueRead = [&units](qsizetype i, std::string &bytes) {
-            ValueCommand words;
-            HiredisClient::appendCommandBytes(bytes,
-                                              valueCommandOf(units.at(i).type(), units.at(i).key(), words));
-        };
-        PageValues values(units);
-        failure = readTransaction(
-            client, units.size(), valueRead, values,
-            [&values]() {
-                values.fill();
-                return std::optional<Bastwick::Error>();
-            },
-            typeChanged == TypeChanged::LeavesRecordWithoutValues);
+        // With the next keys, their types and ttls are read in the same batch, after this
+        // page's values: the server has that work while this side reads the values.
+        const bool next = ahead && !nextKeys.isEmpty();
+        TypedPage nextPage;
+        nextPage.keys = nextKeys;
+        TypesRead nextTypes(next ? nextKeys : QByteArrayList(), described, nextPage);
+        PageValues values(page.units);
+        TransactionRead reads[] = {{page.units.size(),
+                                    [&page](qsizetype i, std::string &bytes) {
+                                        const DerazUnit &unit = page.units.at(i);
+                                        ValueCommand words;
+                                        HiredisClient::appendCommandBytes(
+                                            bytes, valueCommandOf(unit.type(), unit.key(), words));
+                                    },
+                                    &values,
+                                    [&values]() {
+                                        values.fill();
+                                        return std::optional<Bastwick::Error>();
+                                    },
+                                    typeChanged == TypeChanged::LeavesRecordWithoutValues, std::nullopt},
+                                   std::move(nextTypes.transaction)};
+        failure = readTransactions(client, std::span(reads, next ? 2 : 1));
+        if (!failure)
+            failure = reads[0].outcome;
+        // Types that failed to read are read again, with their error, when their page is.
+        if (!failure && next && !reads[1].outcome)
+            *ahead = std::move(nextPage);
     }
     if (failure) {
         Bastwick::setError(error, *failure);
         return {};
     }
     if (otherTypes)
-        *otherTypes = std::move(passedOver);
-    return units;
+        *otherTypes = std::move(page.otherTypes);
+    return std::move(page.units);
 }
 
 std::optional<DerazUnit> DerazDatabase::readUnit(HiredisClient &client, const QByteArray &key,
@@ -677,7 +720,9 @@ QList<DerazUnit> DerazDatabase::derazUnitsFromKeys(const QByteArrayList &keys, B
     return units;
 }
 
-void DerazDatabase::derazUnitsFromKeysQueued(const QByteArrayList &keys, UnitsRead done)
+void DerazDatabase::derazUnitsFromKeysQueued(const QByteArrayList &keys, UnitsRead done,
+                                             const QByteArrayList &nextKeys,
+                                             std::shared_ptr<std::optional<TypedPage>> ahead)
 {
     auto self = std::static_pointer_cast<DerazDatabase>(shared_from_this());
     auto connection = derazConnection();
@@ -685,12 +730,13 @@ void DerazDatabase::derazUnitsFromKeysQueued(const QByteArrayList &keys, UnitsRe
         done({}, {}, derazError(1, QStringLiteral("server connect failed!")));
         return;
     }
-    connection->queue()->async([self, connection, keys, done = std::move(done)] {
+    connection->queue()->async([self, connection, keys, done = std::move(done), nextKeys, ahead] {
         Bastwick::Error error;
         QList<DerazUnit> units;
         QList<OtherTypeKey> otherTypes;
         if (HiredisClient *client = connection->deraz())
-            units = self->readUnits(*client, keys, &error, false, TypeChanged::Fails, &otherTypes);
+            units = self->readUnits(*client, keys, &error, false, TypeChanged::Fails, &otherTypes, nextKeys,
+                                    ahead.get());
         else
             error = derazError(1, QStringLiteral("server connect failed!"));
         done(std::move(units), std::move(otherTypes),

@@ -91,9 +91,23 @@ public:
     // on that queue; without a connection it gets the error at once, before this returns.
     // A caller on another thread can work on one batch while the next one is read. The
     // records are for writing out, not for showing: they have no Value column's text.
+    // With nextKeys and ahead, the types and times to live of nextKeys are read in the
+    // same batch as these keys' values and kept in *ahead (only ever touched on the
+    // connection's queue), so that a read of nextKeys queued next reads only their values:
+    // read in turn, each batch costs one round trip to the server.
     using UnitsRead = std::function<void(QList<DerazUnit> units, QList<OtherTypeKey> otherTypes,
                                          std::optional<Bastwick::Error> error)>;
-    void derazUnitsFromKeysQueued(const QByteArrayList &keys, UnitsRead done);
+    // The records of keys made from the answers to TYPE and ttl, before their values are
+    // read, and the keys passed over for their type.
+    struct TypedPage
+    {
+        QByteArrayList keys;
+        QList<DerazUnit> units;
+        QList<OtherTypeKey> otherTypes;
+    };
+    void derazUnitsFromKeysQueued(const QByteArrayList &keys, UnitsRead done,
+                                  const QByteArrayList &nextKeys = {},
+                                  std::shared_ptr<std::optional<TypedPage>> ahead = nullptr);
     // The pages and the key-info read: a key whose type changed between the read of its
     // type and the read of its values comes as a record without values (a string without
     // its value, the other types without elements; DerazKeyUpdate::hasContent), and the
@@ -242,7 +256,8 @@ private:
     // Without described, the records have no Value column's text (see DerazUnit).
     QList<DerazUnit> readUnits(HiredisClient &client, const QByteArrayList &keys, Bastwick::Error *error,
                                bool described = true, TypeChanged typeChanged = TypeChanged::Fails,
-                               QList<OtherTypeKey> *otherTypes = nullptr);
+                               QList<OtherTypeKey> *otherTypes = nullptr, const QByteArrayList &nextKeys = {},
+                               std::optional<TypedPage> *ahead = nullptr);
     std::optional<DerazUnit> readUnit(HiredisClient &client, const QByteArray &key, Bastwick::Error *error,
                                       TypeChanged typeChanged = TypeChanged::Fails,
                                       std::optional<QByteArray> *otherType = nullptr);

@@ -6,6 +6,8 @@
 
 #include <QtCore/QLocale>
 
+#include <vector>
+
 namespace {
 
 // Log lines show at most this many characters of a reply.
@@ -91,6 +93,56 @@ bool isWrongType(const DerazRawReply &reply)
     return reply.isError() && reply.text().startsWith("WRONGTYPE");
 }
 
+namespace {
+
+// The replies of a batch of transactions: which transaction a reply of the batch belongs
+// to and its position in it, and the elements of the replies read element by element
+// handed to that transaction's results.
+class TransactionBatch : public DerazElementReader
+{
+public:
+    explicit TransactionBatch(std::span<TransactionRead> reads)
+        : m_reads(reads)
+    {
+        for (const TransactionRead &read : reads) {
+            m_starts.push_back(m_count);
+            m_count += read.count + 2;
+        }
+    }
+
+    qsizetype count() const { return m_count; }
+    // The transaction of the reply at index of the batch, and the reply's index in it.
+    // Looked up from the last one found: replies and commands come in order.
+    std::pair<size_t, qsizetype> at(qsizetype index) const
+    {
+        size_t &t = m_last;
+        while (t > 0 && index < m_starts[t])
+            --t;
+        while (t + 1 < m_starts.size() && index >= m_starts[t + 1])
+            ++t;
+        return {t, index - m_starts[t]};
+    }
+
+    bool reads(qsizetype reply) const override
+    {
+        const auto [t, i] = at(reply);
+        return m_reads[t].results->reads(i);
+    }
+    void element(qsizetype reply, const DerazReplyElement &element) override
+    {
+        const auto [t, i] = at(reply);
+        m_reads[t].results->element(i, element);
+    }
+
+private:
+    std::span<TransactionRead> m_reads;
+    std::vector<qsizetype> m_starts;
+    qsizetype m_count = 0;
+    mutable size_t m_last = 0;
+};
+
+} // namespace
+
 // Runs [MULTI, body(0 .. count-1), EXEC], the results of EXEC taken by results as they
 // arrive, and calls read when EXEC's reply holds one result for each command and none of
 // them is an error. Answers the error of the batch, of EXEC's reply (judged as a
@@ -99,27 +151,42 @@ std::optional<Bastwick::Error> readTransaction(HiredisClient &client, qsizetype 
                                                ExecResults &results, const ResultsReader &read,
                                                bool wrongTypeIsResult)
 {
+    TransactionRead transaction{count, body, &results, read, wrongTypeIsResult, std::nullopt};
+    if (auto failed = readTransactions(client, std::span(&transaction, 1)))
+        return failed;
+    return transaction.outcome;
+}
+
+std::optional<Bastwick::Error> readTransactions(HiredisClient &client, std::span<TransactionRead> reads)
+{
     static const QByteArrayView multi[] = {"MULTI"};
     static const QByteArrayView exec[] = {"EXEC"};
-    const qsizetype last = count + 1;
-    std::optional<Bastwick::Error> outcome;
-    QueueRefusal refusal;
+    TransactionBatch batch(reads);
+    std::vector<QueueRefusal> refusals(reads.size());
     QString ioError;
     const bool done = client.pipelineWritten(
-        count + 2,
+        batch.count(),
         [&](qsizetype index, std::string &bytes) {
-            if (index == 0)
+            const auto [t, i] = batch.at(index);
+            const TransactionRead &transaction = reads[t];
+            if (i == 0)
                 HiredisClient::appendCommandBytes(bytes, multi);
-            else if (index == last)
+            else if (i == transaction.count + 1)
                 HiredisClient::appendCommandBytes(bytes, exec);
             else
-                body(index - 1, bytes);
+                transaction.body(i - 1, bytes);
             return true;
         },
         [&](qsizetype index, const DerazRawReply &reply) {
-            refusal.note(index, last, reply.isError(), reply.text());
-            if (index != last)
+            const auto [t, i] = batch.at(index);
+            TransactionRead &transaction = reads[t];
+            QueueRefusal &refusal = refusals[t];
+            const qsizetype count = transaction.count;
+            const qsizetype last = count + 1;
+            refusal.note(i, last, reply.isError(), reply.text());
+            if (i != last)
                 return;
+            std::optional<Bastwick::Error> &outcome = transaction.outcome;
             if (!reply.isArray()) {
                 // An error, or nothing to read the results from.
                 const DerazReply converted = reply.toReply();
@@ -128,16 +195,18 @@ std::optional<Bastwick::Error> readTransaction(HiredisClient &client, qsizetype 
                     outcome = derazError(1, QStringLiteral("unexpected reply: %1").arg(logReply(converted)));
             } else if (reply.size() != count) {
                 outcome = resultCountError(reply.size(), count);
-            } else if (const auto refused = results.firstRefusal(wrongTypeIsResult)) {
+            } else if (const auto refused =
+                           transaction.results->firstRefusal(transaction.wrongTypeIsResult)) {
                 outcome = derazError(1, *refused);
             } else {
-                outcome = read();
+                outcome = transaction.read();
             }
         },
-        &ioError, -1, &results);
+        // A transaction alone takes its results itself: its replies are the batch's.
+        &ioError, -1, reads.size() == 1 ? static_cast<DerazElementReader *>(reads[0].results) : &batch);
     if (!done)
         return derazReplyError(DerazReply::noReply(ioError));
-    return outcome;
+    return std::nullopt;
 }
 
 // "Line 2 failed (reason); 1 more line failed; the other 2 commands were applied." or

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 
 // The transactions every operation of a Deraz database runs: [MULTI, commands..., EXEC]
 // sent as one batch on the connection's queue, and the outcome judged from the answers
@@ -111,6 +112,23 @@ using ResultsReader = std::function<std::optional<Bastwick::Error>()>;
 std::optional<Bastwick::Error> readTransaction(HiredisClient &client, qsizetype count, const BodyWriter &body,
                                                ExecResults &results, const ResultsReader &read,
                                                bool wrongTypeIsResult = false);
+
+// One transaction of a batch of reading transactions: [MULTI, body(0 .. count-1), EXEC],
+// its results taken by results as they arrive, read called when every result came and
+// none is an error, and outcome the error of this transaction, if any.
+struct TransactionRead
+{
+    qsizetype count = 0;
+    BodyWriter body;
+    ExecResults *results = nullptr;
+    ResultsReader read;
+    bool wrongTypeIsResult = false;
+    std::optional<Bastwick::Error> outcome;
+};
+// Runs the transactions one after the other in one batch, so that the server works on the
+// later ones while the client reads the results of the first; each gets its own outcome.
+// Answers the error of the batch (then no outcome is known).
+std::optional<Bastwick::Error> readTransactions(HiredisClient &client, std::span<TransactionRead> reads);
 
 // What went wrong in a transaction that did not wholly succeed, command by command: the
 // first command the server refused to queue (then nothing of it was applied), or the

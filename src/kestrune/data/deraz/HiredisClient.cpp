@@ -266,7 +266,8 @@ private:
     // the stream offset at which the first command that may write begins (-1: none yet).
     qint64 m_sentBefore = 0;
     qint64 m_firstWriteAt = -1;
-    static constexpr size_t kNames = 8;
+    // Room for the nine names of a page read that also reads the next page's types.
+    static constexpr size_t kNames = 12;
     static constexpr size_t kNameRoom = 16;
     std::array<std::array<char, kNameRoom>, kNames> m_reading{};
     std::array<qsizetype, kNames> m_readingSizes{};
