@@ -1,3 +1,4 @@
+#include <kestrune/data/records/CellText.h>
 #include <kestrune/data/records/DerazCommandLine.h>
 #include <kestrune/data/records/DerazKV.h>
 #include <kestrune/data/records/DerazReply.h>
@@ -254,6 +255,32 @@ TEST(DerazUnit, ValueColumnTextIsBoundedWhateverTheSize)
         if (!shown.isEmpty())
             EXPECT_FALSE(shown.back().isHighSurrogate());
     }
+}
+
+// Values the Value column may copy as they stand and values next to them that need their
+// display form (quoted, escaped, not ASCII): each element reads as the cell shows it.
+TEST(DerazUnit, ValueColumnShowsEachElementInItsDisplayForm)
+{
+    const QByteArray values[] = {"a",       " ",         "~plain text~", "\"a\"",   "\"",
+                                 "a\"b",    "tab\there", "del\x7f",      "\x1f",    "caf\xc3\xa9",
+                                 "bad\xff", "a b \"c\"", "\\x41",        "'single'"};
+    for (const QByteArray &value : values) {
+        SCOPED_TRACE(value.toStdString());
+        DerazUnit list = unit(DerazKeyTypeList);
+        list.updateListValues(QByteArrayList{value, value});
+        const QString shown = Kestrune::displayText(value);
+        EXPECT_EQ(list.valuesDescription(), shown + QLatin1Char(',') + shown);
+        DerazUnit hash = unit(DerazKeyTypeHash);
+        hash.updateHashValues(QByteArrayList{value, value});
+        EXPECT_EQ(hash.valuesDescription(), shown + QLatin1Char('-') + shown);
+    }
+    // A plain value past the bound is cut at the bound, character for character.
+    DerazUnit string = unit(DerazKeyTypeString);
+    const QByteArray longValue = QByteArray(DerazUnit::kDescriptionMaxLength - 1, 'x') + "yz";
+    string.updateStringValues(longValue);
+    EXPECT_EQ(string.valuesDescription(),
+              QString::fromLatin1(longValue.left(DerazUnit::kDescriptionMaxLength)) +
+                  DerazUnit::kDescriptionEllipsis);
 }
 
 TEST(DerazUnit, ScoresKeepDoublePrecision)

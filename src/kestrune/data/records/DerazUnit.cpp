@@ -51,28 +51,56 @@ public:
         // whole prefix look like bytes that are not text.
         while (take > 0 && take < bytes.size() && (uchar(bytes.at(take)) & 0xC0) == 0x80)
             --take;
-        appendText(Kestrune::displayText(QByteArray::fromRawData(bytes.constData(), take)));
+        const QByteArrayView shown(bytes.constData(), take);
+        if (isShownAsIs(shown))
+            appendLatin1(shown);
+        else
+            appendText(Kestrune::displayText(shown.toByteArray()));
         if (take < bytes.size())
             m_cut = true;
     }
 
-    void appendText(const QString &text)
+    void appendText(QStringView text)
     {
         qsizetype fits = qMin(text.size(), qMax<qsizetype>(room(), 0));
         // A surrogate pair stays whole or goes whole.
         if (fits > 0 && fits < text.size() && text.at(fits - 1).isHighSurrogate())
             --fits;
-        m_text.append(QStringView(text).left(fits));
+        m_text.append(text.data(), fits);
         if (fits < text.size())
             m_cut = true;
     }
 
-    QString text() const { return m_cut ? m_text + DerazUnit::kDescriptionEllipsis : m_text; }
+    QString text() const
+    {
+        QString out(m_text.constData(), m_text.size());
+        return m_cut ? out + DerazUnit::kDescriptionEllipsis : out;
+    }
 
 private:
     qsizetype room() const { return DerazUnit::kDescriptionMaxLength - m_text.size(); }
 
-    QString m_text;
+    // Whether the display form of the bytes is the bytes themselves, read as Latin-1:
+    // printable ASCII that does not start a quoted form, short of the long-text bound.
+    // Most values are such, and need no text of their own on the way in.
+    static bool isShownAsIs(QByteArrayView bytes)
+    {
+        if (bytes.isEmpty() || bytes.size() > Kestrune::kLongText || bytes.front() == '"')
+            return false;
+        return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+    }
+
+    void appendLatin1(QByteArrayView bytes)
+    {
+        const qsizetype fits = qMin(bytes.size(), qMax<qsizetype>(room(), 0));
+        for (qsizetype i = 0; i < fits; ++i)
+            m_text.append(QChar::fromLatin1(bytes[i]));
+        if (fits < bytes.size())
+            m_cut = true;
+    }
+
+    // Never longer than the bound, so it stays on the stack.
+    QVarLengthArray<QChar, DerazUnit::kDescriptionMaxLength> m_text;
     qsizetype m_entries = 0;
     bool m_cut = false;
 };
