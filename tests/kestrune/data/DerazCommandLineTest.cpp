@@ -38,6 +38,10 @@ TEST_P(CommandLineSplit, SplitsIntoArguments)
             first.append(view.toByteArray());
         EXPECT_EQ(first, c.expected.first(qMin(most, c.expected.size()))) << c.name << ", first " << most;
     }
+    // A line said to split at every blank has its blank-separated words as arguments.
+    if (DerazCommandLine::splitsAtEveryBlank(c.line) && !c.line.isEmpty()) {
+        EXPECT_EQ(c.line.split(' '), c.expected) << c.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -106,6 +110,27 @@ INSTANTIATE_TEST_SUITE_P(
                       // U+3000 (ideographic space) at the end would be trimmed away by a line reader.
                       QuoteCase{"trailing unicode space", "a\xe3\x80\x80", "\"a\xe3\x80\x80\""},
                       QuoteCase{"leading no-break space", "\xc2\xa0x", "\"\xc2\xa0x\""}));
+
+// Any line said to split at every blank does, and a line with a quoted argument is never
+// said to.
+TEST(CommandLine, ALineSaidToSplitAtEveryBlankDoes)
+{
+    auto *random = QRandomGenerator::global();
+    const QByteArray alphabet("ab \"\\\t\x00\xff{}:", 11);
+    int plain = 0;
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray line;
+        const int length = 1 + int(random->bounded(12));
+        for (int k = 0; k < length; ++k)
+            line.append(alphabet.at(random->bounded(int(alphabet.size()))));
+        if (!DerazCommandLine::splitsAtEveryBlank(line))
+            continue;
+        ++plain;
+        ASSERT_EQ(DerazCommandLine::split(line), line.split(' ')) << line.toHex().constData();
+    }
+    EXPECT_GT(plain, 100);
+    EXPECT_FALSE(DerazCommandLine::splitsAtEveryBlank("SET k \"a b\""));
+}
 
 TEST(CommandLine, JoinedLinesSplitBackForAnyBytes)
 {

@@ -60,10 +60,12 @@ bool isWord(QByteArrayView word, std::string_view name)
     return true;
 }
 
-// Per size, the first and the last letters of the session commands' names (bit c - '@').
+// Per size, the first, second and last letters of the session commands' names (bit
+// c - '@').
 struct SessionCommandEnds
 {
     quint32 first = 0;
+    quint32 second = 0;
     quint32 last = 0;
 };
 std::array<SessionCommandEnds, kLongestSessionCommand + 1> sessionCommandEnds()
@@ -74,6 +76,7 @@ std::array<SessionCommandEnds, kLongestSessionCommand + 1> sessionCommandEnds()
             const std::string_view word = kSessionCommandsBySize[size][i];
             if (!word.empty()) {
                 table[size].first |= 1u << (word.front() - '@');
+                table[size].second |= 1u << (word[1] - '@');
                 table[size].last |= 1u << (word.back() - '@');
             }
         }
@@ -82,15 +85,31 @@ std::array<SessionCommandEnds, kLongestSessionCommand + 1> sessionCommandEnds()
 const std::array<SessionCommandEnds, kLongestSessionCommand + 1> kSessionCommandEnds = sessionCommandEnds();
 
 // Whether a command of that name may change or end the session: false for nearly every
-// other name, by its size and its first and last letters, without a loop (CLIENT is one
-// whatever words follow it).
+// other name (RPUSH, SADD, HSET, ...), by its size and its first, second and last letters,
+// without a loop (CLIENT is one whatever words follow it).
 inline bool mayBeSessionCommand(QByteArrayView name)
 {
     const auto bit = [](char c) { return c >= '@' && c <= '_' ? 1u << (c - '@') : 0u; };
-    if (name.isEmpty() || name.size() > kLongestSessionCommand)
+    if (name.size() < 2 || name.size() > kLongestSessionCommand)
         return false;
     const SessionCommandEnds &ends = kSessionCommandEnds[size_t(name.size())];
-    return (ends.first & bit(upper(name.front()))) && (ends.last & bit(upper(name.back())));
+    return (ends.first & bit(upper(name.front()))) && (ends.second & bit(upper(name[1]))) &&
+           (ends.last & bit(upper(name.back())));
+}
+
+// The first word of a line, up to its first blank.
+inline QByteArrayView firstWord(QByteArrayView line)
+{
+    const void *const blank = std::memchr(line.data(), ' ', size_t(line.size()));
+    return blank ? line.first(static_cast<const char *>(blank) - line.data()) : line;
+}
+
+// Whether a line (trimmed, not empty) is words between blanks whose first, the command's
+// name, cannot change the session: nearly every line of a command file, which is then
+// counted and written without being split.
+inline bool isPlainCommandLine(QByteArrayView line)
+{
+    return DerazCommandLine::splitsAtEveryBlank(line) && !mayBeSessionCommand(firstWord(line));
 }
 
 } // namespace
@@ -439,13 +458,9 @@ private:
             // and the word after it matters only for a name that may be refused (CLIENT
             // itself is refused only with some words after it): the others are passed over
             // without splitting.
-            if (text->front() != '"') {
-                const qsizetype blank = text->indexOf(' ');
-                const QByteArrayView name = blank < 0 ? *text : text->first(blank);
-                if (!mayBeSessionCommand(name)) {
-                    ++m_count;
-                    continue;
-                }
+            if (text->front() != '"' && !mayBeSessionCommand(firstWord(*text))) {
+                ++m_count;
+                continue;
             }
             DerazCommandLine::splitInPlace(*text, m_arguments, m_scratch, 2);
             if (const auto refusal = refusedInBatch(m_arguments)) {
@@ -504,8 +519,12 @@ private:
         const std::optional<QByteArrayView> text = m_reader->nextText();
         if (!text)
             return stop(m_changedError);
-        DerazCommandLine::splitInPlace(*text, m_arguments, m_scratch);
-        if (refusedInBatch(m_arguments))
+        // A plain line goes out as its words; any other is split and checked again (the
+        // file may have changed since it was counted).
+        const bool plain = isPlainCommandLine(*text);
+        if (!plain || m_logging)
+            DerazCommandLine::splitInPlace(*text, m_arguments, m_scratch);
+        if (!plain && refusedInBatch(m_arguments))
             return stop(m_changedError);
         if (m_logging && m_reader->lines() - 1 >= kBatchLogAfter) {
             DerazArgv argv;
@@ -516,7 +535,10 @@ private:
         // The last command is read: the file must still be the one that was counted.
         if (index == m_count && fileStamp(m_path) != m_counted)
             return stop(m_changedError);
-        HiredisClient::appendCommandBytes(bytes, m_arguments);
+        if (plain)
+            HiredisClient::appendBlankSeparatedCommand(bytes, *text);
+        else
+            HiredisClient::appendCommandBytes(bytes, m_arguments);
         return true;
     }
 

@@ -10,12 +10,17 @@
 #include <QtCore/QFileInfo>
 
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -231,7 +236,7 @@ public:
                 return;
         if (mayWriteName(name)) {
             m_firstWriteAt = m_sentBefore + qint64(start);
-        } else if (size_t(name.size()) <= kNameRoom && m_readingCount < kNames) {
+        } else if (size_t(name.size()) <= kNameRoom && size_t(m_readingCount) < kNames) {
             std::memcpy(m_reading[size_t(m_readingCount)].data(), name.data(), size_t(name.size()));
             m_readingSizes[size_t(m_readingCount++)] = name.size();
         }
@@ -829,6 +834,126 @@ bool HiredisClient::pipelineRaw(qsizetype count, const CommandAt &commandAt, con
 void HiredisClient::appendCommandBytes(std::string &bytes, std::span<const QByteArrayView> arguments)
 {
     appendCommand(bytes, arguments);
+}
+
+namespace {
+
+// Writes a header line for a count below 100 at out (the marker, one or two digits, CR
+// LF); answers where it ends.
+inline char *writeSmallHeader(char *out, char marker, size_t count)
+{
+    *out++ = marker;
+    if (count >= 10)
+        *out++ = char('0' + count / 10);
+    *out++ = char('0' + count % 10);
+    out[0] = '\r';
+    out[1] = '\n';
+    return out + 2;
+}
+
+// The blanks of a line of at most 64 bytes: bit i set where byte i is one.
+inline quint64 blankBits(const char *s, size_t n)
+{
+    Q_ASSERT(n <= 64);
+#if defined(__SSE2__)
+    if (n >= 16) {
+        // Sixteen bytes at a time, the last sixteen read from the line's end (overlapping
+        // the ones before), so nothing is read past the line.
+        const __m128i blank = _mm_set1_epi8(' ');
+        const auto bitsAt = [&](size_t at) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + at));
+            return quint64(quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, blank)))) << at;
+        };
+        quint64 bits = bitsAt(n - 16);
+        for (size_t at = 0; at + 16 < n; at += 16)
+            bits |= bitsAt(at);
+        return bits;
+    }
+#endif
+    quint64 bits = 0;
+    for (size_t i = 0; i < n; ++i)
+        bits |= quint64(s[i] == ' ') << i;
+    return bits;
+}
+
+// appendBlankSeparatedCommand for a line of at most 64 bytes (nearly every line of a
+// command file): its blanks are found at once, and the command is written in one pass
+// into room for the most it can take.
+void appendShortBlankSeparated(std::string &bytes, const char *s, size_t n)
+{
+    quint64 blanks = blankBits(s, n);
+    const size_t count = size_t(std::popcount(blanks)) + 1;
+    // At most 65 words of at most 64 bytes: two digits for every count and size.
+    const size_t start = bytes.size();
+    bytes.resize(start + 5 + n + 7 * count);
+    char *const begin = bytes.data() + start;
+    char *out = writeSmallHeader(begin, '*', count);
+    for (size_t at = 0;;) {
+        const size_t end = blanks ? size_t(std::countr_zero(blanks)) : n;
+        const size_t size = end - at;
+        out = writeSmallHeader(out, '$', size);
+        std::memcpy(out, s + at, size);
+        out += size;
+        out[0] = '\r';
+        out[1] = '\n';
+        out += 2;
+        if (!blanks)
+            break;
+        blanks &= blanks - 1;
+        at = end + 1;
+    }
+    bytes.resize(start + size_t(out - begin));
+}
+
+} // namespace
+
+void HiredisClient::appendBlankSeparatedCommand(std::string &bytes, QByteArrayView line)
+{
+    Q_ASSERT(!line.isEmpty());
+    const char *const s = line.data();
+    const size_t n = size_t(line.size());
+    if (n <= 64)
+        return appendShortBlankSeparated(bytes, s, n);
+    // One walk finds the words and sizes the command; the ends of the first ones are kept
+    // for the writing, the others (a line of very many words) are found again.
+    constexpr qsizetype kKept = 64;
+    size_t ends[kKept];
+    qsizetype count = 0;
+    size_t total = 0;
+    for (size_t at = 0;;) {
+        const void *const blank = std::memchr(s + at, ' ', n - at);
+        const size_t end = blank ? size_t(static_cast<const char *>(blank) - s) : n;
+        if (count < kKept)
+            ends[count] = end;
+        ++count;
+        total += 5 + digits(qsizetype(end - at)) + (end - at);
+        if (!blank)
+            break;
+        at = end + 1;
+    }
+    const size_t countDigits = digits(count);
+    total += 3 + countDigits;
+    const size_t start = bytes.size();
+    bytes.resize(start + total);
+    char *out = writeHeader(bytes.data() + start, '*', count, countDigits);
+    size_t at = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        size_t end = n;
+        if (i < kKept) {
+            end = ends[i];
+        } else if (const void *blank = std::memchr(s + at, ' ', n - at)) {
+            end = size_t(static_cast<const char *>(blank) - s);
+        }
+        const size_t size = end - at;
+        out = writeHeader(out, '$', qsizetype(size), digits(qsizetype(size)));
+        if (size > 0)
+            std::memcpy(out, s + at, size);
+        out += size;
+        out[0] = '\r';
+        out[1] = '\n';
+        out += 2;
+        at = end + 1;
+    }
 }
 
 bool HiredisClient::pipelineWritten(qsizetype count, const CommandWriter &write, const RawVisitor &visit,

@@ -159,6 +159,10 @@ public:
                          DerazElementReader *elements = nullptr);
     // Appends one command, its arguments given as views, in the protocol's form.
     static void appendCommandBytes(std::string &bytes, std::span<const QByteArrayView> arguments);
+    // The same for the words of a line that is not empty, split at every blank (two
+    // blanks in a row or a blank at either end make an empty argument), without building
+    // the views first.
+    static void appendBlankSeparatedCommand(std::string &bytes, QByteArrayView line);
 
     // The database the session has selected, when known.
     std::optional<qint64> selectedDatabase() const { return m_selectedDb; }

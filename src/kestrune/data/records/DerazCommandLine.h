@@ -5,6 +5,7 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -37,6 +38,14 @@ QList<QByteArray> split(const QByteArray &line);
 // are read (a caller that looks at the command's name reads no further).
 void splitInPlace(QByteArrayView line, std::vector<QByteArrayView> &arguments, std::string &scratch,
                   qsizetype most = -1);
+
+// Whether the line's arguments are its words split at every blank (so they can be written
+// out without splitting the line first): true for a line without a double quote, which is
+// the only thing that opens a quoted argument.
+inline bool splitsAtEveryBlank(QByteArrayView line)
+{
+    return line.isEmpty() || !std::memchr(line.data(), '"', size_t(line.size()));
+}
 
 // One argument as command text: unchanged when it reads back as itself, else quoted.
 QByteArray quote(const QByteArray &argument);
