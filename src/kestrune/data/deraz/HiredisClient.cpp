@@ -17,6 +17,7 @@
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -914,46 +915,17 @@ void HiredisClient::appendBlankSeparatedCommand(std::string &bytes, QByteArrayVi
     const size_t n = size_t(line.size());
     if (n <= 64)
         return appendShortBlankSeparated(bytes, s, n);
-    // One walk finds the words and sizes the command; the ends of the first ones are kept
-    // for the writing, the others (a line of very many words) are found again.
-    constexpr qsizetype kKept = 64;
-    size_t ends[kKept];
-    qsizetype count = 0;
-    size_t total = 0;
+    // A longer line is split into views and written as any argument vector is.
+    std::vector<QByteArrayView> words;
     for (size_t at = 0;;) {
         const void *const blank = std::memchr(s + at, ' ', n - at);
         const size_t end = blank ? size_t(static_cast<const char *>(blank) - s) : n;
-        if (count < kKept)
-            ends[count] = end;
-        ++count;
-        total += 5 + digits(qsizetype(end - at)) + (end - at);
+        words.emplace_back(s + at, qsizetype(end - at));
         if (!blank)
             break;
         at = end + 1;
     }
-    const size_t countDigits = digits(count);
-    total += 3 + countDigits;
-    const size_t start = bytes.size();
-    bytes.resize(start + total);
-    char *out = writeHeader(bytes.data() + start, '*', count, countDigits);
-    size_t at = 0;
-    for (qsizetype i = 0; i < count; ++i) {
-        size_t end = n;
-        if (i < kKept) {
-            end = ends[i];
-        } else if (const void *blank = std::memchr(s + at, ' ', n - at)) {
-            end = size_t(static_cast<const char *>(blank) - s);
-        }
-        const size_t size = end - at;
-        out = writeHeader(out, '$', qsizetype(size), digits(qsizetype(size)));
-        if (size > 0)
-            std::memcpy(out, s + at, size);
-        out += size;
-        out[0] = '\r';
-        out[1] = '\n';
-        out += 2;
-        at = end + 1;
-    }
+    appendCommand(bytes, words);
 }
 
 bool HiredisClient::pipelineWritten(qsizetype count, const CommandWriter &write, const RawVisitor &visit,
