@@ -913,6 +913,38 @@ TEST(HiredisClientWriting, ABlankSeparatedLineIsWrittenAsItsWordsAre)
         ASSERT_EQ(asLine(line), asArguments(line)) << line.toHex().constData();
 }
 
+// A command made once for any key gives, for each key, the bytes of the whole command
+// written as arguments.
+TEST(HiredisClientWriting, ACommandMadeOnceForAnyKeyIsWrittenAsItsArgumentsAre)
+{
+    struct Case
+    {
+        QByteArrayView name;
+        std::vector<QByteArrayView> after;
+    };
+    const Case cases[] = {{"TYPE", {}}, {"LRANGE", {"0", "-1"}}, {"ZREVRANGE", {"0", "-1", "WITHSCORES"}}};
+    const QByteArrayList keys = {"",
+                                 "k",
+                                 QByteArray(9, 'k'),
+                                 QByteArray(10, 'k'),
+                                 QByteArray(100, 'k'),
+                                 QByteArray("a b\r\n\0\xff", 7),
+                                 QByteArray(70000, 'k')};
+    for (const Case &c : cases) {
+        const HiredisClient::KeyCommand command(c.name, c.after);
+        for (const QByteArray &key : keys) {
+            std::vector<QByteArrayView> words = {c.name, key};
+            words.insert(words.end(), c.after.begin(), c.after.end());
+            std::string expected = "before";
+            HiredisClient::appendCommandBytes(expected, words);
+            std::string written = "before";
+            command.append(written, key);
+            EXPECT_EQ(written, expected)
+                << c.name.toByteArray().constData() << " for a key of " << key.size();
+        }
+    }
+}
+
 TEST(DerazReplyText, ALimitedDescriptionIsTheStartOfTheWholeOne)
 {
     QList<DerazReply> elements;

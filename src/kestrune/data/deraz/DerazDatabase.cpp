@@ -26,6 +26,7 @@
 
 #include <array>
 #include <span>
+#include <vector>
 
 using namespace Kestrune;
 
@@ -109,37 +110,43 @@ Bastwick::Error otherTypeError(const QByteArray &type)
                              .arg(name));
 }
 
-// The command that reads the value of a key of a type, as views (the key's own bytes);
-// empty for no type.
-using ValueCommand = std::array<QByteArrayView, 5>;
-std::span<const QByteArrayView> valueCommandOf(int type, QByteArrayView key, ValueCommand &words)
+// The command that reads the value of a key of each type: its name, then the key, then
+// the words after it.
+struct ValueRead
 {
-    switch (type) {
-    case 0:
-        words = {"GET", key};
-        return std::span(words).first(2);
-    case 1:
-        words = {"HGETALL", key};
-        return std::span(words).first(2);
-    case 2:
-        words = {"LRANGE", key, "0", "-1"};
-        return std::span(words).first(4);
-    case 3:
-        words = {"SMEMBERS", key};
-        return std::span(words).first(2);
-    case 4:
-        words = {"ZREVRANGE", key, "0", "-1", "WITHSCORES"};
-        return std::span(words).first(5);
-    }
-    return {};
+    QByteArrayView name;
+    std::array<QByteArrayView, 3> after;
+    size_t afterCount;
+};
+constexpr ValueRead kValueReads[] = {
+    {"GET", {}, 0},
+    {"HGETALL", {}, 0},
+    {"LRANGE", {"0", "-1"}, 2},
+    {"SMEMBERS", {}, 0},
+    {"ZREVRANGE", {"0", "-1", "WITHSCORES"}, 3},
+};
+
+// That command for the page reads, made once per type (null for no type).
+const HiredisClient::KeyCommand *valueKeyCommand(int type)
+{
+    static const std::vector<HiredisClient::KeyCommand> commands = [] {
+        std::vector<HiredisClient::KeyCommand> made;
+        for (const ValueRead &read : kValueReads)
+            made.emplace_back(read.name, std::span(read.after).first(read.afterCount));
+        return made;
+    }();
+    return type >= 0 && size_t(type) < commands.size() ? &commands[size_t(type)] : nullptr;
 }
 
+// The same as an argument vector (empty for no type).
 DerazArgv valueCommand(int type, const QByteArray &key)
 {
-    ValueCommand words;
-    DerazArgv argv;
-    for (const QByteArrayView word : valueCommandOf(type, key, words))
-        argv.append(word.data() == key.constData() ? key : word.toByteArray());
+    if (type < 0 || size_t(type) >= std::size(kValueReads))
+        return {};
+    const ValueRead &read = kValueReads[type];
+    DerazArgv argv{read.name.toByteArray(), key};
+    for (size_t i = 0; i < read.afterCount; ++i)
+        argv.append(read.after[i].toByteArray());
     return argv;
 }
 
@@ -354,9 +361,9 @@ struct TypesRead
         const qsizetype n = keys.size();
         transaction.count = 2 * n;
         transaction.body = [this, n](qsizetype i, std::string &bytes) {
-            const QByteArrayView command[] = {i < n ? QByteArrayView("TYPE") : QByteArrayView("ttl"),
-                                              this->keys.at(i < n ? i : i - n)};
-            HiredisClient::appendCommandBytes(bytes, command);
+            static const HiredisClient::KeyCommand type("TYPE");
+            static const HiredisClient::KeyCommand ttl("ttl");
+            (i < n ? type : ttl).append(bytes, this->keys.at(i < n ? i : i - n));
         };
         transaction.results = &results;
         transaction.read = [this, n, described, &page]() {
@@ -628,9 +635,10 @@ QList<DerazUnit> DerazDatabase::readUnits(HiredisClient &client, const QByteArra
         TransactionRead reads[] = {{page.units.size(),
                                     [&page](qsizetype i, std::string &bytes) {
                                         const DerazUnit &unit = page.units.at(i);
-                                        ValueCommand words;
-                                        HiredisClient::appendCommandBytes(
-                                            bytes, valueCommandOf(unit.type(), unit.key(), words));
+                                        if (const auto *command = valueKeyCommand(unit.type()))
+                                            command->append(bytes, unit.key());
+                                        else
+                                            HiredisClient::appendCommandBytes(bytes, {});
                                     },
                                     &values,
                                     [&values]() {

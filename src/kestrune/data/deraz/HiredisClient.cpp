@@ -839,6 +839,47 @@ void HiredisClient::appendCommandBytes(std::string &bytes, std::span<const QByte
 
 namespace {
 
+// Appends one argument in the protocol's form: its length line, its bytes, CR LF.
+void appendArgument(std::string &bytes, QByteArrayView argument)
+{
+    bytes += '$';
+    bytes += std::to_string(argument.size());
+    bytes += "\r\n";
+    bytes.append(argument.data(), size_t(argument.size()));
+    bytes += "\r\n";
+}
+
+} // namespace
+
+HiredisClient::KeyCommand::KeyCommand(QByteArrayView name, std::span<const QByteArrayView> after)
+{
+    m_before += '*';
+    m_before += std::to_string(2 + after.size());
+    m_before += "\r\n";
+    appendArgument(m_before, name);
+    for (const QByteArrayView argument : after)
+        appendArgument(m_after, argument);
+}
+
+void HiredisClient::KeyCommand::append(std::string &bytes, QByteArrayView key) const
+{
+    const size_t keySize = size_t(key.size());
+    const size_t keyDigits = digits(key.size());
+    const size_t at = bytes.size();
+    bytes.resize(at + m_before.size() + 3 + keyDigits + keySize + 2 + m_after.size());
+    char *out = bytes.data() + at;
+    std::memcpy(out, m_before.data(), m_before.size());
+    out = writeHeader(out + m_before.size(), '$', key.size(), keyDigits);
+    if (keySize > 0)
+        std::memcpy(out, key.data(), keySize);
+    out += keySize;
+    out[0] = '\r';
+    out[1] = '\n';
+    std::memcpy(out + 2, m_after.data(), m_after.size());
+}
+
+namespace {
+
 // Writes a header line for a count below 100 at out (the marker, one or two digits, CR
 // LF); answers where it ends.
 inline char *writeSmallHeader(char *out, char marker, size_t count)

@@ -163,6 +163,21 @@ public:
     // blanks in a row or a blank at either end make an empty argument), without building
     // the views first.
     static void appendBlankSeparatedCommand(std::string &bytes, QByteArrayView line);
+    // A command whose arguments are all fixed but the second, a key: its bytes before and
+    // after the key are made once, so writing it for a key is a few copies (a page read
+    // writes hundreds: the TYPE, ttl and value command of every key).
+    class KeyCommand
+    {
+    public:
+        // The command `name key after...`.
+        explicit KeyCommand(QByteArrayView name, std::span<const QByteArrayView> after = {});
+        // Appends the command for key, as appendCommandBytes would.
+        void append(std::string &bytes, QByteArrayView key) const;
+
+    private:
+        std::string m_before;
+        std::string m_after;
+    };
 
     // The database the session has selected, when known.
     std::optional<qint64> selectedDatabase() const { return m_selectedDb; }
