@@ -159,24 +159,33 @@ bool mayWrite(const DerazArgv &argv)
 }
 
 // The name of the command written in the wire format from `start` on ("*N\r\n$L\r\nNAME\r\n"),
-// or empty when the bytes there are not such a command.
+// or empty when the bytes there are not such a command. Read in place, once per command
+// of a batch until one that may write is found.
 QByteArrayView commandNameAt(const std::string &bytes, size_t start)
 {
-    const size_t header = bytes.find("\r\n", start);
-    if (header == std::string::npos || header + 3 >= bytes.size() || bytes[header + 2] != '$')
-        return {};
-    const size_t lengthEnd = bytes.find("\r\n", header + 3);
-    if (lengthEnd == std::string::npos)
-        return {};
+    const char *const b = bytes.data();
+    const size_t n = bytes.size();
+    // A decimal number from i on, ended by CR LF: the position after the CR LF, or 0.
+    const auto numberEnd = [&](size_t i, size_t *value) -> size_t {
+        const size_t first = i;
+        *value = 0;
+        for (; i < n && b[i] >= '0' && b[i] <= '9'; ++i)
+            *value = *value * 10 + size_t(b[i] - '0');
+        if (i == first || i - first > 18 || i + 1 >= n || b[i] != '\r' || b[i + 1] != '\n')
+            return 0;
+        return i + 2;
+    };
+    size_t count = 0;
     size_t length = 0;
-    for (size_t i = header + 3; i < lengthEnd; ++i) {
-        if (bytes[i] < '0' || bytes[i] > '9')
-            return {};
-        length = length * 10 + size_t(bytes[i] - '0');
-    }
-    if (lengthEnd + 2 + length > bytes.size())
+    if (start >= n || b[start] != '*')
         return {};
-    return QByteArrayView(bytes.data() + lengthEnd + 2, qsizetype(length));
+    const size_t header = numberEnd(start + 1, &count);
+    if (header == 0 || header >= n || b[header] != '$')
+        return {};
+    const size_t name = numberEnd(header + 1, &length);
+    if (name == 0 || length > n - name)
+        return {};
+    return QByteArrayView(b + name, qsizetype(length));
 }
 
 // The server sent bytes while no reply was due: a protocol error that ends the session.
@@ -230,11 +239,22 @@ public:
         if (m_firstWriteAt >= 0)
             return;
         const QByteArrayView name = commandNameAt(m_bytes, start);
-        // A batch repeats a few names (a page read: TYPE, ttl, GET, HGETALL, ...): the
-        // names already found to change nothing are not looked up again.
-        for (qsizetype i = 0; i < m_readingCount; ++i)
-            if (name == QByteArrayView(m_reading[size_t(i)].data(), m_readingSizes[size_t(i)]))
+        // A batch repeats a few names (a page read: TYPE, ttl, GET, HGETALL, ...), most
+        // often the one before again: the names already found to change nothing are not
+        // looked up again.
+        const auto isReading = [&](qsizetype i) {
+            return name.size() == m_readingSizes[size_t(i)] &&
+                   (name.isEmpty() ||
+                    std::memcmp(name.data(), m_reading[size_t(i)].data(), size_t(name.size())) == 0);
+        };
+        if (m_lastReading < m_readingCount && isReading(m_lastReading))
+            return;
+        for (qsizetype i = 0; i < m_readingCount; ++i) {
+            if (isReading(i)) {
+                m_lastReading = i;
                 return;
+            }
+        }
         if (mayWriteName(name)) {
             m_firstWriteAt = m_sentBefore + qint64(start);
         } else if (size_t(name.size()) <= kNameRoom && size_t(m_readingCount) < kNames) {
@@ -278,6 +298,7 @@ private:
     std::array<std::array<char, kNameRoom>, kNames> m_reading{};
     std::array<qsizetype, kNames> m_readingSizes{};
     qsizetype m_readingCount = 0;
+    qsizetype m_lastReading = 0;
 };
 
 HiredisClient::HiredisClient()
