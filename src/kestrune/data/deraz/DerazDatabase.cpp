@@ -339,7 +339,7 @@ protected:
         if (e.depth != 2 || !list)
             return;
         if (e.isText())
-            list->append(e.text.toByteArray());
+            list->emplaceBack(e.text.data(), e.text.size());
         else
             list.reset();
     }

@@ -73,8 +73,11 @@ public:
 
     QString text() const
     {
+        // Made in the caller's string: no copy of a string made here.
+        if (!m_cut)
+            return QString(m_text.constData(), m_text.size());
         QString out(m_text.constData(), m_text.size());
-        return m_cut ? out + DerazUnit::kDescriptionEllipsis : out;
+        return out + DerazUnit::kDescriptionEllipsis;
     }
 
 private:
