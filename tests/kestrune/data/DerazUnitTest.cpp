@@ -261,9 +261,9 @@ TEST(DerazUnit, ValueColumnTextIsBoundedWhateverTheSize)
 // display form (quoted, escaped, not ASCII): each element reads as the cell shows it.
 TEST(DerazUnit, ValueColumnShowsEachElementInItsDisplayForm)
 {
-    const QByteArray values[] = {"a",       " ",         "~plain text~", "\"a\"",   "\"",
-                                 "a\"b",    "tab\there", "del\x7f",      "\x1f",    "caf\xc3\xa9",
-                                 "bad\xff", "a b \"c\"", "\\x41",        "'single'"};
+    const QByteArray values[] = {
+        "a",    " ",           "~plain text~", "\"a\"",     "\"",    "a\"b",     "tab\there", "del\x7f",
+        "\x1f", "caf\xc3\xa9", "bad\xff",      "a b \"c\"", "\\x41", "'single'", "x=\"\\t\"", "say \"hi\""};
     for (const QByteArray &value : values) {
         SCOPED_TRACE(value.toStdString());
         DerazUnit list = unit(DerazKeyTypeList);

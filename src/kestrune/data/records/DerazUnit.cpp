@@ -84,11 +84,13 @@ private:
     qsizetype room() const { return DerazUnit::kDescriptionMaxLength - m_text.size(); }
 
     // Whether the display form of the bytes is the bytes themselves, read as Latin-1:
-    // printable ASCII that does not start a quoted form, short of the long-text bound.
-    // Most values are such, and need no text of their own on the way in.
+    // printable ASCII that neither starts nor ends with a quote (which may make a quoted
+    // form), short of the long-text bound. Most values are such, and need no text of
+    // their own on the way in.
     static bool isShownAsIs(QByteArrayView bytes)
     {
-        if (bytes.isEmpty() || bytes.size() > Kestrune::kLongText || bytes.front() == '"')
+        if (bytes.isEmpty() || bytes.size() > Kestrune::kLongText || bytes.front() == '"' ||
+            bytes.back() == '"')
             return false;
         return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
     }
