@@ -12,12 +12,16 @@
 #include <bastwick/platform/Log.h>
 #include <bastwick/platform/NotificationCenter.h>
 
+#include <QtCore/QEvent>
+#include <QtCore/QTimer>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
+
+#include <utility>
 
 using Kestrune::L;
 
@@ -39,8 +43,13 @@ void DerazConnnectionWindowController::setDbTreeViewDataDelegate(DerazKeysViewDa
     m_finishedConnection =
         QObject::connect(delegate, &DerazKeysViewDataDelegate::connectFinished, this,
                          [this](bool succeeded, const std::shared_ptr<DBProfile> &connected) {
-                             if (!succeeded && connected && connected == m_profile)
-                                 hideActivityView();
+                             if (succeeded || !connected || connected != m_profile)
+                                 return;
+                             hideActivityView();
+                             // The failure's alert, on the main window, holds this
+                             // window until it is dismissed; then the keyboard comes
+                             // back here for another try.
+                             m_returnWhenUnblocked = m_blocked && isWindowLoaded() && window()->isVisible();
                          });
 }
 
@@ -119,6 +128,29 @@ void DerazConnnectionWindowController::windowDidLoad()
                      [this](const QString &t) { profile()->setPassword(t); });
     XXXLog(QStringLiteral("host%1").arg(p->host()));
     hideActivityView();
+    window()->installEventFilter(this);
+}
+
+bool DerazConnnectionWindowController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (isWindowLoaded() && watched == window()) {
+        if (event->type() == QEvent::WindowBlocked) {
+            m_blocked = true;
+        } else if (event->type() == QEvent::WindowUnblocked) {
+            m_blocked = false;
+            if (std::exchange(m_returnWhenUnblocked, false)) {
+                // After the alert has gone (and with it the window system's choice of
+                // the window behind it), so this request is the last.
+                QTimer::singleShot(0, this, [this] {
+                    if (!isWindowLoaded() || !window()->isVisible())
+                        return;
+                    window()->raise();
+                    window()->activateWindow();
+                });
+            }
+        }
+    }
+    return XXXWindowCommonController::eventFilter(watched, event);
 }
 
 QWidget *DerazConnnectionWindowController::initialFirstResponder() const

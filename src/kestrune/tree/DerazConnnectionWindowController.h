@@ -14,7 +14,8 @@ class XXXSpinningProgressIndicator;
 // The quick-connect window: host, user name, password and port of a server, connected
 // without saving a profile. The values typed last stay for the next showing. The
 // window closes when any connection has been made ("DBConnectServerStatusMsg"); after a
-// failure it stays open for another try, its spinner stopped. Main thread.
+// failure it stays open for another try, its spinner stopped, and takes the keyboard
+// back once the failure's alert is dismissed. Main thread.
 class DerazConnnectionWindowController : public XXXWindowCommonController
 {
     Q_OBJECT
@@ -54,6 +55,9 @@ public:
 protected:
     QWidget *loadWindow() override;
     void windowDidLoad() override;
+    // Follows whether an alert holds the window, to give the window the keyboard back
+    // when the alert of its own failed connect is dismissed.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QPointer<DerazKeysViewDataDelegate> m_dataDelegate;
@@ -64,4 +68,6 @@ private:
     QLineEdit *m_password = nullptr;
     QLineEdit *m_port = nullptr;
     XXXSpinningProgressIndicator *m_indicator = nullptr;
+    bool m_blocked = false;
+    bool m_returnWhenUnblocked = false;
 };

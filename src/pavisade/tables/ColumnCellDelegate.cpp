@@ -109,12 +109,16 @@ void ColumnCellDelegate::initStyleOption(QStyleOptionViewItem *option, const QMo
     QStyledItemDelegate::initStyleOption(option, index);
     if (!m_def.isText())
         return;
-    switch (m_def.linkBreakMode()) {
-    case XXXNSTableColumnField::kLineBreakByWordWrapping:
-    case XXXNSTableColumnField::kLineBreakByCharWrapping:
-        option->features |= QStyleOptionViewItem::WrapText;
-        option->textElideMode = Qt::ElideRight;
-        break;
+    const auto mode = m_def.linkBreakMode();
+    // Only a wrapping cell wraps, whatever its view does, and only when it is tall enough
+    // for a second line: a cell of one line wrapped would show only the text before its
+    // first break ("4,…" of a long list). Every other cell keeps to one line and is
+    // elided (or clipped) at its edge.
+    const bool wraps = (mode == XXXNSTableColumnField::kLineBreakByWordWrapping ||
+                        mode == XXXNSTableColumnField::kLineBreakByCharWrapping) &&
+                       option->rect.height() >= 2 * option->fontMetrics.lineSpacing();
+    option->features.setFlag(QStyleOptionViewItem::WrapText, wraps);
+    switch (mode) {
     case XXXNSTableColumnField::kLineBreakByClipping:
         option->textElideMode = Qt::ElideNone;
         break;

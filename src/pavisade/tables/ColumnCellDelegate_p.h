@@ -6,8 +6,9 @@
 
 namespace Pavisade {
 
-// The cell of one column, made from its definition: a text cell wraps, clips or
-// elides by the definition's line-break mode; a combo-box cell edits in a combo box
+// The cell of one column, made from its definition: a text cell wraps (when it is tall
+// enough for a second line; else it is elided), clips or elides by the definition's
+// line-break mode; a combo-box cell edits in a combo box
 // filled with the definition's items; a check-box cell is the check box the model's
 // check state draws. An editor starts from the whole text of the edit role and holds
 // it whatever its length; a text past kLongestInPlaceText (TableViewExtension.h) opens

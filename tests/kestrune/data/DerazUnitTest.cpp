@@ -187,6 +187,15 @@ QByteArrayList pairs(qsizetype count, bool scores = false)
     return items;
 }
 
+// Bytes 0x80-0xBF in turn: every one continues a character, none starts one.
+QByteArray continuationBytes(qsizetype count)
+{
+    QByteArray bytes(count, Qt::Uninitialized);
+    for (qsizetype i = 0; i < count; ++i)
+        bytes[i] = char(0x80 + i % 0x40);
+    return bytes;
+}
+
 TEST(DerazUnit, ValueColumnTextIsBoundedWhateverTheSize)
 {
     const qsizetype max = DerazUnit::kDescriptionMaxLength;
@@ -215,6 +224,13 @@ TEST(DerazUnit, ValueColumnTextIsBoundedWhateverTheSize)
          1, true},
         {"surrogate pair at the bound stays whole", DerazKeyTypeString,
          QByteArrayList{"a" + emoji.repeated(200)}, 1 + 400, "a\U0001F600", max - 1, 1, true},
+        {"a letter and continuation bytes", DerazKeyTypeString,
+         QByteArrayList{"A" + QByteArray(5000, '\x80')}, 5001, R"("A\x80\x80\x80)", max, 1, true},
+        {"a run of continuation bytes", DerazKeyTypeString, QByteArrayList{continuationBytes(5000)}, 5000,
+         R"("\x80\x81\x82)", max, 1, true},
+        {"a character across the cut after continuation bytes", DerazKeyTypeString,
+         QByteArrayList{QByteArray(63, '\x80') + emoji.repeated(200)}, 63 + 400, R"("\x80\x80)", max - 1, 1,
+         true},
         {"short list", DerazKeyTypeList, numbered("e", 3), 3, "e0,e1,e2", 8, 3, false},
         {"list of the entry bound", DerazKeyTypeList, QByteArrayList(maxEntries, "x"), maxEntries, "x,x,x",
          2 * maxEntries - 1, maxEntries, false},
@@ -223,6 +239,8 @@ TEST(DerazUnit, ValueColumnTextIsBoundedWhateverTheSize)
         {"20,000-element list", DerazKeyTypeList, numbered("e", 20000), 20000, "e0,e1,e2,e3",
          10 * 2 + 54 * 3 + 63, maxEntries, true},
         {"long elements", DerazKeyTypeSet, QByteArrayList(3, QByteArray(200, 'm')), 3, "mmm", max, 2, true},
+        {"elements of continuation bytes", DerazKeyTypeSet, QByteArrayList(3, continuationBytes(3000)), 3,
+         R"("\x80\x81)", max, 1, true},
         {"empty elements shown as \"\"", DerazKeyTypeSet, QByteArrayList(20000, ""), 20000, "\"\",\"\",\"\"",
          3 * maxEntries - 1, maxEntries, true},
         {"20,000-field hash", DerazKeyTypeHash, pairs(20000), 20000, "f0-v0,f1-v1,f2-v2", max, -1, true},
@@ -261,9 +279,9 @@ TEST(DerazUnit, ValueColumnTextIsBoundedWhateverTheSize)
 // display form (quoted, escaped, not ASCII): each element reads as the cell shows it.
 TEST(DerazUnit, ValueColumnShowsEachElementInItsDisplayForm)
 {
-    const QByteArray values[] = {"a",       " ",         "~plain text~", "\"a\"",   "\"",
-                                 "a\"b",    "tab\there", "del\x7f",      "\x1f",    "caf\xc3\xa9",
-                                 "bad\xff", "a b \"c\"", "\\x41",        "'single'"};
+    const QByteArray values[] = {
+        "a",    " ",           "~plain text~", "\"a\"",     "\"",    "a\"b",     "tab\there", "del\x7f",
+        "\x1f", "caf\xc3\xa9", "bad\xff",      "a b \"c\"", "\\x41", "'single'", "x=\"\\t\"", "say \"hi\""};
     for (const QByteArray &value : values) {
         SCOPED_TRACE(value.toStdString());
         DerazUnit list = unit(DerazKeyTypeList);

@@ -2,10 +2,11 @@
 //   HOME=<scratch> xvfb-run -a -s '-screen 0 1280x800x24' kestrune_shell_shots <folder> <port>
 // saves a profile marked for automatic connection to 127.0.0.1:<port> in a fresh local
 // database, starts the application as main() does, and writes main-connected.png (DB0
-// expanded, a key selected), quick-connect.png, profile-manager.png (the list with the
-// saved profile and its form), profile-form.png (the form alone), preferences.png,
-// about.png and confirm-remove-key.png (the whole screen with the question that removing
-// the selected key asks, open as a sheet on the main window).
+// expanded, a key selected), quick-connect.png, quick-connect-after-failure.png (the
+// screen once the alert of a refused connect has been dismissed), profile-manager.png
+// (the list with the saved profile and its form), profile-form.png (the form alone),
+// preferences.png, about.png and confirm-remove-key.png (the whole screen with the
+// question that removing the selected key asks, open as a sheet on the main window).
 #include <kestrune/AppNotifications.h>
 #include <kestrune/data/records/DBProfile.h>
 #include <kestrune/data/state/DataBaseBO.h>
@@ -32,6 +33,7 @@
 #include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 
 #include <cstdio>
@@ -70,9 +72,30 @@ int main(int argc, char *argv[])
 
     Bastwick::NotificationCenter::defaultCenter().post(kConnectionDBMsg);
     QTest::qWait(400);
-    keys->derazConnnectionWindowController()->window()->grab().save(
-        folder.filePath(QStringLiteral("quick-connect.png")));
-    keys->derazConnnectionWindowController()->window()->close();
+    DerazConnnectionWindowController *quick = keys->derazConnnectionWindowController();
+    quick->window()->grab().save(folder.filePath(QStringLiteral("quick-connect.png")));
+
+    // A connect to a port nothing listens on, its alert dismissed with Ok: the screen
+    // with the quick-connect window active again, the port field in edit.
+    QLineEdit *port = quick->portTextFld();
+    const QString portBefore = port->text();
+    port->setFocus();
+    port->setText(QStringLiteral("1"));
+    quick->connectionAction();
+    (void)QTest::qWaitFor([] { return qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); },
+                          20000);
+    QTest::qWait(400);
+    if (auto *alert = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+        QTest::keyClick(alert, Qt::Key_Return);
+    QTest::qWait(600);
+    std::fprintf(stderr, "after the alert: active %s, focus %s\n",
+                 QApplication::activeWindow() ? qPrintable(QApplication::activeWindow()->objectName())
+                                              : "none",
+                 QApplication::focusWidget() == port ? "the port field" : "elsewhere");
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        folder.filePath(QStringLiteral("quick-connect-after-failure.png")));
+    port->setText(portBefore);
+    quick->window()->close();
 
     delegate.connectionManagerMenuBarItemClick();
     DBProfileAdminWindowController *manager = delegate.profileAdminWindowController();

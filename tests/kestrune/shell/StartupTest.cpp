@@ -32,6 +32,7 @@
 #include <QtGui/QAction>
 #include <QtGui/QDesktopServices>
 #include <QtGui/QScreen>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -355,6 +356,33 @@ TEST(Startup, AFailedConnectStopsTheSpinnerThatWaitedForIt)
     quick->cancelAction();
     EXPECT_FALSE(quick->window()->isVisible());
     EXPECT_TRUE(waitFor([&] { return model->rowCount() == 2; }, 20000));
+}
+
+// A quick connect the server refuses: the alert opens on the main window, and its Ok
+// gives the keyboard back to the quick-connect window, still open for another try.
+TEST(Startup, AfterAFailedQuickConnectsAlertTheKeyboardIsBackInTheQuickConnectWindow)
+{
+    prepareLocalStore();
+    Started app;
+    app.window.activateWindow();
+    DerazConnnectionWindowController *quick = app.keys()->derazConnnectionWindowController();
+    ASSERT_TRUE(waitFor([&] { return quick->isWindowLoaded() && quick->window()->isVisible(); }, 5000));
+    QWidget *dialog = quick->window();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == dialog; }, 5000));
+    quick->portTextFld()->setFocus();
+    quick->portTextFld()->setText(QString::number(TestSupport::RedisServer::freePort()));
+    dialog->findChild<QPushButton *>(QStringLiteral("connectButton"))->click();
+    ASSERT_TRUE(waitFor([&] { return openAlerts().size() == 1; }, 20000));
+    QMessageBox *alert = openAlerts().first();
+    EXPECT_EQ(alert->parentWidget(), &app.window);
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == alert; }, 5000));
+    QTest::keyClick(alert, Qt::Key_Return); // its Ok
+    EXPECT_TRUE(waitFor([&] { return !alert->isVisible(); }));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == dialog; }, 5000))
+        << "active: "
+        << (QApplication::activeWindow() ? qPrintable(QApplication::activeWindow()->objectName()) : "none");
+    EXPECT_EQ(QApplication::focusWidget(), quick->portTextFld()) << "the field typed in last";
 }
 
 // The connect narrows a port to 16 bits: 65536 above the test server's port would reach

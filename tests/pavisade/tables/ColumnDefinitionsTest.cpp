@@ -242,3 +242,62 @@ TEST(ColumnDefinitions, SelectionAndEditingHelpers)
     EXPECT_FALSE(isEditing(emptyTable));
     EXPECT_EQ(selectedRow(&emptyTable), -1);
 }
+
+// A long list in a wrapping column of one-line rows, as the key browser's Value column
+// shows it: the text runs to the column's edge and ends in an ellipsis there, rather than
+// stopping after the first member. A taller row wraps.
+TEST(ColumnDefinitions, AWrappingCellOfOneLineIsElidedAtTheColumnsEdge)
+{
+    QStringList members{QStringLiteral("4")};
+    for (int i = 10; i < 29; ++i)
+        members.append(QString::number(i));
+    const QString list = members.join(QLatin1Char(','));
+    ASSERT_EQ(list.size(), 58);
+    for (const quint64 mode :
+         {XXXNSTableColumnField::kLineBreakByWordWrapping, XXXNSTableColumnField::kLineBreakByCharWrapping}) {
+        SCOPED_TRACE(mode);
+        TableFixture f;
+        f.model.setData({DictionaryRow::create({{"value", list}})});
+        XXXNSTableColumnField def = column("value", 150, 150);
+        def.setLinkBreakMode(mode);
+        updateColumnsDef(&f.table, {def});
+        f.wire();
+        f.table.setShowGrid(false);
+        f.table.verticalHeader()->hide();
+        f.table.verticalHeader()->setDefaultSectionSize(f.table.fontMetrics().height() + 8);
+        f.table.setFocusPolicy(Qt::NoFocus); // no focus frame at the cell's edges
+        f.table.show();
+        const QModelIndex index = f.model.index(0, 0);
+        ASSERT_GT(f.table.fontMetrics().horizontalAdvance(list), 150) << "the list is wider than its column";
+
+        // The rightmost painted column of the cell, in view coordinates.
+        const auto paintedRight = [&] {
+            const QRect cell = f.table.visualRect(index).adjusted(0, 0, -2, 0);
+            const QImage image = f.table.viewport()->grab(cell).toImage();
+            const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
+            int right = -1;
+            for (int x = 0; x < image.width(); ++x)
+                for (int y = 0; y < image.height(); ++y)
+                    if (image.pixel(x, y) != background)
+                        right = x;
+            return right;
+        };
+        EXPECT_GT(paintedRight(), 150 * 3 / 4) << "the text reaches the column's edge";
+
+        // Rows of three lines: the list wraps.
+        f.table.verticalHeader()->setDefaultSectionSize(3 * f.table.fontMetrics().lineSpacing() + 8);
+        const QRect tall = f.table.visualRect(index);
+        const QImage image = f.table.viewport()->grab(tall).toImage();
+        const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
+        int lines = 0;
+        bool inLine = false;
+        for (int y = 0; y < image.height(); ++y) {
+            bool inked = false;
+            for (int x = 0; x < image.width() && !inked; ++x)
+                inked = image.pixel(x, y) != background;
+            lines += inked && !inLine;
+            inLine = inked;
+        }
+        EXPECT_GE(lines, 2) << "a taller cell wraps";
+    }
+}

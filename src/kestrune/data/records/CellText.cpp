@@ -7,22 +7,64 @@
 #include <QtCore/QCoreApplication>
 
 #include <limits>
-#include <optional>
+#include <string>
 
 namespace Kestrune {
 
 namespace {
 
-// The bytes of a typed text in the quoted form: one quoted token that makes the whole
-// text and reads as something other than itself.
-std::optional<QByteArray> quotedBytes(const QByteArray &typed)
+// Where the quoted parts of a typed text lie that stand for bytes: the part that makes the
+// whole text, or else the parts that begin and end it when they hold an escape, as the
+// quoted form a cell shows does, with text typed before or after it. The rest of the
+// text is taken as it stands: a quoted part elsewhere, or one without an escape ("a" b,
+// {"a":"x\ny"}), is text like any other.
+struct QuotedEnds
 {
-    if (!typed.startsWith('"'))
-        return std::nullopt;
-    const QList<QByteArray> arguments = DerazCommandLine::split(typed);
-    if (arguments.size() != 1 || arguments.first() == typed)
-        return std::nullopt;
-    return arguments.first();
+    qsizetype headEnd = 0;   // the head part is [0, headEnd); 0 when there is none
+    qsizetype tailStart = 0; // the tail part is [tailStart, size); size when there is none
+    qsizetype size = 0;
+
+    bool none() const { return headEnd == 0 && tailStart == size; }
+};
+
+QuotedEnds quotedEnds(QByteArrayView typed)
+{
+    const qsizetype n = typed.size();
+    QuotedEnds ends{0, n, n};
+    if (n < 2 || (typed.front() != '"' && typed.back() != '"'))
+        return ends;
+    qsizetype from = 0;
+    if (typed.front() == '"') {
+        const DerazCommandLine::QuotedPart head = DerazCommandLine::readQuotedPart(typed, 0);
+        if (head.close == n - 1) {
+            ends.headEnd = n;
+            return ends;
+        }
+        if (head.close >= 0 && head.hasEscape)
+            ends.headEnd = from = head.close + 1;
+    }
+    if (typed.back() != '"')
+        return ends;
+    // The tail part opens at the first quote from which a part runs to the end. A part
+    // read from a quote escaped inside another ends where that one does, so the next
+    // quote worth trying is the closing one, or the first after a failed part's stop:
+    // every byte is read once.
+    qsizetype open = typed.indexOf('"', from);
+    while (open >= 0 && open < n - 1) {
+        const DerazCommandLine::QuotedPart part = DerazCommandLine::readQuotedPart(typed, open);
+        if (part.close == n - 1) {
+            if (part.hasEscape)
+                ends.tailStart = open;
+            break;
+        }
+        if (part.close >= 0)
+            open = part.close;
+        else if (part.stop < n)
+            open = typed.indexOf('"', part.stop + 1);
+        else
+            break;
+    }
+    return ends;
 }
 
 bool isPlainText(const QByteArray &bytes)
@@ -34,7 +76,7 @@ bool isPlainText(const QByteArray &bytes)
         if (u < 0x20 || u == 0x7F)
             return false;
     }
-    return !quotedBytes(bytes);
+    return quotedEnds(bytes).none();
 }
 
 } // namespace
@@ -89,9 +131,17 @@ QString displayText(const QByteArray &bytes)
 QByteArray bytesFromCellText(const QString &text)
 {
     const QByteArray typed = Bastwick::bytesFromText(text);
-    if (const std::optional<QByteArray> decoded = quotedBytes(typed))
-        return nonNullBytes(*decoded);
-    return nonNullBytes(typed);
+    const QuotedEnds ends = quotedEnds(typed);
+    if (ends.none())
+        return nonNullBytes(typed);
+    std::string bytes;
+    bytes.reserve(size_t(typed.size()));
+    if (ends.headEnd > 0)
+        DerazCommandLine::readQuotedPart(typed, 0, &bytes);
+    bytes.append(typed.constData() + ends.headEnd, size_t(ends.tailStart - ends.headEnd));
+    if (ends.tailStart < ends.size)
+        DerazCommandLine::readQuotedPart(typed, ends.tailStart, &bytes);
+    return nonNullBytes(QByteArray(bytes.data(), qsizetype(bytes.size())));
 }
 
 qint64 integerValue(const QString &text)

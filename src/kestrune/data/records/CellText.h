@@ -9,10 +9,16 @@
 // Bytes that are plain text (valid UTF-8 without control characters) are shown as they
 // are. Anything else (bytes that are not UTF-8, NUL, tab, CR, LF and the other control
 // bytes) is shown in the quoted form of command text, `"\xff\x00a"`, so no byte is ever
-// hidden or replaced. Typed text in that quoted form is read back with the command-text
-// reader; any other text is taken as it stands. A value that is plain text but would
-// itself read as a quoted token (`"abc"`) is shown quoted too, so showing and reading
-// back always give the same bytes.
+// hidden or replaced.
+//
+// Typed text is read back thus. A quoted part (a double quote, text with the escapes \"
+// \\ \n \r \t \xHH, the closing double quote) that makes the whole text stands for the
+// bytes it encodes; so does one that begins or ends the text and holds an escape, so
+// that text typed before or after a shown quoted form adds to its bytes instead of
+// saving its escapes (`"a\tb"!` is a, a tab, b and !). Everything else is
+// taken as it stands: `{"a":"x\ny"}` and `say "hi"` are their own bytes. A value that
+// is plain text but would itself read otherwise (`"abc"`, `x="\t"`) is shown quoted too,
+// so showing and reading back always give the same bytes.
 namespace Kestrune {
 
 QString cellText(const QByteArray &bytes);

@@ -25,63 +25,14 @@ int hexValue(char c)
 // the end of the line. The argument is never longer than the token.
 bool decodeQuoted(QByteArrayView line, qsizetype start, std::string &scratch, qsizetype *end)
 {
-    const qsizetype n = line.size();
-    const char *s = line.data();
     const size_t before = scratch.size();
-    const auto refuse = [&] {
+    const DerazCommandLine::QuotedPart part = DerazCommandLine::readQuotedPart(line, start, &scratch);
+    if (part.close < 0 || (part.close + 1 < line.size() && line[part.close + 1] != ' ')) {
         scratch.resize(before);
         return false;
-    };
-    qsizetype i = start + 1;
-    while (i < n) {
-        // Plain bytes up to the next quote or backslash go in as one run.
-        qsizetype run = i;
-        while (run < n && s[run] != '"' && s[run] != '\\')
-            ++run;
-        scratch.append(s + i, size_t(run - i));
-        i = run;
-        if (i >= n)
-            break;
-        if (s[i] == '"') {
-            if (i + 1 < n && s[i + 1] != ' ')
-                return refuse();
-            *end = i + 1;
-            return true;
-        }
-        if (i + 1 >= n)
-            return refuse();
-        const char e = s[++i];
-        switch (e) {
-        case '"':
-        case '\\':
-            scratch.push_back(e);
-            break;
-        case 'n':
-            scratch.push_back('\n');
-            break;
-        case 'r':
-            scratch.push_back('\r');
-            break;
-        case 't':
-            scratch.push_back('\t');
-            break;
-        case 'x': {
-            if (i + 2 >= n)
-                return refuse();
-            const int hi = hexValue(s[i + 1]);
-            const int lo = hexValue(s[i + 2]);
-            if (hi < 0 || lo < 0)
-                return refuse();
-            scratch.push_back(char(hi * 16 + lo));
-            i += 2;
-            break;
-        }
-        default:
-            return refuse();
-        }
-        ++i;
     }
-    return refuse();
+    *end = part.close + 1;
+    return true;
 }
 
 // Length of the valid UTF-8 sequence at s[i] (1 for ASCII), or 0 when the bytes there are
@@ -136,6 +87,74 @@ bool standsPlain(QByteArrayView argument)
 } // namespace
 
 namespace DerazCommandLine {
+
+QuotedPart readQuotedPart(QByteArrayView text, qsizetype start, std::string *decoded)
+{
+    const qsizetype n = text.size();
+    const char *s = text.data();
+    const size_t before = decoded ? decoded->size() : 0;
+    QuotedPart part;
+    const auto refuse = [&](qsizetype stop) {
+        if (decoded)
+            decoded->resize(before);
+        part.close = -1;
+        part.stop = stop;
+        return part;
+    };
+    const auto add = [&](const char *bytes, size_t size) {
+        if (decoded)
+            decoded->append(bytes, size);
+    };
+    qsizetype i = start + 1;
+    while (i < n) {
+        // Plain bytes up to the next quote or backslash go in as one run.
+        qsizetype run = i;
+        while (run < n && s[run] != '"' && s[run] != '\\')
+            ++run;
+        add(s + i, size_t(run - i));
+        i = run;
+        if (i >= n)
+            break;
+        if (s[i] == '"') {
+            part.close = i;
+            part.stop = i + 1;
+            return part;
+        }
+        const qsizetype escape = i;
+        if (i + 1 >= n)
+            return refuse(escape);
+        char byte = s[++i];
+        switch (byte) {
+        case '"':
+        case '\\':
+            break;
+        case 'n':
+            byte = '\n';
+            break;
+        case 'r':
+            byte = '\r';
+            break;
+        case 't':
+            byte = '\t';
+            break;
+        case 'x': {
+            const int hi = i + 2 < n ? hexValue(s[i + 1]) : -1;
+            const int lo = i + 2 < n ? hexValue(s[i + 2]) : -1;
+            if (hi < 0 || lo < 0)
+                return refuse(escape);
+            byte = char(hi * 16 + lo);
+            i += 2;
+            break;
+        }
+        default:
+            return refuse(escape);
+        }
+        add(&byte, 1);
+        part.hasEscape = true;
+        ++i;
+    }
+    return refuse(n);
+}
 
 void splitInPlace(QByteArrayView line, std::vector<QByteArrayView> &arguments, std::string &scratch,
                   qsizetype most)

@@ -47,6 +47,20 @@ inline bool splitsAtEveryBlank(QByteArrayView line)
     return line.isEmpty() || !std::memchr(line.data(), '"', size_t(line.size()));
 }
 
+// A quoted part as it may stand anywhere in a text: the double quote at text[start], then
+// bytes and the escapes above, up to the first unescaped double quote, whatever follows
+// that. close is the closing quote's position, or -1 when the part has an unknown escape
+// or no closing quote (stop is then where reading stopped: the bad escape's backslash or
+// the end of the text); hasEscape says whether it holds an escape. The decoded bytes are
+// appended to decoded when one is given (nothing is appended when there is no part).
+struct QuotedPart
+{
+    qsizetype close = -1;
+    qsizetype stop = 0;
+    bool hasEscape = false;
+};
+QuotedPart readQuotedPart(QByteArrayView text, qsizetype start, std::string *decoded = nullptr);
+
 // One argument as command text: unchanged when it reads back as itself, else quoted.
 QByteArray quote(const QByteArray &argument);
 

@@ -47,10 +47,8 @@ public:
     void append(const QByteArray &bytes)
     {
         qsizetype take = qMin(bytes.size(), 4 * (qMax<qsizetype>(room(), 0) + 1));
-        // The prefix ends on a character's first byte, so a cut character does not make the
-        // whole prefix look like bytes that are not text.
-        while (take > 0 && take < bytes.size() && (uchar(bytes.at(take)) & 0xC0) == 0x80)
-            --take;
+        if (take < bytes.size())
+            take = characterBoundary(bytes, take);
         const QByteArrayView shown(bytes.constData(), take);
         if (isShownAsIs(shown))
             appendLatin1(shown);
@@ -83,12 +81,33 @@ public:
 private:
     qsizetype room() const { return DerazUnit::kDescriptionMaxLength - m_text.size(); }
 
+    // The end of a prefix of at most take bytes that cuts no character in two, so a cut
+    // character does not make the prefix look like bytes that are not text. A character
+    // has at most three bytes after its first, so the prefix loses at most three; bytes
+    // that are no character's (a run of continuation bytes) are cut where they are.
+    static qsizetype characterBoundary(const QByteArray &bytes, qsizetype take)
+    {
+        const auto *s = reinterpret_cast<const uchar *>(bytes.constData());
+        for (qsizetype first = take - 1; first >= 0 && first >= take - 3; --first) {
+            if ((s[first] & 0xC0) == 0x80)
+                continue;
+            if (s[first] < 0x80)
+                return take;
+            char32_t codePoint = 0;
+            const int length = Bastwick::utf8SequenceLength(s + first, s + bytes.size(), &codePoint);
+            return length > 0 && first + length > take ? first : take;
+        }
+        return take;
+    }
+
     // Whether the display form of the bytes is the bytes themselves, read as Latin-1:
-    // printable ASCII that does not start a quoted form, short of the long-text bound.
-    // Most values are such, and need no text of their own on the way in.
+    // printable ASCII that neither starts nor ends with a quote (which may make a quoted
+    // form), short of the long-text bound. Most values are such, and need no text of
+    // their own on the way in.
     static bool isShownAsIs(QByteArrayView bytes)
     {
-        if (bytes.isEmpty() || bytes.size() > Kestrune::kLongText || bytes.front() == '"')
+        if (bytes.isEmpty() || bytes.size() > Kestrune::kLongText || bytes.front() == '"' ||
+            bytes.back() == '"')
             return false;
         return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
     }

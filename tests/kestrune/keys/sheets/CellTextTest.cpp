@@ -33,6 +33,12 @@ TEST(CellText, EveryValueReadsBackToItsOwnBytes)
         "{\"a\":1}",
         "\\x41",
         "\"a\" b",
+        "x=\"\\t\"",
+        "\"a\\nb\"!",
+        "{\"a\":\"x\\ny\"}",
+        "\"x\\ny\" and \"z\"",
+        "a\"b\\n\"",
+        "\\\"",
         bytes("\xed\xa0\x80", 3), // an encoded surrogate is not text
     };
     for (const QByteArray &value : values) {
@@ -61,6 +67,8 @@ TEST(CellText, TextShowsAsItIsAndOtherBytesInTheQuotedForm)
         {"a\tb\r\n", QStringLiteral("\"a\\tb\\r\\n\"")},
         // Text that would read as a quoted token is itself shown quoted.
         {"\"abc\"", QStringLiteral("\"\\\"abc\\\"\"")},
+        {"x=\"\\t\"", QStringLiteral("\"x=\\\"\\\\t\\\"\"")},
+        {"{\"a\":\"x\\ny\"}", QStringLiteral("{\"a\":\"x\\ny\"}")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(cellText(c.value), c.shown);
@@ -86,6 +94,48 @@ TEST(CellText, TypedTextInTheQuotedFormIsDecodedAndOtherTextTakenLiterally)
         EXPECT_EQ(bytesFromCellText(c.typed), c.bytes) << qPrintable(c.typed);
     // An empty cell is an empty value, never a missing one.
     EXPECT_FALSE(bytesFromCellText(QString()).isNull());
+}
+
+// A quoted part typed next to plain text: the one that begins or ends the text stands
+// for its bytes when it holds an escape (as every quoted form a cell shows does), so
+// typing before or after a shown value adds to its bytes; any other quoted part is text.
+TEST(CellText, AQuotedPartThatBeginsOrEndsTheTextStandsForItsBytes)
+{
+    const struct
+    {
+        const char *typed;
+        QByteArray bytes;
+    } cases[] = {
+        // Typed after or before a shown quoted form.
+        {R"("line1\nline2"!)", "line1\nline2!"},
+        {R"("\xff\xff"Z)", bytes("\xff\xffZ", 3)},
+        {R"(>"a\tb")", ">a\tb"},
+        {R"("a\r\n" tail)", "a\r\n tail"},
+        {R"("\"abc\""!)", "\"abc\"!"},
+        {R"(x"a\"b")", "xa\"b"},
+        // Both ends, and the plain text between them taken as it stands.
+        {R"("a\n"-"b\t")", "a\n-b\t"},
+        {R"("a\n""b\t")", "a\nb\t"},
+        {R"("x\ny" is "z")", "x\ny is \"z\""},
+        {R"("a\n"b")", "a\nb\""},
+        {R"(Z"x"y\n")", "Z\"xy\n"},
+        // No escape, not at an end, or not a whole part: text like any other.
+        {R"("a" b)", "\"a\" b"},
+        {R"(say "hi")", "say \"hi\""},
+        {R"({"a":"x\ny"})", "{\"a\":\"x\\ny\"}"},
+        {R"(<"a\tb">)", "<\"a\\tb\">"},
+        {R"(""x)", "\"\"x"},
+        {R"("bad\q"!)", "\"bad\\q\"!"},
+        {R"(!"bad\x4")", "!\"bad\\x4\""},
+        {R"("open\n)", "\"open\\n"},
+        {R"(\")", "\\\""},
+    };
+    for (const auto &c : cases) {
+        const QString typed = QString::fromUtf8(c.typed);
+        EXPECT_EQ(bytesFromCellText(typed), c.bytes) << c.typed;
+        // What was read shows as a text that reads back to it.
+        EXPECT_EQ(bytesFromCellText(cellText(c.bytes)), c.bytes) << c.typed;
+    }
 }
 
 TEST(CellText, TimeToLiveTextReadsItsLeadingInteger)

@@ -1,5 +1,7 @@
 #include <kestrune/Localized.h>
 #include <kestrune/data/deraz/DerazDatabase.h>
+#include <kestrune/data/records/CellText.h>
+#include <kestrune/data/records/DerazType.h>
 #include <kestrune/data/state/DataStoreBO.h>
 #include <kestrune/data/state/SimpleDBStateManager.h>
 #include <kestrune/data/state/SimpleDBViewState.h>
@@ -36,6 +38,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -132,11 +135,11 @@ int rowOf(DerazKeyEditorViewController *editor, const QString &identifier, const
     return -1;
 }
 
-// Opens the cell's editor as a double click does and commits it with Return, after
-// setting its text when one is given; answers the text the editor started from, or
-// nothing when no editor opened.
-std::optional<QString> editCell(DerazKeyEditorViewController *editor, int row, const QString &identifier,
-                                const std::optional<QString> &typed = std::nullopt)
+// Opens the cell's editor as a double click does, lets type work in it, and commits it
+// with Return; answers the text the editor started from, or nothing when no editor
+// opened.
+std::optional<QString> editCellWith(DerazKeyEditorViewController *editor, int row, const QString &identifier,
+                                    const std::function<void(QLineEdit *)> &type)
 {
     QTableView *table = editor->tableView();
     const QModelIndex index = editor->dataDelegate()->index(row, column(editor, identifier));
@@ -146,12 +149,21 @@ std::optional<QString> editCell(DerazKeyEditorViewController *editor, int row, c
     if (!field)
         return std::nullopt;
     const QString started = field->text();
-    if (typed)
-        field->setText(*typed);
+    type(field);
     QTest::keyClick(field, Qt::Key_Return);
     // The delegate commits on the next turn of the event loop and closes the editor.
     EXPECT_TRUE(waitFor([&] { return !table->indexWidget(index); }));
     return started;
+}
+
+// The same, after setting the editor's text when one is given.
+std::optional<QString> editCell(DerazKeyEditorViewController *editor, int row, const QString &identifier,
+                                const std::optional<QString> &typed = std::nullopt)
+{
+    return editCellWith(editor, row, identifier, [&](QLineEdit *field) {
+        if (typed)
+            field->setText(*typed);
+    });
 }
 
 QByteArray bulk(const QByteArray &value)
@@ -1009,6 +1021,65 @@ TEST_F(KeySheetsTest, TextsOfAnyLengthAreSavedAsTheUserLeftThem)
 
     EXPECT_EQ(raw({"DBSIZE"}), ":5\r\n") << "no key written under a cut name";
     EXPECT_TRUE(openAlerts().isEmpty());
+}
+
+// A value shown in the quoted form and typed into before or after its quotes: the typed
+// text is added to the value's bytes, never the escapes saved in their place; a value
+// left as shown keeps its bytes, and plain text typed is saved as typed.
+TEST_F(KeySheetsTest, TextTypedNextToAQuotedValueIsAddedToItsBytes)
+{
+    const auto typeAt = [](Qt::Key where, const char *text) {
+        return [where, text](QLineEdit *field) {
+            QTest::keyClick(field, where);
+            QTest::keyClicks(field, QString::fromLatin1(text));
+        };
+    };
+    const auto replaceWith = [](const char *text) {
+        return [text](QLineEdit *field) {
+            field->selectAll();
+            QTest::keyClicks(field, QString::fromLatin1(text));
+        };
+    };
+    const struct
+    {
+        const char *name;
+        int type;
+        QByteArray value;
+        std::function<void(QLineEdit *)> edit;
+        QByteArray saved;
+    } cases[] = {
+        {"a line break, ! at the end", DerazKeyTypeHash, "line1\nline2", typeAt(Qt::Key_End, "!"),
+         "line1\nline2!"},
+        {"10,000 bytes 0xFF, Z at the end", DerazKeyTypeString, QByteArray(10000, '\xff'),
+         typeAt(Qt::Key_End, "Z"), QByteArray(10000, '\xff') + 'Z'},
+        {"a tab, > at the start", DerazKeyTypeHash, "a\tb", typeAt(Qt::Key_Home, ">"), ">a\tb"},
+        {"CR LF, more at the end", DerazKeyTypeString, "line\r\n", typeAt(Qt::Key_End, " more"),
+         "line\r\n more"},
+        {"a quoted text, left as shown", DerazKeyTypeHash, "\"abc\"", [](QLineEdit *) {}, "\"abc\""},
+        {"a quoted text, ! at the end", DerazKeyTypeHash, "\"abc\"", typeAt(Qt::Key_End, "!"), "\"abc\"!"},
+        {"plain text typed with quotes and escapes", DerazKeyTypeHash, "old",
+         replaceWith(R"({"a":"x\ny"} or say "hi")"), R"({"a":"x\ny"} or say "hi")"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        raw({"DEL", "k"});
+        if (c.type == DerazKeyTypeString)
+            raw({"SET", "k", c.value});
+        else
+            raw({"HSET", "k", "f", c.value});
+        auto *panel = openUpdate("k");
+        DerazKeyEditorViewController *editor = panel->currentViewController();
+        const std::optional<QString> started = editCellWith(editor, 0, "value", c.edit);
+        ASSERT_TRUE(started);
+        EXPECT_EQ(Kestrune::bytesFromCellText(*started), c.value) << "the cell showed the value";
+        okAndWait(panel);
+        ASSERT_FALSE(ended.isEmpty());
+        EXPECT_EQ(ended.last(), 1) << "saved";
+        EXPECT_EQ(raw(c.type == DerazKeyTypeString ? DerazArgv{"GET", "k"} : DerazArgv{"HGET", "k", "f"}),
+                  bulk(c.saved));
+        EXPECT_TRUE(openAlerts().isEmpty());
+        closeAlerts();
+    }
 }
 
 // Return in a cell's editor stores what was typed and ends the edit only: the sheet's
