@@ -263,6 +263,7 @@ std::optional<QVariantList> xmlRows(const QByteArray &text, QString *problem)
                 continue;
             }
             const QString name = r.attributes().value(QLatin1String("name")).toString();
+            const QString type = r.attributes().value(QLatin1String("type")).toString();
             const bool base64 = r.attributes().value(QLatin1String(FileFormats::kXmlEncodingAttribute)) ==
                                 QLatin1String(FileFormats::kXmlBase64);
             auto value = FileFormats::elementText(r);
@@ -277,6 +278,8 @@ std::optional<QVariantList> xmlRows(const QByteArray &text, QString *problem)
                     break;
                 }
             }
+            XXXLog(Bastwick::format("fieldName =%@ fieldType =%@ fieldVal =%@", Bastwick::logText(name),
+                                    Bastwick::logText(type), Bastwick::logText(*value)));
             if (!name.isEmpty())
                 row.insert(name, *value);
         }
