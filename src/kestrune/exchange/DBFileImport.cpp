@@ -269,6 +269,9 @@ std::optional<QVariantList> xmlRows(const QByteArray &text, QString *problem)
             auto value = FileFormats::elementText(r);
             if (!value)
                 break;
+            // The element's own text, Base64 as it stands.
+            XXXLog(Bastwick::format("fieldName =%@ fieldType =%@ fieldVal =%@", Bastwick::logText(name),
+                                    Bastwick::logText(type), Bastwick::logText(*value)));
             if (base64) {
                 value = FileFormats::textFromBase64(*value);
                 if (!value) {
@@ -278,8 +281,6 @@ std::optional<QVariantList> xmlRows(const QByteArray &text, QString *problem)
                     break;
                 }
             }
-            XXXLog(Bastwick::format("fieldName =%@ fieldType =%@ fieldVal =%@", Bastwick::logText(name),
-                                    Bastwick::logText(type), Bastwick::logText(*value)));
             if (!name.isEmpty())
                 row.insert(name, *value);
         }
