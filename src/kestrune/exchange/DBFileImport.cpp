@@ -263,11 +263,15 @@ std::optional<QVariantList> xmlRows(const QByteArray &text, QString *problem)
                 continue;
             }
             const QString name = r.attributes().value(QLatin1String("name")).toString();
+            const QString type = r.attributes().value(QLatin1String("type")).toString();
             const bool base64 = r.attributes().value(QLatin1String(FileFormats::kXmlEncodingAttribute)) ==
                                 QLatin1String(FileFormats::kXmlBase64);
             auto value = FileFormats::elementText(r);
             if (!value)
                 break;
+            // The element's own text, Base64 as it stands.
+            XXXLog(Bastwick::format("fieldName =%@ fieldType =%@ fieldVal =%@", Bastwick::logText(name),
+                                    Bastwick::logText(type), Bastwick::logText(*value)));
             if (base64) {
                 value = FileFormats::textFromBase64(*value);
                 if (!value) {

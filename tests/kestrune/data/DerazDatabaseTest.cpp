@@ -1621,10 +1621,13 @@ TEST_F(DerazDatabaseTest, ImportCutOffByTheServerMidStreamAppliesNothing)
     EXPECT_EQ(on(11, {"DBSIZE"}), DerazReply::integer(2));
 }
 
-TEST_F(DerazDatabaseTest, LogsKeepOnlyTheShapeOfCommandLinesAndConsoleReplies)
+// The log shows a command line as its first word and argument count, a reply cut to 200
+// characters, and no reply that may hold a password (CONFIG, ACL) beyond its shape.
+TEST_F(DerazDatabaseTest, LogsShowCommandLinesByNameAndCountAndRepliesCut)
 {
     auto db = connected.db(12);
     const QByteArray secret = "hunter2-not-for-logs";
+    ASSERT_EQ(on(12, {"CONFIG", "SET", "masterauth", secret}), DerazReply::status("OK"));
     // Long enough that the batch logs its lines, with secrets near the end.
     QByteArray file;
     QVariantList batch;
@@ -1637,40 +1640,66 @@ TEST_F(DerazDatabaseTest, LogsKeepOnlyTheShapeOfCommandLinesAndConsoleReplies)
     TestSupport::TempDir dir;
     const QString path = dir.path(QStringLiteral("secrets.txt"));
     ASSERT_TRUE(writeFile(path, file));
+    // A value of 300 characters, its end unlike its start.
+    const QByteArray value = QByteArray(200, 's') + QByteArray(100, 'e');
+    on(12, {"SET", "long", value});
+    on(12, {"SET", "visible", "shown-in-the-log"});
+    const auto console = [&](const QByteArray &line) {
+        std::optional<DerazReply> reply;
+        db->execCommand(line, [&](const DerazReply &r) { reply = r; });
+        EXPECT_TRUE(waitFor([&] { return reply.has_value(); })) << line.constData();
+        return reply.value_or(DerazReply());
+    };
 
     TestSupport::LogCapture log;
     EXPECT_FALSE(await([&](auto d) { db->importFile(path, d); }));
     EXPECT_FALSE(await([&](auto d) { db->execCommandArrays(batch, d); }));
+    EXPECT_FALSE(await([&](auto d) {
+        db->execCommandArrays({QByteArray("SET c 1"), QByteArray("CONFIG GET masterauth")}, d);
+    }));
+    // A reply of every kind, arrays in it included, as the reply's own description reads.
+    EXPECT_TRUE(await([&](auto d) {
+        db->execCommandArrays({QByteArray("RPUSH l a b"), QByteArray("LRANGE l 0 -1"),
+                               QByteArray("LRANGE l 0 -1"), QByteArray("GET nothing"),
+                               QByteArray("LRANGE nothing 0 -1"), QByteArray("INCR l")},
+                              d);
+    }));
     EXPECT_FALSE(await([&](auto d) { db->execQuery(secret + "*", d); }));
-    bool done = false;
-    db->execCommand("SET console " + secret, [&](const DerazReply &) { done = true; });
-    EXPECT_TRUE(waitFor([&] { return done; }));
-    // Replies typed at the console carry the secret back: the log keeps their shape only.
-    DerazReply read;
-    done = false;
-    db->execCommand("GET console", [&](const DerazReply &r) {
-        read = r;
-        done = true;
-    });
-    EXPECT_TRUE(waitFor([&] { return done; }));
-    EXPECT_EQ(read, DerazReply::string(secret));
-    done = false;
-    db->execCommand("MGET console apikey", [&](const DerazReply &r) {
-        read = r;
-        done = true;
-    });
-    EXPECT_TRUE(waitFor([&] { return done; }));
-    EXPECT_EQ(read.size(), 2);
-    // Answers an error (a text other than OK), which goes to the caller, not to the log.
-    EXPECT_TRUE(await([&](auto d) { db->execCommandWithError("GET token", d); }));
-    EXPECT_TRUE(log.contains(QStringLiteral("(string of %1 bytes)").arg(secret.size())));
-    EXPECT_TRUE(log.contains(QStringLiteral("(array of 2 elements)")));
+    EXPECT_FALSE(await([&](auto d) { db->execQuery("visible*", d); }));
+    EXPECT_EQ(console("SET console " + secret), DerazReply::status("OK"));
+    EXPECT_EQ(console("GET long"), DerazReply::string(value));
+    const DerazReply config = console("CONFIG GET masterauth");
+    EXPECT_EQ(config, DerazReply::array({DerazReply::string("masterauth"), DerazReply::string(secret)}));
+    const DerazReply password = console("ACL GENPASS");
+    ASSERT_EQ(password.kind(), DerazReply::Kind::String);
+    // A text other than OK is an error for this road; it is logged all the same.
+    EXPECT_TRUE(await([&](auto d) { db->execCommandWithError("GET visible", d); }));
+    on(12, {"CONFIG", "SET", "masterauth", ""});
+    const QString lines = log.lines().join('\n');
+
+    // Command lines: their first word and argument count.
+    EXPECT_TRUE(log.contains(QStringLiteral("cmd SET + 2 arguments"))) << qPrintable(lines);
+    EXPECT_TRUE(log.contains(QStringLiteral("execQuery formatCmd query keys + 1 argument status []")));
+    // Replies: cut to 200 characters.
+    EXPECT_TRUE(log.contains(QStringLiteral("execQuery formatCmd query keys + 1 argument status [visible]")));
+    EXPECT_TRUE(log.contains(QStringLiteral("execCommandArray status %1\u2026 ").arg(QString(200, 's'))));
+    EXPECT_EQ(log.count(QString(10, QLatin1Char('s')) + QLatin1Char('e')), 0) << "nothing past the cut";
+    EXPECT_TRUE(log.contains(QStringLiteral("execCommandArray status shown-in-the-log ")));
+    EXPECT_EQ(log.count(QStringLiteral("execCommandArrays status [OK, OK, OK")), 2);
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("execCommandArrays status [(integer) 2, [a, b], [a, b], (nil), [], "
+                                    "(error) WRONGTYPE Operation against a key holding the wrong kind of "
+                                    "value] ")));
+    // A reply that may hold a password: its shape only.
+    EXPECT_TRUE(log.contains(QStringLiteral("execCommandArray status (array of 2 elements)")));
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("execCommandArray status (string of %1 bytes)").arg(password.text().size())));
+    EXPECT_TRUE(log.contains(QStringLiteral("execCommandArrays status 2 results")));
+    EXPECT_EQ(log.count(QString::fromLatin1(password.text())), 0);
 
     EXPECT_EQ(on(12, {"GET", "apikey"}), DerazReply::string(secret));
     EXPECT_EQ(on(12, {"GET", "token"}), DerazReply::string(secret));
-    EXPECT_TRUE(log.contains(QStringLiteral("SET + 2 arguments"))) << qPrintable(log.lines().join('\n'));
-    EXPECT_TRUE(log.contains(QStringLiteral("keys + 1 argument")));
-    EXPECT_EQ(log.count(QString::fromLatin1(secret)), 0);
+    EXPECT_EQ(log.count(QString::fromLatin1(secret)), 0) << qPrintable(lines);
     EXPECT_EQ(log.count(QStringLiteral("hunter2")), 0);
 }
 

@@ -833,8 +833,9 @@ TEST_F(TableWriters, SqlImportSplitsOutsideQuotesAndReportsFailures)
                            "insert into t values(1)"}));
 }
 
-// Each writer and reader names its failures in its own words in the log; the query and
-// the statements of a file, which hold the user's values, stay out of it.
+// Each writer and reader names its failures in its own words in the log. The reader of an
+// SQL file logs its text and the XML reader each column it reads, cut to 200 characters;
+// nothing logs the query of a query export.
 TEST_F(TableWriters, FailuresAreLoggedInTheWritersAndReadersOwnWords)
 {
     auto missing = std::make_shared<DBTable>(db, QStringLiteral("missing"));
@@ -897,7 +898,16 @@ TEST_F(TableWriters, FailuresAreLoggedInTheWritersAndReadersOwnWords)
              return DBFileImport::importAtPath(
                  *db->dbImport(), {writeFile("in.sql", "insert into t values('x7'); fail 'x7';")}, nullptr);
          },
-         {"importSQL error.userInfo="},
+         {"importSQL error.userInfo=", "importSQLDataFile sql =insert into t values('x7'); fail 'x7'; "},
+         {}},
+        {"SQL file of more than 200 characters",
+         [&] {
+             return DBFileImport::importAtPath(
+                 *db->dbImport(),
+                 {writeFile("long.sql", "insert into t values('" + QByteArray(250, 'a') + "x7'); fail;")},
+                 nullptr);
+         },
+         {"importSQLDataFile sql =insert into t values('" + QString(178, QLatin1Char('a')) + QChar(0x2026)},
          "x7"},
         {"JSON whose member for the table is no array",
          [&] {
@@ -913,6 +923,20 @@ TEST_F(TableWriters, FailuresAreLoggedInTheWritersAndReadersOwnWords)
          },
          {"xml parser error!"},
          {}},
+        {"XML rows the database does not take",
+         [&] {
+             return DBFileImport::importXMLAtPath(
+                 *db->dbImport(),
+                 writeFile("rows.xml",
+                           "<table name=\"users\"><row><column name=\"name\" type=\"TEXT\">Ann</column>"
+                           "<column name=\"note\">" +
+                               QByteArray(200, 'v') + "x7</column></row></table>"),
+                 users, nullptr);
+         },
+         {"fieldName =name fieldType =TEXT fieldVal =Ann",
+          "fieldName =note fieldType = fieldVal =" + QString(200, QLatin1Char('v')) + QChar(0x2026),
+          "XMLImport error.userInfo="},
+         "x7"},
         {"CSV rows the database does not take",
          [&] {
              return DBFileImport::importCSVAtPath(*db->dbImport(), writeFile("u.csv", "1,x7\n"), users,

@@ -242,6 +242,39 @@ TEST_F(KeyTreeController, AVeryLongKeyNameIsShownBoundedAndRemovedWhole)
     EXPECT_TRUE(existsIn(0, "neighbour"));
 }
 
+// Names each shown whole can still make a question of any length together: the joined
+// list is bounded as one text, and every selected key is still removed whole.
+TEST_F(KeyTreeController, ManySelectedNamesAreBoundedTogetherInTheQuestion)
+{
+    QByteArrayList names;
+    for (char c = 'a'; c < 'f'; ++c)
+        names.append(QByteArray(1500, c));
+    for (const QByteArray &name : names)
+        setIn(0, name);
+    setIn(0, "neighbour");
+    connect();
+    tree()->expand(dbIndex(0));
+    for (const QByteArray &name : names) {
+        const QModelIndex index = keyIndex(0, name);
+        ASSERT_TRUE(index.isValid());
+        EXPECT_EQ(index.data().toString().size(), 1500) << "each name alone is under the bound";
+        select(index, QItemSelectionModel::Select);
+    }
+
+    keys.removeKey();
+    ASSERT_EQ(openAlerts().size(), 1);
+    const QString question = openAlerts().first()->informativeText();
+    // Five names of 1,500 characters and four commas.
+    EXPECT_TRUE(question.contains(QStringLiteral("\u2026 (7504 characters in all)")))
+        << qPrintable(question.right(100));
+    EXPECT_LE(question.size(), 1200);
+    press(openAlerts().first(), QMessageBox::AcceptRole);
+    EXPECT_TRUE(showsCount(0, 1));
+    for (const QByteArray &name : names)
+        EXPECT_FALSE(existsIn(0, name)) << name.left(1).constData();
+    EXPECT_TRUE(existsIn(0, "neighbour"));
+}
+
 TEST_F(KeyTreeController, CancellingTheRemovalOrSelectingNoKeyRemovesNothing)
 {
     setIn(0, "a");

@@ -481,16 +481,21 @@ private:
         if (!m_reader->rewind(&reason))
             return unreadableFileError(reason);
         m_logging = logsBatchCommands();
+        ExecReplyLog execLog(m_count);
+        m_execLog = &execLog;
         TransactionTrouble trouble;
         auto error = runCheckedBatch(
             m_count,
-            [&](const HiredisClient::RawVisitor &visit, QString *ioError, qsizetype summarized) {
+            [&](const HiredisClient::RawVisitor &visit, QString *ioError, qsizetype summarized,
+                DerazElementReader *elements) {
                 return client.pipelineWritten(
                     m_count + 2,
                     [this](qsizetype index, std::string &bytes) { return writeCommand(index, bytes); }, visit,
-                    ioError, summarized);
+                    ioError, summarized, elements);
             },
-            DerazReplyCheck::Transaction, QStringLiteral("execCommandArrays"), &trouble);
+            DerazReplyCheck::Transaction, QStringLiteral("execCommandArrays"), &trouble, nullptr, nullptr,
+            &execLog);
+        m_execLog = nullptr;
         // The commands may have selected another database.
         client.setSelectedDatabase(std::nullopt);
         if (m_stopped)
@@ -526,6 +531,9 @@ private:
             DerazCommandLine::splitInPlace(*text, m_arguments, m_scratch);
         if (!plain && refusedInBatch(m_arguments))
             return stop(m_changedError);
+        // The log shows EXEC's reply only if no command of the file may answer a password.
+        if (m_logging && !m_arguments.empty() && DerazCommandLine::replyMayHoldPassword(m_arguments.front()))
+            m_execLog->hideResults();
         if (m_logging && m_reader->lines() - 1 >= kBatchLogAfter) {
             DerazArgv argv;
             for (const QByteArrayView argument : m_arguments)
@@ -578,6 +586,8 @@ private:
     std::string m_scratch;
     qsizetype m_count = 0;
     bool m_logging = false;
+    // The log text of EXEC's reply while the commands are sent.
+    ExecReplyLog *m_execLog = nullptr;
     std::optional<Bastwick::Error> m_stopped;
 };
 

@@ -71,12 +71,12 @@ bool DBImport::importSQL(const QString &sql, Bastwick::Error *error)
             continue;
         Bastwick::Error local;
         if (!db->executeSQL(statement, &local)) {
-            // The statement stays out of the log: it holds the file's values.
             XXXLog(Bastwick::format("importSQL error.userInfo=%@", local.toString()));
             Bastwick::setError(error, local);
             all = false;
         }
     }
+    XXXLog(Bastwick::format("importSQLDataFile sql =%@ ", Bastwick::logText(sql)));
     return all;
 }
 

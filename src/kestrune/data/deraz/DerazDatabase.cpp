@@ -24,6 +24,7 @@
 #include <QtCore/QMutexLocker>
 #include <QtCore/QRandomGenerator>
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <vector>
@@ -41,21 +42,6 @@ QByteArray listDeleteMarker()
     quint32 words[kWords];
     QRandomGenerator::system()->fillRange(words);
     return QByteArray(reinterpret_cast<const char *>(words), qsizetype(sizeof(words)));
-}
-
-// What the log keeps of a reply to a command the user typed: its shape, never its
-// content, which may be a password (CONFIG GET requirepass) or any stored value. Errors
-// and statuses are the server's own words and are kept.
-QString logConsoleReply(const DerazReply &reply)
-{
-    switch (reply.kind()) {
-    case DerazReply::Kind::String:
-        return QStringLiteral("(string of %1 bytes)").arg(reply.text().size());
-    case DerazReply::Kind::Array:
-        return QStringLiteral("(array of %1 elements)").arg(reply.size());
-    default:
-        return logReply(reply);
-    }
 }
 
 // The type code of a TYPE answer's text, compared in place, or -1.
@@ -902,7 +888,7 @@ void DerazDatabase::execCommand(const QByteArray &text, ReplyCompletion completi
         const DerazReply reply = client->commandArgv(arguments);
         // The user may have changed the session's state in ways we cannot follow.
         client->setSelectedDatabase(std::nullopt);
-        XXXLog(QStringLiteral("execCommandArray status %1 ").arg(logConsoleReply(reply)));
+        XXXLog(QStringLiteral("execCommandArray status %1 ").arg(logReplyTo(arguments, reply)));
         post(reply);
     });
 }
@@ -922,7 +908,7 @@ void DerazDatabase::execCommandArray(const DerazArgv &arguments, ErrorCompletion
         [arguments](HiredisClient &client) -> std::optional<Bastwick::Error> {
             const DerazReply reply = client.commandArgv(arguments);
             client.setSelectedDatabase(std::nullopt);
-            XXXLog(QStringLiteral("execCommandArray status %1 ").arg(logConsoleReply(reply)));
+            XXXLog(QStringLiteral("execCommandArray status %1 ").arg(logReplyTo(arguments, reply)));
             return derazReplyError(reply);
         },
         std::move(completion));
@@ -963,11 +949,19 @@ void DerazDatabase::execCommandArrays(const QVariantList &items, ErrorCompletion
         }
         body.append(argv);
     }
+    // The log shows EXEC's reply only if no command may answer a password.
+    const bool hideResults = std::any_of(body.cbegin(), body.cend(), [](const DerazArgv &argv) {
+        return DerazCommandLine::replyMayHoldPassword(argv.constFirst());
+    });
     perform(
-        [body](HiredisClient &client) -> std::optional<Bastwick::Error> {
+        [body, hideResults](HiredisClient &client) -> std::optional<Bastwick::Error> {
+            ExecReplyLog execLog(body.size());
+            if (hideResults)
+                execLog.hideResults();
             auto error = runCheckedTransaction(
                 client, body.size(), [&body](qsizetype i) { return body.at(i); },
-                DerazReplyCheck::Transaction, QStringLiteral("execCommandArrays"));
+                DerazReplyCheck::Transaction, QStringLiteral("execCommandArrays"), nullptr, nullptr,
+                &execLog);
             // The commands may have selected another database.
             client.setSelectedDatabase(std::nullopt);
             return error;
@@ -1042,7 +1036,7 @@ void DerazDatabase::execQuery(const QByteArray &text, ErrorCompletion completion
             }
             XXXLog(QStringLiteral("execQuery formatCmd query %1 status %2 ")
                        .arg(DerazCommandLine::logSummary(arguments),
-                            found ? QStringLiteral("%1 keys").arg(found->size()) : logReply(reply)));
+                            found ? logKeyList(*found) : logReply(reply)));
             return derazReplyError(reply);
         },
         std::move(completion));

@@ -1,6 +1,7 @@
 #include "kestrune/data/deraz/DerazTransactions.h"
 
 #include "kestrune/data/deraz/DerazDatabase.h"
+#include "kestrune/data/records/DerazCommandLine.h"
 
 #include <bastwick/platform/Log.h>
 
@@ -13,6 +14,14 @@ namespace {
 // Log lines show at most this many characters of a reply.
 constexpr qsizetype kLogLimit = 200;
 
+// Appends the text of bytes as a reply's description shows it, only as much of it as the
+// log limit leaves room for (and a character more, so that the cut shows).
+void appendLogBytes(QString &text, QByteArrayView bytes)
+{
+    const qsizetype room = qMax<qsizetype>(0, kLogLimit - text.size() + 1);
+    text += QString::fromUtf8(bytes.first(qMin(bytes.size(), room * 4))).left(room);
+}
+
 } // namespace
 
 namespace Kestrune {
@@ -20,6 +29,79 @@ namespace Kestrune {
 QString logReply(const DerazReply &reply)
 {
     return Bastwick::logText(reply.describe(kLogLimit));
+}
+
+QString logReplyTo(const DerazArgv &command, const DerazReply &reply)
+{
+    if (command.isEmpty() || !DerazCommandLine::replyMayHoldPassword(command.constFirst()))
+        return logReply(reply);
+    switch (reply.kind()) {
+    case DerazReply::Kind::String:
+        return QStringLiteral("(string of %1 bytes)").arg(reply.text().size());
+    case DerazReply::Kind::Array:
+        return QStringLiteral("(array of %1 elements)").arg(reply.size());
+    default:
+        return logReply(reply);
+    }
+}
+
+QString logKeyList(const DerazKeyList &keys)
+{
+    QString text = QStringLiteral("[");
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (text.size() > kLogLimit)
+            return Bastwick::logText(text);
+        if (i > 0)
+            text += QStringLiteral(", ");
+        appendLogBytes(text, keys.view(i));
+    }
+    return Bastwick::logText(text + QLatin1Char(']'));
+}
+
+void ExecReplyLog::element(qsizetype, const DerazReplyElement &element)
+{
+    if (m_cut || m_hidden)
+        return;
+    if (element.index > 0)
+        m_text += QStringLiteral(", ");
+    switch (element.kind) {
+    case DerazReply::Kind::Array:
+        m_text += QLatin1Char('[');
+        // Its elements follow; an empty array ends here.
+        if (element.integer > 0) {
+            m_open.append(element.integer);
+            m_cut = m_text.size() > kLogLimit;
+            return;
+        }
+        m_text += QLatin1Char(']');
+        break;
+    case DerazReply::Kind::Nil:
+        m_text += QStringLiteral("(nil)");
+        break;
+    case DerazReply::Kind::Integer:
+        m_text += QStringLiteral("(integer) %1").arg(element.integer);
+        break;
+    case DerazReply::Kind::Error:
+        m_text += QStringLiteral("(error) ");
+        appendLogBytes(m_text, element.text);
+        break;
+    default:
+        appendLogBytes(m_text, element.text);
+        break;
+    }
+    // The element may be the last of the arrays it is in.
+    while (!m_open.isEmpty() && --m_open.last() == 0) {
+        m_open.removeLast();
+        m_text += QLatin1Char(']');
+    }
+    m_cut = m_text.size() > kLogLimit;
+}
+
+QString ExecReplyLog::text(qsizetype results) const
+{
+    if (m_hidden)
+        return QStringLiteral("%1 results").arg(results);
+    return Bastwick::logText(m_cut ? m_text : m_text + QLatin1Char(']'));
 }
 
 // EXEC answered another number of results than commands were queued.
@@ -253,9 +335,12 @@ Bastwick::Error troubleError(const TransactionTrouble &trouble, const QString &s
 std::optional<Bastwick::Error> runCheckedBatch(qsizetype count, const BatchSender &send,
                                                DerazReplyCheck check, const QString &operation,
                                                TransactionTrouble *trouble, qint64 *integerSum,
-                                               bool *discarded)
+                                               bool *discarded, ExecReplyLog *execLog)
 {
     const qsizetype last = count + 1;
+    // EXEC's results are described only for a log line that is written.
+    if (!Bastwick::logCategory(KESTRUNE_LOG_CATEGORY).isEnabled(QtDebugMsg))
+        execLog = nullptr;
     std::optional<Bastwick::Error> outcome;
     QString status;
     QString ioError;
@@ -280,7 +365,7 @@ std::optional<Bastwick::Error> runCheckedBatch(qsizetype count, const BatchSende
                 }
                 return;
             }
-            status = QStringLiteral("%1 results").arg(exec.size());
+            status = execLog ? execLog->text(exec.size()) : QStringLiteral("%1 results").arg(exec.size());
             if (integerSum)
                 *integerSum = exec.integerSum();
             if (exec.size() != count) {
@@ -297,7 +382,7 @@ std::optional<Bastwick::Error> runCheckedBatch(qsizetype count, const BatchSende
                 }
             }
         },
-        &ioError, last);
+        &ioError, last, execLog);
     if (!read) {
         status = ioError;
         outcome = derazReplyError(DerazReply::noReply(ioError));
@@ -314,16 +399,18 @@ std::optional<Bastwick::Error> runCheckedBatch(qsizetype count, const BatchSende
 std::optional<Bastwick::Error> runCheckedTransaction(HiredisClient &client, qsizetype count,
                                                      const HiredisClient::CommandAt &commandAt,
                                                      DerazReplyCheck check, const QString &operation,
-                                                     qint64 *integerSum, bool *discarded)
+                                                     qint64 *integerSum, bool *discarded,
+                                                     ExecReplyLog *execLog)
 {
     const HiredisClient::CommandAt commands = inTransaction(count, commandAt);
     TransactionTrouble trouble;
     const auto error = runCheckedBatch(
         count,
-        [&](const HiredisClient::RawVisitor &visit, QString *ioError, qsizetype summarized) {
-            return client.pipelineRaw(count + 2, commands, visit, ioError, summarized);
+        [&](const HiredisClient::RawVisitor &visit, QString *ioError, qsizetype summarized,
+            DerazElementReader *elements) {
+            return client.pipelineRaw(count + 2, commands, visit, ioError, summarized, elements);
         },
-        check, operation, &trouble, integerSum, discarded);
+        check, operation, &trouble, integerSum, discarded, execLog);
     if (!error || trouble.command < 0)
         return error;
     const DerazArgv argv = commandAt(trouble.command);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kestrune/data/deraz/DerazRawReply.h"
 #include "kestrune/data/deraz/HiredisClient.h"
 #include "kestrune/data/records/DerazReply.h"
 
@@ -23,6 +24,47 @@ inline const QByteArray kExec = QByteArrayLiteral("EXEC");
 
 // A reply as log lines show it: its description, cut.
 QString logReply(const DerazReply &reply);
+// The reply to command as log lines show it: as logReply does, or only its shape ("(string
+// of 12 bytes)", "(array of 4 elements)") when the command's reply may hold a password.
+QString logReplyTo(const DerazArgv &command, const DerazReply &reply);
+// An array reply of key names as logReply shows it, made from the list.
+QString logKeyList(const DerazKeyList &keys);
+
+// Takes the elements of a transaction's EXEC reply, the reply at position count + 1 of the
+// batch [MULTI, count commands, EXEC], as they arrive.
+class ExecElementReader : public DerazElementReader
+{
+public:
+    explicit ExecElementReader(qsizetype count)
+        : m_exec(count + 1)
+    {
+    }
+    bool reads(qsizetype reply) const override { return reply == m_exec; }
+
+private:
+    const qsizetype m_exec;
+};
+
+// The log text of a transaction's EXEC reply, made from its results as they arrive (the
+// reply is read as a summary, so it is never built): the reply as logReply shows it, or
+// only how many results it holds once hideResults() was called (a command of the
+// transaction may answer a password).
+class ExecReplyLog : public ExecElementReader
+{
+public:
+    using ExecElementReader::ExecElementReader;
+    void element(qsizetype reply, const DerazReplyElement &element) override;
+    void hideResults() { m_hidden = true; }
+    // The text once the whole reply, of that many results, was read.
+    QString text(qsizetype results) const;
+
+private:
+    QString m_text = QStringLiteral("[");
+    // Elements still to come in each array opened inside the reply.
+    QList<qint64> m_open;
+    bool m_cut = false;
+    bool m_hidden = false;
+};
 
 // EXEC answered another number of results than commands were queued.
 Bastwick::Error resultCountError(qsizetype answered, qsizetype queued);
@@ -65,16 +107,12 @@ std::optional<Bastwick::Error> execError(const DerazReply &exec, qsizetype queue
 // Whether an error reply says the key holds another type than the command reads.
 bool isWrongType(const DerazRawReply &reply);
 
-// Takes the results of a transaction from its EXEC reply (the reply at position count + 1
-// of the batch [MULTI, count commands, EXEC]) as they arrive: no object is built for them.
-class ExecResults : public DerazElementReader
+// Takes the results of a transaction from its EXEC reply as they arrive: no object is
+// built for them.
+class ExecResults : public ExecElementReader
 {
 public:
-    explicit ExecResults(qsizetype count)
-        : m_exec(count + 1)
-    {
-    }
-    bool reads(qsizetype reply) const override { return reply == m_exec; }
+    using ExecElementReader::ExecElementReader;
     void element(qsizetype, const DerazReplyElement &element) override
     {
         if (element.depth == 1 && element.kind == DerazReply::Kind::Error) {
@@ -98,7 +136,6 @@ protected:
     virtual void take(const DerazReplyElement &element) = 0;
 
 private:
-    const qsizetype m_exec;
     std::optional<QString> m_firstError;
     std::optional<QString> m_firstOtherError;
 };
@@ -151,18 +188,22 @@ QString troubleText(const TransactionTrouble &trouble, const QString &subject, c
 Bastwick::Error troubleError(const TransactionTrouble &trouble, const QString &subject, const QString &noun);
 
 // Sends a batch of count + 2 commands, handing each reply to the visitor; false, with the
-// error, when it failed. The reply at the index given last is read as a summary.
-using BatchSender =
-    std::function<bool(const HiredisClient::RawVisitor &visit, QString *ioError, qsizetype summarized)>;
+// error, when it failed. The reply at the index given as summarized is read as a summary,
+// its elements handed to elements when one is given.
+using BatchSender = std::function<bool(const HiredisClient::RawVisitor &visit, QString *ioError,
+                                       qsizetype summarized, DerazElementReader *elements)>;
 // Runs [MULTI, count commands, EXEC] through send and judges EXEC's reply as a summary.
+// Its log line shows how many results EXEC answered, or, with execLog, EXEC's reply.
 std::optional<Bastwick::Error> runCheckedBatch(qsizetype count, const BatchSender &send,
                                                DerazReplyCheck check, const QString &operation,
                                                TransactionTrouble *trouble = nullptr,
-                                               qint64 *integerSum = nullptr, bool *discarded = nullptr);
+                                               qint64 *integerSum = nullptr, bool *discarded = nullptr,
+                                               ExecReplyLog *execLog = nullptr);
 // runCheckedBatch over the commands made by commandAt, naming a refused or failed command.
 std::optional<Bastwick::Error> runCheckedTransaction(HiredisClient &client, qsizetype count,
                                                      const HiredisClient::CommandAt &commandAt,
                                                      DerazReplyCheck check, const QString &operation,
-                                                     qint64 *integerSum = nullptr, bool *discarded = nullptr);
+                                                     qint64 *integerSum = nullptr, bool *discarded = nullptr,
+                                                     ExecReplyLog *execLog = nullptr);
 
 } // namespace Kestrune

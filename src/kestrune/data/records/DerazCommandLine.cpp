@@ -355,3 +355,8 @@ QString DerazCommandLine::logSummary(const QList<QByteArray> &arguments)
         .arg(rest)
         .arg(rest == 1 ? QString() : QStringLiteral("s"));
 }
+
+bool DerazCommandLine::replyMayHoldPassword(QByteArrayView name)
+{
+    return name.compare("CONFIG", Qt::CaseInsensitive) == 0 || name.compare("ACL", Qt::CaseInsensitive) == 0;
+}

@@ -84,4 +84,9 @@ void appendLine(QByteArray &out, std::initializer_list<QByteArrayView> arguments
 // it ("SET + 2 arguments"), never the arguments themselves (they may hold a password).
 QString logSummary(const QList<QByteArray> &arguments);
 
+// Whether the reply to a command of that name may hold a password, so a log line shows
+// only its shape: CONFIG (CONFIG GET requirepass, masterauth) and ACL (ACL GENPASS, and
+// the users' password hashes of ACL LIST and ACL GETUSER), in any letter case.
+bool replyMayHoldPassword(QByteArrayView name);
+
 } // namespace DerazCommandLine

@@ -522,7 +522,9 @@ TEST_F(ConsoleTest, AReplyOfManyLinesShowsItsFirstLinesAndTheCount)
     EXPECT_TRUE(text().endsWith(QStringLiteral("dbsize\n3000\n") + prompt())) << "the console still answers";
 }
 
-TEST_F(ConsoleTest, CommandsAndRepliesStayOutOfTheLog)
+// A typed line reaches the log as its first word and argument count; a reply is logged
+// (cut to 200 characters) unless it may hold a password, as CONFIG's may.
+TEST_F(ConsoleTest, TypedArgumentsAndConfigRepliesStayOutOfTheLog)
 {
     select(connect());
     ASSERT_TRUE(waitFor([&] { return text() == prompt(); }));
@@ -535,7 +537,8 @@ TEST_F(ConsoleTest, CommandsAndRepliesStayOutOfTheLog)
               QStringLiteral("maxmemory-policy\nnoeviction"));
 
     EXPECT_FALSE(log.lines().isEmpty()) << "the console's debug lines are expected on";
-    for (const char *secret : {"typed-secret-456", "reply-secret-123", "noeviction"})
+    EXPECT_TRUE(log.contains(QStringLiteral("execCommandArray status reply-secret-123 ")));
+    for (const char *secret : {"typed-secret-456", "noeviction"})
         EXPECT_FALSE(log.contains(QString::fromLatin1(secret))) << secret << " reached the log:\n"
                                                                 << qPrintable(log.lines().join('\n'));
 }
