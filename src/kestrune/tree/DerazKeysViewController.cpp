@@ -5,6 +5,7 @@
 #include <kestrune/Localized.h>
 #include <kestrune/data/deraz/DerazDatabase.h>
 #include <kestrune/data/deraz/DerazKeyUpdate.h>
+#include <kestrune/data/deraz/WriteOutcome.h>
 #include <kestrune/data/records/AppPreference.h>
 #include <kestrune/data/records/CellText.h>
 #include <kestrune/data/records/DBProfile.h>
@@ -556,11 +557,12 @@ void DerazKeysViewController::warn(const QString &key)
 void DerazKeysViewController::reportKeysRemoved(const std::optional<Bastwick::Error> &error,
                                                 const QString &nodeURL, const QByteArrayList &keys)
 {
-    if (error) {
+    // The error says what was removed and why the rest was not; the key lists hear of
+    // the removal only when something may have gone.
+    if (error)
         showWarningInfo(error->description);
-        return;
-    }
-    dbViewState()->dataStoreDerazKeyRemoved(nodeURL, keys);
+    if (Kestrune::mayHaveChanged(error))
+        dbViewState()->dataStoreDerazKeyRemoved(nodeURL, keys);
 }
 
 void DerazKeysViewController::removeKey()
