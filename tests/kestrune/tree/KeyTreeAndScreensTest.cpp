@@ -194,4 +194,23 @@ TEST_F(KeyTreeAndScreens, ARemovalOfQueryResultsTheServerRefusesIsToldAndChanges
     EXPECT_EQ(server().command({"DBSIZE"}), ":6\r\n");
 }
 
+// Choosing another database in the tree empties the query screen: its table, its pages
+// and the line under the query, which spoke of the database shown before.
+TEST_F(KeyTreeAndScreens, ChoosingAnotherDatabaseEmptiesTheQueryAndItsLog)
+{
+    server().command({"MSET", "k:1", "v", "k:2", "v", "k:3", "v", "k:4", "v"});
+    setIn(1, "k:other");
+    ASSERT_TRUE(connectTree());
+    choose(dbIndex(0));
+    ASSERT_TRUE(waitFor([] { return current() != nullptr; }));
+    ASSERT_TRUE(runQuery("k:*", 4));
+    EXPECT_EQ(label(query.get(), "pages"), "1/1");
+
+    choose(dbIndex(1));
+    EXPECT_TRUE(waitFor([&] {
+        return query->dataDelegate()->itemCount() == 0 && label(query.get(), "pages") == "0/0" &&
+               log().isEmpty();
+    })) << qPrintable(log());
+}
+
 } // namespace

@@ -209,6 +209,21 @@ void DerazKeysQueryViewController::showLog(const QString &text, const DerazDatab
     m_logDatabase = db && !text.isEmpty() ? std::optional(std::pair(db->connID(), db->name())) : std::nullopt;
 }
 
+void DerazKeysQueryViewController::shownDatabaseChanged()
+{
+    const auto db = currentDatabase();
+    // While the key tree reads the key lists again, the chosen database is not there for
+    // a moment: the log still speaks of it.
+    if (!db && !stateDelegate()->currentNodeURL().isEmpty())
+        return;
+    if (db && m_logDatabase == std::pair(db->connID(), db->name()))
+        return;
+    // The log spoke of another database, or of one that is gone.
+    m_removalNote.clear();
+    if (m_logTextView)
+        showLog(QString(), nullptr);
+}
+
 void DerazKeysQueryViewController::pageSizeInfoWillChange(qsizetype rows)
 {
     const QString found = QStringLiteral("%1  key founded!").arg(rows);

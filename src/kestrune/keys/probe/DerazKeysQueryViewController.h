@@ -64,6 +64,8 @@ protected:
                    std::function<void(const QList<DerazUnit> &)> success,
                    std::function<void(const Bastwick::Error &)> failure) override;
     void pageSizeInfoWillChange(qsizetype rows) override;
+    // Another database is shown: the result log is emptied with the table and the pages.
+    void shownDatabaseChanged() override;
     DerazKeysBrowseViewDataDelegate *makeDataDelegate() override;
     void removeSelectedKeys() override { removeSelectedKey(); }
 
