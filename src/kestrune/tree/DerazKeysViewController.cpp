@@ -503,11 +503,12 @@ void DerazKeysViewController::dbChangedNofifyIfNeeded(const QString &nodeURL)
     if (!db || db == m_database)
         return;
     m_database = db;
-    const auto state = dbViewState();
-    db->selectSelf([state, nodeURL](const std::optional<Bastwick::Error> &error) {
-        if (!error)
-            state->dataStoreDerazDBChanged(nodeURL);
-    });
+    // No SELECT of its own: every operation of a database selects it on its connection
+    // first, so the screens' first read of the chosen database selects it, and a failure
+    // (a server that does not answer, a refusal) is told once, by the screen that asked.
+    // A SELECT sent here would queue that read behind it: behind a server that does not
+    // answer, the read would wait out the reply time limit a second time.
+    dbViewState()->dataStoreDerazDBChanged(nodeURL);
 }
 
 // --- View state ---------------------------------------------------------------------------------

@@ -75,6 +75,8 @@ public:
     void doubleClickRow(const QModelIndex &index);
     void addNewKey();
     void updateKey(const QVariant &unit);
+    // Follows the selection: the database of the node, when it is another than the last
+    // one followed, becomes database() and its change is announced at once.
     void dbChangedNofifyIfNeeded(const QString &nodeURL);
     // Asks, then removes the selected keys, each from the database it was selected in.
     void removeKey();

@@ -3,7 +3,9 @@
 // where a server must stop answering at a chosen moment, a scripted one).
 
 #include <kestrune/Localized.h>
+#include <kestrune/data/deraz/DerazConnection.h>
 #include <kestrune/data/deraz/DerazDatabase.h>
+#include <kestrune/data/deraz/HiredisClient.h>
 #include <kestrune/data/records/AppPreference.h>
 #include <kestrune/data/state/DataStoreBO.h>
 #include <kestrune/data/state/SimpleDBStateManager.h>
@@ -14,12 +16,14 @@
 #include <kestrune/tree/DerazKeysViewController.h>
 #include <kestrune/tree/DerazKeysViewDataDelegate.h>
 
+#include <pavisade/forms/XXXSpinningProgressIndicator.h>
 #include <pavisade/toolbar/XXXButtonToolBar.h>
 
 #include "KeyTreeRows.h"
 #include "kestrune/ShellTestHelpers.h"
 #include "kestrune/data/StateTestHelpers.h"
 #include "kestrune/keys/probe/ProbeTestHelpers.h"
+#include "support/FakeDerazServer.h"
 #include "support/WaitFor.h"
 
 #include <QtGui/QTextCursor>
@@ -30,6 +34,9 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
 #include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
 
 namespace {
 
@@ -211,6 +218,101 @@ TEST_F(KeyTreeAndScreens, ChoosingAnotherDatabaseEmptiesTheQueryAndItsLog)
         return query->dataDelegate()->itemCount() == 0 && label(query.get(), "pages") == "0/0" &&
                log().isEmpty();
     })) << qPrintable(log());
+}
+
+// A server that stops answering just as a database is chosen, in the tree's two ways
+// (its node, or a key of it): the first read of the chosen database sends the one SELECT
+// and waits out the reply time limit once. One alert names the limit and the spinners
+// stop; nothing sends SELECT again behind the failed one and waits a second time.
+TEST_F(KeyTreeAndScreens, ChoosingADatabaseOfAServerThatStoppedAnsweringAlertsOnceAtTheLimit)
+{
+    // A server of sixteen databases, a key "k" in DB3, that answers SELECT until told not to.
+    struct Script
+    {
+        std::mutex lock;
+        std::map<int, QList<TestSupport::FakeDerazServer::Command>> queued; // open transactions
+        std::map<int, QByteArray> selected;
+        bool answering = true;
+        int unanswered = 0;
+    } script;
+    using Fake = TestSupport::FakeDerazServer;
+    Fake fake;
+    ASSERT_TRUE(fake.start([&script](const Fake::Command &command, int connection) -> Fake::Action {
+        std::lock_guard guard(script.lock);
+        const QByteArray name = command.value(0).toUpper();
+        if (name == "SELECT")
+            script.selected[connection] = command.value(1);
+        if (name == "MULTI") {
+            script.queued[connection] = {};
+            return {Fake::ok()};
+        }
+        if (script.queued.count(connection)) {
+            if (name != "EXEC") {
+                script.queued[connection].append(command);
+                return {Fake::status("QUEUED")};
+            }
+            QList<QByteArray> results;
+            for (const Fake::Command &c : script.queued[connection]) {
+                const QByteArray n = c.value(0).toUpper();
+                if (n == "KEYS")
+                    results.append(Fake::array(script.selected[connection] == "3"
+                                                   ? QList<QByteArray>{Fake::bulk("k")}
+                                                   : QList<QByteArray>{}));
+                else
+                    results.append(Fake::ok());
+            }
+            script.queued.erase(connection);
+            return {Fake::array(results)};
+        }
+        if (name == "SELECT" && !script.answering) {
+            ++script.unanswered;
+            return {{}, false, true};
+        }
+        return {Fake::ok()};
+    }));
+    ASSERT_TRUE(connectTree(fake.port()));
+    ASSERT_TRUE(waitFor([] { return current() != nullptr; }));
+    ASSERT_TRUE(settledAll());
+    {
+        const auto connection = current()->derazConnection();
+        connection->setReplyTimeLimitMs(1000);
+        connection->queue()->sync([&] { connection->deraz()->setReplyTimeLimitMs(1000); });
+    }
+    keys->derazKeysView()->expand(dbIndex(3));
+    ASSERT_TRUE(keyIndex(3, "k").isValid());
+
+    const struct
+    {
+        const char *way;
+        std::function<QModelIndex()> row;
+    } ways[] = {
+        {"a database node", [&] { return dbIndex(2); }},
+        {"a key node of another database", [&] { return keyIndex(3, "k"); }},
+    };
+    for (const auto &w : ways) {
+        SCOPED_TRACE(w.way);
+        {
+            std::lock_guard guard(script.lock);
+            script.answering = false;
+            script.unanswered = 0;
+        }
+        choose(w.row());
+        ASSERT_TRUE(waitFor([] { return !openAlerts().isEmpty(); }, 20000));
+        {
+            std::lock_guard guard(script.lock);
+            EXPECT_EQ(script.unanswered, 1) << "one SELECT waited for the server";
+        }
+        ASSERT_EQ(openAlerts().size(), 1);
+        EXPECT_TRUE(openAlerts().first()->informativeText().contains("time limit of 1 s"))
+            << qPrintable(openAlerts().first()->informativeText());
+        EXPECT_TRUE(browser->progressIndicator()->isHidden()) << "the browser's spinner stops";
+        EXPECT_TRUE(keys->progressIndicator()->isHidden()) << "the tree's spinner stays off";
+        closeAlerts();
+        // Nothing was waiting behind the failed SELECT.
+        ASSERT_TRUE(settledAll());
+        std::lock_guard guard(script.lock);
+        EXPECT_EQ(script.unanswered, 1);
+    }
 }
 
 } // namespace
