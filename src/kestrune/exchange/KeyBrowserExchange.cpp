@@ -5,6 +5,7 @@
 #include <kestrune/AppNotifications.h>
 
 #include <kestrune/data/deraz/DerazDatabase.h>
+#include <kestrune/data/deraz/WriteOutcome.h>
 #include <kestrune/data/model/DBExport.h>
 #include <kestrune/data/records/AppPreference.h>
 #include <kestrune/data/state/SimpleDBStateManager.h>
@@ -263,9 +264,12 @@ void KeyBrowserExchange::importDataFromFile(const QString &path)
                         tr("The import of %1 was cancelled: nothing of it was applied.").arg(name));
                 } else if (error) {
                     // A transaction is not rolled back: the alert names the failed line
-                    // and says whether the other commands were applied.
+                    // and says whether the other commands were applied. An EXEC that
+                    // outlived the reply time limit may have been applied all the same.
                     emit self->exportInfoChanged(error->code == DerazDatabase::kPartlyAppliedCode
                                                      ? tr("Import of %1 partly applied").arg(name)
+                                                 : Kestrune::isOutcomeUnknown(*error)
+                                                     ? tr("Import of %1 outcome unknown").arg(name)
                                                      : tr("Import of %1 failed").arg(name),
                                                  db);
                     emit self->errorRequested(error->description);
@@ -285,8 +289,10 @@ void KeyBrowserExchange::importDataFromFile(const QString &path)
                                                      .arg(name));
                 }
             }
-            // The key tree reads every key list again: worth it only when commands went out.
-            if (commands > 0 && !(error && error->code == DerazDatabase::kImportCancelledCode))
+            // The key tree reads every key list again: worth it only when the import may
+            // have changed the server (applied, partly applied, or of unknown outcome),
+            // not after a file refused or cancelled before anything of it was applied.
+            if (commands > 0 && Kestrune::mayHaveChanged(error))
                 Bastwick::NotificationCenter::defaultCenter().post(kDBImportDataNotify,
                                                                    QVariant::fromValue(db));
         },

@@ -69,9 +69,10 @@ public:
     void importBtnClicked();
     // With no current database, the "DataBaseSelectedNil" warning. A JSON-lines file is
     // refused (it carries no type or time to live). Otherwise the file's lines run as
-    // commands; errors are shown, and once commands were sent (the file held some and
-    // was neither refused before sending nor cancelled) "DBImportDataNotify" is posted
-    // with the database.
+    // commands; errors are shown, and when the import may have changed the server (it
+    // was applied, partly applied, or its outcome is unknown) "DBImportDataNotify" is
+    // posted with the database; a file refused or cancelled before anything of it was
+    // applied posts nothing.
     void importDataFromFile(const QString &path);
     // Whether an import runs (from its start until its outcome was told).
     bool isImporting() const { return bool(m_importCancel); }

@@ -5,6 +5,7 @@
 #include <kestrune/Localized.h>
 #include <kestrune/data/deraz/DerazDatabase.h>
 #include <kestrune/data/deraz/DerazKeyUpdate.h>
+#include <kestrune/data/deraz/WriteOutcome.h>
 #include <kestrune/data/records/AppPreference.h>
 #include <kestrune/data/records/CellText.h>
 #include <kestrune/data/records/DBProfile.h>
@@ -502,11 +503,12 @@ void DerazKeysViewController::dbChangedNofifyIfNeeded(const QString &nodeURL)
     if (!db || db == m_database)
         return;
     m_database = db;
-    const auto state = dbViewState();
-    db->selectSelf([state, nodeURL](const std::optional<Bastwick::Error> &error) {
-        if (!error)
-            state->dataStoreDerazDBChanged(nodeURL);
-    });
+    // No SELECT of its own: every operation of a database selects it on its connection
+    // first, so the screens' first read of the chosen database selects it, and a failure
+    // (a server that does not answer, a refusal) is told once, by the screen that asked.
+    // A SELECT sent here would queue that read behind it: behind a server that does not
+    // answer, the read would wait out the reply time limit a second time.
+    dbViewState()->dataStoreDerazDBChanged(nodeURL);
 }
 
 // --- View state ---------------------------------------------------------------------------------
@@ -556,11 +558,12 @@ void DerazKeysViewController::warn(const QString &key)
 void DerazKeysViewController::reportKeysRemoved(const std::optional<Bastwick::Error> &error,
                                                 const QString &nodeURL, const QByteArrayList &keys)
 {
-    if (error) {
+    // The error says what was removed and why the rest was not; the key lists hear of
+    // the removal only when something may have gone.
+    if (error)
         showWarningInfo(error->description);
-        return;
-    }
-    dbViewState()->dataStoreDerazKeyRemoved(nodeURL, keys);
+    if (Kestrune::mayHaveChanged(error))
+        dbViewState()->dataStoreDerazKeyRemoved(nodeURL, keys);
 }
 
 void DerazKeysViewController::removeKey()

@@ -75,6 +75,8 @@ public:
     void doubleClickRow(const QModelIndex &index);
     void addNewKey();
     void updateKey(const QVariant &unit);
+    // Follows the selection: the database of the node, when it is another than the last
+    // one followed, becomes database() and its change is announced at once.
     void dbChangedNofifyIfNeeded(const QString &nodeURL);
     // Asks, then removes the selected keys, each from the database it was selected in.
     void removeKey();
@@ -116,8 +118,8 @@ private:
     void registerNotifications();
     // A one-button warning on the parent window with the translated text of key.
     void warn(const QString &key);
-    // The completion of removals and sample data: a warning with the error, or the
-    // announcement (which rebuilds the tree).
+    // The completion of removals: a warning with the error, and the announcement (which
+    // rebuilds the tree) when something may have been removed.
     using ErrorCompletion = std::function<void(const std::optional<Bastwick::Error> &)>;
     ErrorCompletion removalCompletion(const QString &nodeURL, const QByteArrayList &keys);
     // The current database; without one, the "DataBaseSelectedNil" warning and null.

@@ -72,6 +72,26 @@ protected:
         return ended.wait(20000);
     }
 
+    // Imports the text while the server does not answer: the transaction goes out, and the
+    // import waits out a reply time limit of one second; the server then resumes and
+    // applies what it had received. True once the import has ended.
+    bool importWhilePaused(const QByteArray &text)
+    {
+        const auto connection = db->derazConnection();
+        const auto limit = [&](int ms) {
+            connection->queue()->sync([&] { connection->deraz()->setReplyTimeLimitMs(ms); });
+        };
+        // The database is selected first: the transaction itself is what waits.
+        if (DerazTest::await([&](auto done) { db->selectSelf(done); }))
+            return false;
+        limit(1000);
+        DerazTest::redis().pause();
+        const bool ended = importText(text);
+        DerazTest::redis().resume();
+        limit(DerazConnection::kReplyTimeLimitMs);
+        return ended;
+    }
+
     static QByteArray readFile(const QString &path)
     {
         QFile f(path);
@@ -226,16 +246,15 @@ TEST_F(KeyBrowserExchangeTest, ImportRunsCommandFilesAndRefusesJsonLines)
     EXPECT_EQ(raw.run({"GET", "a"}), "1");
     EXPECT_EQ(raw.run({"HGET", "h", "f"}), "v");
 
-    // A failing file: the error is shown, and the key tree is still told.
+    // A file the server refuses: the error is shown.
     {
         QFile f(commands);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("HSET onlykey\n");
     }
     exchange->importDataFromFile(commands);
-    ASSERT_TRUE(waitFor([&] { return notified == 2; }, 20000));
+    ASSERT_TRUE(waitFor([&] { return ended.size() == 2; }, 20000));
     EXPECT_EQ(errors.size(), 2);
-    EXPECT_EQ(ended.size(), 2);
 }
 
 TEST_F(KeyBrowserExchangeTest, ImportSaysHowItWentNamingTheFailedLine)
@@ -250,6 +269,7 @@ TEST_F(KeyBrowserExchangeTest, ImportSaysHowItWentNamingTheFailedLine)
         QStringList errorParts; // empty: no error
         QByteArray untouched;   // a key the failed file would have written
         QByteArray applied;     // a key the partly applied file wrote
+        bool paused = false;    // the server answers nothing until the import has ended
     } cases[] = {
         {"three commands", "SET i:a 1\n\nSET i:b 2\nRPUSH i:l x\n", "Imported 3 commands", {}, {}, {}},
         {"empty file", "", "holds no commands", {}, {}, {}},
@@ -280,11 +300,19 @@ TEST_F(KeyBrowserExchangeTest, ImportSaysHowItWentNamingTheFailedLine)
           "nothing was applied"},
          {},
          {}},
+        // The server got the transaction and applies it after the time limit ended the wait.
+        {"an EXEC that outlives the reply time limit",
+         "SET u:a 1\n",
+         "Import of import.txt outcome unknown",
+         {"time limit of 1 s", "outcome is unknown"},
+         {},
+         "u:a",
+         true},
     };
     for (const auto &c : cases) {
         errors.clear();
         info.clear();
-        ASSERT_TRUE(importText(c.text)) << c.name;
+        ASSERT_TRUE(c.paused ? importWhilePaused(c.text) : importText(c.text)) << c.name;
         ASSERT_FALSE(info.isEmpty()) << c.name;
         const QString said = info.last().at(0).toString();
         EXPECT_TRUE(said.contains(c.infoPart)) << c.name << ": " << qPrintable(said);
@@ -304,8 +332,10 @@ TEST_F(KeyBrowserExchangeTest, ImportSaysHowItWentNamingTheFailedLine)
         }
         if (!c.applied.isEmpty()) {
             Raw raw(DerazTest::redis().port());
-            EXPECT_EQ(raw.run({"EXISTS", c.applied}), "1")
-                << c.name << ": the lines that did not fail are applied";
+            EXPECT_TRUE(waitFor([&] {
+                return raw.run({"EXISTS", c.applied}) == "1";
+            })) << c.name
+                << ": the lines that did not fail are applied";
         }
     }
     Raw raw(DerazTest::redis().port());
@@ -333,10 +363,11 @@ TEST_F(KeyBrowserExchangeTest, TheImportCountsItsCommandsInWords)
     }
 }
 
-// The key tree reads the key lists of all sixteen databases again after an import:
-// only when the import sent commands. A file refused before anything went out, one
-// without commands and a cancelled import leave the key lists alone.
-TEST_F(KeyBrowserExchangeTest, OnlyAnImportThatSentCommandsReloadsTheKeyLists)
+// The key tree reads the key lists of all sixteen databases again after an import that
+// may have changed the server: one applied whole or in part, or one whose outcome is
+// unknown. A file refused (by the server while queuing, or before anything went out), one
+// without commands and a cancelled import changed nothing and leave the key lists alone.
+TEST_F(KeyBrowserExchangeTest, OnlyAnImportThatMayHaveChangedTheServerReloadsTheKeyLists)
 {
     Kestrune::registerAllClasses();
     // The key tree's connection is the shared registry's: closed again however the test ends.
@@ -360,36 +391,46 @@ TEST_F(KeyBrowserExchangeTest, OnlyAnImportThatSentCommandsReloadsTheKeyLists)
         const qsizetype at = stats.indexOf("cmdstat_keys:calls=");
         return at < 0 ? 0 : stats.mid(at + 19).split(',').first().toLongLong();
     };
-    const auto import = [&](const QByteArray &text) {
-        return importText(text) && TestSupport::waitForMainQueue();
+
+    enum class Run { Plain, Cancelled, Paused };
+    const struct
+    {
+        const char *name;
+        QByteArray text;
+        Run run;
+        bool reloads;
+        QByteArray written; // a key the import leaves on the server
+    } cases[] = {
+        {"applied", "SET a 1\n", Run::Plain, true, "a"},
+        {"refused by the server while queuing", "SET b 1\nHSET onlykey\n", Run::Plain, false, {}},
+        {"refused before anything is sent", "SET b 1\nSELECT 2\nSET c 1\n", Run::Plain, false, {}},
+        {"no commands", "\n  \n", Run::Plain, false, {}},
+        {"cancelled before anything is sent", "SET d 1\n", Run::Cancelled, false, {}},
+        {"partly applied", "SET p 1\nLPUSH p x\n", Run::Plain, true, "p"},
+        {"of unknown outcome", "SET u 1\n", Run::Paused, true, "u"},
     };
-
-    // One import that sends commands: the tree reads every key list once more.
-    qint64 before = keysRead();
-    ASSERT_TRUE(import("SET a 1\n"));
-    ASSERT_TRUE(waitFor([&] { return connects.size() == 2; }, 20000));
-    const qint64 perReload = keysRead() - before;
-    ASSERT_GE(perReload, 16);
-    EXPECT_EQ(notified, 1);
-
-    before = keysRead();
-    ASSERT_TRUE(import("SET b 1\nSELECT 2\nSET c 1\n")) << "a line refused before anything is sent";
-    ASSERT_TRUE(import("\n  \n")) << "no commands";
-    // Cancelled before it could send anything.
-    QObject::connect(exchange.get(), &KeyBrowserExchange::importStarted, &context,
-                     [&] { exchange->cancelImport(); });
-    ASSERT_TRUE(import("SET d 1\n"));
-    QObject::disconnect(exchange.get(), &KeyBrowserExchange::importStarted, &context, nullptr);
-    EXPECT_EQ(notified, 1);
-    // The next import that sends commands reloads once: nothing else was read meanwhile.
-    ASSERT_TRUE(import("SET e 1\n"));
-    ASSERT_TRUE(waitFor([&] { return connects.size() == 1 + notified; }, 20000));
-    ASSERT_TRUE(TestSupport::waitForMainQueue());
-    EXPECT_EQ(notified, 2);
-    EXPECT_EQ(keysRead() - before, perReload);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 readBefore = keysRead();
+        const int notifiedBefore = notified;
+        if (c.run == Run::Cancelled)
+            QObject::connect(exchange.get(), &KeyBrowserExchange::importStarted, &context,
+                             [&] { exchange->cancelImport(); });
+        ASSERT_TRUE(c.run == Run::Paused ? importWhilePaused(c.text) : importText(c.text));
+        QObject::disconnect(exchange.get(), &KeyBrowserExchange::importStarted, &context, nullptr);
+        ASSERT_TRUE(TestSupport::waitForMainQueue());
+        EXPECT_EQ(notified - notifiedBefore, c.reloads ? 1 : 0);
+        // A reload reads the key list of every database once more.
+        ASSERT_TRUE(waitFor([&] { return connects.size() == 1 + notified; }, 20000));
+        ASSERT_TRUE(TestSupport::waitForMainQueue());
+        EXPECT_EQ(keysRead() - readBefore, c.reloads ? 16 : 0);
+        Raw raw(DerazTest::redis().port());
+        if (!c.written.isEmpty())
+            EXPECT_TRUE(waitFor([&] { return raw.run({"EXISTS", c.written}) == "1"; }));
+    }
     Raw raw(DerazTest::redis().port());
-    EXPECT_EQ(raw.run({"EXISTS", "b"}), "0");
-    EXPECT_EQ(raw.run({"EXISTS", "d"}), "0");
+    for (const char *key : {"b", "c", "d"})
+        EXPECT_EQ(raw.run({"EXISTS", key}), "0") << key;
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <bastwick/ByteText.h>
 #include <bastwick/platform/NotificationCenter.h>
 
+#include "KeyTreeRows.h"
 #include "kestrune/ShellTestHelpers.h"
 #include "kestrune/data/StateTestHelpers.h"
 #include "support/AwkwardKeys.h"
@@ -68,17 +69,8 @@ protected:
 
     DerazKeysViewDataDelegate *model() { return keys.dataDelegate(); }
     Pavisade::OutlineView *tree() { return keys.derazKeysView(); }
-    QModelIndex dbIndex(int db) { return model()->index(db, 0, model()->index(0, 0)); }
-    QModelIndex keyIndex(int db, const QByteArray &key)
-    {
-        const QModelIndex parent = dbIndex(db);
-        for (int row = 0; row < model()->rowCount(parent); ++row) {
-            const QModelIndex index = model()->index(row, 0, parent);
-            if (DerazKeysViewDataDelegate::keyOfNode(model()->nodeForIndex(index)) == key)
-                return index;
-        }
-        return {};
-    }
+    QModelIndex dbIndex(int db) { return KeyTreeRows::databaseRow(model(), db); }
+    QModelIndex keyIndex(int db, const QByteArray &key) { return KeyTreeRows::keyRow(model(), db, key); }
     void connect()
     {
         keys.connectProfile(derazProfile());
@@ -325,6 +317,38 @@ TEST_F(KeyTreeController, RemovalRequestsActOnTheCurrentDatabase)
     EXPECT_EQ(sizeOf(2), 0);
     EXPECT_TRUE(existsIn(4, "kept"));
     EXPECT_TRUE(openAlerts().isEmpty());
+}
+
+// A removal the server received but did not answer within the reply time limit may have
+// happened: the alert says that its outcome is unknown, and the tree reads the keys again,
+// so that it shows what the server did.
+TEST_F(KeyTreeController, ARemovalOfUnknownOutcomeIsToldAndTheTreeReadsTheKeysAgain)
+{
+    setIn(2, "one");
+    setIn(2, "two");
+    connect();
+    select(dbIndex(2), QItemSelectionModel::ClearAndSelect);
+    ASSERT_TRUE(waitFor([&] { return keys.database() != nullptr; }, 5000));
+    const auto db = SimpleDBStateManager::sharedInstance().currentDatabase();
+    ASSERT_TRUE(db);
+    // The database is selected on the connection first: the removal itself is what waits,
+    // one second instead of one minute.
+    bool selected = false;
+    db->selectSelf([&](const std::optional<Bastwick::Error> &error) { selected = !error; });
+    ASSERT_TRUE(waitFor([&] { return selected; }));
+    const auto connection = db->derazConnection();
+    connection->queue()->sync([&] { connection->deraz()->setReplyTimeLimitMs(1000); });
+
+    server().pause();
+    post(kDerazRemoveKeyMsg, QStringLiteral("one"));
+    const bool told = waitFor([] { return !openAlerts().isEmpty(); }, 20000);
+    server().resume();
+    ASSERT_TRUE(told);
+    EXPECT_TRUE(openAlerts().first()->informativeText().contains("outcome is unknown"))
+        << qPrintable(openAlerts().first()->informativeText());
+    closeAlerts();
+    EXPECT_TRUE(showsCount(2, 1)) << "the tree read the keys again after the server went on";
+    EXPECT_FALSE(existsIn(2, "one"));
 }
 
 TEST_F(KeyTreeController, WithoutACurrentDatabaseKeyActionsWarnAndChangeNothing)

@@ -12,6 +12,7 @@
 #include "kestrune/data/deraz/DerazSortedSet.h"
 #include "kestrune/data/deraz/DerazString.h"
 #include "kestrune/data/deraz/DerazTransactions.h"
+#include "kestrune/data/deraz/WriteOutcome.h"
 #include "kestrune/data/records/DataResources.h"
 #include "kestrune/data/records/DerazCommandLine.h"
 #include "kestrune/data/records/DerazType.h"
@@ -1551,7 +1552,9 @@ void DerazDatabase::removeAllQueryKeyCounted(RemovalCompletion completion)
     removeKeyList(
         *found,
         [self, removed, completion](const std::optional<Bastwick::Error> &error) {
-            {
+            // A removal that changed nothing (refused, no connection) leaves the result
+            // as it was: its keys are all still there.
+            if (mayHaveChanged(error)) {
                 QMutexLocker lock(&self->m_queryLock);
                 self->m_queryKeys.reset();
                 self->m_queryPattern.clear();

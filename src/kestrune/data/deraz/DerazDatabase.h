@@ -216,7 +216,8 @@ public:
     void removeAllKey(ErrorCompletion completion);
     void removeAllQueryKey(ErrorCompletion completion);
     // removeAllQueryKey, answering also how many of the found keys the server removed
-    // (keys gone in the meantime are not counted).
+    // (keys gone in the meantime are not counted). The query result is forgotten unless
+    // the removal changed nothing (it was refused, or never reached the server).
     void removeAllQueryKeyCounted(RemovalCompletion completion);
     void removeKey(const QByteArray &key, ErrorCompletion completion);
 

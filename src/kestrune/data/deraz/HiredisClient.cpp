@@ -593,9 +593,15 @@ QString HiredisClient::timeLimitText(bool writeSent) const
             .arg(double(m_replyTimeLimitMs) / 1000.0);
     // The server may be slow rather than gone: what reached it may still be applied.
     if (writeSent)
-        text += QStringLiteral(" Changes had been sent: their outcome is unknown (the server may still "
-                               "apply them), so check the data.");
+        text += QLatin1Char(' ') + outcomeUnknownText();
     return text;
+}
+
+QString HiredisClient::outcomeUnknownText()
+{
+    return QStringLiteral(
+        "Changes had been sent: their outcome is unknown (the server may still apply them), "
+        "so check the data.");
 }
 
 void HiredisClient::readFailed(int savedErrno)

@@ -96,6 +96,10 @@ public:
     bool timesOut();
     // Releases the context.
     void close();
+    // The sentence that the error of an operation ended by the reply time limit carries
+    // when a command that may write had reached the server: that write may still be
+    // applied.
+    static QString outcomeUnknownText();
     // Shuts the socket down in both directions without releasing anything, so a read or
     // write blocked on another thread returns at once (and its operation fails). Safe
     // from any thread.

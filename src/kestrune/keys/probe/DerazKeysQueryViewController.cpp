@@ -3,6 +3,7 @@
 #include <kestrune/AppNotifications.h>
 #include <kestrune/Localized.h>
 #include <kestrune/data/deraz/DerazDatabase.h>
+#include <kestrune/data/deraz/WriteOutcome.h>
 #include <kestrune/data/records/CellText.h>
 #include <kestrune/data/state/SimpleDBViewState.h>
 #include <kestrune/keys/SpinnerReload.h>
@@ -13,6 +14,8 @@
 #include <bastwick/platform/NotificationCenter.h>
 
 #include <QtCore/QPointer>
+#include <QtCore/QtMath>
+#include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QPlainTextEdit>
@@ -25,6 +28,8 @@ namespace {
 constexpr int kMargin = 8;
 constexpr int kQueryHeight = 56;
 constexpr int kLogHeight = 26;
+// A long message (a server's refusal) wraps: the log grows to show up to this many lines.
+constexpr int kLogMaxLines = 3;
 constexpr int kButtonWidth = 72;
 
 } // namespace
@@ -71,6 +76,9 @@ void DerazKeysQueryViewController::loadInterface()
     m_logTextView->setReadOnly(true);
     m_logTextView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_logTextView->setFrameShape(QFrame::NoFrame);
+    // The table moves down for a message of more lines, and back up for a short one.
+    connect(m_logTextView->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
+            this, [this] { layoutTableArea(); });
 
     m_runButton = new QPushButton(tr("Run"), this);
     m_runButton->setObjectName(QStringLiteral("runButton"));
@@ -117,8 +125,12 @@ void DerazKeysQueryViewController::layoutTableArea()
     m_clearButton->setGeometry(w - kMargin - kButtonWidth, kMargin + kQueryHeight - buttonHeight,
                                kButtonWidth, buttonHeight);
     const int logTop = kMargin + kQueryHeight + 4;
-    m_logTextView->setGeometry(kMargin, logTop, qMax(0, w - 2 * kMargin), kLogHeight);
-    const int tableTop = logTop + kLogHeight + 4;
+    // The plain-text layout counts the document's size in lines, wrapped at the log's width.
+    const int lines = qBound(1, qCeil(m_logTextView->document()->size().height()), kLogMaxLines);
+    const int logHeight = qMax(kLogHeight, lines * m_logTextView->fontMetrics().lineSpacing() +
+                                               2 * qCeil(m_logTextView->document()->documentMargin()) + 2);
+    m_logTextView->setGeometry(kMargin, logTop, qMax(0, w - 2 * kMargin), logHeight);
+    const int tableTop = logTop + logHeight + 4;
     tableView()->setGeometry(0, tableTop, w, qMax(0, height() - bar - tableTop));
 }
 
@@ -167,17 +179,18 @@ void DerazKeysQueryViewController::runButtonClicked()
 void DerazKeysQueryViewController::runQuery(const QString &typed)
 {
     const QString text = typed.trimmed();
+    // A removal's note, and the database it speaks of, stay for the count to come.
     m_logTextView->setPlainText(QString());
     const auto db = currentDatabase();
     if (!db || text.isEmpty())
         return;
     m_query = text;
     QPointer<DerazKeysQueryViewController> self(this);
-    db->execQuery(Bastwick::bytesFromText(m_query), [self](const std::optional<Bastwick::Error> &error) {
+    db->execQuery(Bastwick::bytesFromText(m_query), [self, db](const std::optional<Bastwick::Error> &error) {
         if (!self)
             return;
         if (error) {
-            self->m_logTextView->setPlainText(error->description);
+            self->showLog(error->description, db.get());
             return;
         }
         self->updatePageSizeInfo();
@@ -190,13 +203,34 @@ void DerazKeysQueryViewController::clearButtonClicked()
     m_queryTextView->setPlainText(QString());
 }
 
+void DerazKeysQueryViewController::showLog(const QString &text, const DerazDatabase *db)
+{
+    m_logTextView->setPlainText(text);
+    m_logDatabase = db && !text.isEmpty() ? std::optional(std::pair(db->connID(), db->name())) : std::nullopt;
+}
+
+void DerazKeysQueryViewController::shownDatabaseChanged()
+{
+    const auto db = currentDatabase();
+    // While the key tree reads the key lists again, the chosen database is not there for
+    // a moment: the log still speaks of it.
+    if (!db && !stateDelegate()->currentNodeURL().isEmpty())
+        return;
+    if (db && m_logDatabase == std::pair(db->connID(), db->name()))
+        return;
+    // The log spoke of another database, or of one that is gone.
+    m_removalNote.clear();
+    if (m_logTextView)
+        showLog(QString(), nullptr);
+}
+
 void DerazKeysQueryViewController::pageSizeInfoWillChange(qsizetype rows)
 {
     const QString found = QStringLiteral("%1  key founded!").arg(rows);
     // The stored query runs again when the key tree reloads after a removal: the count of
     // the removal stays in front until the user runs a query.
-    m_logTextView->setPlainText(m_removalNote.isEmpty() ? found
-                                                        : m_removalNote + QStringLiteral("  ") + found);
+    showLog(m_removalNote.isEmpty() ? found : m_removalNote + QStringLiteral("  ") + found,
+            currentDatabase().get());
 }
 
 qsizetype DerazKeysQueryViewController::keyCount(const DerazDatabase &db) const
@@ -259,20 +293,31 @@ void DerazKeysQueryViewController::trashAllQueryKey()
         text,
         [self, db, found] {
             const QByteArrayList keys = db->queryKeys().value_or(DerazKeyList()).toList();
-            db->removeAllQueryKeyCounted(
-                [self, keys, found](qint64 removed, const std::optional<Bastwick::Error> &error) {
-                    if (!self)
-                        return;
-                    if (error) {
-                        // The keys may be partly gone: say why, keep the rows for a reload.
-                        self->m_logTextView->setPlainText(error->description);
-                    } else {
+            db->removeAllQueryKeyCounted([self, db, keys, found](
+                                             qint64 removed, const std::optional<Bastwick::Error> &error) {
+                if (!self)
+                    return;
+                // As the key tree's removals: the error says what was removed and why
+                // the rest was not.
+                if (error)
+                    self->showWarningInfo(error->description);
+                // The log and the rows are those of the database shown.
+                if (self->showsDatabase(db.get())) {
+                    if (!error || error->code == DerazDatabase::kPartlyAppliedCode) {
                         self->dataDelegate()->setData(XXXTableViewDataDelegate::RowList());
                         self->m_removalNote = L(QStringLiteral("QueryKeysRemoved")).arg(removed).arg(found);
-                        self->m_logTextView->setPlainText(self->m_removalNote);
+                        self->showLog(self->m_removalNote, db.get());
+                    } else {
+                        // Nothing was removed, or what happened is unknown: the rows
+                        // stay, and the reason stays in the log.
+                        self->showLog(error->description, db.get());
                     }
+                }
+                // The key lists hear only of a removal that may have happened: they
+                // read everything again, and the stored query runs again.
+                if (Kestrune::mayHaveChanged(error))
                     self->stateDelegate()->dataStoreDerazKeyRemoved(keys);
-                });
+            });
         },
         QStringLiteral("trashAllKey cancelled"));
 }

@@ -2,6 +2,9 @@
 
 #include <kestrune/keys/probe/DerazKeysPageViewController.h>
 
+#include <optional>
+#include <utility>
+
 class QPlainTextEdit;
 class QPushButton;
 
@@ -34,7 +37,8 @@ public:
     void clearButtonClicked();
     void removeSelectedKey();
     // Asks whether to remove the keys the last query found, naming their pattern and
-    // number; the log then says how many the server removed.
+    // number; the log then says how many the server removed. A removal that failed is
+    // told in an alert too, and only one that may have removed keys is announced.
     void trashAllQueryKey();
     // That question for the database's last query.
     static QString removeAllQueryKeyMessage(const DerazDatabase &db);
@@ -60,6 +64,8 @@ protected:
                    std::function<void(const QList<DerazUnit> &)> success,
                    std::function<void(const Bastwick::Error &)> failure) override;
     void pageSizeInfoWillChange(qsizetype rows) override;
+    // Another database is shown: the result log is emptied with the table and the pages.
+    void shownDatabaseChanged() override;
     DerazKeysBrowseViewDataDelegate *makeDataDelegate() override;
     void removeSelectedKeys() override { removeSelectedKey(); }
 
@@ -67,6 +73,8 @@ private:
     // Runs the trimmed text as the query (nothing for an empty text or without a current
     // database); the log is cleared first.
     void runQuery(const QString &text);
+    // The log's text, which speaks of db (nothing for no text).
+    void showLog(const QString &text, const DerazDatabase *db);
 
     QPlainTextEdit *m_queryTextView = nullptr;
     QPlainTextEdit *m_logTextView = nullptr;
@@ -75,4 +83,6 @@ private:
     QString m_query;
     // What the last removal of all results removed, until the user runs a query.
     QString m_removalNote;
+    // The database the log and the removal note speak of (its connection and name).
+    std::optional<std::pair<qint64, QString>> m_logDatabase;
 };

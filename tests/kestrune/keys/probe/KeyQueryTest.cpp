@@ -213,7 +213,8 @@ TEST_F(KeyQueryTest, RemoveAllDeletesTheResultsOnTheServer)
     ASSERT_TRUE(settled());
     EXPECT_EQ(screen->dataDelegate()->itemCount(), 0);
 
-    // The server refuses the deletion: the reason is in the log, the rows stay.
+    // The server refuses the deletion: an alert and the log say why, the rows stay, and
+    // no removal is announced.
     ASSERT_TRUE(run("kept:*"));
     ASSERT_TRUE(showsPage("1/1", 2));
     server().command({"ACL", "SETUSER", "default", "-del"});
@@ -224,9 +225,13 @@ TEST_F(KeyQueryTest, RemoveAllDeletesTheResultsOnTheServer)
     recorder->removed.clear();
     click(7);
     ASSERT_TRUE(answerAlert("Ok"));
-    ASSERT_TRUE(waitFor([&] { return !recorder->removed.isEmpty(); }, 10000));
-    EXPECT_FALSE(log().isEmpty());
-    EXPECT_NE(log(), "2  key founded!");
+    ASSERT_TRUE(waitFor([&] { return openAlerts().size() == 1; }, 10000));
+    EXPECT_TRUE(openAlerts().first()->informativeText().contains("nothing was applied"))
+        << qPrintable(openAlerts().first()->informativeText());
+    EXPECT_EQ(log(), openAlerts().first()->informativeText());
+    closeAlerts();
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(recorder->removed.isEmpty());
     EXPECT_EQ(screen->dataDelegate()->itemCount(), 2);
     EXPECT_EQ(server().command({"EXISTS", "kept:000", "kept:001"}), ":2\r\n");
     state()->removeDelegate(recorder);

@@ -2,9 +2,14 @@
 //   HOME=<scratch> xvfb-run -a -s '-screen 0 1280x800x24' kestrune_probe_shots <folder> <port>
 // with keys already on the server at 127.0.0.1:<port>. Connects as the application does,
 // selects DB0 in the key tree and writes probe-browse.png (the key browser's first page),
-// probe-query.png (the query "user:*" run, its second page), and, for the probe screens
-// behind a segmented control in a window of their own, probe-segmented-browse.png and
-// probe-segmented-console.png.
+// probe-query.png (the query "user:*" run, its second page), probe-query-refused.png (the
+// whole screen once the server refused "Remove all" of that query: its alert, the reason
+// under the query, the rows kept; the server's default user may read every key but
+// remove none meanwhile, and gets every key back right after), probe-query-refused-log.png
+// (the window once that alert is closed), probe-query-other-db.png
+// (DB1 chosen in the key tree: the query's table, pages and log emptied), and, for the
+// probe screens behind a segmented control in a window of their own,
+// probe-segmented-browse.png and probe-segmented-console.png.
 #include <kestrune/chrome/hud/HUDSegmentedCell.h>
 #include <kestrune/data/records/DBProfile.h>
 #include <kestrune/data/state/DataBaseBO.h>
@@ -23,11 +28,14 @@
 
 #include "../../AppShots.h"
 
+#include <hiredis/hiredis.h>
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
@@ -70,6 +78,43 @@ int main(int argc, char *argv[])
     }
     QTest::qWait(600);
     window.grab().save(folder.filePath(QStringLiteral("probe-query.png")));
+
+    const int port = QString::fromLocal8Bit(argv[2]).toInt();
+    const auto keysOfDefaultUser = [port](const char *command) {
+        redisContext *c = redisConnect("127.0.0.1", port);
+        if (c && !c->err)
+            freeReplyObject(redisCommand(c, command));
+        redisFree(c);
+    };
+    keysOfDefaultUser("ACL SETUSER default resetkeys %%R~*");
+    for (QAbstractButton *b : query->toolBarView()->findChildren<QAbstractButton *>()) {
+        if (b->property("tag").toLongLong() == 7)
+            b->click();
+    }
+    const auto openAlert = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
+                return box;
+        return static_cast<QMessageBox *>(nullptr);
+    };
+    if (QMessageBox *question = openAlert()) {
+        for (QAbstractButton *button : question->buttons())
+            if (question->buttonRole(button) == QMessageBox::AcceptRole)
+                button->click();
+    }
+    (void)QTest::qWaitFor([&] { return openAlert() != nullptr; }, 20000);
+    AppShots::shootScreen(folder, QStringLiteral("probe-query-refused.png"));
+    keysOfDefaultUser("ACL SETUSER default resetkeys ~*");
+    if (QMessageBox *alert = openAlert())
+        alert->done(0);
+    QTest::qWait(400);
+    window.grab().save(folder.filePath(QStringLiteral("probe-query-refused-log.png")));
+
+    auto *model = shell.keys->dataDelegate();
+    shell.select(model->index(1, 0, model->index(0, 0)));
+    (void)QTest::qWaitFor([&] { return query->dataDelegate()->itemCount() == 0; }, 10000);
+    QTest::qWait(600);
+    window.grab().save(folder.filePath(QStringLiteral("probe-query-other-db.png")));
 
     DerazDetailViewController *detail = root->derazDetailViewController();
     if (!detail) {
