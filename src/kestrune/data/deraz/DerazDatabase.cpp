@@ -13,6 +13,7 @@
 #include "kestrune/data/deraz/DerazString.h"
 #include "kestrune/data/deraz/DerazTransactions.h"
 #include "kestrune/data/deraz/WriteOutcome.h"
+#include "kestrune/data/records/CellText.h"
 #include "kestrune/data/records/DataResources.h"
 #include "kestrune/data/records/DerazCommandLine.h"
 #include "kestrune/data/records/DerazType.h"
@@ -24,6 +25,7 @@
 
 #include <QtCore/QMutexLocker>
 #include <QtCore/QRandomGenerator>
+#include <QtCore/QSet>
 
 #include <algorithm>
 #include <array>
@@ -1060,25 +1062,28 @@ void DerazDatabase::selectSelf(ErrorCompletion completion)
 
 // --- Writes -------------------------------------------------------------------------------
 
-void DerazDatabase::writeTransaction(QList<DerazArgv> body, const QString &operation,
-                                     ErrorCompletion completion)
-{
-    perform(
-        [body = std::move(body), operation](HiredisClient &client) -> std::optional<Bastwick::Error> {
-            return runCheckedTransaction(
-                client, body.size(), [&body](qsizetype i) { return body.at(i); },
-                DerazReplyCheck::Transaction, operation);
-        },
-        std::move(completion));
-}
-
 namespace {
 
-void appendExpiry(QList<DerazArgv> &body, const QByteArray &key, qint64 ttl)
+// The commands of a save, and the keys they write, each once, in the order first written.
+struct KeyWrites
 {
-    if (hasExpiry(ttl))
-        body.append({QByteArrayLiteral("EXPIRE"), key, QByteArray::number(ttl)});
-}
+    QList<DerazArgv> body;
+    QByteArrayList keys;
+
+    // A command whose second word is the key it writes.
+    void append(const DerazArgv &command)
+    {
+        body.append(command);
+        const QByteArray &key = command.at(1);
+        if (!m_seen.contains(key)) {
+            m_seen.insert(key);
+            keys.append(key);
+        }
+    }
+
+private:
+    QSet<QByteArray> m_seen;
+};
 
 // One record's write command, or nothing when the record has nothing to write.
 template <typename Record> using WriteCommand = std::function<std::optional<DerazArgv>(const Record &record)>;
@@ -1086,30 +1091,31 @@ template <typename Record> using WriteCommand = std::function<std::optional<Dera
 // The body of a batch of one type: per record its write command and, with an expiry,
 // EXPIRE. A record with nothing to write is skipped.
 template <typename Record>
-QList<DerazArgv> typedBody(const QList<Record> &records, qint64 ttl, const WriteCommand<Record> &write)
+KeyWrites typedBody(const QList<Record> &records, qint64 ttl, const WriteCommand<Record> &write)
 {
-    QList<DerazArgv> body;
+    KeyWrites writes;
     for (const Record &record : records) {
         const std::optional<DerazArgv> argv = write(record);
         if (!argv)
             continue;
-        body.append(*argv);
-        appendExpiry(body, record.key(), ttl);
+        writes.append(*argv);
+        if (hasExpiry(ttl))
+            writes.append({QByteArrayLiteral("EXPIRE"), record.key(), QByteArray::number(ttl)});
     }
-    return body;
+    return writes;
 }
 
 // "set" or "setex" per string row, each with its own time to live.
-QList<DerazArgv> stringBody(const QList<DerazKV> &records)
+KeyWrites stringBody(const QList<DerazKV> &records)
 {
-    QList<DerazArgv> body;
+    KeyWrites writes;
     for (const DerazKV &kv : records) {
         if (hasExpiry(kv.ttl()))
-            body.append({QByteArrayLiteral("setex"), kv.key(), QByteArray::number(kv.ttl()), kv.value()});
+            writes.append({QByteArrayLiteral("setex"), kv.key(), QByteArray::number(kv.ttl()), kv.value()});
         else
-            body.append({QByteArrayLiteral("set"), kv.key(), kv.value()});
+            writes.append({QByteArrayLiteral("set"), kv.key(), kv.value()});
     }
-    return body;
+    return writes;
 }
 
 WriteCommand<DerazHashKV> hmsetCommand()
@@ -1181,7 +1187,7 @@ QList<DerazListKV> elementRecordsOf(const QVariantList &records)
 
 // The body that writes the records of the type as the add road does, or nothing for a
 // type outside the five.
-std::optional<QList<DerazArgv>> addBody(const QVariantList &records, int type, qint64 ttl)
+std::optional<KeyWrites> addBody(const QVariantList &records, int type, qint64 ttl)
 {
     switch (type) {
     case DerazKeyTypeString:
@@ -1209,6 +1215,82 @@ Bastwick::Error keyChangedError(const QString &what)
     return derazError(DerazDatabase::kKeyChangedCode, what);
 }
 
+// A type the server named, as a refusal says it: "a string", "a sorted set".
+QString typeNoun(const QByteArray &type)
+{
+    switch (typeCodeOfView(type)) {
+    case DerazKeyTypeString:
+        return DerazDatabase::tr("a string");
+    case DerazKeyTypeHash:
+        return DerazDatabase::tr("a hash");
+    case DerazKeyTypeList:
+        return DerazDatabase::tr("a list");
+    case DerazKeyTypeSet:
+        return DerazDatabase::tr("a set");
+    case DerazKeyTypeZSet:
+        return DerazDatabase::tr("a sorted set");
+    default:
+        return DerazDatabase::tr("a value of type %1").arg(displayText(type));
+    }
+}
+
+// The refusal of a save that would write to a key holding another type.
+Bastwick::Error otherTypeRefusal(const QByteArray &key, const QByteArray &type)
+{
+    return derazError(
+        1,
+        DerazDatabase::tr("The key %1 holds %2; nothing was saved.").arg(displayText(key), typeNoun(type)));
+}
+
+// The first step of a save that must land whole: WATCH over the keys it writes and the
+// watched keys besides (so that any change from here on makes the server discard its
+// transaction), then the TYPE of each key it writes, which must be the save's type or
+// none, then reads (the key an update changes, read to be compared), whose answers go to
+// readAnswer by their index in reads. Answers the error of the answers, or the refusal of
+// the first key held by another type; then the keys are no longer watched.
+std::optional<Bastwick::Error> watchKeys(HiredisClient &client, const QByteArrayList &written, int type,
+                                         const QByteArrayList &watchedToo = {},
+                                         const QList<DerazArgv> &reads = {},
+                                         const HiredisClient::RawVisitor &readAnswer = {})
+{
+    DerazArgv watch{QByteArrayLiteral("WATCH")};
+    watch.append(written);
+    watch.append(watchedToo);
+    QList<DerazArgv> commands{watch};
+    for (const QByteArray &key : written)
+        commands.append({QByteArrayLiteral("TYPE"), key});
+    commands.append(reads);
+    const qsizetype firstRead = 1 + written.size();
+    std::optional<Bastwick::Error> failure;
+    std::optional<Bastwick::Error> refusal;
+    QString ioError;
+    const bool answered = client.pipelineRaw(
+        commands,
+        [&](qsizetype index, const DerazRawReply &reply) {
+            if (index == 0) {
+                if (!(reply.kind() == DerazReply::Kind::Status && reply.toText() == "OK"))
+                    failure = derazReplyError(reply.toReply());
+            } else if (index < firstRead) {
+                const std::optional<QByteArray> named = typeText(reply);
+                if (!named) {
+                    if (!failure)
+                        failure = derazError(
+                            1, QStringLiteral("unexpected reply to TYPE: %1").arg(logReply(reply.toReply())));
+                } else if (*named != "none" && typeCodeOfView(*named) != type && !refusal) {
+                    refusal = otherTypeRefusal(written.at(index - 1), *named);
+                }
+            } else if (readAnswer) {
+                readAnswer(index - firstRead, reply);
+            }
+        },
+        &ioError);
+    if (!answered)
+        return derazReplyError(DerazReply::noReply(ioError));
+    if (failure || refusal)
+        client.commandArgv({QByteArrayLiteral("UNWATCH")});
+    return failure ? failure : refusal;
+}
+
 // Runs [MULTI, commandAt(0 .. count-1), EXEC] after a WATCH made on the session that
 // watchedSession (the client's connect count) names. When the session is not that one any
 // more (a reconnect dropped the WATCH), nothing is sent. discarded is set when the server
@@ -1223,6 +1305,27 @@ std::optional<Bastwick::Error> runWatchedTransaction(HiredisClient &client, int 
                                             "change could be sent; nothing was written."));
     return runCheckedTransaction(client, count, commandAt, DerazReplyCheck::Transaction, operation, nullptr,
                                  discarded);
+}
+
+// Runs a save's commands in one transaction under a WATCH of the keys they write, once
+// none of those keys holds another type than type (watchKeys). A save that writes no key
+// sends MULTI and EXEC alone.
+std::optional<Bastwick::Error> writeWhole(HiredisClient &client, const QList<DerazArgv> &body,
+                                          const QByteArrayList &keys, int type, const QString &operation)
+{
+    const auto commandAt = [&body](qsizetype i) { return body.at(i); };
+    if (keys.isEmpty())
+        return runCheckedTransaction(client, body.size(), commandAt, DerazReplyCheck::Transaction, operation);
+    if (auto refused = watchKeys(client, keys, type))
+        return refused;
+    bool discarded = false;
+    auto error =
+        runWatchedTransaction(client, client.connectCount(), body.size(), commandAt, operation, &discarded);
+    if (!error && discarded)
+        return keyChangedError(
+            DerazDatabase::tr("A key of this save changed on the server while it was being "
+                              "saved; nothing was saved."));
+    return error;
 }
 
 } // namespace
@@ -1250,33 +1353,47 @@ void DerazDatabase::saveKVs(const QVariantList &records, int type, qint64 ttl, E
     }
 }
 
+void DerazDatabase::writeKeys(int type, QList<DerazArgv> body, QByteArrayList keys, const QString &operation,
+                              ErrorCompletion completion)
+{
+    perform([type, body = std::move(body), keys = std::move(keys),
+             operation](HiredisClient &client) { return writeWhole(client, body, keys, type, operation); },
+            std::move(completion));
+}
+
 void DerazDatabase::saveStringKVs(const QList<DerazKV> &records, ErrorCompletion completion)
 {
-    writeTransaction(stringBody(records), QStringLiteral("saveStringKVs"), std::move(completion));
+    KeyWrites writes = stringBody(records);
+    writeKeys(DerazKeyTypeString, std::move(writes.body), std::move(writes.keys),
+              QStringLiteral("saveStringKVs"), std::move(completion));
 }
 
 void DerazDatabase::saveHashKVs(const QList<DerazHashKV> &records, qint64 ttl, ErrorCompletion completion)
 {
-    writeTransaction(typedBody(records, ttl, hmsetCommand()), QStringLiteral("saveHashKVs"),
-                     std::move(completion));
+    KeyWrites writes = typedBody(records, ttl, hmsetCommand());
+    writeKeys(DerazKeyTypeHash, std::move(writes.body), std::move(writes.keys), QStringLiteral("saveHashKVs"),
+              std::move(completion));
 }
 
 void DerazDatabase::saveListKVs(const QList<DerazListKV> &records, qint64 ttl, ErrorCompletion completion)
 {
-    writeTransaction(typedBody(records, ttl, elementsCommand(QByteArrayLiteral("rpush"))),
-                     QStringLiteral("saveListKVs"), std::move(completion));
+    KeyWrites writes = typedBody(records, ttl, elementsCommand(QByteArrayLiteral("rpush")));
+    writeKeys(DerazKeyTypeList, std::move(writes.body), std::move(writes.keys), QStringLiteral("saveListKVs"),
+              std::move(completion));
 }
 
 void DerazDatabase::saveSetKVs(const QList<DerazListKV> &records, qint64 ttl, ErrorCompletion completion)
 {
-    writeTransaction(typedBody(records, ttl, elementsCommand(QByteArrayLiteral("sadd"))),
-                     QStringLiteral("saveSetKVs"), std::move(completion));
+    KeyWrites writes = typedBody(records, ttl, elementsCommand(QByteArrayLiteral("sadd")));
+    writeKeys(DerazKeyTypeSet, std::move(writes.body), std::move(writes.keys), QStringLiteral("saveSetKVs"),
+              std::move(completion));
 }
 
 void DerazDatabase::saveZSetKVs(const QList<DerazZSetKV> &records, qint64 ttl, ErrorCompletion completion)
 {
-    writeTransaction(typedBody(records, ttl, zaddCommand()), QStringLiteral("saveZSetKVs"),
-                     std::move(completion));
+    KeyWrites writes = typedBody(records, ttl, zaddCommand());
+    writeKeys(DerazKeyTypeZSet, std::move(writes.body), std::move(writes.keys), QStringLiteral("saveZSetKVs"),
+              std::move(completion));
 }
 
 void DerazDatabase::updateKVs(const DerazUnit &loaded, const QVariantList &records, qint64 ttl,
@@ -1297,7 +1414,7 @@ void DerazDatabase::updateKVs(const DerazUnit &loaded, const QVariantList &recor
         else
             others.append(record);
     }
-    const std::optional<QList<DerazArgv>> additions = addBody(others, type, ttl);
+    const std::optional<KeyWrites> additions = addBody(others, type, ttl);
     if (!additions) {
         complete({unknownTypeError(type), false, std::nullopt});
         return;
@@ -1315,26 +1432,27 @@ void DerazDatabase::updateKVs(const DerazUnit &loaded, const QVariantList &recor
         }
         body = DerazKeyUpdate(loaded, *edited, ttlChange, listDeleteMarker()).commands();
     }
-    if (body.isEmpty() && additions->isEmpty()) {
+    if (body.isEmpty() && additions->body.isEmpty()) {
         XXXLog(QStringLiteral("updateKVs: nothing changed, nothing sent"));
         complete({});
         return;
     }
-    const bool watched = !body.isEmpty();
-    body.append(*additions);
+    const bool compared = !body.isEmpty();
+    body.append(additions->body);
     auto self = std::static_pointer_cast<DerazDatabase>(shared_from_this());
     auto outcome = std::make_shared<KeyUpdateOutcome>();
     perform(
-        [self, loaded, body, watched, outcome](HiredisClient &client) -> std::optional<Bastwick::Error> {
+        [self, loaded, body, added = additions->keys, compared,
+         outcome](HiredisClient &client) -> std::optional<Bastwick::Error> {
             const auto sendBody = [&body](qsizetype i) { return body.at(i); };
-            if (!watched) {
-                auto error = runCheckedTransaction(client, body.size(), sendBody,
-                                                   DerazReplyCheck::Transaction, QStringLiteral("updateKVs"));
+            const QString operation = QStringLiteral("updateKVs");
+            if (!compared) {
+                auto error = writeWhole(client, body, added, loaded.type(), operation);
                 outcome->wrote = !error;
                 return error;
             }
             const QByteArray &key = loaded.key();
-            const auto readNow = [&]() -> std::optional<Bastwick::Error> {
+            const auto keyChanged = [&]() -> std::optional<Bastwick::Error> {
                 Bastwick::Error error;
                 outcome->current =
                     self->readUnit(client, key, &error, TypeChanged::LeavesRecordWithoutValues);
@@ -1343,53 +1461,43 @@ void DerazDatabase::updateKVs(const DerazUnit &loaded, const QVariantList &recor
                 return keyChangedError(QStringLiteral("The key changed on the server after it was read; "
                                                       "nothing was written."));
             };
-            // WATCH first: whatever changes the key from here on makes the server discard
-            // the transaction. Then the key as it is now, compared with what was loaded.
+            // WATCH first: whatever changes the key (or a key written beside it) from here
+            // on makes the server discard the transaction. Then the key as it is now,
+            // compared with what was loaded.
             std::optional<Bastwick::Error> failure;
             std::optional<DerazUnit> now;
             bool sameType = false;
-            QString ioError;
-            const bool answered = client.pipelineRaw(
-                {{QByteArrayLiteral("WATCH"), key},
-                 {QByteArrayLiteral("TYPE"), key},
-                 valueCommand(loaded.type(), key)},
-                [&](qsizetype index, const DerazRawReply &reply) {
-                    switch (index) {
-                    case 0:
-                        if (!(reply.kind() == DerazReply::Kind::Status && reply.toText() == "OK"))
-                            failure = derazReplyError(reply.toReply());
-                        return;
-                    case 1:
-                        sameType = typeCode(reply) == loaded.type();
-                        return;
-                    default:
-                        if (!sameType)
-                            return;
-                        if (reply.isError() && !isWrongType(reply)) {
-                            failure = derazError(1, QString::fromUtf8(reply.text()));
-                            return;
-                        }
-                        // A WRONGTYPE here (the type changed after TYPE) leaves no values.
-                        now.emplace();
-                        now->setKey(key);
-                        now->setType(loaded.type());
-                        now->setDescribesValues(false);
-                        updateUnit(*now, reply);
-                    }
-                },
-                &ioError);
-            if (!answered)
-                return derazReplyError(DerazReply::noReply(ioError));
+            const auto compareRead = [&](qsizetype index, const DerazRawReply &reply) {
+                if (index == 0) {
+                    sameType = typeCode(reply) == loaded.type();
+                    return;
+                }
+                if (!sameType)
+                    return;
+                if (reply.isError() && !isWrongType(reply)) {
+                    failure = derazError(1, QString::fromUtf8(reply.text()));
+                    return;
+                }
+                // A WRONGTYPE here (the type changed after TYPE) leaves no values.
+                now.emplace();
+                now->setKey(key);
+                now->setType(loaded.type());
+                now->setDescribesValues(false);
+                updateUnit(*now, reply);
+            };
+            if (auto refused = watchKeys(client, added, loaded.type(), {key},
+                                         {{QByteArrayLiteral("TYPE"), key}, valueCommand(loaded.type(), key)},
+                                         compareRead))
+                return refused;
             const int session = client.connectCount();
             if (failure || !now || !DerazKeyUpdate::sameContent(loaded, *now)) {
                 client.commandArgv({QByteArrayLiteral("UNWATCH")});
-                return failure ? failure : readNow();
+                return failure ? failure : keyChanged();
             }
             bool discarded = false;
-            auto error = runWatchedTransaction(client, session, body.size(), sendBody,
-                                               QStringLiteral("updateKVs"), &discarded);
+            auto error = runWatchedTransaction(client, session, body.size(), sendBody, operation, &discarded);
             if (!error && discarded)
-                return readNow();
+                return keyChanged();
             outcome->wrote = !error;
             return error;
         },

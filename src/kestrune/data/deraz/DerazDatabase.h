@@ -162,6 +162,13 @@ public:
     // records holds DerazKV (type 0), DerazHashKV (1), DerazListKV (2), DerazSetKV or
     // DerazListKV (3), DerazZSetKV (4). These writes only add: fields, elements and
     // members are set or appended, and the keys' other content stays.
+    //
+    // A save lands whole or not at all. The keys it writes are watched and their types
+    // read first: when one of them holds another type (a string row naming a hash, a hash
+    // named like another client's string), nothing is sent and the error (code 1) names
+    // the key and its type, so no write fails half-way and no expiry lands on a key the
+    // save did not write. When a watched key changes before the transaction runs, the server discards it:
+    // nothing is written and the error has the code kKeyChangedCode.
     void saveKVs(const QVariantList &records, int type, qint64 ttl, ErrorCompletion completion);
     void saveStringKVs(const QList<DerazKV> &records, ErrorCompletion completion);
     void saveHashKVs(const QList<DerazHashKV> &records, qint64 ttl, ErrorCompletion completion);
@@ -186,10 +193,12 @@ public:
     // (DerazKeyUpdate: one field, one element, one member; the time to live only when
     // edited; a string row's own time to live counts as edited when it differs from the
     // loaded one); any other record (a renamed key, a string row naming another key) is
-    // written as saveKVs writes it. All of it goes in one transaction, watched over a read
-    // of the loaded key: when the key no longer holds what was loaded (other content,
-    // another type, gone), or changes before the transaction runs, nothing at all is
-    // written and the outcome says so. When nothing differs, nothing is sent.
+    // written as saveKVs writes it, and refused as saveKVs refuses a key of another type,
+    // before anything is sent. All of it goes
+    // in one transaction, watched over a read of the loaded key: when the key no longer
+    // holds what was loaded (other content, another type, gone), or changes before the
+    // transaction runs, nothing at all is written and the outcome says so. When nothing
+    // differs, nothing is sent.
     void updateKVs(const DerazUnit &loaded, const QVariantList &records, qint64 ttl, bool ttlEdited,
                    KeyUpdateCompletion completion);
 
@@ -200,7 +209,7 @@ public:
     void removeHashKey(const QByteArray &key, const QByteArray &hKey, ErrorCompletion completion);
     void saveListKey(const QByteArray &key, const QByteArray &value, qint64 ttl, ErrorCompletion completion);
     // The code of the error of an operation that found the key changed since its caller
-    // read it, and wrote nothing.
+    // read it (or a save whose watched keys changed before it ran), and wrote nothing.
     static constexpr qint64 kKeyChangedCode = 3;
     // Removes the one element at index (negative: from the end), and only while it is
     // still element, the one the caller saw there: the element is read under WATCH and
@@ -267,7 +276,10 @@ private:
     // server removed, before the completion runs.
     void removeKeyList(const DerazKeyList &keys, ErrorCompletion completion,
                        std::shared_ptr<qint64> removed = nullptr);
-    void writeTransaction(QList<DerazArgv> body, const QString &operation, ErrorCompletion completion);
+    // Writes the keys of a save of the type in one transaction, whole or not at all (see
+    // saveKVs; keys are those the body writes).
+    void writeKeys(int type, QList<DerazArgv> body, QByteArrayList keys, const QString &operation,
+                   ErrorCompletion completion);
 
     qint64 m_number = 0;
     DerazKeyList m_keys;

@@ -834,7 +834,8 @@ TEST_F(KeySheetsTest, OkIsDisabledWhileSavingAndAFailedSaveKeepsTheSheetAsItWas)
     addRow(editor, {{"value", "m"}});
     okAndWait(panel);
     ASSERT_EQ(openAlerts().size(), 1);
-    EXPECT_TRUE(openAlerts().first()->informativeText().contains("WRONGTYPE"));
+    EXPECT_TRUE(openAlerts().first()->informativeText().contains("The key taken holds a string"))
+        << qPrintable(openAlerts().first()->informativeText());
     closeAlerts();
     EXPECT_TRUE(panel->isSheetRunning());
     EXPECT_TRUE(panel->loadingIndicator()->isHidden());
@@ -844,6 +845,45 @@ TEST_F(KeySheetsTest, OkIsDisabledWhileSavingAndAFailedSaveKeepsTheSheetAsItWas)
     okAndWait(panel);
     EXPECT_EQ(ended.last(), 1);
     EXPECT_EQ(arrayItems(raw({"SMEMBERS", "free"})), QByteArrayList{"m"});
+}
+
+// A save to a name that another client holds as another type is refused before anything
+// is sent: the other client's key keeps its value and gets no expiry, the sheet stays
+// open, and since nothing changed on the server the key lists are not read again. Add Key
+// with a hash named like a string, and the update sheet's list saved under that name.
+TEST_F(KeySheetsTest, ASaveToAKeyOfAnotherTypeWritesNothingAndReloadsNothing)
+{
+    raw({"SET", "keepme", "theirs"});
+    const auto expectRefused = [&](DerazKeyPanel *panel) {
+        okAndWait(panel);
+        ASSERT_EQ(openAlerts().size(), 1);
+        EXPECT_TRUE(openAlerts().first()->informativeText().contains(
+            "The key keepme holds a string; nothing was saved"))
+            << qPrintable(openAlerts().first()->informativeText());
+        closeAlerts();
+        EXPECT_TRUE(panel->isSheetRunning());
+        EXPECT_EQ(raw({"GET", "keepme"}), bulk("theirs"));
+        EXPECT_EQ(ttlOf("keepme"), -1);
+    };
+    auto *add = openAdd(1);
+    auto *editor = add->currentViewController();
+    editor->keyTextField()->setText("keepme");
+    editor->ttlTextField()->setText("300");
+    addRow(editor, {{"key", "f"}, {"value", "v"}});
+    expectRefused(add);
+    add->cancelButton()->click();
+
+    raw({"RPUSH", "L", "a", "b"});
+    auto *update = openUpdate("L");
+    editor = update->currentViewController();
+    editor->keyTextField()->setText("keepme");
+    editor->ttlTextField()->setText("60");
+    expectRefused(update);
+    EXPECT_EQ(arrayItems(raw({"LRANGE", "L", "0", "-1"})), (QByteArrayList{"a", "b"}));
+    EXPECT_EQ(ttlOf("L"), -1);
+
+    ASSERT_TRUE(StateTest::waitForDatabaseWork(*database, *states.dbViewState()));
+    EXPECT_TRUE(recorder.saved.isEmpty()) << "nothing reloads after a refusal";
 }
 
 TEST_F(KeySheetsTest, NothingToSaveEndsTheSheetButAKeyWithoutNameOrRowsIsRefused)
