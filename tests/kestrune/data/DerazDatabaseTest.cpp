@@ -1159,26 +1159,29 @@ TEST_F(DerazDatabaseTest, ImportSaysWhetherTheOtherCommandsWereApplied)
 }
 
 // A save whose later command fails when the transaction runs has still written what came
-// before it: the error names the command and says that the rest was applied.
+// before it: the error names the command and says that the rest was applied. (A real
+// server fails nothing a save sends once its keys' types and its time to live have been
+// checked, so a scripted one fails the expiry.)
 TEST_F(DerazDatabaseTest, ASaveThatPartlyAppliedSaysWhatWasApplied)
 {
-    auto db = connected.db(2);
+    ScriptedKeys server;
+    server.failWhenRun = {{"EXPIRE", "ERR invalid expire time in 'expire' command"},
+                          {"SETEX", "ERR invalid expire time in 'setex' command"}};
+    const Connected connection = connectTo(server.fake().host(), server.fake().port());
+    ASSERT_FALSE(connection.error) << qPrintable(describe(connection.error));
+    const auto db = connection.db(2);
     DerazHashKV hash;
     hash.setKey("h");
     hash.setPairs({kv("f", "v")});
-    // A time to live the server takes as a number but cannot turn into an expiry.
-    const qint64 tooLong = std::numeric_limits<qint64>::max();
-    auto error = await([&](auto d) { db->saveKVs({QVariant::fromValue(hash)}, 1, tooLong, d); });
+    auto error = await([&](auto d) { db->saveKVs({QVariant::fromValue(hash)}, 1, 100, d); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code, DerazDatabase::kPartlyAppliedCode);
     EXPECT_EQ(error->description.toStdString(), "Command 2 of 2 (EXPIRE) failed (ERR invalid expire time in "
                                                 "'expire' command); the other command was applied.");
-    EXPECT_EQ(on(2, {"HGET", "h", "f"}), DerazReply::string("v"));
-    EXPECT_EQ(on(2, {"TTL", "h"}), DerazReply::integer(-1));
 
     // Strings: each record its own command; the one that fails is named by its place.
     error = await([&](auto d) {
-        db->saveKVs({QVariant::fromValue(kv("s1", "a")), QVariant::fromValue(kv("s2", "b", tooLong)),
+        db->saveKVs({QVariant::fromValue(kv("s1", "a")), QVariant::fromValue(kv("s2", "b", 100)),
                      QVariant::fromValue(kv("s3", "c"))},
                     0, -1, d);
     });
@@ -1186,7 +1189,36 @@ TEST_F(DerazDatabaseTest, ASaveThatPartlyAppliedSaysWhatWasApplied)
     EXPECT_EQ(error->code, DerazDatabase::kPartlyAppliedCode);
     EXPECT_EQ(error->description.toStdString(), "Command 2 of 3 (SETEX) failed (ERR invalid expire time in "
                                                 "'setex' command); the other 2 commands were applied.");
-    EXPECT_EQ(on(2, {"EXISTS", "s1", "s2", "s3"}), DerazReply::integer(2));
+}
+
+// An update that was applied in part is told as such, not as a key that changed: the
+// error says what was applied and what failed, the outcome says that something was
+// written, and the key is read again as the server holds it now.
+TEST_F(DerazDatabaseTest, AnUpdateAppliedInPartSaysWhatAndReadsTheKeyAgain)
+{
+    using Fake = TestSupport::FakeDerazServer;
+    ScriptedKeys server;
+    server.types = {{"L", "list"}};
+    server.values = {{"L", Fake::array({Fake::bulk("a"), Fake::bulk("b"), Fake::bulk("c")})}};
+    const Connected connection = connectTo(server.fake().host(), server.fake().port());
+    ASSERT_FALSE(connection.error) << qPrintable(describe(connection.error));
+    const auto db = connection.db(0);
+    const std::optional<DerazUnit> loaded = fetchKey(db, "L");
+    ASSERT_TRUE(loaded);
+    server.failWhenRun = {{"EXPIRE", "ERR invalid expire time in 'expire' command"}};
+    server.valuesAfterWrite = {
+        {"L", Fake::array({Fake::bulk("a"), Fake::bulk("B"), Fake::bulk("c"), Fake::bulk("d")})}};
+    const auto outcome = update(db, *loaded, listRecord(*loaded, {"a", "B", "c", "d"}), 100);
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->code, DerazDatabase::kPartlyAppliedCode);
+    EXPECT_NE(outcome.error->code, DerazDatabase::kKeyChangedCode);
+    EXPECT_EQ(outcome.error->description.toStdString(),
+              "Command 3 of 3 (EXPIRE) failed (ERR invalid expire time in 'expire' command); the other 2 "
+              "commands were applied.");
+    EXPECT_TRUE(outcome.wrote);
+    EXPECT_TRUE(outcome.readAgain);
+    ASSERT_TRUE(outcome.current);
+    EXPECT_EQ(outcome.current->values(), (QByteArrayList{"a", "B", "c", "d"}));
 }
 
 // A save never writes to a key that holds another type, so no expiry lands on a key it
@@ -1295,6 +1327,74 @@ TEST_F(DerazDatabaseTest, ASaveWhoseKeyChangesBeforeItRunsWritesNothingAndSaysSo
     const qsizetype watch = names.indexOf("WATCH");
     ASSERT_GE(watch, 0);
     EXPECT_EQ(names.mid(watch), (QByteArrayList{"WATCH", "TYPE", "MULTI", "HMSET", "EXPIRE", "EXEC"}));
+}
+
+// The longest time to live a write sends is one every server takes: at the bound, the add
+// road and the update land whole and the key keeps it; past it (the server itself refuses
+// the ten thousand million million seconds), nothing is sent and the error
+// quotes the time to live.
+TEST_F(DerazDatabaseTest, ATimeToLiveBeyondWhatEveryServerTakesIsRefusedBeforeAnythingIsSent)
+{
+    auto db = connected.db(6);
+    const qint64 most = DerazDatabase::kMaxTimeToLive;
+    on(6, {"SET", "probe", "v"});
+    EXPECT_TRUE(on(6, {"EXPIRE", "probe", "10000000000000000"}).isError()) << "the server refuses it";
+    EXPECT_TRUE(
+        on(6, {"EXPIRE", "probe", QByteArray::number(std::numeric_limits<qint64>::max() / 1000)}).isError());
+
+    // The list a b c edited to a B c d.
+    const auto updateList = [&](qint64 ttl) {
+        const std::optional<DerazUnit> loaded = freshKey(db, {{"RPUSH", "L", "a", "b", "c"}}, "L");
+        EXPECT_TRUE(loaded);
+        writesSince(probe);
+        return loaded ? update(db, *loaded, listRecord(*loaded, {"a", "B", "c", "d"}), ttl)
+                      : DerazDatabase::KeyUpdateOutcome();
+    };
+    DerazHashKV hash;
+    hash.setKey("h");
+    hash.setPairs({kv("f", "v")});
+    using Add = std::function<std::optional<Bastwick::Error>(qint64 ttl)>;
+    const Add addHash = [&](qint64 ttl) {
+        on(6, {"FLUSHDB"});
+        writesSince(probe);
+        return await([&](auto d) { db->saveKVs({QVariant::fromValue(hash)}, 1, ttl, d); });
+    };
+    const Add addStrings = [&](qint64 ttl) {
+        on(6, {"FLUSHDB"});
+        writesSince(probe);
+        return await([&](auto d) {
+            db->saveKVs({QVariant::fromValue(kv("s1", "a")), QVariant::fromValue(kv("s2", "b", ttl))}, 0, -1,
+                        d);
+        });
+    };
+
+    auto outcome = updateList(most);
+    EXPECT_FALSE(outcome.error) << qPrintable(describe(outcome.error));
+    EXPECT_EQ(texts(on(6, {"LRANGE", "L", "0", "-1"})), (QByteArrayList{"a", "B", "c", "d"}));
+    EXPECT_GE(on(6, {"TTL", "L"}).integer(), most - 10);
+    EXPECT_FALSE(addHash(most));
+    EXPECT_GE(on(6, {"TTL", "h"}).integer(), most - 10);
+    EXPECT_FALSE(addStrings(most));
+    EXPECT_GE(on(6, {"TTL", "s2"}).integer(), most - 10);
+
+    for (const qint64 ttl : {most + 1, qint64(10000000000000000), std::numeric_limits<qint64>::max()}) {
+        SCOPED_TRACE(ttl);
+        const QString quoted = QString::number(ttl);
+        outcome = updateList(ttl);
+        ASSERT_TRUE(outcome.error);
+        EXPECT_TRUE(outcome.error->description.contains(quoted)) << qPrintable(outcome.error->description);
+        EXPECT_FALSE(outcome.wrote);
+        EXPECT_EQ(writesSince(probe), (QMap<QByteArray, int>())) << "nothing was sent";
+        EXPECT_EQ(texts(on(6, {"LRANGE", "L", "0", "-1"})), (QByteArrayList{"a", "b", "c"}));
+        EXPECT_EQ(on(6, {"TTL", "L"}), DerazReply::integer(-1));
+        for (const Add &add : {addHash, addStrings}) {
+            const auto error = add(ttl);
+            ASSERT_TRUE(error);
+            EXPECT_TRUE(error->description.contains(quoted)) << qPrintable(error->description);
+            EXPECT_EQ(writesSince(probe), (QMap<QByteArray, int>())) << "nothing was sent";
+            EXPECT_EQ(on(6, {"DBSIZE"}), DerazReply::integer(0));
+        }
+    }
 }
 
 // A server user without the right to a command: the server refuses it while queuing and

@@ -15,8 +15,11 @@ namespace DerazTest {
 // A server of a few keys whose answers the test writes: TYPE answers types (every
 // database holds the same keys), a value read answers values (raw protocol bytes), and
 // everything else is answered OK (an integer for the commands that count). Transactions
-// run as queued, but one that writes is discarded (EXEC answers nil, as after a watched
-// key changed) while discardWrites is set.
+// run as queued, with two departures a real server makes only when something goes wrong:
+// a command named in failWhenRun gets that error as its result when EXEC runs it (the
+// others are applied), and a transaction that writes is discarded (EXEC answers nil, as
+// after a watched key changed) while discardWrites is set. After a transaction that
+// writes has run, valuesAfterWrite replaces the values it names.
 //
 // Set the maps before the commands that read them are sent.
 class ScriptedKeys
@@ -32,6 +35,8 @@ public:
 
     QMap<QByteArray, QByteArray> types;
     QMap<QByteArray, QByteArray> values;
+    QMap<QByteArray, QByteArray> valuesAfterWrite;
+    QMap<QByteArray, QByteArray> failWhenRun; // command name (upper case) -> error text
     std::atomic_bool discardWrites = false;
 
     Fake &fake() { return m_fake; }
@@ -84,8 +89,12 @@ private:
             if (writes && discardWrites)
                 return QByteArray("*-1\r\n");
             QList<QByteArray> results;
-            for (const Fake::Command &q : queued)
-                results.append(answer(q));
+            for (const Fake::Command &q : queued) {
+                const auto failed = failWhenRun.constFind(q.first().toUpper());
+                results.append(failed != failWhenRun.cend() ? Fake::error(*failed) : answer(q));
+            }
+            if (writes)
+                values.insert(valuesAfterWrite);
             return Fake::array(results);
         }
         if (open != m_queued.end()) {

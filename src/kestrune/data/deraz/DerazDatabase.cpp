@@ -23,6 +23,7 @@
 #include <bastwick/platform/Log.h>
 #include <bastwick/platform/Text.h>
 
+#include <QtCore/QLocale>
 #include <QtCore/QMutexLocker>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QSet>
@@ -1210,6 +1211,33 @@ Bastwick::Error unknownTypeError(int type)
     return derazError(1, QStringLiteral("Unknown key type %1: nothing was saved.").arg(type));
 }
 
+// Why a save must not send the time to live, or nothing: one longer than every server
+// takes (a shorter or no expiry passes).
+std::optional<Bastwick::Error> ttlRefusal(qint64 ttl)
+{
+    if (ttl <= DerazDatabase::kMaxTimeToLive)
+        return std::nullopt;
+    return derazError(1,
+                      DerazDatabase::tr("The time to live %1 is longer than the server can keep (%2 seconds "
+                                        "at most); nothing was saved.")
+                          .arg(QString::number(ttl), QLocale().toString(DerazDatabase::kMaxTimeToLive)));
+}
+
+// The same for string rows, each with its own time to live.
+std::optional<Bastwick::Error> ttlRefusal(const QList<DerazKV> &rows)
+{
+    for (const DerazKV &row : rows)
+        if (auto refused = ttlRefusal(row.ttl()))
+            return refused;
+    return std::nullopt;
+}
+
+// The same for the records of the add road: each string row's own, or the batch's.
+std::optional<Bastwick::Error> ttlRefusal(const QVariantList &records, int type, qint64 ttl)
+{
+    return type == DerazKeyTypeString ? ttlRefusal(recordsOf<DerazKV>(records)) : ttlRefusal(ttl);
+}
+
 Bastwick::Error keyChangedError(const QString &what)
 {
     return derazError(DerazDatabase::kKeyChangedCode, what);
@@ -1353,9 +1381,13 @@ void DerazDatabase::saveKVs(const QVariantList &records, int type, qint64 ttl, E
     }
 }
 
-void DerazDatabase::writeKeys(int type, QList<DerazArgv> body, QByteArrayList keys, const QString &operation,
-                              ErrorCompletion completion)
+void DerazDatabase::writeKeys(int type, const std::optional<Bastwick::Error> &refused, QList<DerazArgv> body,
+                              QByteArrayList keys, const QString &operation, ErrorCompletion completion)
 {
+    if (refused) {
+        fail(*refused, std::move(completion));
+        return;
+    }
     perform([type, body = std::move(body), keys = std::move(keys),
              operation](HiredisClient &client) { return writeWhole(client, body, keys, type, operation); },
             std::move(completion));
@@ -1364,36 +1396,36 @@ void DerazDatabase::writeKeys(int type, QList<DerazArgv> body, QByteArrayList ke
 void DerazDatabase::saveStringKVs(const QList<DerazKV> &records, ErrorCompletion completion)
 {
     KeyWrites writes = stringBody(records);
-    writeKeys(DerazKeyTypeString, std::move(writes.body), std::move(writes.keys),
+    writeKeys(DerazKeyTypeString, ttlRefusal(records), std::move(writes.body), std::move(writes.keys),
               QStringLiteral("saveStringKVs"), std::move(completion));
 }
 
 void DerazDatabase::saveHashKVs(const QList<DerazHashKV> &records, qint64 ttl, ErrorCompletion completion)
 {
     KeyWrites writes = typedBody(records, ttl, hmsetCommand());
-    writeKeys(DerazKeyTypeHash, std::move(writes.body), std::move(writes.keys), QStringLiteral("saveHashKVs"),
-              std::move(completion));
+    writeKeys(DerazKeyTypeHash, ttlRefusal(ttl), std::move(writes.body), std::move(writes.keys),
+              QStringLiteral("saveHashKVs"), std::move(completion));
 }
 
 void DerazDatabase::saveListKVs(const QList<DerazListKV> &records, qint64 ttl, ErrorCompletion completion)
 {
     KeyWrites writes = typedBody(records, ttl, elementsCommand(QByteArrayLiteral("rpush")));
-    writeKeys(DerazKeyTypeList, std::move(writes.body), std::move(writes.keys), QStringLiteral("saveListKVs"),
-              std::move(completion));
+    writeKeys(DerazKeyTypeList, ttlRefusal(ttl), std::move(writes.body), std::move(writes.keys),
+              QStringLiteral("saveListKVs"), std::move(completion));
 }
 
 void DerazDatabase::saveSetKVs(const QList<DerazListKV> &records, qint64 ttl, ErrorCompletion completion)
 {
     KeyWrites writes = typedBody(records, ttl, elementsCommand(QByteArrayLiteral("sadd")));
-    writeKeys(DerazKeyTypeSet, std::move(writes.body), std::move(writes.keys), QStringLiteral("saveSetKVs"),
-              std::move(completion));
+    writeKeys(DerazKeyTypeSet, ttlRefusal(ttl), std::move(writes.body), std::move(writes.keys),
+              QStringLiteral("saveSetKVs"), std::move(completion));
 }
 
 void DerazDatabase::saveZSetKVs(const QList<DerazZSetKV> &records, qint64 ttl, ErrorCompletion completion)
 {
     KeyWrites writes = typedBody(records, ttl, zaddCommand());
-    writeKeys(DerazKeyTypeZSet, std::move(writes.body), std::move(writes.keys), QStringLiteral("saveZSetKVs"),
-              std::move(completion));
+    writeKeys(DerazKeyTypeZSet, ttlRefusal(ttl), std::move(writes.body), std::move(writes.keys),
+              QStringLiteral("saveZSetKVs"), std::move(completion));
 }
 
 void DerazDatabase::updateKVs(const DerazUnit &loaded, const QVariantList &records, qint64 ttl,
@@ -1419,6 +1451,9 @@ void DerazDatabase::updateKVs(const DerazUnit &loaded, const QVariantList &recor
         complete({unknownTypeError(type), false, std::nullopt});
         return;
     }
+    std::optional<Bastwick::Error> refused;
+    if (!additions->body.isEmpty())
+        refused = ttlRefusal(others, type, ttl);
     QList<DerazArgv> body;
     if (edited) {
         std::optional<qint64> ttlChange;
@@ -1430,7 +1465,13 @@ void DerazDatabase::updateKVs(const DerazUnit &loaded, const QVariantList &recor
         } else if (ttlEdited) {
             ttlChange = ttl;
         }
+        if (ttlChange && !refused)
+            refused = ttlRefusal(*ttlChange);
         body = DerazKeyUpdate(loaded, *edited, ttlChange, listDeleteMarker()).commands();
+    }
+    if (refused) {
+        complete({refused, false, std::nullopt});
+        return;
     }
     if (body.isEmpty() && additions->body.isEmpty()) {
         XXXLog(QStringLiteral("updateKVs: nothing changed, nothing sent"));
@@ -1446,18 +1487,28 @@ void DerazDatabase::updateKVs(const DerazUnit &loaded, const QVariantList &recor
          outcome](HiredisClient &client) -> std::optional<Bastwick::Error> {
             const auto sendBody = [&body](qsizetype i) { return body.at(i); };
             const QString operation = QStringLiteral("updateKVs");
+            const auto applied = [](const std::optional<Bastwick::Error> &error) {
+                return !error || error->code == kPartlyAppliedCode;
+            };
             if (!compared) {
                 auto error = writeWhole(client, body, added, loaded.type(), operation);
-                outcome->wrote = !error;
+                outcome->wrote = applied(error);
                 return error;
             }
             const QByteArray &key = loaded.key();
-            const auto keyChanged = [&]() -> std::optional<Bastwick::Error> {
+            // The key as the server holds it now, into the outcome; the error of the read.
+            const auto readNow = [&]() -> std::optional<Bastwick::Error> {
                 Bastwick::Error error;
                 outcome->current =
                     self->readUnit(client, key, &error, TypeChanged::LeavesRecordWithoutValues);
                 if (!error.domain.isEmpty())
                     return error;
+                outcome->readAgain = true;
+                return std::nullopt;
+            };
+            const auto keyChanged = [&]() -> std::optional<Bastwick::Error> {
+                if (auto failed = readNow())
+                    return failed;
                 return keyChangedError(QStringLiteral("The key changed on the server after it was read; "
                                                       "nothing was written."));
             };
@@ -1498,7 +1549,10 @@ void DerazDatabase::updateKVs(const DerazUnit &loaded, const QVariantList &recor
             auto error = runWatchedTransaction(client, session, body.size(), sendBody, operation, &discarded);
             if (!error && discarded)
                 return keyChanged();
-            outcome->wrote = !error;
+            outcome->wrote = applied(error);
+            // Some of it was applied: the key is read again, to be shown as it is now.
+            if (error && outcome->wrote)
+                readNow();
             return error;
         },
         [completion, outcome](const std::optional<Bastwick::Error> &error) {

@@ -239,7 +239,7 @@ void DerazKeyPanel::saveFinished(const std::optional<Bastwick::Error> &error, Sa
         showWarning(L(error->description));
         return;
     }
-    if (result == SaveResult::GivenUp)
+    if (result == SaveResult::GivenUp || result == SaveResult::PartlyWritten)
         return;
     XXXPanel::ok();
     if (result == SaveResult::NothingWritten)

@@ -92,9 +92,10 @@ protected:
 
     // How a save ended without an error: something was written (the sheet ends, the
     // records are announced and the editor is cleared), nothing needed writing (the sheet
-    // ends, nothing is announced), or the save was given up and the user told why (the
-    // sheet stays open).
-    enum class SaveResult { Written, NothingWritten, GivenUp };
+    // ends, nothing is announced), the save was given up and the user told why (the sheet
+    // stays open), or it was applied in part and the user told what (the sheet stays
+    // open).
+    enum class SaveResult { Written, NothingWritten, GivenUp, PartlyWritten };
     using SaveDone = std::function<void(const std::optional<Bastwick::Error> &error, SaveResult result)>;
     // Why OK's records must not be sent, or nothing; checked before anything is sent.
     virtual std::optional<QString> refusal(const QVariantList &kvs, int type) const;

@@ -15,6 +15,7 @@
 
 #include <bastwick/platform/DispatchQueue.h>
 
+#include "../../data/ScriptedKeys.h"
 #include "../../data/StateTestHelpers.h"
 #include "support/Alerts.h"
 #include "support/RedisServer.h"
@@ -884,6 +885,75 @@ TEST_F(KeySheetsTest, ASaveToAKeyOfAnotherTypeWritesNothingAndReloadsNothing)
 
     ASSERT_TRUE(StateTest::waitForDatabaseWork(*database, *states.dbViewState()));
     EXPECT_TRUE(recorder.saved.isEmpty()) << "nothing reloads after a refusal";
+}
+
+// The list a b c edited to a B c d with a time to live no server can take: nothing is
+// sent, the sheet stays open and says which time to live it refused, and nothing reloads.
+TEST_F(KeySheetsTest, AnUpdateWithATimeToLiveTheServerCannotTakeSavesNothing)
+{
+    raw({"RPUSH", "L", "a", "b", "c"});
+    auto *panel = openUpdate("L");
+    auto *editor = panel->currentViewController();
+    setCell(editor, 1, "value", "B");
+    addRow(editor, {{"value", "d"}});
+    editor->ttlTextField()->setText("10000000000000000");
+    const qint64 changes = serverChanges();
+    okAndWait(panel);
+    ASSERT_EQ(openAlerts().size(), 1);
+    EXPECT_TRUE(openAlerts().first()->informativeText().contains("10000000000000000"))
+        << qPrintable(openAlerts().first()->informativeText());
+    closeAlerts();
+    EXPECT_TRUE(panel->isSheetRunning());
+    EXPECT_EQ(serverChanges(), changes);
+    EXPECT_EQ(arrayItems(raw({"LRANGE", "L", "0", "-1"})), (QByteArrayList{"a", "b", "c"}));
+    EXPECT_EQ(ttlOf("L"), -1);
+    ASSERT_TRUE(StateTest::waitForDatabaseWork(*database, *states.dbViewState()));
+    EXPECT_TRUE(recorder.saved.isEmpty());
+}
+
+// A save the server applied only in part (a scripted server fails the expiry when the
+// transaction runs) is told as such, with what was applied and what failed, and the
+// update sheet shows the key as the server holds it afterwards.
+TEST_F(KeySheetsTest, ASaveAppliedInPartIsToldAsSuchAndShowsTheKey)
+{
+    using Fake = TestSupport::FakeDerazServer;
+    DerazTest::ScriptedKeys scripted;
+    scripted.types = {{"L", "list"}};
+    scripted.values = {{"L", Fake::array({Fake::bulk("a"), Fake::bulk("b"), Fake::bulk("c")})}};
+    DataStoreBO scriptedRegistry{&preferences.preference};
+    SimpleDBStateManager scriptedStates{&scriptedRegistry};
+    const auto store = scriptedRegistry.dbStoreWithDBProfile(
+        StateTest::derazProfile(scripted.fake().host(), scripted.fake().port()));
+    ASSERT_TRUE(store);
+    ASSERT_FALSE(StateTest::fetch(store));
+    const std::shared_ptr<DerazDatabase> scriptedDatabase = scriptedStates.currentDatabase();
+    ASSERT_TRUE(scriptedDatabase);
+    scripted.failWhenRun = {{"EXPIRE", "ERR invalid expire time in 'expire' command"}};
+
+    auto *update = make<DerazUpdatePanel>();
+    update->setStateManager(&scriptedStates);
+    const std::optional<DerazUnit> loaded = scriptedDatabase->derazUnitFromKey("L");
+    ASSERT_TRUE(loaded);
+    begin(update, QVariant::fromValue(*loaded));
+    auto *editor = update->currentViewController();
+    setCell(editor, 1, "value", "B");
+    addRow(editor, {{"value", "d"}});
+    editor->ttlTextField()->setText("100");
+    scripted.valuesAfterWrite = {
+        {"L", Fake::array({Fake::bulk("a"), Fake::bulk("B"), Fake::bulk("c"), Fake::bulk("d")})}};
+    okAndWait(update);
+    ASSERT_EQ(openAlerts().size(), 1);
+    QString told = openAlerts().first()->informativeText();
+    EXPECT_TRUE(told.contains("saved only in part")) << qPrintable(told);
+    EXPECT_TRUE(told.contains("Command 3 of 3 (EXPIRE) failed (ERR invalid expire time in 'expire' command); "
+                              "the other 2 commands were applied."))
+        << qPrintable(told);
+    closeAlerts();
+    EXPECT_TRUE(update->isSheetRunning());
+    EXPECT_TRUE(update->okButton()->isEnabled());
+    ASSERT_EQ(editor->dataDelegate()->itemCount(), 4);
+    EXPECT_EQ(cell(editor, 1, "value"), "B");
+    EXPECT_EQ(cell(editor, 3, "value"), "d");
 }
 
 TEST_F(KeySheetsTest, NothingToSaveEndsTheSheetButAKeyWithoutNameOrRowsIsRefused)
