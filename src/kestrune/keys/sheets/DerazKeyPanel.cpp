@@ -235,6 +235,12 @@ void DerazKeyPanel::saveFinished(const std::optional<Bastwick::Error> &error, Sa
 {
     hideActivityView();
     setSaving(false);
+    // Whatever reached the server is announced, so that the key lists are read again; a
+    // save that was refused or given up changed nothing there.
+    const bool partly =
+        result == SaveResult::PartlyWritten || (error && error->code == DerazDatabase::kPartlyAppliedCode);
+    if (partly)
+        stateDelegate()->dataStoreDerazKVChanged(kvs);
     if (error) {
         showWarning(L(error->description));
         return;

@@ -912,9 +912,10 @@ TEST_F(KeySheetsTest, AnUpdateWithATimeToLiveTheServerCannotTakeSavesNothing)
 }
 
 // A save the server applied only in part (a scripted server fails the expiry when the
-// transaction runs) is told as such, with what was applied and what failed, and the
-// update sheet shows the key as the server holds it afterwards.
-TEST_F(KeySheetsTest, ASaveAppliedInPartIsToldAsSuchAndShowsTheKey)
+// transaction runs) changed the server: it is told as such, with what was applied and
+// what failed, the update sheet shows the key as the server holds it afterwards, and the
+// key lists are read again, after the update sheet's save and the add sheet's alike.
+TEST_F(KeySheetsTest, ASaveAppliedInPartIsToldAsSuchShowsTheKeyAndReloads)
 {
     using Fake = TestSupport::FakeDerazServer;
     DerazTest::ScriptedKeys scripted;
@@ -928,6 +929,9 @@ TEST_F(KeySheetsTest, ASaveAppliedInPartIsToldAsSuchAndShowsTheKey)
     ASSERT_FALSE(StateTest::fetch(store));
     const std::shared_ptr<DerazDatabase> scriptedDatabase = scriptedStates.currentDatabase();
     ASSERT_TRUE(scriptedDatabase);
+    KVRecorder reloads;
+    scriptedStates.dbViewState()->addDelegate<SimpleDBStateDelegate>(&reloads, Bastwick::mainQueue());
+    scriptedStates.dbViewState()->deactivate();
     scripted.failWhenRun = {{"EXPIRE", "ERR invalid expire time in 'expire' command"}};
 
     auto *update = make<DerazUpdatePanel>();
@@ -954,6 +958,25 @@ TEST_F(KeySheetsTest, ASaveAppliedInPartIsToldAsSuchAndShowsTheKey)
     ASSERT_EQ(editor->dataDelegate()->itemCount(), 4);
     EXPECT_EQ(cell(editor, 1, "value"), "B");
     EXPECT_EQ(cell(editor, 3, "value"), "d");
+    EXPECT_TRUE(waitFor([&] { return reloads.saved.size() == 1; }));
+    update->cancelButton()->click();
+
+    auto *add = make<DerazAddKeyPanel>();
+    add->setStateManager(&scriptedStates);
+    begin(add);
+    add->keyTypeSegments()->button(1)->click();
+    editor = add->currentViewController();
+    editor->keyTextField()->setText("h");
+    editor->ttlTextField()->setText("100");
+    addRow(editor, {{"key", "f"}, {"value", "v"}});
+    okAndWait(add);
+    ASSERT_EQ(openAlerts().size(), 1);
+    told = openAlerts().first()->informativeText();
+    EXPECT_TRUE(told.contains("Command 2 of 2 (EXPIRE) failed")) << qPrintable(told);
+    closeAlerts();
+    EXPECT_TRUE(waitFor([&] { return reloads.saved.size() == 2; }));
+    ASSERT_TRUE(StateTest::waitForDatabaseWork(*database, *states.dbViewState()));
+    EXPECT_TRUE(recorder.saved.isEmpty()) << "the other connection's lists stay";
 }
 
 TEST_F(KeySheetsTest, NothingToSaveEndsTheSheetButAKeyWithoutNameOrRowsIsRefused)
