@@ -18,7 +18,8 @@ namespace DerazTest {
 // run as queued, with two departures a real server makes only when something goes wrong:
 // a command named in failWhenRun gets that error as its result when EXEC runs it (the
 // others are applied), and a transaction that writes is discarded (EXEC answers nil, as
-// after a watched key changed) while discardWrites is set. After a transaction that
+// after a watched key changed) while discardWrites is set, and never answered while
+// hangWrites is set (its outcome unknown to the client). After a transaction that
 // writes has run, valuesAfterWrite replaces the values it names.
 //
 // Set the maps before the commands that read them are sent.
@@ -29,8 +30,7 @@ public:
 
     ScriptedKeys()
     {
-        m_fake.start(
-            [this](const Fake::Command &c, int connection) { return Fake::Action{handle(c, connection)}; });
+        m_fake.start([this](const Fake::Command &c, int connection) { return handle(c, connection); });
     }
 
     QMap<QByteArray, QByteArray> types;
@@ -38,6 +38,7 @@ public:
     QMap<QByteArray, QByteArray> valuesAfterWrite;
     QMap<QByteArray, QByteArray> failWhenRun; // command name (upper case) -> error text
     std::atomic_bool discardWrites = false;
+    std::atomic_bool hangWrites = false;
 
     Fake &fake() { return m_fake; }
 
@@ -71,13 +72,13 @@ private:
         return Fake::ok();
     }
 
-    QByteArray handle(const Fake::Command &c, int connection)
+    Fake::Action handle(const Fake::Command &c, int connection)
     {
         std::lock_guard<std::mutex> guard(m_lock);
         const QByteArray name = c.first().toUpper();
         if (name == "MULTI") {
             m_queued[connection] = {};
-            return Fake::ok();
+            return {Fake::ok()};
         }
         const auto open = m_queued.find(connection);
         if (name == "EXEC" && open != m_queued.end()) {
@@ -86,8 +87,10 @@ private:
             bool writes = false;
             for (const Fake::Command &q : queued)
                 writes = writes || !reads(q.first().toUpper());
+            if (writes && hangWrites)
+                return {QByteArray(), false, true};
             if (writes && discardWrites)
-                return QByteArray("*-1\r\n");
+                return {QByteArray("*-1\r\n")};
             QList<QByteArray> results;
             for (const Fake::Command &q : queued) {
                 const auto failed = failWhenRun.constFind(q.first().toUpper());
@@ -95,13 +98,13 @@ private:
             }
             if (writes)
                 values.insert(valuesAfterWrite);
-            return Fake::array(results);
+            return {Fake::array(results)};
         }
         if (open != m_queued.end()) {
             open->second.append(c);
-            return Fake::status("QUEUED");
+            return {Fake::status("QUEUED")};
         }
-        return answer(c);
+        return {answer(c)};
     }
 
     Fake m_fake;

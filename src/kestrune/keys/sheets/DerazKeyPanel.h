@@ -36,9 +36,9 @@ QT_END_NAMESPACE
 // to the current database's save; the sheet stays open, with OK disabled and the spinner
 // turning, until the save completes: on success the sheet ends with OK, the saved records
 // are announced through the view state and the editor is cleared; on failure a warning
-// shows the error and the sheet stays open with everything as it was; a save that was
-// applied in part (DerazDatabase::kPartlyAppliedCode) is announced all the same, since
-// the server changed, and its warning says what was applied. Without a current
+// shows the error and the sheet stays open with everything as it was; a save that may
+// have changed the server all the same (applied in part, DerazDatabase::kPartlyAppliedCode,
+// or of unknown outcome) is announced, and its warning says so. Without a current
 // database the sheet warns "DataBaseSelectedNil" and stays open. A one-key record
 // without a key or without rows is refused with a warning instead of being written as
 // nothing. Cancel ends the sheet with 0; the editor keeps its content.

@@ -914,8 +914,9 @@ TEST_F(KeySheetsTest, AnUpdateWithATimeToLiveTheServerCannotTakeSavesNothing)
 // A save the server applied only in part (a scripted server fails the expiry when the
 // transaction runs) changed the server: it is told as such, with what was applied and
 // what failed, the update sheet shows the key as the server holds it afterwards, and the
-// key lists are read again, after the update sheet's save and the add sheet's alike.
-TEST_F(KeySheetsTest, ASaveAppliedInPartIsToldAsSuchShowsTheKeyAndReloads)
+// key lists are read again, after the update sheet's save and the add sheet's alike. So
+// are they after a save whose outcome is unknown (its EXEC never answered).
+TEST_F(KeySheetsTest, ASaveThatMayHaveChangedTheServerIsToldAsSuchAndReloads)
 {
     using Fake = TestSupport::FakeDerazServer;
     DerazTest::ScriptedKeys scripted;
@@ -975,6 +976,16 @@ TEST_F(KeySheetsTest, ASaveAppliedInPartIsToldAsSuchShowsTheKeyAndReloads)
     EXPECT_TRUE(told.contains("Command 2 of 2 (EXPIRE) failed")) << qPrintable(told);
     closeAlerts();
     EXPECT_TRUE(waitFor([&] { return reloads.saved.size() == 2; }));
+
+    const auto connection = scriptedDatabase->derazConnection();
+    connection->queue()->sync([&] { connection->deraz()->setReplyTimeLimitMs(1000); });
+    scripted.hangWrites = true;
+    okAndWait(add);
+    ASSERT_EQ(openAlerts().size(), 1);
+    told = openAlerts().first()->informativeText();
+    EXPECT_TRUE(told.contains("outcome is unknown")) << qPrintable(told);
+    closeAlerts();
+    EXPECT_TRUE(waitFor([&] { return reloads.saved.size() == 3; }));
     ASSERT_TRUE(StateTest::waitForDatabaseWork(*database, *states.dbViewState()));
     EXPECT_TRUE(recorder.saved.isEmpty()) << "the other connection's lists stay";
 }
