@@ -6,6 +6,7 @@
 #include "kestrune/data/deraz/DerazHash.h"
 #include "kestrune/data/deraz/DerazImport.h"
 #include "kestrune/data/deraz/DerazKeyUpdate.h"
+#include "kestrune/data/deraz/DerazKeyWrites.h"
 #include "kestrune/data/deraz/DerazList.h"
 #include "kestrune/data/deraz/DerazResultSet.h"
 #include "kestrune/data/deraz/DerazSet.h"
@@ -13,7 +14,6 @@
 #include "kestrune/data/deraz/DerazString.h"
 #include "kestrune/data/deraz/DerazTransactions.h"
 #include "kestrune/data/deraz/WriteOutcome.h"
-#include "kestrune/data/records/CellText.h"
 #include "kestrune/data/records/DataResources.h"
 #include "kestrune/data/records/DerazCommandLine.h"
 #include "kestrune/data/records/DerazType.h"
@@ -23,10 +23,8 @@
 #include <bastwick/platform/Log.h>
 #include <bastwick/platform/Text.h>
 
-#include <QtCore/QLocale>
 #include <QtCore/QMutexLocker>
 #include <QtCore/QRandomGenerator>
-#include <QtCore/QSet>
 
 #include <algorithm>
 #include <array>
@@ -385,12 +383,6 @@ struct TypesRead
     TypesAndTtls results;
     TransactionRead transaction;
 };
-
-// A time-to-live of 0 or below means no expiry.
-bool hasExpiry(qint64 ttl)
-{
-    return ttl > 0;
-}
 
 quint32 random32()
 {
@@ -1063,301 +1055,6 @@ void DerazDatabase::selectSelf(ErrorCompletion completion)
 
 // --- Writes -------------------------------------------------------------------------------
 
-namespace {
-
-// The commands of a save, and the keys they write, each once, in the order first written.
-struct KeyWrites
-{
-    QList<DerazArgv> body;
-    QByteArrayList keys;
-
-    // A command whose second word is the key it writes.
-    void append(const DerazArgv &command)
-    {
-        body.append(command);
-        const QByteArray &key = command.at(1);
-        if (!m_seen.contains(key)) {
-            m_seen.insert(key);
-            keys.append(key);
-        }
-    }
-
-private:
-    QSet<QByteArray> m_seen;
-};
-
-// One record's write command, or nothing when the record has nothing to write.
-template <typename Record> using WriteCommand = std::function<std::optional<DerazArgv>(const Record &record)>;
-
-// The body of a batch of one type: per record its write command and, with an expiry,
-// EXPIRE. A record with nothing to write is skipped.
-template <typename Record>
-KeyWrites typedBody(const QList<Record> &records, qint64 ttl, const WriteCommand<Record> &write)
-{
-    KeyWrites writes;
-    for (const Record &record : records) {
-        const std::optional<DerazArgv> argv = write(record);
-        if (!argv)
-            continue;
-        writes.append(*argv);
-        if (hasExpiry(ttl))
-            writes.append({QByteArrayLiteral("EXPIRE"), record.key(), QByteArray::number(ttl)});
-    }
-    return writes;
-}
-
-// "set" or "setex" per string row, each with its own time to live.
-KeyWrites stringBody(const QList<DerazKV> &records)
-{
-    KeyWrites writes;
-    for (const DerazKV &kv : records) {
-        if (hasExpiry(kv.ttl()))
-            writes.append({QByteArrayLiteral("setex"), kv.key(), QByteArray::number(kv.ttl()), kv.value()});
-        else
-            writes.append({QByteArrayLiteral("set"), kv.key(), kv.value()});
-    }
-    return writes;
-}
-
-WriteCommand<DerazHashKV> hmsetCommand()
-{
-    return [](const DerazHashKV &kv) -> std::optional<DerazArgv> {
-        if (kv.pairs().isEmpty() || kv.key().isNull())
-            return std::nullopt;
-        DerazArgv argv{QByteArrayLiteral("hmset"), kv.key()};
-        for (const DerazKV &pair : kv.pairs()) {
-            if (pair.key().isNull() || pair.value().isNull())
-                continue;
-            argv.append(pair.key());
-            argv.append(pair.value());
-        }
-        return argv;
-    };
-}
-
-// "rpush" or "sadd" with every element of the record.
-WriteCommand<DerazListKV> elementsCommand(const QByteArray &word)
-{
-    return [word](const DerazListKV &kv) -> std::optional<DerazArgv> {
-        if (kv.values().isEmpty() || kv.key().isNull())
-            return std::nullopt;
-        DerazArgv argv{word, kv.key()};
-        argv.append(kv.values());
-        return argv;
-    };
-}
-
-WriteCommand<DerazZSetKV> zaddCommand()
-{
-    return [](const DerazZSetKV &kv) -> std::optional<DerazArgv> {
-        if (kv.pairs().isEmpty() || kv.key().isNull())
-            return std::nullopt;
-        DerazArgv argv{QByteArrayLiteral("zadd"), kv.key()};
-        for (const DerazKV &pair : kv.pairs()) {
-            if (pair.value().isNull())
-                continue;
-            argv.append(DerazUnit::scoreText(pair.score()));
-            argv.append(pair.value());
-        }
-        return argv;
-    };
-}
-
-template <typename Record> QList<Record> recordsOf(const QVariantList &records)
-{
-    QList<Record> list;
-    list.reserve(records.size());
-    for (const QVariant &v : records)
-        list.append(v.value<Record>());
-    return list;
-}
-
-// List and set records (DerazListKV, or DerazSetKV for a set) as list records.
-QList<DerazListKV> elementRecordsOf(const QVariantList &records)
-{
-    QList<DerazListKV> list;
-    list.reserve(records.size());
-    for (const QVariant &v : records) {
-        DerazListKV record;
-        record.setKey(DerazKeyUpdate::keyOfRecord(v, DerazKeyTypeList));
-        record.setValues(DerazKeyUpdate::elementsOfRecord(v));
-        list.append(record);
-    }
-    return list;
-}
-
-// The body that writes the records of the type as the add road does, or nothing for a
-// type outside the five.
-std::optional<KeyWrites> addBody(const QVariantList &records, int type, qint64 ttl)
-{
-    switch (type) {
-    case DerazKeyTypeString:
-        return stringBody(recordsOf<DerazKV>(records));
-    case DerazKeyTypeHash:
-        return typedBody(recordsOf<DerazHashKV>(records), ttl, hmsetCommand());
-    case DerazKeyTypeList:
-        return typedBody(elementRecordsOf(records), ttl, elementsCommand(QByteArrayLiteral("rpush")));
-    case DerazKeyTypeSet:
-        return typedBody(elementRecordsOf(records), ttl, elementsCommand(QByteArrayLiteral("sadd")));
-    case DerazKeyTypeZSet:
-        return typedBody(recordsOf<DerazZSetKV>(records), ttl, zaddCommand());
-    default:
-        return std::nullopt;
-    }
-}
-
-Bastwick::Error unknownTypeError(int type)
-{
-    return derazError(1, QStringLiteral("Unknown key type %1: nothing was saved.").arg(type));
-}
-
-// Why a save must not send the time to live, or nothing: one longer than every server
-// takes (a shorter or no expiry passes).
-std::optional<Bastwick::Error> ttlRefusal(qint64 ttl)
-{
-    if (ttl <= DerazDatabase::kMaxTimeToLive)
-        return std::nullopt;
-    return derazError(1,
-                      DerazDatabase::tr("The time to live %1 is longer than the server can keep (%2 seconds "
-                                        "at most); nothing was saved.")
-                          .arg(QString::number(ttl), QLocale().toString(DerazDatabase::kMaxTimeToLive)));
-}
-
-// The same for string rows, each with its own time to live.
-std::optional<Bastwick::Error> ttlRefusal(const QList<DerazKV> &rows)
-{
-    for (const DerazKV &row : rows)
-        if (auto refused = ttlRefusal(row.ttl()))
-            return refused;
-    return std::nullopt;
-}
-
-// The same for the records of the add road: each string row's own, or the batch's.
-std::optional<Bastwick::Error> ttlRefusal(const QVariantList &records, int type, qint64 ttl)
-{
-    return type == DerazKeyTypeString ? ttlRefusal(recordsOf<DerazKV>(records)) : ttlRefusal(ttl);
-}
-
-Bastwick::Error keyChangedError(const QString &what)
-{
-    return derazError(DerazDatabase::kKeyChangedCode, what);
-}
-
-// A type the server named, as a refusal says it: "a string", "a sorted set".
-QString typeNoun(const QByteArray &type)
-{
-    switch (typeCodeOfView(type)) {
-    case DerazKeyTypeString:
-        return DerazDatabase::tr("a string");
-    case DerazKeyTypeHash:
-        return DerazDatabase::tr("a hash");
-    case DerazKeyTypeList:
-        return DerazDatabase::tr("a list");
-    case DerazKeyTypeSet:
-        return DerazDatabase::tr("a set");
-    case DerazKeyTypeZSet:
-        return DerazDatabase::tr("a sorted set");
-    default:
-        return DerazDatabase::tr("a value of type %1").arg(displayText(type));
-    }
-}
-
-// The refusal of a save that would write to a key holding another type.
-Bastwick::Error otherTypeRefusal(const QByteArray &key, const QByteArray &type)
-{
-    return derazError(
-        1,
-        DerazDatabase::tr("The key %1 holds %2; nothing was saved.").arg(displayText(key), typeNoun(type)));
-}
-
-// The first step of a save that must land whole: WATCH over the keys it writes and the
-// watched keys besides (so that any change from here on makes the server discard its
-// transaction), then the TYPE of each key it writes, which must be the save's type or
-// none, then reads (the key an update changes, read to be compared), whose answers go to
-// readAnswer by their index in reads. Answers the error of the answers, or the refusal of
-// the first key held by another type; then the keys are no longer watched.
-std::optional<Bastwick::Error> watchKeys(HiredisClient &client, const QByteArrayList &written, int type,
-                                         const QByteArrayList &watchedToo = {},
-                                         const QList<DerazArgv> &reads = {},
-                                         const HiredisClient::RawVisitor &readAnswer = {})
-{
-    DerazArgv watch{QByteArrayLiteral("WATCH")};
-    watch.append(written);
-    watch.append(watchedToo);
-    QList<DerazArgv> commands{watch};
-    for (const QByteArray &key : written)
-        commands.append({QByteArrayLiteral("TYPE"), key});
-    commands.append(reads);
-    const qsizetype firstRead = 1 + written.size();
-    std::optional<Bastwick::Error> failure;
-    std::optional<Bastwick::Error> refusal;
-    QString ioError;
-    const bool answered = client.pipelineRaw(
-        commands,
-        [&](qsizetype index, const DerazRawReply &reply) {
-            if (index == 0) {
-                if (!(reply.kind() == DerazReply::Kind::Status && reply.toText() == "OK"))
-                    failure = derazReplyError(reply.toReply());
-            } else if (index < firstRead) {
-                const std::optional<QByteArray> named = typeText(reply);
-                if (!named) {
-                    if (!failure)
-                        failure = derazError(
-                            1, QStringLiteral("unexpected reply to TYPE: %1").arg(logReply(reply.toReply())));
-                } else if (*named != "none" && typeCodeOfView(*named) != type && !refusal) {
-                    refusal = otherTypeRefusal(written.at(index - 1), *named);
-                }
-            } else if (readAnswer) {
-                readAnswer(index - firstRead, reply);
-            }
-        },
-        &ioError);
-    if (!answered)
-        return derazReplyError(DerazReply::noReply(ioError));
-    if (failure || refusal)
-        client.commandArgv({QByteArrayLiteral("UNWATCH")});
-    return failure ? failure : refusal;
-}
-
-// Runs [MULTI, commandAt(0 .. count-1), EXEC] after a WATCH made on the session that
-// watchedSession (the client's connect count) names. When the session is not that one any
-// more (a reconnect dropped the WATCH), nothing is sent. discarded is set when the server
-// discarded the transaction because a watched key changed after the WATCH.
-std::optional<Bastwick::Error> runWatchedTransaction(HiredisClient &client, int watchedSession,
-                                                     qsizetype count,
-                                                     const HiredisClient::CommandAt &commandAt,
-                                                     const QString &operation, bool *discarded)
-{
-    if (!client.connected() || client.connectCount() != watchedSession)
-        return derazError(1, QStringLiteral("The connection to the server was made again before the "
-                                            "change could be sent; nothing was written."));
-    return runCheckedTransaction(client, count, commandAt, DerazReplyCheck::Transaction, operation, nullptr,
-                                 discarded);
-}
-
-// Runs a save's commands in one transaction under a WATCH of the keys they write, once
-// none of those keys holds another type than type (watchKeys). A save that writes no key
-// sends MULTI and EXEC alone.
-std::optional<Bastwick::Error> writeWhole(HiredisClient &client, const QList<DerazArgv> &body,
-                                          const QByteArrayList &keys, int type, const QString &operation)
-{
-    const auto commandAt = [&body](qsizetype i) { return body.at(i); };
-    if (keys.isEmpty())
-        return runCheckedTransaction(client, body.size(), commandAt, DerazReplyCheck::Transaction, operation);
-    if (auto refused = watchKeys(client, keys, type))
-        return refused;
-    bool discarded = false;
-    auto error =
-        runWatchedTransaction(client, client.connectCount(), body.size(), commandAt, operation, &discarded);
-    if (!error && discarded)
-        return keyChangedError(
-            DerazDatabase::tr("A key of this save changed on the server while it was being "
-                              "saved; nothing was saved."));
-    return error;
-}
-
-} // namespace
-
 void DerazDatabase::saveKVs(const QVariantList &records, int type, qint64 ttl, ErrorCompletion completion)
 {
     switch (type) {
@@ -1395,35 +1092,35 @@ void DerazDatabase::writeKeys(int type, const std::optional<Bastwick::Error> &re
 
 void DerazDatabase::saveStringKVs(const QList<DerazKV> &records, ErrorCompletion completion)
 {
-    KeyWrites writes = stringBody(records);
+    KeyWrites writes = stringWrites(records);
     writeKeys(DerazKeyTypeString, ttlRefusal(records), std::move(writes.body), std::move(writes.keys),
               QStringLiteral("saveStringKVs"), std::move(completion));
 }
 
 void DerazDatabase::saveHashKVs(const QList<DerazHashKV> &records, qint64 ttl, ErrorCompletion completion)
 {
-    KeyWrites writes = typedBody(records, ttl, hmsetCommand());
+    KeyWrites writes = hashWrites(records, ttl);
     writeKeys(DerazKeyTypeHash, ttlRefusal(ttl), std::move(writes.body), std::move(writes.keys),
               QStringLiteral("saveHashKVs"), std::move(completion));
 }
 
 void DerazDatabase::saveListKVs(const QList<DerazListKV> &records, qint64 ttl, ErrorCompletion completion)
 {
-    KeyWrites writes = typedBody(records, ttl, elementsCommand(QByteArrayLiteral("rpush")));
+    KeyWrites writes = elementWrites(records, ttl, QByteArrayLiteral("rpush"));
     writeKeys(DerazKeyTypeList, ttlRefusal(ttl), std::move(writes.body), std::move(writes.keys),
               QStringLiteral("saveListKVs"), std::move(completion));
 }
 
 void DerazDatabase::saveSetKVs(const QList<DerazListKV> &records, qint64 ttl, ErrorCompletion completion)
 {
-    KeyWrites writes = typedBody(records, ttl, elementsCommand(QByteArrayLiteral("sadd")));
+    KeyWrites writes = elementWrites(records, ttl, QByteArrayLiteral("sadd"));
     writeKeys(DerazKeyTypeSet, ttlRefusal(ttl), std::move(writes.body), std::move(writes.keys),
               QStringLiteral("saveSetKVs"), std::move(completion));
 }
 
 void DerazDatabase::saveZSetKVs(const QList<DerazZSetKV> &records, qint64 ttl, ErrorCompletion completion)
 {
-    KeyWrites writes = typedBody(records, ttl, zaddCommand());
+    KeyWrites writes = zsetWrites(records, ttl);
     writeKeys(DerazKeyTypeZSet, ttlRefusal(ttl), std::move(writes.body), std::move(writes.keys),
               QStringLiteral("saveZSetKVs"), std::move(completion));
 }
@@ -1446,7 +1143,7 @@ void DerazDatabase::updateKVs(const DerazUnit &loaded, const QVariantList &recor
         else
             others.append(record);
     }
-    const std::optional<KeyWrites> additions = addBody(others, type, ttl);
+    const std::optional<KeyWrites> additions = addWrites(others, type, ttl);
     if (!additions) {
         complete({unknownTypeError(type), false, std::nullopt});
         return;
