@@ -1125,140 +1125,141 @@ void DerazDatabase::saveZSetKVs(const QList<DerazZSetKV> &records, qint64 ttl, E
               QStringLiteral("saveZSetKVs"), std::move(completion));
 }
 
+namespace {
+
+const QString kUpdateOperation = QStringLiteral("updateKVs");
+
+// Whether a transaction that ended with the error wrote something: it succeeded, or
+// some of its commands were applied.
+bool applied(const std::optional<Bastwick::Error> &error)
+{
+    return !error || error->code == DerazDatabase::kPartlyAppliedCode;
+}
+
+} // namespace
+
 void DerazDatabase::updateKVs(const DerazUnit &loaded, const QVariantList &records, qint64 ttl,
                               bool ttlEdited, KeyUpdateCompletion completion)
 {
-    const auto complete = [completion](KeyUpdateOutcome outcome) {
-        if (completion)
-            Bastwick::mainQueue()->async([completion, outcome] { completion(outcome); });
-    };
-    const int type = loaded.type();
-    // Every record naming the loaded key is the loaded key (the last one decides, as the
-    // server would); the others are keys of their own, written as the add road writes.
-    std::optional<QVariant> edited;
-    QVariantList others;
-    for (const QVariant &record : records) {
-        if (DerazKeyUpdate::keyOfRecord(record, type) == loaded.key())
-            edited = record;
-        else
-            others.append(record);
-    }
-    const std::optional<KeyWrites> additions = addWrites(others, type, ttl);
-    if (!additions) {
-        complete({unknownTypeError(type), false, std::nullopt});
+    const DerazKeyUpdateRecords split = DerazKeyUpdate::splitRecords(loaded, records);
+    const DerazKeyUpdatePlan plan = DerazKeyUpdate::plan(loaded, split, ttl, ttlEdited, listDeleteMarker());
+    if (plan.sendsNothing()) {
+        reportUnsentUpdate(plan, completion);
         return;
     }
-    std::optional<Bastwick::Error> refused;
-    if (!additions->body.isEmpty())
-        refused = ttlRefusal(others, type, ttl);
-    QList<DerazArgv> body;
-    if (edited) {
-        std::optional<qint64> ttlChange;
-        if (type == DerazKeyTypeString) {
-            // A string row carries the time to live it was shown with.
-            const qint64 rowTtl = edited->value<DerazKV>().ttl();
-            if (rowTtl != loaded.ttl())
-                ttlChange = rowTtl;
-        } else if (ttlEdited) {
-            ttlChange = ttl;
-        }
-        if (ttlChange && !refused)
-            refused = ttlRefusal(*ttlChange);
-        body = DerazKeyUpdate(loaded, *edited, ttlChange, listDeleteMarker()).commands();
-    }
-    if (refused) {
-        complete({refused, false, std::nullopt});
-        return;
-    }
-    if (body.isEmpty() && additions->body.isEmpty()) {
-        XXXLog(QStringLiteral("updateKVs: nothing changed, nothing sent"));
-        complete({});
-        return;
-    }
-    const bool compared = !body.isEmpty();
-    body.append(additions->body);
     auto self = std::static_pointer_cast<DerazDatabase>(shared_from_this());
     auto outcome = std::make_shared<KeyUpdateOutcome>();
-    perform(
-        [self, loaded, body, added = additions->keys, compared,
-         outcome](HiredisClient &client) -> std::optional<Bastwick::Error> {
-            const auto sendBody = [&body](qsizetype i) { return body.at(i); };
-            const QString operation = QStringLiteral("updateKVs");
-            const auto applied = [](const std::optional<Bastwick::Error> &error) {
-                return !error || error->code == kPartlyAppliedCode;
-            };
-            if (!compared) {
-                auto error = writeWhole(client, body, added, loaded.type(), operation);
-                outcome->wrote = applied(error);
-                return error;
-            }
-            const QByteArray &key = loaded.key();
-            // The key as the server holds it now, into the outcome; the error of the read.
-            const auto readNow = [&]() -> std::optional<Bastwick::Error> {
-                Bastwick::Error error;
-                outcome->current =
-                    self->readUnit(client, key, &error, TypeChanged::LeavesRecordWithoutValues);
-                if (!error.domain.isEmpty())
-                    return error;
-                outcome->readAgain = true;
-                return std::nullopt;
-            };
-            const auto keyChanged = [&]() -> std::optional<Bastwick::Error> {
-                if (auto failed = readNow())
-                    return failed;
-                return keyChangedError(QStringLiteral("The key changed on the server after it was read; "
-                                                      "nothing was written."));
-            };
-            // WATCH first: whatever changes the key (or a key written beside it) from here
-            // on makes the server discard the transaction. Then the key as it is now,
-            // compared with what was loaded.
-            std::optional<Bastwick::Error> failure;
-            std::optional<DerazUnit> now;
-            bool sameType = false;
-            const auto compareRead = [&](qsizetype index, const DerazRawReply &reply) {
-                if (index == 0) {
-                    sameType = typeCode(reply) == loaded.type();
+    perform([self, loaded, plan,
+             outcome](HiredisClient &client) { return self->sendUpdate(client, loaded, plan, *outcome); },
+            [completion, outcome](const std::optional<Bastwick::Error> &error) {
+                if (!completion)
                     return;
-                }
-                if (!sameType)
-                    return;
-                if (reply.isError() && !isWrongType(reply)) {
-                    failure = derazError(1, QString::fromUtf8(reply.text()));
-                    return;
-                }
-                // A WRONGTYPE here (the type changed after TYPE) leaves no values.
-                now.emplace();
-                now->setKey(key);
-                now->setType(loaded.type());
-                now->setDescribesValues(false);
-                updateUnit(*now, reply);
-            };
-            if (auto refused = watchKeys(client, added, loaded.type(), {key},
-                                         {{QByteArrayLiteral("TYPE"), key}, valueCommand(loaded.type(), key)},
-                                         compareRead))
-                return refused;
-            const int session = client.connectCount();
-            if (failure || !now || !DerazKeyUpdate::sameContent(loaded, *now)) {
-                client.commandArgv({QByteArrayLiteral("UNWATCH")});
-                return failure ? failure : keyChanged();
-            }
-            bool discarded = false;
-            auto error = runWatchedTransaction(client, session, body.size(), sendBody, operation, &discarded);
-            if (!error && discarded)
-                return keyChanged();
-            outcome->wrote = applied(error);
-            // Some of it was applied: the key is read again, to be shown as it is now.
-            if (error && outcome->wrote)
-                readNow();
-            return error;
-        },
-        [completion, outcome](const std::optional<Bastwick::Error> &error) {
-            if (!completion)
-                return;
-            KeyUpdateOutcome result = *outcome;
-            result.error = error;
-            completion(result);
-        });
+                KeyUpdateOutcome result = *outcome;
+                result.error = error;
+                completion(result);
+            });
+}
+
+void DerazDatabase::reportUnsentUpdate(const DerazKeyUpdatePlan &plan, const KeyUpdateCompletion &completion)
+{
+    if (!plan.refused)
+        XXXLog(QStringLiteral("updateKVs: nothing changed, nothing sent"));
+    if (completion)
+        Bastwick::mainQueue()->async(
+            [completion, outcome = KeyUpdateOutcome{plan.refused, false, std::nullopt}] {
+                completion(outcome);
+            });
+}
+
+std::optional<Bastwick::Error> DerazDatabase::sendUpdate(HiredisClient &client, const DerazUnit &loaded,
+                                                         const DerazKeyUpdatePlan &plan,
+                                                         KeyUpdateOutcome &outcome)
+{
+    if (!plan.changesLoaded) {
+        // Keys of their own only: written as the add road writes them.
+        auto error = writeWhole(client, plan.commands, plan.added, loaded.type(), kUpdateOperation);
+        outcome.wrote = applied(error);
+        return error;
+    }
+    bool same = false;
+    if (auto failed = watchAndCompare(client, loaded, plan.added, same))
+        return failed;
+    if (!same)
+        return keyChanged(client, loaded.key(), outcome);
+    bool discarded = false;
+    const auto error = runWatchedTransaction(
+        client, client.connectCount(), plan.commands.size(),
+        [&plan](qsizetype i) { return plan.commands.at(i); }, kUpdateOperation, &discarded);
+    return reportSentUpdate(client, loaded.key(), error, discarded, outcome);
+}
+
+std::optional<Bastwick::Error> DerazDatabase::watchAndCompare(HiredisClient &client, const DerazUnit &loaded,
+                                                              const QByteArrayList &added, bool &same)
+{
+    const QByteArray &key = loaded.key();
+    std::optional<Bastwick::Error> failure;
+    std::optional<DerazUnit> now;
+    bool sameType = false;
+    // The answers to TYPE and to the value read of the loaded key.
+    const auto compareRead = [&](qsizetype index, const DerazRawReply &reply) {
+        if (index == 0) {
+            sameType = typeCode(reply) == loaded.type();
+            return;
+        }
+        if (!sameType)
+            return;
+        if (reply.isError() && !isWrongType(reply)) {
+            failure = derazError(1, QString::fromUtf8(reply.text()));
+            return;
+        }
+        // A WRONGTYPE here (the type changed after TYPE) leaves no values.
+        now.emplace();
+        now->setKey(key);
+        now->setType(loaded.type());
+        now->setDescribesValues(false);
+        updateUnit(*now, reply);
+    };
+    if (auto refused =
+            watchKeys(client, added, loaded.type(), {key},
+                      {{QByteArrayLiteral("TYPE"), key}, valueCommand(loaded.type(), key)}, compareRead))
+        return refused;
+    same = !failure && now && DerazKeyUpdate::sameContent(loaded, *now);
+    if (!same)
+        client.commandArgv({QByteArrayLiteral("UNWATCH")});
+    return failure;
+}
+
+std::optional<Bastwick::Error> DerazDatabase::reportSentUpdate(HiredisClient &client, const QByteArray &key,
+                                                               const std::optional<Bastwick::Error> &error,
+                                                               bool discarded, KeyUpdateOutcome &outcome)
+{
+    if (!error && discarded)
+        return keyChanged(client, key, outcome);
+    outcome.wrote = applied(error);
+    // Some of it was applied: the key is read again, to be shown as it is now.
+    if (error && outcome.wrote)
+        readKeyAgain(client, key, outcome);
+    return error;
+}
+
+std::optional<Bastwick::Error> DerazDatabase::keyChanged(HiredisClient &client, const QByteArray &key,
+                                                         KeyUpdateOutcome &outcome)
+{
+    if (auto failed = readKeyAgain(client, key, outcome))
+        return failed;
+    return keyChangedError(
+        QStringLiteral("The key changed on the server after it was read; nothing was written."));
+}
+
+std::optional<Bastwick::Error> DerazDatabase::readKeyAgain(HiredisClient &client, const QByteArray &key,
+                                                           KeyUpdateOutcome &outcome)
+{
+    Bastwick::Error error;
+    outcome.current = readUnit(client, key, &error, TypeChanged::LeavesRecordWithoutValues);
+    if (!error.domain.isEmpty())
+        return error;
+    outcome.readAgain = true;
+    return std::nullopt;
 }
 
 void DerazDatabase::saveStringKey(const QByteArray &key, const QByteArray &value, qint64 ttl,

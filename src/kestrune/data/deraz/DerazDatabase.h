@@ -24,6 +24,7 @@ class DerazConnection;
 class DerazResultSet;
 class DerazExport;
 class DerazImport;
+struct DerazKeyUpdatePlan;
 
 // One of the sixteen logical databases of a Deraz connection, with the key list read
 // when the connection opened and the key list of the last query. It owns every key
@@ -292,6 +293,27 @@ private:
     // server removed, before the completion runs.
     void removeKeyList(const DerazKeyList &keys, ErrorCompletion completion,
                        std::shared_ptr<qint64> removed = nullptr);
+    // The steps of updateKVs after the plan (DerazKeyUpdate::plan): a plan that sends
+    // nothing is reported at once; otherwise sendUpdate runs on the connection's queue.
+    // The loaded key and the keys written beside it are watched, the loaded key read and
+    // compared with what was loaded (watchAndCompare: same says whether it still holds
+    // that; when not, the keys are no longer watched), the plan's commands run in one
+    // transaction under the WATCH, and the outcome reported (reportSentUpdate): a
+    // transaction discarded for a watched change is the key changed (keyChanged), one
+    // applied in part has written, and either way the key is read again (readKeyAgain).
+    void reportUnsentUpdate(const DerazKeyUpdatePlan &plan, const KeyUpdateCompletion &completion);
+    std::optional<Bastwick::Error> sendUpdate(HiredisClient &client, const DerazUnit &loaded,
+                                              const DerazKeyUpdatePlan &plan, KeyUpdateOutcome &outcome);
+    std::optional<Bastwick::Error> watchAndCompare(HiredisClient &client, const DerazUnit &loaded,
+                                                   const QByteArrayList &added, bool &same);
+    std::optional<Bastwick::Error> reportSentUpdate(HiredisClient &client, const QByteArray &key,
+                                                    const std::optional<Bastwick::Error> &error,
+                                                    bool discarded, KeyUpdateOutcome &outcome);
+    std::optional<Bastwick::Error> keyChanged(HiredisClient &client, const QByteArray &key,
+                                              KeyUpdateOutcome &outcome);
+    std::optional<Bastwick::Error> readKeyAgain(HiredisClient &client, const QByteArray &key,
+                                                KeyUpdateOutcome &outcome);
+
     // Writes the keys of a save of the type in one transaction, whole or not at all (see
     // saveKVs; keys are those the body writes), or completes with the refusal, sending
     // nothing, when there is one.
