@@ -1,6 +1,7 @@
 // Every key operation of a database against a real redis-server.
 
 #include "DerazTestHelpers.h"
+#include "ScriptedKeys.h"
 
 #include <kestrune/data/deraz/HiredisClient.h>
 
@@ -192,7 +193,7 @@ TEST_F(DerazDatabaseTest, TheAddRoadMergesWithWhatTheKeyHolds)
     EXPECT_FALSE(await([&](auto done) { db->saveKVs({QVariant::fromValue(hash)}, 1, -1, done); }));
     EXPECT_EQ(fetchKey(db, "h")->size(), 2);
 
-    // An unknown type code and a server refusal inside the transaction are reported.
+    // An unknown type code and a key of another type are refused.
     EXPECT_TRUE(await([&](auto done) { db->saveKVs({QVariant::fromValue(list)}, 7, -1, done); }));
     DerazZSetKV clash;
     clash.setKey("l");
@@ -201,7 +202,8 @@ TEST_F(DerazDatabaseTest, TheAddRoadMergesWithWhatTheKeyHolds)
     clash.setPairs({member});
     const auto wrongType = await([&](auto done) { db->saveKVs({QVariant::fromValue(clash)}, 4, -1, done); });
     ASSERT_TRUE(wrongType);
-    EXPECT_TRUE(wrongType->description.contains("WRONGTYPE")) << qPrintable(wrongType->description);
+    EXPECT_TRUE(wrongType->description.contains("The key l holds a list"))
+        << qPrintable(wrongType->description);
 }
 
 TEST_F(DerazDatabaseTest, SingleKeyOperationsFollowTheirReplyRules)
@@ -654,86 +656,6 @@ TEST_F(DerazDatabaseTest, RemovingAListElementRemovesOnlyTheOneTheCallerSaw)
     EXPECT_FALSE(await([&](auto d) { db->removeListKey("l", 2, "b", d); }));
     EXPECT_EQ(texts(on(1, {"LRANGE", "l", "0", "-1"})), (QByteArrayList{"pushed", "a", "c"}));
 }
-
-namespace {
-
-// A server of a few keys whose answers the test writes: TYPE answers types (every
-// database holds the same keys), a value read answers values (raw protocol bytes), and a
-// transaction that writes is discarded (EXEC answers nil, as after a watched key changed)
-// while discardWrites is set. Everything else is answered OK.
-class ScriptedKeys
-{
-public:
-    using Fake = TestSupport::FakeDerazServer;
-
-    ScriptedKeys()
-    {
-        m_fake.start(
-            [this](const Fake::Command &c, int connection) { return Fake::Action{handle(c, connection)}; });
-    }
-
-    QMap<QByteArray, QByteArray> types;
-    QMap<QByteArray, QByteArray> values;
-    std::atomic_bool discardWrites = false;
-
-    Fake &fake() { return m_fake; }
-
-private:
-    QByteArray answer(const Fake::Command &c)
-    {
-        const QByteArray name = c.first().toUpper();
-        const QByteArray key = c.value(1);
-        if (name == "KEYS") {
-            QList<QByteArray> keys;
-            for (const QByteArray &k : types.keys())
-                keys.append(Fake::bulk(k));
-            return Fake::array(keys);
-        }
-        if (name == "TYPE")
-            return Fake::status(types.value(key, "none"));
-        if (name == "TTL")
-            return Fake::integer(-1);
-        if (name == "GET" || name == "HGETALL" || name == "LRANGE" || name == "SMEMBERS" ||
-            name == "ZREVRANGE")
-            return values.value(key, Fake::nil());
-        if (name == "HSET" || name == "SADD" || name == "RPUSH")
-            return Fake::integer(1);
-        return Fake::ok();
-    }
-
-    QByteArray handle(const Fake::Command &c, int connection)
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        const QByteArray name = c.first().toUpper();
-        if (name == "MULTI") {
-            m_queued[connection] = {};
-            return Fake::ok();
-        }
-        const auto open = m_queued.find(connection);
-        if (name == "EXEC" && open != m_queued.end()) {
-            const QList<Fake::Command> queued = open->second;
-            m_queued.erase(open);
-            QList<QByteArray> results;
-            bool writes = false;
-            for (const Fake::Command &q : queued) {
-                results.append(answer(q));
-                writes = writes || q.first().toUpper() == "HSET";
-            }
-            return writes && discardWrites ? QByteArray("*-1\r\n") : Fake::array(results);
-        }
-        if (open != m_queued.end()) {
-            open->second.append(c);
-            return Fake::status("QUEUED");
-        }
-        return answer(c);
-    }
-
-    Fake m_fake;
-    std::mutex m_lock;
-    std::map<int, QList<Fake::Command>> m_queued;
-};
-
-} // namespace
 
 // A key whose type changed between the read of its type and the read of its values
 // (its value read refused as WRONGTYPE) comes without values; the rest of the page, of
@@ -1237,26 +1159,29 @@ TEST_F(DerazDatabaseTest, ImportSaysWhetherTheOtherCommandsWereApplied)
 }
 
 // A save whose later command fails when the transaction runs has still written what came
-// before it: the error names the command and says that the rest was applied.
+// before it: the error names the command and says that the rest was applied. (A real
+// server fails nothing a save sends once its keys' types and its time to live have been
+// checked, so a scripted one fails the expiry.)
 TEST_F(DerazDatabaseTest, ASaveThatPartlyAppliedSaysWhatWasApplied)
 {
-    auto db = connected.db(2);
+    ScriptedKeys server;
+    server.failWhenRun = {{"EXPIRE", "ERR invalid expire time in 'expire' command"},
+                          {"SETEX", "ERR invalid expire time in 'setex' command"}};
+    const Connected connection = connectTo(server.fake().host(), server.fake().port());
+    ASSERT_FALSE(connection.error) << qPrintable(describe(connection.error));
+    const auto db = connection.db(2);
     DerazHashKV hash;
     hash.setKey("h");
     hash.setPairs({kv("f", "v")});
-    // A time to live the server takes as a number but cannot turn into an expiry.
-    const qint64 tooLong = std::numeric_limits<qint64>::max();
-    auto error = await([&](auto d) { db->saveKVs({QVariant::fromValue(hash)}, 1, tooLong, d); });
+    auto error = await([&](auto d) { db->saveKVs({QVariant::fromValue(hash)}, 1, 100, d); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code, DerazDatabase::kPartlyAppliedCode);
     EXPECT_EQ(error->description.toStdString(), "Command 2 of 2 (EXPIRE) failed (ERR invalid expire time in "
                                                 "'expire' command); the other command was applied.");
-    EXPECT_EQ(on(2, {"HGET", "h", "f"}), DerazReply::string("v"));
-    EXPECT_EQ(on(2, {"TTL", "h"}), DerazReply::integer(-1));
 
     // Strings: each record its own command; the one that fails is named by its place.
     error = await([&](auto d) {
-        db->saveKVs({QVariant::fromValue(kv("s1", "a")), QVariant::fromValue(kv("s2", "b", tooLong)),
+        db->saveKVs({QVariant::fromValue(kv("s1", "a")), QVariant::fromValue(kv("s2", "b", 100)),
                      QVariant::fromValue(kv("s3", "c"))},
                     0, -1, d);
     });
@@ -1264,7 +1189,212 @@ TEST_F(DerazDatabaseTest, ASaveThatPartlyAppliedSaysWhatWasApplied)
     EXPECT_EQ(error->code, DerazDatabase::kPartlyAppliedCode);
     EXPECT_EQ(error->description.toStdString(), "Command 2 of 3 (SETEX) failed (ERR invalid expire time in "
                                                 "'setex' command); the other 2 commands were applied.");
-    EXPECT_EQ(on(2, {"EXISTS", "s1", "s2", "s3"}), DerazReply::integer(2));
+}
+
+// An update that was applied in part is told as such, not as a key that changed: the
+// error says what was applied and what failed, the outcome says that something was
+// written, and the key is read again as the server holds it now.
+TEST_F(DerazDatabaseTest, AnUpdateAppliedInPartSaysWhatAndReadsTheKeyAgain)
+{
+    using Fake = TestSupport::FakeDerazServer;
+    ScriptedKeys server;
+    server.types = {{"L", "list"}};
+    server.values = {{"L", Fake::array({Fake::bulk("a"), Fake::bulk("b"), Fake::bulk("c")})}};
+    const Connected connection = connectTo(server.fake().host(), server.fake().port());
+    ASSERT_FALSE(connection.error) << qPrintable(describe(connection.error));
+    const auto db = connection.db(0);
+    const std::optional<DerazUnit> loaded = fetchKey(db, "L");
+    ASSERT_TRUE(loaded);
+    server.failWhenRun = {{"EXPIRE", "ERR invalid expire time in 'expire' command"}};
+    server.valuesAfterWrite = {
+        {"L", Fake::array({Fake::bulk("a"), Fake::bulk("B"), Fake::bulk("c"), Fake::bulk("d")})}};
+    const auto outcome = update(db, *loaded, listRecord(*loaded, {"a", "B", "c", "d"}), 100);
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->code, DerazDatabase::kPartlyAppliedCode);
+    EXPECT_NE(outcome.error->code, DerazDatabase::kKeyChangedCode);
+    EXPECT_EQ(outcome.error->description.toStdString(),
+              "Command 3 of 3 (EXPIRE) failed (ERR invalid expire time in 'expire' command); the other 2 "
+              "commands were applied.");
+    EXPECT_TRUE(outcome.wrote);
+    EXPECT_TRUE(outcome.readAgain);
+    ASSERT_TRUE(outcome.current);
+    EXPECT_EQ(outcome.current->values(), (QByteArrayList{"a", "B", "c", "d"}));
+}
+
+// A save never writes to a key that holds another type, so no expiry lands on a key it
+// could not write: the name is refused before anything is sent, and the other client's
+// key keeps its value and stays without expiry. The add road of every type, a batch of
+// strings of which one row names a hash, and an update whose key was renamed to the name
+// of another client's string.
+TEST_F(DerazDatabaseTest, ASaveNeverWritesToAKeyHeldByAnotherType)
+{
+    auto db = connected.db(5);
+    DerazHashKV hash;
+    hash.setKey("keepme");
+    hash.setPairs({kv("f", "v")});
+    DerazListKV list;
+    list.setKey("keepme");
+    list.setValues({"x"});
+    DerazSetKV set;
+    set.setKey("keepme");
+    set.setValues({"m"});
+    DerazZSetKV zset;
+    zset.setKey("keepme");
+    DerazKV member;
+    member.setValue("m");
+    member.setScore(1);
+    zset.setPairs({member});
+    const DerazArgv theirString = {"SET", "keepme", "theirs"};
+    const QString aString = "The key keepme holds a string; nothing was saved";
+    struct Case
+    {
+        const char *name;
+        int type;
+        QVariantList records;
+        DerazArgv theirs;
+        QString refusal;
+    };
+    const QList<Case> cases = {
+        {"hash", 1, {QVariant::fromValue(hash)}, theirString, aString},
+        {"list", 2, {QVariant::fromValue(list)}, theirString, aString},
+        {"set", 3, {QVariant::fromValue(set)}, theirString, aString},
+        {"sorted set",
+         4,
+         {QVariant::fromValue(zset)},
+         {"RPUSH", "keepme", "theirs"},
+         "The key keepme holds a list; nothing was saved"},
+        {"strings",
+         0,
+         {QVariant::fromValue(kv("s1", "a")), QVariant::fromValue(kv("keepme", "b", 300))},
+         {"HSET", "keepme", "f", "theirs"},
+         "The key keepme holds a hash; nothing was saved"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        on(5, {"FLUSHDB"});
+        on(5, c.theirs);
+        const QByteArray before = on(5, {"DUMP", "keepme"}).text();
+        writesSince(probe);
+        const auto error = await([&](auto d) { db->saveKVs(c.records, c.type, 300, d); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code, 1);
+        EXPECT_TRUE(error->description.startsWith(c.refusal)) << qPrintable(error->description);
+        EXPECT_EQ(writesSince(probe), (QMap<QByteArray, int>())) << "nothing was sent";
+        EXPECT_EQ(on(5, {"DUMP", "keepme"}).text(), before);
+        EXPECT_EQ(on(5, {"TTL", "keepme"}), DerazReply::integer(-1));
+        EXPECT_EQ(on(5, {"EXISTS", "s1"}), DerazReply::integer(0));
+    }
+
+    // The update sheet's list L saved under the name S, another client's string.
+    const std::optional<DerazUnit> loaded = freshKey(db, {{"RPUSH", "L", "a", "b"}, theirString}, "L");
+    ASSERT_TRUE(loaded);
+    DerazListKV renamed;
+    renamed.setKey("keepme");
+    renamed.setValues({"a", "b"});
+    writesSince(probe);
+    const auto outcome = update(db, *loaded, QVariant::fromValue(renamed), 60);
+    ASSERT_TRUE(outcome.error);
+    EXPECT_TRUE(outcome.error->description.startsWith("The key keepme holds a string; nothing was saved"))
+        << qPrintable(outcome.error->description);
+    EXPECT_FALSE(outcome.wrote);
+    EXPECT_EQ(writesSince(probe), (QMap<QByteArray, int>())) << "nothing was sent";
+    EXPECT_EQ(on(5, {"GET", "keepme"}), DerazReply::string("theirs"));
+    EXPECT_EQ(on(5, {"TTL", "keepme"}), DerazReply::integer(-1));
+    EXPECT_EQ(texts(on(5, {"LRANGE", "L", "0", "-1"})), (QByteArrayList{"a", "b"}));
+}
+
+// A watched key that changes between the save's check and its transaction makes the server
+// discard the transaction: nothing is written, and the error says the key changed.
+TEST_F(DerazDatabaseTest, ASaveWhoseKeyChangesBeforeItRunsWritesNothingAndSaysSo)
+{
+    using Fake = TestSupport::FakeDerazServer;
+    ScriptedKeys server;
+    const Connected connection = connectTo(server.fake().host(), server.fake().port());
+    ASSERT_FALSE(connection.error) << qPrintable(describe(connection.error));
+    const auto db = connection.db(0);
+    server.discardWrites = true;
+    server.fake().clearReceived();
+    DerazHashKV hash;
+    hash.setKey("h");
+    hash.setPairs({kv("f", "v")});
+    const auto error = await([&](auto d) { db->saveKVs({QVariant::fromValue(hash)}, 1, 300, d); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, DerazDatabase::kKeyChangedCode);
+    EXPECT_TRUE(error->description.contains("nothing was saved")) << qPrintable(error->description);
+    QByteArrayList names;
+    for (const Fake::Command &c : server.fake().received())
+        names.append(c.first().toUpper());
+    const qsizetype watch = names.indexOf("WATCH");
+    ASSERT_GE(watch, 0);
+    EXPECT_EQ(names.mid(watch), (QByteArrayList{"WATCH", "TYPE", "MULTI", "HMSET", "EXPIRE", "EXEC"}));
+}
+
+// The longest time to live a write sends is one every server takes: at the bound, the add
+// road and the update land whole and the key keeps it; past it (the server itself refuses
+// the ten thousand million million seconds), nothing is sent and the error
+// quotes the time to live.
+TEST_F(DerazDatabaseTest, ATimeToLiveBeyondWhatEveryServerTakesIsRefusedBeforeAnythingIsSent)
+{
+    auto db = connected.db(6);
+    const qint64 most = DerazDatabase::kMaxTimeToLive;
+    on(6, {"SET", "probe", "v"});
+    EXPECT_TRUE(on(6, {"EXPIRE", "probe", "10000000000000000"}).isError()) << "the server refuses it";
+    EXPECT_TRUE(
+        on(6, {"EXPIRE", "probe", QByteArray::number(std::numeric_limits<qint64>::max() / 1000)}).isError());
+
+    // The list a b c edited to a B c d.
+    const auto updateList = [&](qint64 ttl) {
+        const std::optional<DerazUnit> loaded = freshKey(db, {{"RPUSH", "L", "a", "b", "c"}}, "L");
+        EXPECT_TRUE(loaded);
+        writesSince(probe);
+        return loaded ? update(db, *loaded, listRecord(*loaded, {"a", "B", "c", "d"}), ttl)
+                      : DerazDatabase::KeyUpdateOutcome();
+    };
+    DerazHashKV hash;
+    hash.setKey("h");
+    hash.setPairs({kv("f", "v")});
+    using Add = std::function<std::optional<Bastwick::Error>(qint64 ttl)>;
+    const Add addHash = [&](qint64 ttl) {
+        on(6, {"FLUSHDB"});
+        writesSince(probe);
+        return await([&](auto d) { db->saveKVs({QVariant::fromValue(hash)}, 1, ttl, d); });
+    };
+    const Add addStrings = [&](qint64 ttl) {
+        on(6, {"FLUSHDB"});
+        writesSince(probe);
+        return await([&](auto d) {
+            db->saveKVs({QVariant::fromValue(kv("s1", "a")), QVariant::fromValue(kv("s2", "b", ttl))}, 0, -1,
+                        d);
+        });
+    };
+
+    auto outcome = updateList(most);
+    EXPECT_FALSE(outcome.error) << qPrintable(describe(outcome.error));
+    EXPECT_EQ(texts(on(6, {"LRANGE", "L", "0", "-1"})), (QByteArrayList{"a", "B", "c", "d"}));
+    EXPECT_GE(on(6, {"TTL", "L"}).integer(), most - 10);
+    EXPECT_FALSE(addHash(most));
+    EXPECT_GE(on(6, {"TTL", "h"}).integer(), most - 10);
+    EXPECT_FALSE(addStrings(most));
+    EXPECT_GE(on(6, {"TTL", "s2"}).integer(), most - 10);
+
+    for (const qint64 ttl : {most + 1, qint64(10000000000000000), std::numeric_limits<qint64>::max()}) {
+        SCOPED_TRACE(ttl);
+        const QString quoted = QString::number(ttl);
+        outcome = updateList(ttl);
+        ASSERT_TRUE(outcome.error);
+        EXPECT_TRUE(outcome.error->description.contains(quoted)) << qPrintable(outcome.error->description);
+        EXPECT_FALSE(outcome.wrote);
+        EXPECT_EQ(writesSince(probe), (QMap<QByteArray, int>())) << "nothing was sent";
+        EXPECT_EQ(texts(on(6, {"LRANGE", "L", "0", "-1"})), (QByteArrayList{"a", "b", "c"}));
+        EXPECT_EQ(on(6, {"TTL", "L"}), DerazReply::integer(-1));
+        for (const Add &add : {addHash, addStrings}) {
+            const auto error = add(ttl);
+            ASSERT_TRUE(error);
+            EXPECT_TRUE(error->description.contains(quoted)) << qPrintable(error->description);
+            EXPECT_EQ(writesSince(probe), (QMap<QByteArray, int>())) << "nothing was sent";
+            EXPECT_EQ(on(6, {"DBSIZE"}), DerazReply::integer(0));
+        }
+    }
 }
 
 // A server user without the right to a command: the server refuses it while queuing and

@@ -6,6 +6,7 @@
 #include "kestrune/data/deraz/DerazHash.h"
 #include "kestrune/data/deraz/DerazImport.h"
 #include "kestrune/data/deraz/DerazKeyUpdate.h"
+#include "kestrune/data/deraz/DerazKeyWrites.h"
 #include "kestrune/data/deraz/DerazList.h"
 #include "kestrune/data/deraz/DerazResultSet.h"
 #include "kestrune/data/deraz/DerazSet.h"
@@ -382,12 +383,6 @@ struct TypesRead
     TypesAndTtls results;
     TransactionRead transaction;
 };
-
-// A time-to-live of 0 or below means no expiry.
-bool hasExpiry(qint64 ttl)
-{
-    return ttl > 0;
-}
 
 quint32 random32()
 {
@@ -1060,173 +1055,6 @@ void DerazDatabase::selectSelf(ErrorCompletion completion)
 
 // --- Writes -------------------------------------------------------------------------------
 
-void DerazDatabase::writeTransaction(QList<DerazArgv> body, const QString &operation,
-                                     ErrorCompletion completion)
-{
-    perform(
-        [body = std::move(body), operation](HiredisClient &client) -> std::optional<Bastwick::Error> {
-            return runCheckedTransaction(
-                client, body.size(), [&body](qsizetype i) { return body.at(i); },
-                DerazReplyCheck::Transaction, operation);
-        },
-        std::move(completion));
-}
-
-namespace {
-
-void appendExpiry(QList<DerazArgv> &body, const QByteArray &key, qint64 ttl)
-{
-    if (hasExpiry(ttl))
-        body.append({QByteArrayLiteral("EXPIRE"), key, QByteArray::number(ttl)});
-}
-
-// One record's write command, or nothing when the record has nothing to write.
-template <typename Record> using WriteCommand = std::function<std::optional<DerazArgv>(const Record &record)>;
-
-// The body of a batch of one type: per record its write command and, with an expiry,
-// EXPIRE. A record with nothing to write is skipped.
-template <typename Record>
-QList<DerazArgv> typedBody(const QList<Record> &records, qint64 ttl, const WriteCommand<Record> &write)
-{
-    QList<DerazArgv> body;
-    for (const Record &record : records) {
-        const std::optional<DerazArgv> argv = write(record);
-        if (!argv)
-            continue;
-        body.append(*argv);
-        appendExpiry(body, record.key(), ttl);
-    }
-    return body;
-}
-
-// "set" or "setex" per string row, each with its own time to live.
-QList<DerazArgv> stringBody(const QList<DerazKV> &records)
-{
-    QList<DerazArgv> body;
-    for (const DerazKV &kv : records) {
-        if (hasExpiry(kv.ttl()))
-            body.append({QByteArrayLiteral("setex"), kv.key(), QByteArray::number(kv.ttl()), kv.value()});
-        else
-            body.append({QByteArrayLiteral("set"), kv.key(), kv.value()});
-    }
-    return body;
-}
-
-WriteCommand<DerazHashKV> hmsetCommand()
-{
-    return [](const DerazHashKV &kv) -> std::optional<DerazArgv> {
-        if (kv.pairs().isEmpty() || kv.key().isNull())
-            return std::nullopt;
-        DerazArgv argv{QByteArrayLiteral("hmset"), kv.key()};
-        for (const DerazKV &pair : kv.pairs()) {
-            if (pair.key().isNull() || pair.value().isNull())
-                continue;
-            argv.append(pair.key());
-            argv.append(pair.value());
-        }
-        return argv;
-    };
-}
-
-// "rpush" or "sadd" with every element of the record.
-WriteCommand<DerazListKV> elementsCommand(const QByteArray &word)
-{
-    return [word](const DerazListKV &kv) -> std::optional<DerazArgv> {
-        if (kv.values().isEmpty() || kv.key().isNull())
-            return std::nullopt;
-        DerazArgv argv{word, kv.key()};
-        argv.append(kv.values());
-        return argv;
-    };
-}
-
-WriteCommand<DerazZSetKV> zaddCommand()
-{
-    return [](const DerazZSetKV &kv) -> std::optional<DerazArgv> {
-        if (kv.pairs().isEmpty() || kv.key().isNull())
-            return std::nullopt;
-        DerazArgv argv{QByteArrayLiteral("zadd"), kv.key()};
-        for (const DerazKV &pair : kv.pairs()) {
-            if (pair.value().isNull())
-                continue;
-            argv.append(DerazUnit::scoreText(pair.score()));
-            argv.append(pair.value());
-        }
-        return argv;
-    };
-}
-
-template <typename Record> QList<Record> recordsOf(const QVariantList &records)
-{
-    QList<Record> list;
-    list.reserve(records.size());
-    for (const QVariant &v : records)
-        list.append(v.value<Record>());
-    return list;
-}
-
-// List and set records (DerazListKV, or DerazSetKV for a set) as list records.
-QList<DerazListKV> elementRecordsOf(const QVariantList &records)
-{
-    QList<DerazListKV> list;
-    list.reserve(records.size());
-    for (const QVariant &v : records) {
-        DerazListKV record;
-        record.setKey(DerazKeyUpdate::keyOfRecord(v, DerazKeyTypeList));
-        record.setValues(DerazKeyUpdate::elementsOfRecord(v));
-        list.append(record);
-    }
-    return list;
-}
-
-// The body that writes the records of the type as the add road does, or nothing for a
-// type outside the five.
-std::optional<QList<DerazArgv>> addBody(const QVariantList &records, int type, qint64 ttl)
-{
-    switch (type) {
-    case DerazKeyTypeString:
-        return stringBody(recordsOf<DerazKV>(records));
-    case DerazKeyTypeHash:
-        return typedBody(recordsOf<DerazHashKV>(records), ttl, hmsetCommand());
-    case DerazKeyTypeList:
-        return typedBody(elementRecordsOf(records), ttl, elementsCommand(QByteArrayLiteral("rpush")));
-    case DerazKeyTypeSet:
-        return typedBody(elementRecordsOf(records), ttl, elementsCommand(QByteArrayLiteral("sadd")));
-    case DerazKeyTypeZSet:
-        return typedBody(recordsOf<DerazZSetKV>(records), ttl, zaddCommand());
-    default:
-        return std::nullopt;
-    }
-}
-
-Bastwick::Error unknownTypeError(int type)
-{
-    return derazError(1, QStringLiteral("Unknown key type %1: nothing was saved.").arg(type));
-}
-
-Bastwick::Error keyChangedError(const QString &what)
-{
-    return derazError(DerazDatabase::kKeyChangedCode, what);
-}
-
-// Runs [MULTI, commandAt(0 .. count-1), EXEC] after a WATCH made on the session that
-// watchedSession (the client's connect count) names. When the session is not that one any
-// more (a reconnect dropped the WATCH), nothing is sent. discarded is set when the server
-// discarded the transaction because a watched key changed after the WATCH.
-std::optional<Bastwick::Error> runWatchedTransaction(HiredisClient &client, int watchedSession,
-                                                     qsizetype count,
-                                                     const HiredisClient::CommandAt &commandAt,
-                                                     const QString &operation, bool *discarded)
-{
-    if (!client.connected() || client.connectCount() != watchedSession)
-        return derazError(1, QStringLiteral("The connection to the server was made again before the "
-                                            "change could be sent; nothing was written."));
-    return runCheckedTransaction(client, count, commandAt, DerazReplyCheck::Transaction, operation, nullptr,
-                                 discarded);
-}
-
-} // namespace
-
 void DerazDatabase::saveKVs(const QVariantList &records, int type, qint64 ttl, ErrorCompletion completion)
 {
     switch (type) {
@@ -1250,156 +1078,188 @@ void DerazDatabase::saveKVs(const QVariantList &records, int type, qint64 ttl, E
     }
 }
 
+void DerazDatabase::writeKeys(int type, const std::optional<Bastwick::Error> &refused, QList<DerazArgv> body,
+                              QByteArrayList keys, const QString &operation, ErrorCompletion completion)
+{
+    if (refused) {
+        fail(*refused, std::move(completion));
+        return;
+    }
+    perform([type, body = std::move(body), keys = std::move(keys),
+             operation](HiredisClient &client) { return writeWhole(client, body, keys, type, operation); },
+            std::move(completion));
+}
+
 void DerazDatabase::saveStringKVs(const QList<DerazKV> &records, ErrorCompletion completion)
 {
-    writeTransaction(stringBody(records), QStringLiteral("saveStringKVs"), std::move(completion));
+    KeyWrites writes = stringWrites(records);
+    writeKeys(DerazKeyTypeString, ttlRefusal(records), std::move(writes.body), std::move(writes.keys),
+              QStringLiteral("saveStringKVs"), std::move(completion));
 }
 
 void DerazDatabase::saveHashKVs(const QList<DerazHashKV> &records, qint64 ttl, ErrorCompletion completion)
 {
-    writeTransaction(typedBody(records, ttl, hmsetCommand()), QStringLiteral("saveHashKVs"),
-                     std::move(completion));
+    KeyWrites writes = hashWrites(records, ttl);
+    writeKeys(DerazKeyTypeHash, ttlRefusal(ttl), std::move(writes.body), std::move(writes.keys),
+              QStringLiteral("saveHashKVs"), std::move(completion));
 }
 
 void DerazDatabase::saveListKVs(const QList<DerazListKV> &records, qint64 ttl, ErrorCompletion completion)
 {
-    writeTransaction(typedBody(records, ttl, elementsCommand(QByteArrayLiteral("rpush"))),
-                     QStringLiteral("saveListKVs"), std::move(completion));
+    KeyWrites writes = elementWrites(records, ttl, QByteArrayLiteral("rpush"));
+    writeKeys(DerazKeyTypeList, ttlRefusal(ttl), std::move(writes.body), std::move(writes.keys),
+              QStringLiteral("saveListKVs"), std::move(completion));
 }
 
 void DerazDatabase::saveSetKVs(const QList<DerazListKV> &records, qint64 ttl, ErrorCompletion completion)
 {
-    writeTransaction(typedBody(records, ttl, elementsCommand(QByteArrayLiteral("sadd"))),
-                     QStringLiteral("saveSetKVs"), std::move(completion));
+    KeyWrites writes = elementWrites(records, ttl, QByteArrayLiteral("sadd"));
+    writeKeys(DerazKeyTypeSet, ttlRefusal(ttl), std::move(writes.body), std::move(writes.keys),
+              QStringLiteral("saveSetKVs"), std::move(completion));
 }
 
 void DerazDatabase::saveZSetKVs(const QList<DerazZSetKV> &records, qint64 ttl, ErrorCompletion completion)
 {
-    writeTransaction(typedBody(records, ttl, zaddCommand()), QStringLiteral("saveZSetKVs"),
-                     std::move(completion));
+    KeyWrites writes = zsetWrites(records, ttl);
+    writeKeys(DerazKeyTypeZSet, ttlRefusal(ttl), std::move(writes.body), std::move(writes.keys),
+              QStringLiteral("saveZSetKVs"), std::move(completion));
 }
+
+namespace {
+
+const QString kUpdateOperation = QStringLiteral("updateKVs");
+
+// Whether a transaction that ended with the error wrote something: it succeeded, or
+// some of its commands were applied.
+bool applied(const std::optional<Bastwick::Error> &error)
+{
+    return !error || error->code == DerazDatabase::kPartlyAppliedCode;
+}
+
+} // namespace
 
 void DerazDatabase::updateKVs(const DerazUnit &loaded, const QVariantList &records, qint64 ttl,
                               bool ttlEdited, KeyUpdateCompletion completion)
 {
-    const auto complete = [completion](KeyUpdateOutcome outcome) {
-        if (completion)
-            Bastwick::mainQueue()->async([completion, outcome] { completion(outcome); });
-    };
-    const int type = loaded.type();
-    // Every record naming the loaded key is the loaded key (the last one decides, as the
-    // server would); the others are keys of their own, written as the add road writes.
-    std::optional<QVariant> edited;
-    QVariantList others;
-    for (const QVariant &record : records) {
-        if (DerazKeyUpdate::keyOfRecord(record, type) == loaded.key())
-            edited = record;
-        else
-            others.append(record);
-    }
-    const std::optional<QList<DerazArgv>> additions = addBody(others, type, ttl);
-    if (!additions) {
-        complete({unknownTypeError(type), false, std::nullopt});
+    const DerazKeyUpdateRecords split = DerazKeyUpdate::splitRecords(loaded, records);
+    const DerazKeyUpdatePlan plan = DerazKeyUpdate::plan(loaded, split, ttl, ttlEdited, listDeleteMarker());
+    if (plan.sendsNothing()) {
+        reportUnsentUpdate(plan, completion);
         return;
     }
-    QList<DerazArgv> body;
-    if (edited) {
-        std::optional<qint64> ttlChange;
-        if (type == DerazKeyTypeString) {
-            // A string row carries the time to live it was shown with.
-            const qint64 rowTtl = edited->value<DerazKV>().ttl();
-            if (rowTtl != loaded.ttl())
-                ttlChange = rowTtl;
-        } else if (ttlEdited) {
-            ttlChange = ttl;
-        }
-        body = DerazKeyUpdate(loaded, *edited, ttlChange, listDeleteMarker()).commands();
-    }
-    if (body.isEmpty() && additions->isEmpty()) {
-        XXXLog(QStringLiteral("updateKVs: nothing changed, nothing sent"));
-        complete({});
-        return;
-    }
-    const bool watched = !body.isEmpty();
-    body.append(*additions);
     auto self = std::static_pointer_cast<DerazDatabase>(shared_from_this());
     auto outcome = std::make_shared<KeyUpdateOutcome>();
-    perform(
-        [self, loaded, body, watched, outcome](HiredisClient &client) -> std::optional<Bastwick::Error> {
-            const auto sendBody = [&body](qsizetype i) { return body.at(i); };
-            if (!watched) {
-                auto error = runCheckedTransaction(client, body.size(), sendBody,
-                                                   DerazReplyCheck::Transaction, QStringLiteral("updateKVs"));
-                outcome->wrote = !error;
-                return error;
-            }
-            const QByteArray &key = loaded.key();
-            const auto readNow = [&]() -> std::optional<Bastwick::Error> {
-                Bastwick::Error error;
-                outcome->current =
-                    self->readUnit(client, key, &error, TypeChanged::LeavesRecordWithoutValues);
-                if (!error.domain.isEmpty())
-                    return error;
-                return keyChangedError(QStringLiteral("The key changed on the server after it was read; "
-                                                      "nothing was written."));
-            };
-            // WATCH first: whatever changes the key from here on makes the server discard
-            // the transaction. Then the key as it is now, compared with what was loaded.
-            std::optional<Bastwick::Error> failure;
-            std::optional<DerazUnit> now;
-            bool sameType = false;
-            QString ioError;
-            const bool answered = client.pipelineRaw(
-                {{QByteArrayLiteral("WATCH"), key},
-                 {QByteArrayLiteral("TYPE"), key},
-                 valueCommand(loaded.type(), key)},
-                [&](qsizetype index, const DerazRawReply &reply) {
-                    switch (index) {
-                    case 0:
-                        if (!(reply.kind() == DerazReply::Kind::Status && reply.toText() == "OK"))
-                            failure = derazReplyError(reply.toReply());
-                        return;
-                    case 1:
-                        sameType = typeCode(reply) == loaded.type();
-                        return;
-                    default:
-                        if (!sameType)
-                            return;
-                        if (reply.isError() && !isWrongType(reply)) {
-                            failure = derazError(1, QString::fromUtf8(reply.text()));
-                            return;
-                        }
-                        // A WRONGTYPE here (the type changed after TYPE) leaves no values.
-                        now.emplace();
-                        now->setKey(key);
-                        now->setType(loaded.type());
-                        now->setDescribesValues(false);
-                        updateUnit(*now, reply);
-                    }
-                },
-                &ioError);
-            if (!answered)
-                return derazReplyError(DerazReply::noReply(ioError));
-            const int session = client.connectCount();
-            if (failure || !now || !DerazKeyUpdate::sameContent(loaded, *now)) {
-                client.commandArgv({QByteArrayLiteral("UNWATCH")});
-                return failure ? failure : readNow();
-            }
-            bool discarded = false;
-            auto error = runWatchedTransaction(client, session, body.size(), sendBody,
-                                               QStringLiteral("updateKVs"), &discarded);
-            if (!error && discarded)
-                return readNow();
-            outcome->wrote = !error;
-            return error;
-        },
-        [completion, outcome](const std::optional<Bastwick::Error> &error) {
-            if (!completion)
-                return;
-            KeyUpdateOutcome result = *outcome;
-            result.error = error;
-            completion(result);
-        });
+    perform([self, loaded, plan,
+             outcome](HiredisClient &client) { return self->sendUpdate(client, loaded, plan, *outcome); },
+            [completion, outcome](const std::optional<Bastwick::Error> &error) {
+                if (!completion)
+                    return;
+                KeyUpdateOutcome result = *outcome;
+                result.error = error;
+                completion(result);
+            });
+}
+
+void DerazDatabase::reportUnsentUpdate(const DerazKeyUpdatePlan &plan, const KeyUpdateCompletion &completion)
+{
+    if (!plan.refused)
+        XXXLog(QStringLiteral("updateKVs: nothing changed, nothing sent"));
+    if (completion)
+        Bastwick::mainQueue()->async(
+            [completion, outcome = KeyUpdateOutcome{plan.refused, false, std::nullopt}] {
+                completion(outcome);
+            });
+}
+
+std::optional<Bastwick::Error> DerazDatabase::sendUpdate(HiredisClient &client, const DerazUnit &loaded,
+                                                         const DerazKeyUpdatePlan &plan,
+                                                         KeyUpdateOutcome &outcome)
+{
+    if (!plan.changesLoaded) {
+        // Keys of their own only: written as the add road writes them.
+        auto error = writeWhole(client, plan.commands, plan.added, loaded.type(), kUpdateOperation);
+        outcome.wrote = applied(error);
+        return error;
+    }
+    bool same = false;
+    if (auto failed = watchAndCompare(client, loaded, plan.added, same))
+        return failed;
+    if (!same)
+        return keyChanged(client, loaded.key(), outcome);
+    bool discarded = false;
+    const auto error = runWatchedTransaction(
+        client, client.connectCount(), plan.commands.size(),
+        [&plan](qsizetype i) { return plan.commands.at(i); }, kUpdateOperation, &discarded);
+    return reportSentUpdate(client, loaded.key(), error, discarded, outcome);
+}
+
+std::optional<Bastwick::Error> DerazDatabase::watchAndCompare(HiredisClient &client, const DerazUnit &loaded,
+                                                              const QByteArrayList &added, bool &same)
+{
+    const QByteArray &key = loaded.key();
+    std::optional<Bastwick::Error> failure;
+    std::optional<DerazUnit> now;
+    bool sameType = false;
+    // The answers to TYPE and to the value read of the loaded key.
+    const auto compareRead = [&](qsizetype index, const DerazRawReply &reply) {
+        if (index == 0) {
+            sameType = typeCode(reply) == loaded.type();
+            return;
+        }
+        if (!sameType)
+            return;
+        if (reply.isError() && !isWrongType(reply)) {
+            failure = derazError(1, QString::fromUtf8(reply.text()));
+            return;
+        }
+        // A WRONGTYPE here (the type changed after TYPE) leaves no values.
+        now.emplace();
+        now->setKey(key);
+        now->setType(loaded.type());
+        now->setDescribesValues(false);
+        updateUnit(*now, reply);
+    };
+    if (auto refused =
+            watchKeys(client, added, loaded.type(), {key},
+                      {{QByteArrayLiteral("TYPE"), key}, valueCommand(loaded.type(), key)}, compareRead))
+        return refused;
+    same = !failure && now && DerazKeyUpdate::sameContent(loaded, *now);
+    if (!same)
+        client.commandArgv({QByteArrayLiteral("UNWATCH")});
+    return failure;
+}
+
+std::optional<Bastwick::Error> DerazDatabase::reportSentUpdate(HiredisClient &client, const QByteArray &key,
+                                                               const std::optional<Bastwick::Error> &error,
+                                                               bool discarded, KeyUpdateOutcome &outcome)
+{
+    if (!error && discarded)
+        return keyChanged(client, key, outcome);
+    outcome.wrote = applied(error);
+    // Some of it was applied: the key is read again, to be shown as it is now.
+    if (error && outcome.wrote)
+        readKeyAgain(client, key, outcome);
+    return error;
+}
+
+std::optional<Bastwick::Error> DerazDatabase::keyChanged(HiredisClient &client, const QByteArray &key,
+                                                         KeyUpdateOutcome &outcome)
+{
+    if (auto failed = readKeyAgain(client, key, outcome))
+        return failed;
+    return keyChangedError(
+        QStringLiteral("The key changed on the server after it was read; nothing was written."));
+}
+
+std::optional<Bastwick::Error> DerazDatabase::readKeyAgain(HiredisClient &client, const QByteArray &key,
+                                                           KeyUpdateOutcome &outcome)
+{
+    Bastwick::Error error;
+    outcome.current = readUnit(client, key, &error, TypeChanged::LeavesRecordWithoutValues);
+    if (!error.domain.isEmpty())
+        return error;
+    outcome.readAgain = true;
+    return std::nullopt;
 }
 
 void DerazDatabase::saveStringKey(const QByteArray &key, const QByteArray &value, qint64 ttl,

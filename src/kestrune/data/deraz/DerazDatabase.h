@@ -24,6 +24,7 @@ class DerazConnection;
 class DerazResultSet;
 class DerazExport;
 class DerazImport;
+struct DerazKeyUpdatePlan;
 
 // One of the sixteen logical databases of a Deraz connection, with the key list read
 // when the connection opened and the key list of the last query. It owns every key
@@ -159,9 +160,26 @@ public:
     static void setImportBetweenPassesHook(std::function<void(const QString &)> hook);
 
     // --- Writes -----------------------------------------------------------------------
+    // The longest time to live, in seconds, that a write sends. The server keeps an
+    // expiry as a signed 64-bit count of milliseconds from 1970 and refuses one whose
+    // seconds times 1000, or now plus that, does not fit ("invalid expire time"; older
+    // servers wrap it round instead, and the key expires at once). 9 x 10^15 seconds
+    // (some 285 million years) fit beside any clock before the year 7,000,000, so every
+    // server takes them. A write with a longer time to live is refused before anything is
+    // sent.
+    static constexpr qint64 kMaxTimeToLive = 9'000'000'000'000'000;
+
     // records holds DerazKV (type 0), DerazHashKV (1), DerazListKV (2), DerazSetKV or
     // DerazListKV (3), DerazZSetKV (4). These writes only add: fields, elements and
     // members are set or appended, and the keys' other content stays.
+    //
+    // A save lands whole or not at all. The keys it writes are watched and their types
+    // read first: when one of them holds another type (a string row naming a hash, a hash
+    // named like another client's string), nothing is sent and the error (code 1) names
+    // the key and its type, so no write fails half-way and no expiry lands on a key the
+    // save did not write. A time to live above kMaxTimeToLive is refused the same way.
+    // When a watched key changes before the transaction runs, the server discards it:
+    // nothing is written and the error has the code kKeyChangedCode.
     void saveKVs(const QVariantList &records, int type, qint64 ttl, ErrorCompletion completion);
     void saveStringKVs(const QList<DerazKV> &records, ErrorCompletion completion);
     void saveHashKVs(const QList<DerazHashKV> &records, qint64 ttl, ErrorCompletion completion);
@@ -169,15 +187,20 @@ public:
     void saveSetKVs(const QList<DerazListKV> &records, qint64 ttl, ErrorCompletion completion);
     void saveZSetKVs(const QList<DerazZSetKV> &records, qint64 ttl, ErrorCompletion completion);
 
-    // The outcome of updateKVs: the error, if any; whether anything was written; and after
-    // an error of code kKeyChangedCode (the key was not as loaded, and nothing was
-    // written) the key as the server holds it now, or nothing when it is gone or of a type
-    // outside the five.
+    // The outcome of updateKVs: the error, if any; whether anything was written (true
+    // also after an error of code kPartlyAppliedCode, whose commands were in part
+    // applied); and after an error of code kKeyChangedCode (the key was not as loaded,
+    // and nothing was written) or kPartlyAppliedCode, the key as the server holds it now,
+    // or nothing when it is gone or of a type outside the five.
+    // readAgain says that the key was read after the save (current is then what the read
+    // found); a save that did not touch the key (only keys written beside it) does not
+    // read it.
     struct KeyUpdateOutcome
     {
         std::optional<Bastwick::Error> error;
         bool wrote = false;
         std::optional<DerazUnit> current;
+        bool readAgain = false;
     };
     using KeyUpdateCompletion = std::function<void(const KeyUpdateOutcome &outcome)>;
     // The update sheet's save of the key it read (loaded), with records of that key's type
@@ -186,10 +209,12 @@ public:
     // (DerazKeyUpdate: one field, one element, one member; the time to live only when
     // edited; a string row's own time to live counts as edited when it differs from the
     // loaded one); any other record (a renamed key, a string row naming another key) is
-    // written as saveKVs writes it. All of it goes in one transaction, watched over a read
-    // of the loaded key: when the key no longer holds what was loaded (other content,
-    // another type, gone), or changes before the transaction runs, nothing at all is
-    // written and the outcome says so. When nothing differs, nothing is sent.
+    // written as saveKVs writes it, and refused as saveKVs refuses it (a key of another
+    // type, a time to live above kMaxTimeToLive) before anything is sent. All of it goes
+    // in one transaction, watched over a read of the loaded key: when the key no longer
+    // holds what was loaded (other content, another type, gone), or changes before the
+    // transaction runs, nothing at all is written and the outcome says so. When nothing
+    // differs, nothing is sent.
     void updateKVs(const DerazUnit &loaded, const QVariantList &records, qint64 ttl, bool ttlEdited,
                    KeyUpdateCompletion completion);
 
@@ -200,8 +225,9 @@ public:
     void removeHashKey(const QByteArray &key, const QByteArray &hKey, ErrorCompletion completion);
     void saveListKey(const QByteArray &key, const QByteArray &value, qint64 ttl, ErrorCompletion completion);
     // The code of the error of an operation that found the key changed since its caller
-    // read it, and wrote nothing.
-    static constexpr qint64 kKeyChangedCode = 3;
+    // read it (or a save whose watched keys changed before it ran), and wrote nothing.
+    // Its own number: a partly applied transaction (kPartlyAppliedCode) has written.
+    static constexpr qint64 kKeyChangedCode = 4;
     // Removes the one element at index (negative: from the end), and only while it is
     // still element, the one the caller saw there: the element is read under WATCH and
     // removed in one transaction; every other element stays, whatever its value. When the
@@ -267,7 +293,32 @@ private:
     // server removed, before the completion runs.
     void removeKeyList(const DerazKeyList &keys, ErrorCompletion completion,
                        std::shared_ptr<qint64> removed = nullptr);
-    void writeTransaction(QList<DerazArgv> body, const QString &operation, ErrorCompletion completion);
+    // The steps of updateKVs after the plan (DerazKeyUpdate::plan): a plan that sends
+    // nothing is reported at once; otherwise sendUpdate runs on the connection's queue.
+    // The loaded key and the keys written beside it are watched, the loaded key read and
+    // compared with what was loaded (watchAndCompare: same says whether it still holds
+    // that; when not, the keys are no longer watched), the plan's commands run in one
+    // transaction under the WATCH, and the outcome reported (reportSentUpdate): a
+    // transaction discarded for a watched change is the key changed (keyChanged), one
+    // applied in part has written, and either way the key is read again (readKeyAgain).
+    void reportUnsentUpdate(const DerazKeyUpdatePlan &plan, const KeyUpdateCompletion &completion);
+    std::optional<Bastwick::Error> sendUpdate(HiredisClient &client, const DerazUnit &loaded,
+                                              const DerazKeyUpdatePlan &plan, KeyUpdateOutcome &outcome);
+    std::optional<Bastwick::Error> watchAndCompare(HiredisClient &client, const DerazUnit &loaded,
+                                                   const QByteArrayList &added, bool &same);
+    std::optional<Bastwick::Error> reportSentUpdate(HiredisClient &client, const QByteArray &key,
+                                                    const std::optional<Bastwick::Error> &error,
+                                                    bool discarded, KeyUpdateOutcome &outcome);
+    std::optional<Bastwick::Error> keyChanged(HiredisClient &client, const QByteArray &key,
+                                              KeyUpdateOutcome &outcome);
+    std::optional<Bastwick::Error> readKeyAgain(HiredisClient &client, const QByteArray &key,
+                                                KeyUpdateOutcome &outcome);
+
+    // Writes the keys of a save of the type in one transaction, whole or not at all (see
+    // saveKVs; keys are those the body writes), or completes with the refusal, sending
+    // nothing, when there is one.
+    void writeKeys(int type, const std::optional<Bastwick::Error> &refused, QList<DerazArgv> body,
+                   QByteArrayList keys, const QString &operation, ErrorCompletion completion);
 
     qint64 m_number = 0;
     DerazKeyList m_keys;

@@ -1,5 +1,6 @@
 #include "kestrune/data/deraz/DerazKeyUpdate.h"
 
+#include "kestrune/data/deraz/DerazKeyWrites.h"
 #include "kestrune/data/records/DerazType.h"
 
 #include <QtCore/QHash>
@@ -225,6 +226,56 @@ bool DerazKeyUpdate::sameContent(const DerazUnit &loaded, const DerazUnit &curre
     default:
         return false;
     }
+}
+
+DerazKeyUpdateRecords DerazKeyUpdate::splitRecords(const DerazUnit &loaded, const QVariantList &records)
+{
+    DerazKeyUpdateRecords split;
+    for (const QVariant &record : records) {
+        if (keyOfRecord(record, loaded.type()) == loaded.key())
+            split.edited = record;
+        else
+            split.others.append(record);
+    }
+    return split;
+}
+
+std::optional<qint64> DerazKeyUpdate::ttlChange(const DerazUnit &loaded, const QVariant &edited, qint64 ttl,
+                                                bool ttlEdited)
+{
+    if (loaded.type() == DerazKeyTypeString) {
+        const qint64 rowTtl = edited.value<DerazKV>().ttl();
+        return rowTtl != loaded.ttl() ? std::optional(rowTtl) : std::nullopt;
+    }
+    return ttlEdited ? std::optional(ttl) : std::nullopt;
+}
+
+DerazKeyUpdatePlan DerazKeyUpdate::plan(const DerazUnit &loaded, const DerazKeyUpdateRecords &records,
+                                        qint64 ttl, bool ttlEdited, const QByteArray &marker)
+{
+    DerazKeyUpdatePlan plan;
+    const int type = loaded.type();
+    const std::optional<Kestrune::KeyWrites> additions = Kestrune::addWrites(records.others, type, ttl);
+    if (!additions) {
+        plan.refused = Kestrune::unknownTypeError(type);
+        return plan;
+    }
+    if (!additions->body.isEmpty())
+        plan.refused = Kestrune::ttlRefusal(records.others, type, ttl);
+    if (records.edited) {
+        const std::optional<qint64> changedTtl = ttlChange(loaded, *records.edited, ttl, ttlEdited);
+        if (changedTtl && !plan.refused)
+            plan.refused = Kestrune::ttlRefusal(*changedTtl);
+        plan.commands = DerazKeyUpdate(loaded, *records.edited, changedTtl, marker).commands();
+    }
+    if (plan.refused) {
+        plan.commands.clear();
+        return plan;
+    }
+    plan.changesLoaded = !plan.commands.isEmpty();
+    plan.commands.append(additions->body);
+    plan.added = additions->keys;
+    return plan;
 }
 
 QByteArray DerazKeyUpdate::keyOfRecord(const QVariant &record, int type)

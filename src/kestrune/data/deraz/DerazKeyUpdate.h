@@ -3,11 +3,40 @@
 #include "kestrune/data/deraz/HiredisClient.h"
 #include "kestrune/data/records/DerazUnit.h"
 
+#include <bastwick/platform/Error.h>
+
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QVariant>
+#include <QtCore/QVariantList>
 
 #include <optional>
+
+// The records the update sheet saves, split: the one naming the loaded key (of several,
+// the last decides, as the server would) and the others, keys of their own.
+struct DerazKeyUpdateRecords
+{
+    std::optional<QVariant> edited;
+    QVariantList others;
+};
+
+// What an update sends, built before anything is sent: the change of the loaded key
+// (DerazKeyUpdate), then the other records written as the add road writes them; or the
+// refusal of it all (a type code outside the five, a time to live above
+// DerazDatabase::kMaxTimeToLive), with no commands.
+struct DerazKeyUpdatePlan
+{
+    std::optional<Bastwick::Error> refused;
+    QList<DerazArgv> commands;
+    // The keys the other records write (each must hold the loaded key's type or none).
+    QByteArrayList added;
+    // The commands begin with a change of the loaded key, right only while it still
+    // holds what was loaded.
+    bool changesLoaded = false;
+
+    // Nothing to send: refused, or nothing differs.
+    bool sendsNothing() const { return refused || commands.isEmpty(); }
+};
 
 // The change the update sheet makes to the key it opened: the commands that turn the
 // content the sheet read (loaded) into the content the user left in its editor, and
@@ -45,6 +74,18 @@ public:
     // least one element (the server keeps no empty hash, list, set or sorted set). Not
     // so for a record whose key changed type or went while it was read.
     static bool hasContent(const DerazUnit &unit);
+
+    // The update of the loaded key with the records the sheet saves, its steps before
+    // anything is sent: the records split, then the plan built with the time to live typed
+    // (ttl), whether it was edited, and the marker of the list's changes.
+    static DerazKeyUpdateRecords splitRecords(const DerazUnit &loaded, const QVariantList &records);
+    static DerazKeyUpdatePlan plan(const DerazUnit &loaded, const DerazKeyUpdateRecords &records, qint64 ttl,
+                                   bool ttlEdited, const QByteArray &marker);
+    // The time to live the edit sets on the loaded key, nothing when it is left alone: a
+    // string row's own when it differs from the loaded one (the row carries the time to
+    // live it was shown with), otherwise ttl when its field was edited.
+    static std::optional<qint64> ttlChange(const DerazUnit &loaded, const QVariant &edited, qint64 ttl,
+                                           bool ttlEdited);
 
     // The key a record of the DerazKV family names, read as the type's record (a string
     // row is a plain DerazKV).

@@ -3,6 +3,7 @@
 #include <kestrune/Localized.h>
 #include <kestrune/data/deraz/DerazDatabase.h>
 #include <kestrune/data/deraz/DerazKeyUpdate.h>
+#include <kestrune/data/deraz/WriteOutcome.h>
 #include <kestrune/data/records/DerazType.h>
 #include <kestrune/data/state/SimpleDBStateManager.h>
 #include <kestrune/data/state/SimpleDBViewState.h>
@@ -235,11 +236,17 @@ void DerazKeyPanel::saveFinished(const std::optional<Bastwick::Error> &error, Sa
 {
     hideActivityView();
     setSaving(false);
+    // Whatever may have reached the server is announced, so that the key lists are read
+    // again: a save applied in part, or one whose outcome is unknown. A save that was
+    // refused or given up changed nothing there.
+    const bool changed = result == SaveResult::PartlyWritten || (error && Kestrune::mayHaveChanged(error));
+    if (changed)
+        stateDelegate()->dataStoreDerazKVChanged(kvs);
     if (error) {
         showWarning(L(error->description));
         return;
     }
-    if (result == SaveResult::GivenUp)
+    if (result == SaveResult::GivenUp || result == SaveResult::PartlyWritten)
         return;
     XXXPanel::ok();
     if (result == SaveResult::NothingWritten)

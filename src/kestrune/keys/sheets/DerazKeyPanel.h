@@ -36,7 +36,9 @@ QT_END_NAMESPACE
 // to the current database's save; the sheet stays open, with OK disabled and the spinner
 // turning, until the save completes: on success the sheet ends with OK, the saved records
 // are announced through the view state and the editor is cleared; on failure a warning
-// shows the error and the sheet stays open with everything as it was. Without a current
+// shows the error and the sheet stays open with everything as it was; a save that may
+// have changed the server all the same (applied in part, DerazDatabase::kPartlyAppliedCode,
+// or of unknown outcome) is announced, and its warning says so. Without a current
 // database the sheet warns "DataBaseSelectedNil" and stays open. A one-key record
 // without a key or without rows is refused with a warning instead of being written as
 // nothing. Cancel ends the sheet with 0; the editor keeps its content.
@@ -92,9 +94,10 @@ protected:
 
     // How a save ended without an error: something was written (the sheet ends, the
     // records are announced and the editor is cleared), nothing needed writing (the sheet
-    // ends, nothing is announced), or the save was given up and the user told why (the
-    // sheet stays open).
-    enum class SaveResult { Written, NothingWritten, GivenUp };
+    // ends, nothing is announced), the save was given up and the user told why (the sheet
+    // stays open), or it was applied in part and the user told what (the records are
+    // announced, so the key lists are read again, and the sheet stays open).
+    enum class SaveResult { Written, NothingWritten, GivenUp, PartlyWritten };
     using SaveDone = std::function<void(const std::optional<Bastwick::Error> &error, SaveResult result)>;
     // Why OK's records must not be sent, or nothing; checked before anything is sent.
     virtual std::optional<QString> refusal(const QVariantList &kvs, int type) const;

@@ -73,38 +73,50 @@ void DerazUpdatePanel::save(const std::shared_ptr<DerazDatabase> &database, cons
         return;
     }
     QPointer<DerazUpdatePanel> self(this);
-    database->updateKVs(*m_unit, kvs, ttl, currentViewController()->ttlEdited(),
-                        [self, done](const DerazDatabase::KeyUpdateOutcome &outcome) {
-                            if (outcome.error && outcome.error->code == DerazDatabase::kKeyChangedCode) {
-                                done(std::nullopt, SaveResult::GivenUp);
-                                if (self)
-                                    self->keyChangedMeanwhile(outcome.current);
-                                return;
-                            }
-                            done(outcome.error,
-                                 outcome.wrote ? SaveResult::Written : SaveResult::NothingWritten);
-                        });
+    database->updateKVs(
+        *m_unit, kvs, ttl, currentViewController()->ttlEdited(),
+        [self, done](const DerazDatabase::KeyUpdateOutcome &outcome) {
+            const qint64 code = outcome.error ? outcome.error->code : 0;
+            const bool partly = code == DerazDatabase::kPartlyAppliedCode;
+            if (outcome.readAgain && (partly || code == DerazDatabase::kKeyChangedCode)) {
+                done(std::nullopt, partly ? SaveResult::PartlyWritten : SaveResult::GivenUp);
+                if (self)
+                    self->showKeyAsItIsNow(outcome.current,
+                                           partly ? outcome.error->description : std::optional<QString>());
+                return;
+            }
+            done(outcome.error, outcome.wrote ? SaveResult::Written : SaveResult::NothingWritten);
+        });
 }
 
-void DerazUpdatePanel::keyChangedMeanwhile(const std::optional<DerazUnit> &current)
+void DerazUpdatePanel::showKeyAsItIsNow(const std::optional<DerazUnit> &current,
+                                        const std::optional<QString> &partly)
 {
     const QString name = m_unit ? Kestrune::displayText(m_unit->key()) : QString();
     if (current && DerazKeyUpdate::hasContent(*current)) {
         for (DerazKeyEditorViewController *editor : controllers())
             editor->reset();
         showViewWithDataType(*current);
-        showWarning(tr("The key \"%1\" was changed on the server after this sheet read it. Nothing was "
-                       "saved: the sheet now shows the key as the server holds it.")
-                        .arg(name));
+        showWarning(partly
+                        ? tr("The key \"%1\" was saved only in part: %2 The sheet now shows the key as the "
+                             "server holds it.")
+                              .arg(name, *partly)
+                        : tr("The key \"%1\" was changed on the server after this sheet read it. Nothing "
+                             "was saved: the sheet now shows the key as the server holds it.")
+                              .arg(name));
         return;
     }
     // Nothing left to edit: the sheet ends, and the message shows on its window.
     QWidget *window = parentWindow();
     cancel();
-    Pavisade::showSheetModalForWindow(window, L(QStringLiteral("WarningStr")),
-                                      tr("The key \"%1\" was deleted, expired or changed on the server after "
-                                         "this sheet read it, and there is nothing to edit now. Nothing was "
-                                         "saved.")
-                                          .arg(name),
-                                      Pavisade::AlertStyleWarning, L(QStringLiteral("OkStr")));
+    Pavisade::showSheetModalForWindow(
+        window, L(QStringLiteral("WarningStr")),
+        partly
+            ? tr("The key \"%1\" was saved only in part: %2 It is now gone or of another type, and there is "
+                 "nothing to edit.")
+                  .arg(name, *partly)
+            : tr("The key \"%1\" was deleted, expired or changed on the server after this sheet read it, "
+                 "and there is nothing to edit now. Nothing was saved.")
+                  .arg(name),
+        Pavisade::AlertStyleWarning, L(QStringLiteral("OkStr")));
 }

@@ -13,7 +13,9 @@
 // time to live is sent only when its field was edited. When the key is no longer on the
 // server as the sheet read it, nothing is written and the user is told: a key that is
 // still there is shown again as it is now, in the sheet left open; a key that is gone (or
-// no longer of one of the five types) ends the sheet. A renamed key, and string rows
+// no longer of one of the five types) ends the sheet. A save applied only in part is
+// told as such (what was applied, what was refused), and the sheet shows the key as the
+// server holds it afterwards in the same way. A renamed key, and string rows
 // naming other keys, are added beside the key as the add sheet adds them; another type's
 // editor never writes to the key itself (the sheet does not change a key's type). Main
 // thread.
@@ -39,8 +41,11 @@ protected:
               SaveDone done) override;
 
 private:
-    // The key changed on the server after it was read: current is the key as it is now.
-    void keyChangedMeanwhile(const std::optional<DerazUnit> &current);
+    // The save found the key changed on the server since it was read and wrote nothing,
+    // or (partly: what was applied and what was refused) was applied in part: the sheet
+    // shows current, the key as the server holds it now, and says so; with nothing left
+    // to edit, the sheet ends and its window says so.
+    void showKeyAsItIsNow(const std::optional<DerazUnit> &current, const std::optional<QString> &partly);
 
     std::optional<DerazUnit> m_unit;
 };

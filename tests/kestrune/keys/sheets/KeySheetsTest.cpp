@@ -15,6 +15,7 @@
 
 #include <bastwick/platform/DispatchQueue.h>
 
+#include "../../data/ScriptedKeys.h"
 #include "../../data/StateTestHelpers.h"
 #include "support/Alerts.h"
 #include "support/RedisServer.h"
@@ -834,7 +835,8 @@ TEST_F(KeySheetsTest, OkIsDisabledWhileSavingAndAFailedSaveKeepsTheSheetAsItWas)
     addRow(editor, {{"value", "m"}});
     okAndWait(panel);
     ASSERT_EQ(openAlerts().size(), 1);
-    EXPECT_TRUE(openAlerts().first()->informativeText().contains("WRONGTYPE"));
+    EXPECT_TRUE(openAlerts().first()->informativeText().contains("The key taken holds a string"))
+        << qPrintable(openAlerts().first()->informativeText());
     closeAlerts();
     EXPECT_TRUE(panel->isSheetRunning());
     EXPECT_TRUE(panel->loadingIndicator()->isHidden());
@@ -844,6 +846,148 @@ TEST_F(KeySheetsTest, OkIsDisabledWhileSavingAndAFailedSaveKeepsTheSheetAsItWas)
     okAndWait(panel);
     EXPECT_EQ(ended.last(), 1);
     EXPECT_EQ(arrayItems(raw({"SMEMBERS", "free"})), QByteArrayList{"m"});
+}
+
+// A save to a name that another client holds as another type is refused before anything
+// is sent: the other client's key keeps its value and gets no expiry, the sheet stays
+// open, and since nothing changed on the server the key lists are not read again. Add Key
+// with a hash named like a string, and the update sheet's list saved under that name.
+TEST_F(KeySheetsTest, ASaveToAKeyOfAnotherTypeWritesNothingAndReloadsNothing)
+{
+    raw({"SET", "keepme", "theirs"});
+    const auto expectRefused = [&](DerazKeyPanel *panel) {
+        okAndWait(panel);
+        ASSERT_EQ(openAlerts().size(), 1);
+        EXPECT_TRUE(openAlerts().first()->informativeText().contains(
+            "The key keepme holds a string; nothing was saved"))
+            << qPrintable(openAlerts().first()->informativeText());
+        closeAlerts();
+        EXPECT_TRUE(panel->isSheetRunning());
+        EXPECT_EQ(raw({"GET", "keepme"}), bulk("theirs"));
+        EXPECT_EQ(ttlOf("keepme"), -1);
+    };
+    auto *add = openAdd(1);
+    auto *editor = add->currentViewController();
+    editor->keyTextField()->setText("keepme");
+    editor->ttlTextField()->setText("300");
+    addRow(editor, {{"key", "f"}, {"value", "v"}});
+    expectRefused(add);
+    add->cancelButton()->click();
+
+    raw({"RPUSH", "L", "a", "b"});
+    auto *update = openUpdate("L");
+    editor = update->currentViewController();
+    editor->keyTextField()->setText("keepme");
+    editor->ttlTextField()->setText("60");
+    expectRefused(update);
+    EXPECT_EQ(arrayItems(raw({"LRANGE", "L", "0", "-1"})), (QByteArrayList{"a", "b"}));
+    EXPECT_EQ(ttlOf("L"), -1);
+
+    ASSERT_TRUE(StateTest::waitForDatabaseWork(*database, *states.dbViewState()));
+    EXPECT_TRUE(recorder.saved.isEmpty()) << "nothing reloads after a refusal";
+}
+
+// The list a b c edited to a B c d with a time to live no server can take: nothing is
+// sent, the sheet stays open and says which time to live it refused, and nothing reloads.
+TEST_F(KeySheetsTest, AnUpdateWithATimeToLiveTheServerCannotTakeSavesNothing)
+{
+    raw({"RPUSH", "L", "a", "b", "c"});
+    auto *panel = openUpdate("L");
+    auto *editor = panel->currentViewController();
+    setCell(editor, 1, "value", "B");
+    addRow(editor, {{"value", "d"}});
+    editor->ttlTextField()->setText("10000000000000000");
+    const qint64 changes = serverChanges();
+    okAndWait(panel);
+    ASSERT_EQ(openAlerts().size(), 1);
+    EXPECT_TRUE(openAlerts().first()->informativeText().contains("10000000000000000"))
+        << qPrintable(openAlerts().first()->informativeText());
+    closeAlerts();
+    EXPECT_TRUE(panel->isSheetRunning());
+    EXPECT_EQ(serverChanges(), changes);
+    EXPECT_EQ(arrayItems(raw({"LRANGE", "L", "0", "-1"})), (QByteArrayList{"a", "b", "c"}));
+    EXPECT_EQ(ttlOf("L"), -1);
+    ASSERT_TRUE(StateTest::waitForDatabaseWork(*database, *states.dbViewState()));
+    EXPECT_TRUE(recorder.saved.isEmpty());
+}
+
+// A save the server applied only in part (a scripted server fails the expiry when the
+// transaction runs) changed the server: it is told as such, with what was applied and
+// what failed, the update sheet shows the key as the server holds it afterwards, and the
+// key lists are read again, after the update sheet's save and the add sheet's alike. So
+// are they after a save whose outcome is unknown (its EXEC never answered).
+TEST_F(KeySheetsTest, ASaveThatMayHaveChangedTheServerIsToldAsSuchAndReloads)
+{
+    using Fake = TestSupport::FakeDerazServer;
+    DerazTest::ScriptedKeys scripted;
+    scripted.types = {{"L", "list"}};
+    scripted.values = {{"L", Fake::array({Fake::bulk("a"), Fake::bulk("b"), Fake::bulk("c")})}};
+    DataStoreBO scriptedRegistry{&preferences.preference};
+    SimpleDBStateManager scriptedStates{&scriptedRegistry};
+    const auto store = scriptedRegistry.dbStoreWithDBProfile(
+        StateTest::derazProfile(scripted.fake().host(), scripted.fake().port()));
+    ASSERT_TRUE(store);
+    ASSERT_FALSE(StateTest::fetch(store));
+    const std::shared_ptr<DerazDatabase> scriptedDatabase = scriptedStates.currentDatabase();
+    ASSERT_TRUE(scriptedDatabase);
+    KVRecorder reloads;
+    scriptedStates.dbViewState()->addDelegate<SimpleDBStateDelegate>(&reloads, Bastwick::mainQueue());
+    scriptedStates.dbViewState()->deactivate();
+    scripted.failWhenRun = {{"EXPIRE", "ERR invalid expire time in 'expire' command"}};
+
+    auto *update = make<DerazUpdatePanel>();
+    update->setStateManager(&scriptedStates);
+    const std::optional<DerazUnit> loaded = scriptedDatabase->derazUnitFromKey("L");
+    ASSERT_TRUE(loaded);
+    begin(update, QVariant::fromValue(*loaded));
+    auto *editor = update->currentViewController();
+    setCell(editor, 1, "value", "B");
+    addRow(editor, {{"value", "d"}});
+    editor->ttlTextField()->setText("100");
+    scripted.valuesAfterWrite = {
+        {"L", Fake::array({Fake::bulk("a"), Fake::bulk("B"), Fake::bulk("c"), Fake::bulk("d")})}};
+    okAndWait(update);
+    ASSERT_EQ(openAlerts().size(), 1);
+    QString told = openAlerts().first()->informativeText();
+    EXPECT_TRUE(told.contains("saved only in part")) << qPrintable(told);
+    EXPECT_TRUE(told.contains("Command 3 of 3 (EXPIRE) failed (ERR invalid expire time in 'expire' command); "
+                              "the other 2 commands were applied."))
+        << qPrintable(told);
+    closeAlerts();
+    EXPECT_TRUE(update->isSheetRunning());
+    EXPECT_TRUE(update->okButton()->isEnabled());
+    ASSERT_EQ(editor->dataDelegate()->itemCount(), 4);
+    EXPECT_EQ(cell(editor, 1, "value"), "B");
+    EXPECT_EQ(cell(editor, 3, "value"), "d");
+    EXPECT_TRUE(waitFor([&] { return reloads.saved.size() == 1; }));
+    update->cancelButton()->click();
+
+    auto *add = make<DerazAddKeyPanel>();
+    add->setStateManager(&scriptedStates);
+    begin(add);
+    add->keyTypeSegments()->button(1)->click();
+    editor = add->currentViewController();
+    editor->keyTextField()->setText("h");
+    editor->ttlTextField()->setText("100");
+    addRow(editor, {{"key", "f"}, {"value", "v"}});
+    okAndWait(add);
+    ASSERT_EQ(openAlerts().size(), 1);
+    told = openAlerts().first()->informativeText();
+    EXPECT_TRUE(told.contains("Command 2 of 2 (EXPIRE) failed")) << qPrintable(told);
+    closeAlerts();
+    EXPECT_TRUE(waitFor([&] { return reloads.saved.size() == 2; }));
+
+    const auto connection = scriptedDatabase->derazConnection();
+    connection->queue()->sync([&] { connection->deraz()->setReplyTimeLimitMs(1000); });
+    scripted.hangWrites = true;
+    okAndWait(add);
+    ASSERT_EQ(openAlerts().size(), 1);
+    told = openAlerts().first()->informativeText();
+    EXPECT_TRUE(told.contains("outcome is unknown")) << qPrintable(told);
+    closeAlerts();
+    EXPECT_TRUE(waitFor([&] { return reloads.saved.size() == 3; }));
+    ASSERT_TRUE(StateTest::waitForDatabaseWork(*database, *states.dbViewState()));
+    EXPECT_TRUE(recorder.saved.isEmpty()) << "the other connection's lists stay";
 }
 
 TEST_F(KeySheetsTest, NothingToSaveEndsTheSheetButAKeyWithoutNameOrRowsIsRefused)

@@ -1,0 +1,292 @@
+#include "kestrune/data/deraz/DerazKeyWrites.h"
+
+#include "kestrune/data/deraz/DerazDatabase.h"
+#include "kestrune/data/deraz/DerazKeyUpdate.h"
+#include "kestrune/data/deraz/DerazTransactions.h"
+#include "kestrune/data/records/CellText.h"
+#include "kestrune/data/records/DerazType.h"
+
+#include <QtCore/QLocale>
+
+#include <functional>
+
+namespace Kestrune {
+
+namespace {
+
+// One record's write command, or nothing when the record has nothing to write.
+template <typename Record> using WriteCommand = std::function<std::optional<DerazArgv>(const Record &record)>;
+
+// The body of a batch of one type: per record its write command and, with an expiry,
+// EXPIRE. A record with nothing to write is skipped.
+template <typename Record>
+KeyWrites typedBody(const QList<Record> &records, qint64 ttl, const WriteCommand<Record> &write)
+{
+    KeyWrites writes;
+    for (const Record &record : records) {
+        const std::optional<DerazArgv> argv = write(record);
+        if (!argv)
+            continue;
+        writes.append(*argv);
+        if (hasExpiry(ttl))
+            writes.append({QByteArrayLiteral("EXPIRE"), record.key(), QByteArray::number(ttl)});
+    }
+    return writes;
+}
+
+WriteCommand<DerazHashKV> hmsetCommand()
+{
+    return [](const DerazHashKV &kv) -> std::optional<DerazArgv> {
+        if (kv.pairs().isEmpty() || kv.key().isNull())
+            return std::nullopt;
+        DerazArgv argv{QByteArrayLiteral("hmset"), kv.key()};
+        for (const DerazKV &pair : kv.pairs()) {
+            if (pair.key().isNull() || pair.value().isNull())
+                continue;
+            argv.append(pair.key());
+            argv.append(pair.value());
+        }
+        return argv;
+    };
+}
+
+// "rpush" or "sadd" with every element of the record.
+WriteCommand<DerazListKV> elementsCommand(const QByteArray &word)
+{
+    return [word](const DerazListKV &kv) -> std::optional<DerazArgv> {
+        if (kv.values().isEmpty() || kv.key().isNull())
+            return std::nullopt;
+        DerazArgv argv{word, kv.key()};
+        argv.append(kv.values());
+        return argv;
+    };
+}
+
+WriteCommand<DerazZSetKV> zaddCommand()
+{
+    return [](const DerazZSetKV &kv) -> std::optional<DerazArgv> {
+        if (kv.pairs().isEmpty() || kv.key().isNull())
+            return std::nullopt;
+        DerazArgv argv{QByteArrayLiteral("zadd"), kv.key()};
+        for (const DerazKV &pair : kv.pairs()) {
+            if (pair.value().isNull())
+                continue;
+            argv.append(DerazUnit::scoreText(pair.score()));
+            argv.append(pair.value());
+        }
+        return argv;
+    };
+}
+
+// A type the server named, as a refusal says it: "a string", "a sorted set".
+QString typeNoun(const QByteArray &type)
+{
+    switch (DerazTypeCodeFromReply(type)) {
+    case DerazKeyTypeString:
+        return DerazDatabase::tr("a string");
+    case DerazKeyTypeHash:
+        return DerazDatabase::tr("a hash");
+    case DerazKeyTypeList:
+        return DerazDatabase::tr("a list");
+    case DerazKeyTypeSet:
+        return DerazDatabase::tr("a set");
+    case DerazKeyTypeZSet:
+        return DerazDatabase::tr("a sorted set");
+    default:
+        return DerazDatabase::tr("a value of type %1").arg(displayText(type));
+    }
+}
+
+// The refusal of a save that would write to a key holding another type.
+Bastwick::Error otherTypeRefusal(const QByteArray &key, const QByteArray &type)
+{
+    return derazError(
+        1,
+        DerazDatabase::tr("The key %1 holds %2; nothing was saved.").arg(displayText(key), typeNoun(type)));
+}
+
+// The text of a TYPE answer, or nothing when the answer is no text.
+std::optional<QByteArray> typeName(const DerazRawReply &reply)
+{
+    const DerazReply::Kind kind = reply.kind();
+    if (kind == DerazReply::Kind::Status || kind == DerazReply::Kind::String)
+        return reply.toText();
+    return std::nullopt;
+}
+
+} // namespace
+
+void KeyWrites::append(const DerazArgv &command)
+{
+    body.append(command);
+    const QByteArray &key = command.at(1);
+    if (!m_seen.contains(key)) {
+        m_seen.insert(key);
+        keys.append(key);
+    }
+}
+
+QList<DerazListKV> elementRecordsOf(const QVariantList &records)
+{
+    QList<DerazListKV> list;
+    list.reserve(records.size());
+    for (const QVariant &v : records) {
+        DerazListKV record;
+        record.setKey(DerazKeyUpdate::keyOfRecord(v, DerazKeyTypeList));
+        record.setValues(DerazKeyUpdate::elementsOfRecord(v));
+        list.append(record);
+    }
+    return list;
+}
+
+KeyWrites stringWrites(const QList<DerazKV> &records)
+{
+    KeyWrites writes;
+    for (const DerazKV &kv : records) {
+        if (hasExpiry(kv.ttl()))
+            writes.append({QByteArrayLiteral("setex"), kv.key(), QByteArray::number(kv.ttl()), kv.value()});
+        else
+            writes.append({QByteArrayLiteral("set"), kv.key(), kv.value()});
+    }
+    return writes;
+}
+
+KeyWrites hashWrites(const QList<DerazHashKV> &records, qint64 ttl)
+{
+    return typedBody(records, ttl, hmsetCommand());
+}
+
+KeyWrites elementWrites(const QList<DerazListKV> &records, qint64 ttl, const QByteArray &word)
+{
+    return typedBody(records, ttl, elementsCommand(word));
+}
+
+KeyWrites zsetWrites(const QList<DerazZSetKV> &records, qint64 ttl)
+{
+    return typedBody(records, ttl, zaddCommand());
+}
+
+std::optional<KeyWrites> addWrites(const QVariantList &records, int type, qint64 ttl)
+{
+    switch (type) {
+    case DerazKeyTypeString:
+        return stringWrites(recordsOf<DerazKV>(records));
+    case DerazKeyTypeHash:
+        return hashWrites(recordsOf<DerazHashKV>(records), ttl);
+    case DerazKeyTypeList:
+        return elementWrites(elementRecordsOf(records), ttl, QByteArrayLiteral("rpush"));
+    case DerazKeyTypeSet:
+        return elementWrites(elementRecordsOf(records), ttl, QByteArrayLiteral("sadd"));
+    case DerazKeyTypeZSet:
+        return zsetWrites(recordsOf<DerazZSetKV>(records), ttl);
+    default:
+        return std::nullopt;
+    }
+}
+
+Bastwick::Error unknownTypeError(int type)
+{
+    return derazError(1, QStringLiteral("Unknown key type %1: nothing was saved.").arg(type));
+}
+
+std::optional<Bastwick::Error> ttlRefusal(qint64 ttl)
+{
+    if (ttl <= DerazDatabase::kMaxTimeToLive)
+        return std::nullopt;
+    return derazError(1,
+                      DerazDatabase::tr("The time to live %1 is longer than the server can keep (%2 seconds "
+                                        "at most); nothing was saved.")
+                          .arg(QString::number(ttl), QLocale().toString(DerazDatabase::kMaxTimeToLive)));
+}
+
+std::optional<Bastwick::Error> ttlRefusal(const QList<DerazKV> &rows)
+{
+    for (const DerazKV &row : rows)
+        if (auto refused = ttlRefusal(row.ttl()))
+            return refused;
+    return std::nullopt;
+}
+
+std::optional<Bastwick::Error> ttlRefusal(const QVariantList &records, int type, qint64 ttl)
+{
+    return type == DerazKeyTypeString ? ttlRefusal(recordsOf<DerazKV>(records)) : ttlRefusal(ttl);
+}
+
+Bastwick::Error keyChangedError(const QString &what)
+{
+    return derazError(DerazDatabase::kKeyChangedCode, what);
+}
+
+std::optional<Bastwick::Error> watchKeys(HiredisClient &client, const QByteArrayList &written, int type,
+                                         const QByteArrayList &watchedToo, const QList<DerazArgv> &reads,
+                                         const HiredisClient::RawVisitor &readAnswer)
+{
+    DerazArgv watch{QByteArrayLiteral("WATCH")};
+    watch.append(written);
+    watch.append(watchedToo);
+    QList<DerazArgv> commands{watch};
+    for (const QByteArray &key : written)
+        commands.append({QByteArrayLiteral("TYPE"), key});
+    commands.append(reads);
+    const qsizetype firstRead = 1 + written.size();
+    std::optional<Bastwick::Error> failure;
+    std::optional<Bastwick::Error> refusal;
+    QString ioError;
+    const bool answered = client.pipelineRaw(
+        commands,
+        [&](qsizetype index, const DerazRawReply &reply) {
+            if (index == 0) {
+                if (!(reply.kind() == DerazReply::Kind::Status && reply.toText() == "OK"))
+                    failure = derazReplyError(reply.toReply());
+            } else if (index < firstRead) {
+                const std::optional<QByteArray> named = typeName(reply);
+                if (!named) {
+                    if (!failure)
+                        failure = derazError(
+                            1, QStringLiteral("unexpected reply to TYPE: %1").arg(logReply(reply.toReply())));
+                } else if (*named != "none" && DerazTypeCodeFromReply(*named) != type && !refusal) {
+                    refusal = otherTypeRefusal(written.at(index - 1), *named);
+                }
+            } else if (readAnswer) {
+                readAnswer(index - firstRead, reply);
+            }
+        },
+        &ioError);
+    if (!answered)
+        return derazReplyError(DerazReply::noReply(ioError));
+    if (failure || refusal)
+        client.commandArgv({QByteArrayLiteral("UNWATCH")});
+    return failure ? failure : refusal;
+}
+
+std::optional<Bastwick::Error> runWatchedTransaction(HiredisClient &client, int watchedSession,
+                                                     qsizetype count,
+                                                     const HiredisClient::CommandAt &commandAt,
+                                                     const QString &operation, bool *discarded)
+{
+    if (!client.connected() || client.connectCount() != watchedSession)
+        return derazError(1, QStringLiteral("The connection to the server was made again before the "
+                                            "change could be sent; nothing was written."));
+    return runCheckedTransaction(client, count, commandAt, DerazReplyCheck::Transaction, operation, nullptr,
+                                 discarded);
+}
+
+std::optional<Bastwick::Error> writeWhole(HiredisClient &client, const QList<DerazArgv> &body,
+                                          const QByteArrayList &keys, int type, const QString &operation)
+{
+    const auto commandAt = [&body](qsizetype i) { return body.at(i); };
+    if (keys.isEmpty())
+        return runCheckedTransaction(client, body.size(), commandAt, DerazReplyCheck::Transaction, operation);
+    if (auto refused = watchKeys(client, keys, type))
+        return refused;
+    bool discarded = false;
+    auto error =
+        runWatchedTransaction(client, client.connectCount(), body.size(), commandAt, operation, &discarded);
+    if (!error && discarded)
+        return keyChangedError(
+            DerazDatabase::tr("A key of this save changed on the server while it was being "
+                              "saved; nothing was saved."));
+    return error;
+}
+
+} // namespace Kestrune

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "kestrune/data/deraz/HiredisClient.h"
+#include "kestrune/data/records/DerazKV.h"
+
+#include <bastwick/platform/Error.h>
+
+#include <QtCore/QByteArrayList>
+#include <QtCore/QList>
+#include <QtCore/QSet>
+#include <QtCore/QVariantList>
+
+#include <optional>
+
+// The saves of keys as the add road makes them (the update writes renamed keys the same
+// way), and what makes a save land whole or not at all: the commands each record sends
+// and the keys they write; the refusals made before anything is sent (a type code
+// outside the five, a time to live no server takes, a key that holds another type); and
+// the transaction run under a WATCH of the keys it writes.
+namespace Kestrune {
+
+// A time to live of 0 or below means no expiry.
+inline bool hasExpiry(qint64 ttl)
+{
+    return ttl > 0;
+}
+
+// The commands of a save, and the keys they write, each once, in the order first written.
+struct KeyWrites
+{
+    QList<DerazArgv> body;
+    QByteArrayList keys;
+
+    // A command whose second word is the key it writes.
+    void append(const DerazArgv &command);
+
+private:
+    QSet<QByteArray> m_seen;
+};
+
+template <typename Record> QList<Record> recordsOf(const QVariantList &records)
+{
+    QList<Record> list;
+    list.reserve(records.size());
+    for (const QVariant &v : records)
+        list.append(v.value<Record>());
+    return list;
+}
+// List and set records (DerazListKV, or DerazSetKV for a set) as list records.
+QList<DerazListKV> elementRecordsOf(const QVariantList &records);
+
+// "set" or "setex" per string row, each with its own time to live.
+KeyWrites stringWrites(const QList<DerazKV> &records);
+// Per record its write command ("hmset"; "rpush" or "sadd", the word given; "zadd") and,
+// with an expiry, EXPIRE; a record with nothing to write is skipped.
+KeyWrites hashWrites(const QList<DerazHashKV> &records, qint64 ttl);
+KeyWrites elementWrites(const QList<DerazListKV> &records, qint64 ttl, const QByteArray &word);
+KeyWrites zsetWrites(const QList<DerazZSetKV> &records, qint64 ttl);
+// The writes of the records of the type, or nothing for a type outside the five.
+std::optional<KeyWrites> addWrites(const QVariantList &records, int type, qint64 ttl);
+
+Bastwick::Error unknownTypeError(int type);
+// The error of an operation that found a key changed and wrote nothing
+// (DerazDatabase::kKeyChangedCode).
+Bastwick::Error keyChangedError(const QString &what);
+// Why a save must not send the time to live, or nothing: one above
+// DerazDatabase::kMaxTimeToLive (a shorter or no expiry passes); for string rows, each
+// row's own; for the records of the add road, each string row's own or the batch's.
+std::optional<Bastwick::Error> ttlRefusal(qint64 ttl);
+std::optional<Bastwick::Error> ttlRefusal(const QList<DerazKV> &rows);
+std::optional<Bastwick::Error> ttlRefusal(const QVariantList &records, int type, qint64 ttl);
+
+// The first step of a save that must land whole: WATCH over the keys it writes and the
+// watched keys besides (so that any change from here on makes the server discard its
+// transaction), then the TYPE of each key it writes, which must be the save's type or
+// none, then reads (the key an update changes, read to be compared), whose answers go to
+// readAnswer by their index in reads. Answers the error of the answers, or the refusal of
+// the first key held by another type; then the keys are no longer watched.
+std::optional<Bastwick::Error> watchKeys(HiredisClient &client, const QByteArrayList &written, int type,
+                                         const QByteArrayList &watchedToo = {},
+                                         const QList<DerazArgv> &reads = {},
+                                         const HiredisClient::RawVisitor &readAnswer = {});
+// Runs [MULTI, commandAt(0 .. count-1), EXEC] after a WATCH made on the session that
+// watchedSession (the client's connect count) names. When the session is not that one any
+// more (a reconnect dropped the WATCH), nothing is sent. discarded is set when the server
+// discarded the transaction because a watched key changed after the WATCH.
+std::optional<Bastwick::Error> runWatchedTransaction(HiredisClient &client, int watchedSession,
+                                                     qsizetype count,
+                                                     const HiredisClient::CommandAt &commandAt,
+                                                     const QString &operation, bool *discarded);
+// Runs a save's commands in one transaction under a WATCH of the keys they write, once
+// none of those keys holds another type than type (watchKeys); a watched key changed
+// before it ran is an error of kKeyChangedCode. A save that writes no key sends MULTI and
+// EXEC alone.
+std::optional<Bastwick::Error> writeWhole(HiredisClient &client, const QList<DerazArgv> &body,
+                                          const QByteArrayList &keys, int type, const QString &operation);
+
+} // namespace Kestrune
