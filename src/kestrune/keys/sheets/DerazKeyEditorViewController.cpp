@@ -9,6 +9,7 @@
 
 #include <pavisade/tables/TableViewExtension.h>
 
+#include <QtCore/QLocale>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
@@ -36,6 +37,8 @@ DerazKVDataDelegate *DerazKeyEditorViewController::dataDelegate()
                 if (identifier == u"score")
                     showWarningInfo(
                         tr("The score \"%1\" is not a number; the row keeps its score.").arg(text.left(80)));
+                else if (identifier == u"ttl")
+                    showWarningInfo(tr("%1 The row keeps its time to live.").arg(notATtlText(text)));
             });
     }
     return m_dataDelegate;
@@ -150,9 +153,22 @@ void DerazKeyEditorViewController::fetchData()
     Kestrune::reloadBehindSpinner(this, [this] { dataDelegate()->reloadData(); });
 }
 
+std::optional<QString> DerazKeyEditorViewController::ttlRefusal() const
+{
+    if (!m_ttlTextField || Kestrune::ttlFromText(m_ttlTextField->text()))
+        return std::nullopt;
+    return tr("%1 Nothing was saved.").arg(notATtlText(m_ttlTextField->text()));
+}
+
 qint64 DerazKeyEditorViewController::ttl()
 {
-    return m_ttlTextField ? Kestrune::integerValue(m_ttlTextField->text()) : 0;
+    return m_ttlTextField ? Kestrune::ttlFromText(m_ttlTextField->text()).value_or(-1) : 0;
+}
+
+QString DerazKeyEditorViewController::notATtlText(const QString &typed)
+{
+    return tr("The time to live \"%1\" is not a whole number of seconds up to %2 (0 or less: no expiry).")
+        .arg(typed.left(80), QLocale().toString(Kestrune::kLongestTtl));
 }
 
 void DerazKeyEditorViewController::clearData()

@@ -6,6 +6,8 @@
 
 #include <QtCore/QVariantList>
 
+#include <optional>
+
 class DerazKVDataDelegate;
 class DerazUnit;
 class DerazKVTableView;
@@ -17,6 +19,7 @@ QT_END_NAMESPACE
 // The base of the five key editors that the add and update sheets hold, one per key
 // type, and the contract the sheets use:
 //   kvs()                  the records to save (the DerazKV family); empty: nothing to save
+//   ttlRefusal()           why the time-to-live field cannot be saved, or nothing
 //   ttl()                  the time to live passed with them (seconds; 0 or less: none)
 //   clearData()            empties the rows after a save and before a key is shown
 //   refreshViewWithData()  shows a DerazUnit for editing
@@ -26,8 +29,10 @@ QT_END_NAMESPACE
 // on the table do the same, and Tab leaves the table for them); the one-key
 // editors (hash, list, set, sorted set) also have a key field and a time-to-live field
 // above it. Rows loaded from a key are always saved as they are; a new row is saved
-// only when its value (and, where there is one, its key) is not blank. The editor works
-// on copies: nothing it shows is written anywhere before the sheet saves. Main thread.
+// only when its value (and, where there is one, its key) is not blank. A time to live
+// that is not a whole number of seconds in range (ttlFromText) is refused, in the field
+// and in a string row's cell, quoting what was typed. The editor works on copies: nothing
+// it shows is written anywhere before the sheet saves. Main thread.
 class DerazKeyEditorViewController : public X3TableViewXibController
 {
     Q_OBJECT
@@ -36,8 +41,14 @@ public:
     ~DerazKeyEditorViewController() override;
 
     virtual QVariantList kvs() = 0;
-    // The time-to-live field read as an integer (its leading number, 0 when none).
+    // The text that refuses the time-to-live field's text, quoting it, when that is not a
+    // time to live; nothing otherwise (and for the editors without the field).
+    std::optional<QString> ttlRefusal() const;
+    // The time-to-live field's time to live (-1 when blank); meaningful once ttlRefusal()
+    // has none.
     virtual qint64 ttl();
+    // The text of a typed time to live that is refused (quoted, cut to 80 characters).
+    static QString notATtlText(const QString &typed);
     // Empties the rows; the key field keeps its text, the time-to-live field becomes
     // "-1" unless the editor keeps its fields.
     virtual void clearData();

@@ -213,6 +213,10 @@ void DerazKeyPanel::ok()
         showWarning(*refused);
         return;
     }
+    if (const std::optional<QString> refused = currentViewController()->ttlRefusal()) {
+        showWarning(*refused);
+        return;
+    }
     const qint64 ttl = currentViewController()->ttl();
     const std::shared_ptr<DerazDatabase> database = stateManager()->currentDatabase();
     if (!database) {

@@ -32,14 +32,15 @@ QT_END_NAMESPACE
 // Cancel.
 //
 // OK asks the editor on show for its records. None: the sheet ends with OK and nothing
-// is written. Otherwise the records go with the editor's time to live and the type code
-// to the current database's save; the sheet stays open, with OK disabled and the spinner
-// turning, until the save completes: on success the sheet ends with OK, the saved records
-// are announced through the view state and the editor is cleared; on failure a warning
-// shows the error and the sheet stays open with everything as it was. Without a current
-// database the sheet warns "DataBaseSelectedNil" and stays open. A one-key record
-// without a key or without rows is refused with a warning instead of being written as
-// nothing. Cancel ends the sheet with 0; the editor keeps its content.
+// is written. A time to live the editor refuses: a warning says why, nothing is written
+// and the sheet stays open. Otherwise the records go with the editor's time to live and
+// the type code to the current database's save; the sheet stays open, with OK disabled
+// and the spinner turning, until the save completes: on success the sheet ends with OK,
+// the saved records are announced through the view state and the editor is cleared; on
+// failure a warning shows the error and the sheet stays open with everything as it was.
+// Without a current database the sheet warns "DataBaseSelectedNil" and stays open. A
+// one-key record without a key or without rows is refused with a warning instead of
+// being written as nothing. Cancel ends the sheet with 0; the editor keeps its content.
 //
 // A panel is made once by its opener and begun again for every use: each editor exists
 // once per panel and keeps what it holds from one showing to the next, so a cancelled

@@ -100,6 +100,36 @@ qint64 serverChanges()
     return info.mid(at, info.indexOf('\r', at) - at).toLongLong();
 }
 
+// The commands the server ran since the last call, by name (INFO and CONFIG, which the
+// test itself sends, left out); the first call only starts the count.
+QStringList commandsRun()
+{
+    const QByteArray info = raw({"INFO", "commandstats"});
+    raw({"CONFIG", "RESETSTAT"});
+    QStringList names;
+    for (const QByteArray &line : info.split('\n')) {
+        if (!line.startsWith("cmdstat_"))
+            continue;
+        const QString name = QString::fromLatin1(line.mid(8, line.indexOf(':') - 8));
+        if (name != u"info" && !name.startsWith(u"config"))
+            names.append(name);
+    }
+    return names;
+}
+
+// The key's time to live is the expected one (-1: none), give or take the seconds a test
+// takes.
+void expectTtl(const QByteArray &key, qint64 expected)
+{
+    const qint64 ttl = ttlOf(key);
+    if (expected < 0) {
+        EXPECT_EQ(ttl, -1) << key.constData();
+    } else {
+        EXPECT_LE(ttl, expected) << key.constData();
+        EXPECT_GT(ttl, expected - 10) << key.constData();
+    }
+}
+
 // The row of an editor whose column holds the text, or -1.
 int rowOf(DerazKeyEditorViewController *editor, const QString &identifier, const QString &text);
 
@@ -275,6 +305,19 @@ protected:
         const qsizetype before = ended.size();
         panel->okButton()->click();
         EXPECT_TRUE(waitFor([&] { return ended.size() > before || !openAlerts().isEmpty(); }, 10000));
+    }
+
+    // The text of the one alert that opens, which is then closed; "" when none opens.
+    QString takeAlert()
+    {
+        if (!waitFor([] { return !openAlerts().isEmpty(); })) {
+            ADD_FAILURE() << "no alert";
+            return {};
+        }
+        EXPECT_EQ(openAlerts().size(), 1);
+        const QString text = openAlerts().first()->informativeText();
+        closeAlerts();
+        return text;
     }
 
     StateTest::Preferences preferences;
@@ -640,7 +683,7 @@ TEST_F(KeySheetsTest, EmptyZeroOrNegativeTimeToLiveMeansNoExpiry)
     {
         const char *typed;
         bool expires;
-    } cases[] = {{"", false}, {"0", false}, {"-5", false}, {"abc", false}, {"100", true}, {"30s", true}};
+    } cases[] = {{"", false}, {"0", false}, {"-5", false}, {"100", true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
         auto *panel = openExpiringHash();
@@ -663,6 +706,107 @@ TEST_F(KeySheetsTest, EmptyZeroOrNegativeTimeToLiveMeansNoExpiry)
     okAndWait(panel);
     EXPECT_EQ(ttlOf("s"), -1);
     EXPECT_EQ(raw({"GET", "s"}), "$1\r\nv\r\n");
+}
+
+// A time to live is a whole number of seconds that every server takes, in ASCII digits
+// with a sign and blanks around it allowed. Anything else is refused in the sheet, quoted,
+// and nothing at all is sent: no expiry made of its leading digits, no PERSIST for a text
+// without digits, and not the rest of the edit either. A string row's cell refuses it
+// the same way and keeps the row's time to live.
+TEST_F(KeySheetsTest, ATimeToLiveThatIsNotAWholeNumberInRangeIsRefusedAndNothingIsSent)
+{
+    const struct
+    {
+        QString typed;
+        std::optional<qint64> ttl; // nothing: refused; -1: no expiry
+    } cases[] = {
+        {"3OO", std::nullopt},
+        {"abc", std::nullopt},
+        {QStringLiteral("\u0666\u0660"), std::nullopt}, // 60 in Arabic-Indic digits
+        {"99999999999999999999", std::nullopt},
+        {"1e3", std::nullopt},
+        {QString::number(Kestrune::kLongestTtl + 1), std::nullopt},
+        {" 60 ", 60},
+        {"+60", 60},
+        {"-1", -1},
+        {"0", -1},
+        {"", -1},
+        {QString::number(Kestrune::kLongestTtl), Kestrune::kLongestTtl},
+    };
+    const QString bound = QStringLiteral("9,000,000,000,000,000");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(qPrintable("typed: \"" + c.typed + '"'));
+        const QString refusal = "The time to live \"" + c.typed +
+                                "\" is not a whole number of seconds up to " + bound +
+                                " (0 or less: no expiry).";
+
+        // OK with the typed time to live: refused, the sheet stays open having sent nothing
+        // (and is cancelled); accepted, it ends without a message.
+        const auto confirm = [&](DerazKeyPanel *panel) {
+            commandsRun();
+            okAndWait(panel);
+            if (!c.ttl) {
+                EXPECT_EQ(takeAlert(), refusal + " Nothing was saved.");
+                EXPECT_TRUE(panel->isSheetRunning());
+                EXPECT_EQ(commandsRun(), QStringList());
+                panel->cancel();
+            } else {
+                EXPECT_EQ(ended.last(), 1);
+                EXPECT_TRUE(openAlerts().isEmpty());
+            }
+        };
+
+        // The update sheet of a hash that expires in 1000 seconds, its value edited too.
+        DerazKeyPanel *panel = openExpiringHash();
+        auto *editor = panel->currentViewController();
+        setCell(editor, 0, "value", "edited");
+        editor->ttlTextField()->setText(c.typed);
+        confirm(panel);
+        if (!c.ttl) {
+            EXPECT_EQ(raw({"HGET", "h", "f"}), "$1\r\nv\r\n");
+            EXPECT_GT(ttlOf("h"), 990);
+        } else {
+            EXPECT_EQ(raw({"HGET", "h", "f"}), "$6\r\nedited\r\n");
+            expectTtl("h", *c.ttl);
+        }
+
+        // The add sheet, a new list.
+        raw({"DEL", "n"});
+        panel = openAdd(2);
+        editor = panel->currentViewController();
+        editor->keyTextField()->setText("n");
+        editor->ttlTextField()->setText(c.typed);
+        addRow(editor, {{"value", "x"}});
+        confirm(panel);
+        if (!c.ttl) {
+            EXPECT_EQ(raw({"EXISTS", "n"}), ":0\r\n");
+        } else {
+            EXPECT_EQ(arrayItems(raw({"LRANGE", "n", "0", "-1"})), QByteArrayList{"x"});
+            expectTtl("n", *c.ttl);
+        }
+
+        // A string row's own time to live, typed into its cell in the update sheet.
+        raw({"SET", "s", "v", "EX", "1000"});
+        panel = openUpdate("s");
+        editor = panel->currentViewController();
+        const QString shown = cell(editor, 0, "ttl");
+        setCell(editor, 0, "ttl", c.typed);
+        if (!c.ttl) {
+            EXPECT_EQ(takeAlert(), refusal + " The row keeps its time to live.");
+            EXPECT_EQ(cell(editor, 0, "ttl"), shown);
+        }
+        commandsRun();
+        okAndWait(panel);
+        EXPECT_EQ(ended.last(), 1);
+        EXPECT_TRUE(openAlerts().isEmpty());
+        if (!c.ttl) {
+            EXPECT_EQ(commandsRun(), QStringList());
+            EXPECT_GT(ttlOf("s"), 990);
+        } else {
+            expectTtl("s", *c.ttl);
+        }
+        EXPECT_EQ(raw({"GET", "s"}), "$1\r\nv\r\n");
+    }
 }
 
 TEST_F(KeySheetsTest, CancelLeavesTheKeyAndItsRecordUntouched)
