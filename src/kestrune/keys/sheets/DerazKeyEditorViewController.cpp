@@ -199,7 +199,33 @@ void DerazKeyEditorViewController::showTtl(const QString &text)
     m_ttlTyped = false;
 }
 
-QList<DerazKV> DerazKeyEditorViewController::acceptedRows(bool keyed) const
+bool DerazKeyEditorViewController::namesSomething(const DerazKV &record) const
+{
+    return !Kestrune::isBlank(rowsKeyed() ? record.key() : record.value());
+}
+
+std::optional<QString> DerazKeyEditorViewController::leftOutText() const
+{
+    if (!m_dataDelegate)
+        return std::nullopt;
+    qsizetype count = 0;
+    for (const auto &item : m_dataDelegate->items()) {
+        const auto row = std::dynamic_pointer_cast<DerazKVEditRow>(item);
+        if (row && !row->isLoaded() && !namesSomething(row->record()))
+            ++count;
+    }
+    if (count == 0)
+        return std::nullopt;
+    return leftOutRowsText(count);
+}
+
+QString DerazKeyEditorViewController::leftOutRowsText(qsizetype count) const
+{
+    return count == 1 ? tr("1 row with no value was left out.")
+                      : tr("%1 rows with no value were left out.").arg(QLocale().toString(count));
+}
+
+QList<DerazKV> DerazKeyEditorViewController::acceptedRows() const
 {
     QList<DerazKV> rows;
     if (!m_dataDelegate)
@@ -209,8 +235,7 @@ QList<DerazKV> DerazKeyEditorViewController::acceptedRows(bool keyed) const
         if (!row)
             continue;
         DerazKV record = row->record();
-        if (!row->isLoaded() &&
-            (Kestrune::isBlank(record.value()) || (keyed && Kestrune::isBlank(record.key()))))
+        if (!row->isLoaded() && !namesSomething(record))
             continue;
         record.setKey(Kestrune::nonNullBytes(record.key()));
         record.setValue(Kestrune::nonNullBytes(record.value()));
@@ -222,7 +247,7 @@ QList<DerazKV> DerazKeyEditorViewController::acceptedRows(bool keyed) const
 QByteArrayList DerazKeyEditorViewController::acceptedValues() const
 {
     QByteArrayList values;
-    for (const DerazKV &row : acceptedRows(false))
+    for (const DerazKV &row : acceptedRows())
         values.append(row.value());
     return values;
 }

@@ -330,7 +330,11 @@ protected:
     QList<qint64> ended;
 };
 
-TEST_F(KeySheetsTest, AddWritesEveryTypeByteForByteAndSkipsBlankNewRows)
+// New rows are written when they name something: a string row or hash field by its key
+// (whatever its value: an empty value is written as one), a list element, set member or
+// sorted-set member by its value. The rows that name nothing are left out, and the
+// message after the save says how many.
+TEST_F(KeySheetsTest, AddWritesEveryTypeByteForByteAndTellsTheRowsItLeftOut)
 {
     // String: several keys at once, each with its own time to live.
     auto *panel = openAdd(0);
@@ -338,19 +342,25 @@ TEST_F(KeySheetsTest, AddWritesEveryTypeByteForByteAndSkipsBlankNewRows)
     addRow(editor, {{"key", "\"k\\xff\""}, {"value", "\"a\\x00b\""}});
     addRow(editor, {{"key", "  "}, {"value", "lost"}});
     addRow(editor, {{"key", "s2"}, {"value", " b "}, {"ttl", "100"}});
-    addRow(editor, {{"key", "no-value"}, {"value", ""}});
+    addRow(editor, {{"key", "empty"}, {"value", ""}, {"ttl", "100"}});
+    addRow(editor, {{"key", "blank"}, {"value", "  "}});
     okAndWait(panel);
     ASSERT_EQ(ended, QList<qint64>{1});
+    EXPECT_EQ(takeAlert(), "1 row with no key was left out. The other rows were saved.");
     EXPECT_EQ(raw({"GET", QByteArray("k\xff", 2)}), QByteArray("$3\r\na\0b\r\n", 9));
     EXPECT_EQ(raw({"GET", "s2"}), "$3\r\n b \r\n");
+    EXPECT_EQ(raw({"GET", "empty"}), "$0\r\n\r\n");
+    EXPECT_EQ(raw({"GET", "blank"}), "$2\r\n  \r\n");
     EXPECT_EQ(ttlOf(QByteArray("k\xff", 2)), -1);
-    EXPECT_GT(ttlOf("s2"), 0);
-    EXPECT_LE(ttlOf("s2"), 100);
-    EXPECT_EQ(raw({"DBSIZE"}), ":2\r\n");
+    for (const QByteArray key : {"s2", "empty"}) {
+        EXPECT_GT(ttlOf(key), 0) << key.constData();
+        EXPECT_LE(ttlOf(key), 100) << key.constData();
+    }
+    EXPECT_EQ(raw({"DBSIZE"}), ":4\r\n");
     ASSERT_TRUE(waitFor([&] { return recorder.saved.size() == 1; }));
-    EXPECT_EQ(recorder.saved.first().size(), 2);
+    EXPECT_EQ(recorder.saved.first().size(), 4);
 
-    // Hash.
+    // Hash: a field with an empty or blank value is written; a row without a field is not.
     panel = openAdd(1);
     editor = panel->currentViewController();
     editor->keyTextField()->setText("h");
@@ -358,8 +368,13 @@ TEST_F(KeySheetsTest, AddWritesEveryTypeByteForByteAndSkipsBlankNewRows)
     addRow(editor, {{"key", "f1"}, {"value", "v1"}});
     addRow(editor, {{"key", "\"\\xfe\""}, {"value", "\"x\\ty\""}});
     addRow(editor, {{"key", "blank value"}, {"value", " "}});
+    addRow(editor, {{"key", "no value"}});
+    addRow(editor, {{"key", " "}, {"value", "no field"}});
+    addRow(editor, {});
     okAndWait(panel);
-    EXPECT_EQ(arrayItems(raw({"HGETALL", "h"})), (QByteArrayList{"f1", "v1", "\xfe", "x\ty"}));
+    EXPECT_EQ(takeAlert(), "2 rows with no field name were left out. The other rows were saved.");
+    EXPECT_EQ(arrayItems(raw({"HGETALL", "h"})),
+              (QByteArrayList{"f1", "v1", "\xfe", "x\ty", "blank value", " ", "no value", ""}));
 
     // List: order and duplicates kept.
     panel = openAdd(2);
@@ -369,15 +384,17 @@ TEST_F(KeySheetsTest, AddWritesEveryTypeByteForByteAndSkipsBlankNewRows)
         addRow(editor, {{"value", value}});
     EXPECT_EQ(cell(editor, 3, "ID"), "3");
     okAndWait(panel);
+    EXPECT_EQ(takeAlert(), "1 row with no value was left out. The other rows were saved.");
     EXPECT_EQ(arrayItems(raw({"LRANGE", "l", "0", "-1"})), (QByteArrayList{"a", QByteArray("\0", 1), "a"}));
 
     // Set: a member with blanks around a letter keeps them.
     panel = openAdd(3);
     editor = panel->currentViewController();
     editor->keyTextField()->setText("s");
-    for (const char *value : {"m", " x ", "\"\\xff\"", "\t"})
+    for (const char *value : {"m", " x ", "\"\\xff\"", "\t", ""})
         addRow(editor, {{"value", value}});
     okAndWait(panel);
+    EXPECT_EQ(takeAlert(), "2 rows with no value were left out. The other rows were saved.");
     EXPECT_EQ(sorted(arrayItems(raw({"SMEMBERS", "s"}))), (QByteArrayList{" x ", "m", "\xff"}));
 
     // Sorted set: scores exactly as typed, an untouched score is 0.
@@ -387,7 +404,9 @@ TEST_F(KeySheetsTest, AddWritesEveryTypeByteForByteAndSkipsBlankNewRows)
     addRow(editor, {{"score", "0.1"}, {"value", "tenth"}});
     addRow(editor, {{"score", "1700000000123"}, {"value", "\"\\x00\""}});
     addRow(editor, {{"value", "zero"}});
+    addRow(editor, {{"score", "5"}});
     okAndWait(panel);
+    EXPECT_EQ(takeAlert(), "1 row with no value was left out. The other rows were saved.");
     EXPECT_EQ(raw({"ZSCORE", "z", "tenth"}).split('\n').value(1).trimmed().toDouble(), 0.1);
     EXPECT_EQ(raw({"ZSCORE", "z", QByteArray("\0", 1)}).split('\n').value(1).trimmed().toDouble(),
               1700000000123.0);
@@ -990,26 +1009,44 @@ TEST_F(KeySheetsTest, OkIsDisabledWhileSavingAndAFailedSaveKeepsTheSheetAsItWas)
     EXPECT_EQ(arrayItems(raw({"SMEMBERS", "free"})), QByteArrayList{"m"});
 }
 
-TEST_F(KeySheetsTest, NothingToSaveEndsTheSheetButAKeyWithoutNameOrRowsIsRefused)
+// OK with nothing to save (no string row with a key, a key without a name, a key whose
+// rows are all blank) sends nothing, keeps the sheet open and says why.
+TEST_F(KeySheetsTest, NothingToSaveIsRefusedWithAWarningAndTheSheetStaysOpen)
 {
-    auto *panel = openAdd(0);
-    addRow(panel->currentViewController(), {{"key", " "}, {"value", "v"}});
+    DerazKeyPanel *panel = openAdd(0);
     okAndWait(panel);
-    EXPECT_EQ(ended, QList<qint64>{1});
+    EXPECT_EQ(takeAlert(), "No row has a key; nothing was saved.");
+    addRow(panel->currentViewController(), {{"key", " "}, {"value", "v"}});
+    addRow(panel->currentViewController(), {});
+    okAndWait(panel);
+    EXPECT_EQ(takeAlert(), "No row has a key; nothing was saved.");
+    EXPECT_TRUE(ended.isEmpty());
+    EXPECT_TRUE(panel->isSheetRunning());
 
     panel = openAdd(2);
     auto *editor = panel->currentViewController();
     addRow(editor, {{"value", "v"}});
     okAndWait(panel);
-    EXPECT_EQ(openAlerts().size(), 1) << "no key name";
-    closeAlerts();
+    EXPECT_EQ(takeAlert(), "The key has no name; nothing was saved.");
     editor->keyTextField()->setText("l");
     setCell(editor, 0, "value", "   ");
+    addRow(editor, {});
     okAndWait(panel);
-    EXPECT_EQ(openAlerts().size(), 1) << "no row";
-    closeAlerts();
+    EXPECT_EQ(takeAlert(), "A List key needs at least one filled-in row; nothing was saved.");
     EXPECT_TRUE(panel->isSheetRunning());
     EXPECT_EQ(raw({"DBSIZE"}), ":0\r\n");
+
+    // An update whose only new rows are blank writes nothing and says what it left out.
+    raw({"RPUSH", "l", "a"});
+    panel = openUpdate("l");
+    addRow(panel->currentViewController(), {{"value", " "}});
+    commandsRun();
+    okAndWait(panel);
+    EXPECT_EQ(takeAlert(),
+              "1 row with no value was left out. Nothing else had changed: nothing was written.");
+    EXPECT_FALSE(panel->isSheetRunning());
+    EXPECT_EQ(commandsRun(), QStringList());
+    EXPECT_EQ(arrayItems(raw({"LRANGE", "l", "0", "-1"})), QByteArrayList{"a"});
 }
 
 // The key tree begins the update sheet with the key to edit.
