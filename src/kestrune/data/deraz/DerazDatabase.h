@@ -2,6 +2,7 @@
 
 #include "kestrune/data/deraz/HiredisClient.h"
 #include "kestrune/data/model/DBDatabase.h"
+#include "kestrune/data/records/CellText.h"
 #include "kestrune/data/records/DerazKV.h"
 #include "kestrune/data/records/DerazKeyList.h"
 #include "kestrune/data/records/DerazReply.h"
@@ -167,7 +168,8 @@ public:
     // (some 285 million years) fit beside any clock before the year 7,000,000, so every
     // server takes them. A write with a longer time to live is refused before anything is
     // sent.
-    static constexpr qint64 kMaxTimeToLive = 9'000'000'000'000'000;
+    // The sheets read a typed time to live against the same bound (Kestrune::kLongestTtl).
+    static constexpr qint64 kMaxTimeToLive = Kestrune::kLongestTtl;
 
     // records holds DerazKV (type 0), DerazHashKV (1), DerazListKV (2), DerazSetKV or
     // DerazListKV (3), DerazZSetKV (4). These writes only add: fields, elements and

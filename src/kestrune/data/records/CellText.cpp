@@ -144,22 +144,25 @@ QByteArray bytesFromCellText(const QString &text)
     return nonNullBytes(QByteArray(bytes.data(), qsizetype(bytes.size())));
 }
 
-qint64 integerValue(const QString &text)
+std::optional<qint64> ttlFromText(const QString &text)
 {
+    const QString typed = text.trimmed();
+    if (typed.isEmpty())
+        return -1;
     qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && text.at(i).isSpace())
+    const bool negative = typed.at(0) == u'-';
+    if (negative || typed.at(0) == u'+')
         ++i;
-    bool negative = false;
-    if (i < n && (text.at(i) == u'-' || text.at(i) == u'+')) {
-        negative = text.at(i) == u'-';
-        ++i;
-    }
-    constexpr qint64 max = std::numeric_limits<qint64>::max();
+    if (i == typed.size())
+        return std::nullopt;
     qint64 value = 0;
-    for (; i < n && text.at(i) >= u'0' && text.at(i) <= u'9'; ++i) {
-        const int digit = text.at(i).unicode() - u'0';
-        value = value > (max - digit) / 10 ? max : value * 10 + digit;
+    for (; i < typed.size(); ++i) {
+        const QChar c = typed.at(i);
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+        if (value > kLongestTtl)
+            return std::nullopt;
     }
     return negative ? -value : value;
 }

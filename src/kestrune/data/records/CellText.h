@@ -3,6 +3,8 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
+#include <optional>
+
 // How the key editors show key and value bytes in their cells and fields, and read back
 // what the user typed; and the same form wherever else such bytes are shown.
 //
@@ -46,9 +48,18 @@ QString longTextForm(QStringView start, qsizetype length);
 // what it costs to show grows with the bytes by no more than a few passes over them.
 QString displayText(const QByteArray &bytes);
 
-// The text of a time to live as typed: leading white space, an optional sign, then
-// digits; 0 when there are no digits (large values are clamped).
-qint64 integerValue(const QString &text);
+// The longest time to live, in seconds, that a save sends. The server keeps an expiry as
+// a signed 64-bit count of milliseconds since 1970 and refuses one that does not fit
+// (older servers let it wrap round, and the key expires at once); 9 x 10^15 seconds (some
+// 285 million years) fit beside any clock before the year 7,000,000, so every server
+// takes every time to live up to this one.
+inline constexpr qint64 kLongestTtl = 9'000'000'000'000'000;
+
+// A time to live as typed, in seconds: a whole number in ASCII digits with an optional
+// sign, blanks around it allowed, from -kLongestTtl to kLongestTtl; blank text is -1 (no
+// expiry). Anything else (letters, digits of other scripts, a fraction, an exponent, a
+// number past the bound) is no time to live: nothing.
+std::optional<qint64> ttlFromText(const QString &text);
 
 // True when the bytes are empty or only white space and line breaks.
 bool isBlank(const QByteArray &bytes);

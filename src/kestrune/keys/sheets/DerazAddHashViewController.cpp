@@ -4,6 +4,8 @@
 #include <kestrune/keys/sheets/DerazKVDataDelegate.h>
 #include <kestrune/keys/sheets/EditorColumns.h>
 
+#include <QtCore/QLocale>
+
 DerazAddHashViewController::DerazAddHashViewController(QWidget *parent)
     : DerazKeyEditorViewController(DerazKV(), true, parent)
 {
@@ -19,7 +21,7 @@ QVariantList DerazAddHashViewController::kvs()
 {
     DerazHashKV record;
     record.setKey(typedKey());
-    record.setPairs(acceptedRows(true));
+    record.setPairs(acceptedRows());
     return {QVariant::fromValue(record)};
 }
 
@@ -28,4 +30,10 @@ void DerazAddHashViewController::refreshViewWithData(const QVariant &data)
     const DerazUnit unit = data.value<DerazUnit>();
     showKeyFields(unit);
     dataDelegate()->setRecords(unit.rows(), true);
+}
+
+QString DerazAddHashViewController::leftOutRowsText(qsizetype count) const
+{
+    return count == 1 ? tr("1 row with no field name was left out.")
+                      : tr("%1 rows with no field name were left out.").arg(QLocale().toString(count));
 }

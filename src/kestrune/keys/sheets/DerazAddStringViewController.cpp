@@ -7,6 +7,8 @@
 
 #include <pavisade/tables/NSTableViewEX.h>
 
+#include <QtCore/QLocale>
+
 DerazAddStringViewController::DerazAddStringViewController(QWidget *parent)
     : DerazKeyEditorViewController(DerazKV(QByteArray(), QByteArray(), -1), false, parent)
 {
@@ -30,7 +32,7 @@ void DerazAddStringViewController::awakeFromNib()
 QVariantList DerazAddStringViewController::kvs()
 {
     QVariantList records;
-    for (const DerazKV &row : acceptedRows(true))
+    for (const DerazKV &row : acceptedRows())
         records.append(QVariant::fromValue(row));
     return records;
 }
@@ -40,4 +42,10 @@ void DerazAddStringViewController::refreshViewWithData(const QVariant &data)
     const DerazUnit unit = data.value<DerazUnit>();
     const QByteArray value = unit.values().isEmpty() ? QByteArray("") : unit.values().first();
     dataDelegate()->addData(DerazKVEditRow::create(DerazKV(unit.key(), value, unit.ttl()), true));
+}
+
+QString DerazAddStringViewController::leftOutRowsText(qsizetype count) const
+{
+    return count == 1 ? tr("1 row with no key was left out.")
+                      : tr("%1 rows with no key were left out.").arg(QLocale().toString(count));
 }

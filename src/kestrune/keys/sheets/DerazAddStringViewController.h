@@ -4,7 +4,8 @@
 
 // The string editor: each row is one string key with its value and time to live, so one
 // confirmation writes several keys. Its records are the rows themselves (DerazKV, each
-// with its own ttl); ttl() is 0. A double click below the last row adds a row.
+// with its own ttl): a new row is saved when its key is not blank, whatever its value (an
+// empty value is written as one); ttl() is 0. A double click below the last row adds a row.
 // Main thread.
 class DerazAddStringViewController : public DerazKeyEditorViewController
 {
@@ -23,4 +24,6 @@ public:
 
 protected:
     void awakeFromNib() override;
+    bool rowsKeyed() const override { return true; }
+    QString leftOutRowsText(qsizetype count) const override;
 };

@@ -19,7 +19,7 @@ QVariantList DerazAddZSetViewController::kvs()
 {
     DerazZSetKV record;
     record.setKey(typedKey());
-    record.setPairs(acceptedRows(false));
+    record.setPairs(acceptedRows());
     return {QVariant::fromValue(record)};
 }
 

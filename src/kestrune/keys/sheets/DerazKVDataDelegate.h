@@ -14,8 +14,8 @@ class DerazKVEditRow;
 // the event loop (announced as a change of that column), so a row keeps its number
 // while the removal itself is being announced. A new row is a copy of the editor's blank record (a string row
 // starts with no expiry). A cell shows a long value bounded (CellText.h); editing starts from the whole
-// text. An edit the row refuses (a score that is not a number) changes nothing and is reported through
-// valueRefused. Main thread.
+// text. An edit the row refuses (a score that is not a number, a time to live that is not
+// one) changes nothing and is reported through valueRefused. Main thread.
 class DerazKVDataDelegate : public XXXTableViewDataDelegate
 {
     Q_OBJECT

@@ -59,7 +59,10 @@ bool DerazKVEditRow::setValueForKey(const QString &key, const QVariant &value)
         return true;
     }
     if (key == u"ttl") {
-        m_record.setTtl(Kestrune::integerValue(text));
+        const std::optional<qint64> ttl = Kestrune::ttlFromText(text);
+        if (!ttl)
+            return false;
+        m_record.setTtl(*ttl);
         return true;
     }
     return false;

@@ -12,7 +12,8 @@
 // Cells read and write the columns "key", "value", "score" and "ttl" as text: key and
 // value in the editors' cell text (see CellText.h), the score as the shortest text that
 // reads back to the same double, the time to live as its number. A score that is not a
-// number (or not a number at all, NaN) is refused and leaves the row as it was.
+// number (or not a number at all, NaN), and a time to live that ttlFromText refuses, are
+// refused and leave the row as they were.
 // Main thread.
 class DerazKVEditRow : public Pavisade::TableRow
 {

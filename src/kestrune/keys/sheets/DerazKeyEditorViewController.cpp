@@ -9,6 +9,7 @@
 
 #include <pavisade/tables/TableViewExtension.h>
 
+#include <QtCore/QLocale>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
@@ -36,6 +37,8 @@ DerazKVDataDelegate *DerazKeyEditorViewController::dataDelegate()
                 if (identifier == u"score")
                     showWarningInfo(
                         tr("The score \"%1\" is not a number; the row keeps its score.").arg(text.left(80)));
+                else if (identifier == u"ttl")
+                    showWarningInfo(tr("%1 The row keeps its time to live.").arg(notATtlText(text)));
             });
     }
     return m_dataDelegate;
@@ -150,9 +153,22 @@ void DerazKeyEditorViewController::fetchData()
     Kestrune::reloadBehindSpinner(this, [this] { dataDelegate()->reloadData(); });
 }
 
+std::optional<QString> DerazKeyEditorViewController::ttlRefusal() const
+{
+    if (!m_ttlTextField || Kestrune::ttlFromText(m_ttlTextField->text()))
+        return std::nullopt;
+    return tr("%1 Nothing was saved.").arg(notATtlText(m_ttlTextField->text()));
+}
+
 qint64 DerazKeyEditorViewController::ttl()
 {
-    return m_ttlTextField ? Kestrune::integerValue(m_ttlTextField->text()) : 0;
+    return m_ttlTextField ? Kestrune::ttlFromText(m_ttlTextField->text()).value_or(-1) : 0;
+}
+
+QString DerazKeyEditorViewController::notATtlText(const QString &typed)
+{
+    return tr("The time to live \"%1\" is not a whole number of seconds up to %2 (0 or less: no expiry).")
+        .arg(typed.left(80), QLocale().toString(Kestrune::kLongestTtl));
 }
 
 void DerazKeyEditorViewController::clearData()
@@ -183,7 +199,33 @@ void DerazKeyEditorViewController::showTtl(const QString &text)
     m_ttlTyped = false;
 }
 
-QList<DerazKV> DerazKeyEditorViewController::acceptedRows(bool keyed) const
+bool DerazKeyEditorViewController::namesSomething(const DerazKV &record) const
+{
+    return !Kestrune::isBlank(rowsKeyed() ? record.key() : record.value());
+}
+
+std::optional<QString> DerazKeyEditorViewController::leftOutText() const
+{
+    if (!m_dataDelegate)
+        return std::nullopt;
+    qsizetype count = 0;
+    for (const auto &item : m_dataDelegate->items()) {
+        const auto row = std::dynamic_pointer_cast<DerazKVEditRow>(item);
+        if (row && !row->isLoaded() && !namesSomething(row->record()))
+            ++count;
+    }
+    if (count == 0)
+        return std::nullopt;
+    return leftOutRowsText(count);
+}
+
+QString DerazKeyEditorViewController::leftOutRowsText(qsizetype count) const
+{
+    return count == 1 ? tr("1 row with no value was left out.")
+                      : tr("%1 rows with no value were left out.").arg(QLocale().toString(count));
+}
+
+QList<DerazKV> DerazKeyEditorViewController::acceptedRows() const
 {
     QList<DerazKV> rows;
     if (!m_dataDelegate)
@@ -193,8 +235,7 @@ QList<DerazKV> DerazKeyEditorViewController::acceptedRows(bool keyed) const
         if (!row)
             continue;
         DerazKV record = row->record();
-        if (!row->isLoaded() &&
-            (Kestrune::isBlank(record.value()) || (keyed && Kestrune::isBlank(record.key()))))
+        if (!row->isLoaded() && !namesSomething(record))
             continue;
         record.setKey(Kestrune::nonNullBytes(record.key()));
         record.setValue(Kestrune::nonNullBytes(record.value()));
@@ -206,7 +247,7 @@ QList<DerazKV> DerazKeyEditorViewController::acceptedRows(bool keyed) const
 QByteArrayList DerazKeyEditorViewController::acceptedValues() const
 {
     QByteArrayList values;
-    for (const DerazKV &row : acceptedRows(false))
+    for (const DerazKV &row : acceptedRows())
         values.append(row.value());
     return values;
 }

@@ -6,6 +6,8 @@
 
 #include <QtCore/QVariantList>
 
+#include <optional>
+
 class DerazKVDataDelegate;
 class DerazUnit;
 class DerazKVTableView;
@@ -17,7 +19,9 @@ QT_END_NAMESPACE
 // The base of the five key editors that the add and update sheets hold, one per key
 // type, and the contract the sheets use:
 //   kvs()                  the records to save (the DerazKV family); empty: nothing to save
+//   ttlRefusal()           why the time-to-live field cannot be saved, or nothing
 //   ttl()                  the time to live passed with them (seconds; 0 or less: none)
+//   leftOutText()          what kvs() left out, for the sheet to tell, or nothing
 //   clearData()            empties the rows after a save and before a key is shown
 //   refreshViewWithData()  shows a DerazUnit for editing
 //
@@ -25,9 +29,14 @@ QT_END_NAMESPACE
 // remove buttons below it (tags 1 and 2, reaching toolButtonClicked; Insert and Delete
 // on the table do the same, and Tab leaves the table for them); the one-key
 // editors (hash, list, set, sorted set) also have a key field and a time-to-live field
-// above it. Rows loaded from a key are always saved as they are; a new row is saved
-// only when its value (and, where there is one, its key) is not blank. The editor works
-// on copies: nothing it shows is written anywhere before the sheet saves. Main thread.
+// above it. Rows loaded from a key are always saved as they are. A new row is saved when
+// it names something: in the string and hash editors, whose rows have a key, when its key
+// is not blank (an empty value is a value like any other); in the others, whose rows are
+// values, when its value is not blank. The rows left out are counted for the sheet to
+// tell. A time to live that is not a whole number of seconds in range (ttlFromText) is
+// refused, in the field and in a string row's cell, quoting what was typed. The editor
+// works on copies: nothing it shows is written anywhere before the sheet saves. Main
+// thread.
 class DerazKeyEditorViewController : public X3TableViewXibController
 {
     Q_OBJECT
@@ -36,8 +45,17 @@ public:
     ~DerazKeyEditorViewController() override;
 
     virtual QVariantList kvs() = 0;
-    // The time-to-live field read as an integer (its leading number, 0 when none).
+    // The text that refuses the time-to-live field's text, quoting it, when that is not a
+    // time to live; nothing otherwise (and for the editors without the field).
+    std::optional<QString> ttlRefusal() const;
+    // The time-to-live field's time to live (-1 when blank); meaningful once ttlRefusal()
+    // has none.
     virtual qint64 ttl();
+    // "2 rows with no value were left out." for the new rows that kvs() leaves out;
+    // nothing when it leaves none out.
+    std::optional<QString> leftOutText() const;
+    // The text of a typed time to live that is refused (quoted, cut to 80 characters).
+    static QString notATtlText(const QString &typed);
     // Empties the rows; the key field keeps its text, the time-to-live field becomes
     // "-1" unless the editor keeps its fields.
     virtual void clearData();
@@ -76,10 +94,15 @@ protected:
     virtual int newRowEditColumn() const { return 0; }
     // Whether clearData() leaves the time-to-live field as it is.
     virtual bool keepsFieldsOnClear() const { return false; }
+    // Whether a row is named by its key (string, hash) rather than by its value.
+    virtual bool rowsKeyed() const { return false; }
+    // The text for count (at least 1) new rows left out: with no key when rowsKeyed(),
+    // else with no value.
+    virtual QString leftOutRowsText(qsizetype count) const;
 
-    // The rows to save: loaded rows all, new rows when their value (and with keyed, their
-    // key) is not blank; in row order, key and value never null.
-    QList<DerazKV> acceptedRows(bool keyed) const;
+    // The rows to save: loaded rows all, new rows when they name something (see above);
+    // in row order, key and value never null.
+    QList<DerazKV> acceptedRows() const;
     // The values of the accepted rows (list elements, set members).
     QByteArrayList acceptedValues() const;
     // The key field's bytes (the whole key shown, when it is too long to edit).
@@ -92,6 +115,8 @@ protected:
     void setLoadedValues(const QByteArrayList &values);
 
 private:
+    // Whether a new row names something, and so is saved.
+    bool namesSomething(const DerazKV &record) const;
     // Gives the time-to-live field its text as the one shown, not typed.
     void showTtl(const QString &text);
 

@@ -195,7 +195,8 @@ void DerazKeyPanel::ok()
         return;
     const QVariantList kvs = currentViewController()->kvs();
     if (kvs.isEmpty()) {
-        XXXPanel::ok();
+        // Only the string editor hands no record: no row of it has a key.
+        showWarning(tr("No row has a key; nothing was saved."));
         return;
     }
     const int type = int(lastViewIndex());
@@ -214,7 +215,12 @@ void DerazKeyPanel::ok()
         showWarning(*refused);
         return;
     }
+    if (const std::optional<QString> refused = currentViewController()->ttlRefusal()) {
+        showWarning(*refused);
+        return;
+    }
     const qint64 ttl = currentViewController()->ttl();
+    const std::optional<QString> leftOut = currentViewController()->leftOutText();
     const std::shared_ptr<DerazDatabase> database = stateManager()->currentDatabase();
     if (!database) {
         hideActivityView();
@@ -225,14 +231,14 @@ void DerazKeyPanel::ok()
     setSaving(true);
     QPointer<DerazKeyPanel> self(this);
     save(database, kvs, type, ttl,
-         [self, kvs](const std::optional<Bastwick::Error> &error, SaveResult result) {
+         [self, kvs, leftOut](const std::optional<Bastwick::Error> &error, SaveResult result) {
              if (self)
-                 self->saveFinished(error, result, kvs);
+                 self->saveFinished(error, result, kvs, leftOut);
          });
 }
 
 void DerazKeyPanel::saveFinished(const std::optional<Bastwick::Error> &error, SaveResult result,
-                                 const QVariantList &kvs)
+                                 const QVariantList &kvs, const std::optional<QString> &leftOut)
 {
     hideActivityView();
     setSaving(false);
@@ -249,6 +255,11 @@ void DerazKeyPanel::saveFinished(const std::optional<Bastwick::Error> &error, Sa
     if (result == SaveResult::GivenUp || result == SaveResult::PartlyWritten)
         return;
     XXXPanel::ok();
+    if (leftOut)
+        Kestrune::showWarning(parentWindow(),
+                              result == SaveResult::Written
+                                  ? tr("%1 The other rows were saved.").arg(*leftOut)
+                                  : tr("%1 Nothing else had changed: nothing was written.").arg(*leftOut));
     if (result == SaveResult::NothingWritten)
         return;
     stateDelegate()->dataStoreDerazKVChanged(kvs);

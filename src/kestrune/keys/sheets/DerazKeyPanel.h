@@ -31,8 +31,9 @@ QT_END_NAMESPACE
 // 4 sorted set), a five-segment type control, the type's image, a spinner, and OK and
 // Cancel.
 //
-// OK asks the editor on show for its records. None: the sheet ends with OK and nothing
-// is written. Otherwise the records go with the editor's time to live and the type code
+// OK asks the editor on show for its records. None (no string row has a key), or a
+// time to live the editor refuses: a warning says why, nothing is written and the sheet
+// stays open. Otherwise the records go with the editor's time to live and the type code
 // to the current database's save; the sheet stays open, with OK disabled and the spinner
 // turning, until the save completes: on success the sheet ends with OK, the saved records
 // are announced through the view state and the editor is cleared; on failure a warning
@@ -41,7 +42,9 @@ QT_END_NAMESPACE
 // or of unknown outcome) is announced, and its warning says so. Without a current
 // database the sheet warns "DataBaseSelectedNil" and stays open. A one-key record
 // without a key or without rows is refused with a warning instead of being written as
-// nothing. Cancel ends the sheet with 0; the editor keeps its content.
+// nothing. New rows the editor left out (they named nothing) are told on the parent
+// window once the sheet has ended. Cancel ends the sheet with 0; the editor keeps its
+// content.
 //
 // A panel is made once by its opener and begun again for every use: each editor exists
 // once per panel and keeps what it holds from one showing to the next, so a cancelled
@@ -116,8 +119,10 @@ protected:
 
 private:
     void viewControllersConfig();
-    void saveFinished(const std::optional<Bastwick::Error> &error, SaveResult result,
-                      const QVariantList &kvs);
+    // leftOut: what the editor left out of the records (its new rows that name nothing),
+    // told once the sheet has ended.
+    void saveFinished(const std::optional<Bastwick::Error> &error, SaveResult result, const QVariantList &kvs,
+                      const std::optional<QString> &leftOut);
     void setSaving(bool saving);
 
     Kestrune::ScreenSwitch m_screens{nullptr};

@@ -138,17 +138,48 @@ TEST(CellText, AQuotedPartThatBeginsOrEndsTheTextStandsForItsBytes)
     }
 }
 
-TEST(CellText, TimeToLiveTextReadsItsLeadingInteger)
+// A time to live is a whole number of seconds that every server takes, or nothing: never
+// the leading digits of a text, never a number clamped into range.
+TEST(CellText, ATimeToLiveIsAWholeNumberInRangeOrNothing)
 {
+    const QString longest = QString::number(kLongestTtl);
     const struct
     {
-        const char *text;
-        qint64 value;
-    } cases[] = {{"-1", -1},    {"100", 100}, {"  42", 42},
-                 {"12abc", 12}, {"abc", 0},   {"", 0},
-                 {"+7", 7},     {"- 3", 0},   {"99999999999999999999", LLONG_MAX}};
+        QString text;
+        std::optional<qint64> ttl;
+    } cases[] = {
+        {"100", 100},
+        {" 60 ", 60},
+        {"\t+60\n", 60},
+        {"-1", -1},
+        {"-5", -5},
+        {"0", 0},
+        {"-0", 0},
+        {"007", 7},
+        {"", -1},
+        {"   ", -1},
+        {longest, kLongestTtl},
+        {"-" + longest, -kLongestTtl},
+        {"3OO", std::nullopt},
+        {"30s", std::nullopt},
+        {"abc", std::nullopt},
+        {QStringLiteral("\u0666\u0660"), std::nullopt}, // 60 in Arabic-Indic digits
+        {QStringLiteral("\uFF16\uFF10"), std::nullopt}, // 60 in full-width digits
+        {"1e3", std::nullopt},
+        {"1.5", std::nullopt},
+        {"1 000", std::nullopt},
+        {"- 3", std::nullopt},
+        {"+", std::nullopt},
+        {"--1", std::nullopt},
+        {"0x10", std::nullopt},
+        {QString::number(kLongestTtl + 1), std::nullopt},
+        {"-" + QString::number(kLongestTtl + 1), std::nullopt},
+        {"99999999999999999999", std::nullopt},
+        {"9223372036854775808", std::nullopt},
+        {"9223372036854775", std::nullopt}, // the largest whole seconds in 64-bit milliseconds
+    };
     for (const auto &c : cases)
-        EXPECT_EQ(integerValue(QString::fromLatin1(c.text)), c.value) << c.text;
+        EXPECT_EQ(ttlFromText(c.text), c.ttl) << qPrintable(c.text);
 }
 
 // A shown text past the bound is its start and its length, whatever the bytes and

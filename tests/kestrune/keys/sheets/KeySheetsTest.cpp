@@ -101,6 +101,36 @@ qint64 serverChanges()
     return info.mid(at, info.indexOf('\r', at) - at).toLongLong();
 }
 
+// The commands the server ran since the last call, by name (INFO and CONFIG, which the
+// test itself sends, left out); the first call only starts the count.
+QStringList commandsRun()
+{
+    const QByteArray info = raw({"INFO", "commandstats"});
+    raw({"CONFIG", "RESETSTAT"});
+    QStringList names;
+    for (const QByteArray &line : info.split('\n')) {
+        if (!line.startsWith("cmdstat_"))
+            continue;
+        const QString name = QString::fromLatin1(line.mid(8, line.indexOf(':') - 8));
+        if (name != u"info" && !name.startsWith(u"config"))
+            names.append(name);
+    }
+    return names;
+}
+
+// The key's time to live is the expected one (-1: none), give or take the seconds a test
+// takes.
+void expectTtl(const QByteArray &key, qint64 expected)
+{
+    const qint64 ttl = ttlOf(key);
+    if (expected < 0) {
+        EXPECT_EQ(ttl, -1) << key.constData();
+    } else {
+        EXPECT_LE(ttl, expected) << key.constData();
+        EXPECT_GT(ttl, expected - 10) << key.constData();
+    }
+}
+
 // The row of an editor whose column holds the text, or -1.
 int rowOf(DerazKeyEditorViewController *editor, const QString &identifier, const QString &text);
 
@@ -278,6 +308,19 @@ protected:
         EXPECT_TRUE(waitFor([&] { return ended.size() > before || !openAlerts().isEmpty(); }, 10000));
     }
 
+    // The text of the one alert that opens, which is then closed; "" when none opens.
+    QString takeAlert()
+    {
+        if (!waitFor([] { return !openAlerts().isEmpty(); })) {
+            ADD_FAILURE() << "no alert";
+            return {};
+        }
+        EXPECT_EQ(openAlerts().size(), 1);
+        const QString text = openAlerts().first()->informativeText();
+        closeAlerts();
+        return text;
+    }
+
     StateTest::Preferences preferences;
     DataStoreBO registry{&preferences.preference};
     SimpleDBStateManager states{&registry};
@@ -288,7 +331,11 @@ protected:
     QList<qint64> ended;
 };
 
-TEST_F(KeySheetsTest, AddWritesEveryTypeByteForByteAndSkipsBlankNewRows)
+// New rows are written when they name something: a string row or hash field by its key
+// (whatever its value: an empty value is written as one), a list element, set member or
+// sorted-set member by its value. The rows that name nothing are left out, and the
+// message after the save says how many.
+TEST_F(KeySheetsTest, AddWritesEveryTypeByteForByteAndTellsTheRowsItLeftOut)
 {
     // String: several keys at once, each with its own time to live.
     auto *panel = openAdd(0);
@@ -296,19 +343,25 @@ TEST_F(KeySheetsTest, AddWritesEveryTypeByteForByteAndSkipsBlankNewRows)
     addRow(editor, {{"key", "\"k\\xff\""}, {"value", "\"a\\x00b\""}});
     addRow(editor, {{"key", "  "}, {"value", "lost"}});
     addRow(editor, {{"key", "s2"}, {"value", " b "}, {"ttl", "100"}});
-    addRow(editor, {{"key", "no-value"}, {"value", ""}});
+    addRow(editor, {{"key", "empty"}, {"value", ""}, {"ttl", "100"}});
+    addRow(editor, {{"key", "blank"}, {"value", "  "}});
     okAndWait(panel);
     ASSERT_EQ(ended, QList<qint64>{1});
+    EXPECT_EQ(takeAlert(), "1 row with no key was left out. The other rows were saved.");
     EXPECT_EQ(raw({"GET", QByteArray("k\xff", 2)}), QByteArray("$3\r\na\0b\r\n", 9));
     EXPECT_EQ(raw({"GET", "s2"}), "$3\r\n b \r\n");
+    EXPECT_EQ(raw({"GET", "empty"}), "$0\r\n\r\n");
+    EXPECT_EQ(raw({"GET", "blank"}), "$2\r\n  \r\n");
     EXPECT_EQ(ttlOf(QByteArray("k\xff", 2)), -1);
-    EXPECT_GT(ttlOf("s2"), 0);
-    EXPECT_LE(ttlOf("s2"), 100);
-    EXPECT_EQ(raw({"DBSIZE"}), ":2\r\n");
+    for (const QByteArray key : {"s2", "empty"}) {
+        EXPECT_GT(ttlOf(key), 0) << key.constData();
+        EXPECT_LE(ttlOf(key), 100) << key.constData();
+    }
+    EXPECT_EQ(raw({"DBSIZE"}), ":4\r\n");
     ASSERT_TRUE(waitFor([&] { return recorder.saved.size() == 1; }));
-    EXPECT_EQ(recorder.saved.first().size(), 2);
+    EXPECT_EQ(recorder.saved.first().size(), 4);
 
-    // Hash.
+    // Hash: a field with an empty or blank value is written; a row without a field is not.
     panel = openAdd(1);
     editor = panel->currentViewController();
     editor->keyTextField()->setText("h");
@@ -316,8 +369,13 @@ TEST_F(KeySheetsTest, AddWritesEveryTypeByteForByteAndSkipsBlankNewRows)
     addRow(editor, {{"key", "f1"}, {"value", "v1"}});
     addRow(editor, {{"key", "\"\\xfe\""}, {"value", "\"x\\ty\""}});
     addRow(editor, {{"key", "blank value"}, {"value", " "}});
+    addRow(editor, {{"key", "no value"}});
+    addRow(editor, {{"key", " "}, {"value", "no field"}});
+    addRow(editor, {});
     okAndWait(panel);
-    EXPECT_EQ(arrayItems(raw({"HGETALL", "h"})), (QByteArrayList{"f1", "v1", "\xfe", "x\ty"}));
+    EXPECT_EQ(takeAlert(), "2 rows with no field name were left out. The other rows were saved.");
+    EXPECT_EQ(arrayItems(raw({"HGETALL", "h"})),
+              (QByteArrayList{"f1", "v1", "\xfe", "x\ty", "blank value", " ", "no value", ""}));
 
     // List: order and duplicates kept.
     panel = openAdd(2);
@@ -327,15 +385,17 @@ TEST_F(KeySheetsTest, AddWritesEveryTypeByteForByteAndSkipsBlankNewRows)
         addRow(editor, {{"value", value}});
     EXPECT_EQ(cell(editor, 3, "ID"), "3");
     okAndWait(panel);
+    EXPECT_EQ(takeAlert(), "1 row with no value was left out. The other rows were saved.");
     EXPECT_EQ(arrayItems(raw({"LRANGE", "l", "0", "-1"})), (QByteArrayList{"a", QByteArray("\0", 1), "a"}));
 
     // Set: a member with blanks around a letter keeps them.
     panel = openAdd(3);
     editor = panel->currentViewController();
     editor->keyTextField()->setText("s");
-    for (const char *value : {"m", " x ", "\"\\xff\"", "\t"})
+    for (const char *value : {"m", " x ", "\"\\xff\"", "\t", ""})
         addRow(editor, {{"value", value}});
     okAndWait(panel);
+    EXPECT_EQ(takeAlert(), "2 rows with no value were left out. The other rows were saved.");
     EXPECT_EQ(sorted(arrayItems(raw({"SMEMBERS", "s"}))), (QByteArrayList{" x ", "m", "\xff"}));
 
     // Sorted set: scores exactly as typed, an untouched score is 0.
@@ -345,7 +405,9 @@ TEST_F(KeySheetsTest, AddWritesEveryTypeByteForByteAndSkipsBlankNewRows)
     addRow(editor, {{"score", "0.1"}, {"value", "tenth"}});
     addRow(editor, {{"score", "1700000000123"}, {"value", "\"\\x00\""}});
     addRow(editor, {{"value", "zero"}});
+    addRow(editor, {{"score", "5"}});
     okAndWait(panel);
+    EXPECT_EQ(takeAlert(), "1 row with no value was left out. The other rows were saved.");
     EXPECT_EQ(raw({"ZSCORE", "z", "tenth"}).split('\n').value(1).trimmed().toDouble(), 0.1);
     EXPECT_EQ(raw({"ZSCORE", "z", QByteArray("\0", 1)}).split('\n').value(1).trimmed().toDouble(),
               1700000000123.0);
@@ -641,7 +703,7 @@ TEST_F(KeySheetsTest, EmptyZeroOrNegativeTimeToLiveMeansNoExpiry)
     {
         const char *typed;
         bool expires;
-    } cases[] = {{"", false}, {"0", false}, {"-5", false}, {"abc", false}, {"100", true}, {"30s", true}};
+    } cases[] = {{"", false}, {"0", false}, {"-5", false}, {"100", true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
         auto *panel = openExpiringHash();
@@ -664,6 +726,107 @@ TEST_F(KeySheetsTest, EmptyZeroOrNegativeTimeToLiveMeansNoExpiry)
     okAndWait(panel);
     EXPECT_EQ(ttlOf("s"), -1);
     EXPECT_EQ(raw({"GET", "s"}), "$1\r\nv\r\n");
+}
+
+// A time to live is a whole number of seconds that every server takes, in ASCII digits
+// with a sign and blanks around it allowed. Anything else is refused in the sheet, quoted,
+// and nothing at all is sent: no expiry made of its leading digits, no PERSIST for a text
+// without digits, and not the rest of the edit either. A string row's cell refuses it
+// the same way and keeps the row's time to live.
+TEST_F(KeySheetsTest, ATimeToLiveThatIsNotAWholeNumberInRangeIsRefusedAndNothingIsSent)
+{
+    const struct
+    {
+        QString typed;
+        std::optional<qint64> ttl; // nothing: refused; -1: no expiry
+    } cases[] = {
+        {"3OO", std::nullopt},
+        {"abc", std::nullopt},
+        {QStringLiteral("\u0666\u0660"), std::nullopt}, // 60 in Arabic-Indic digits
+        {"99999999999999999999", std::nullopt},
+        {"1e3", std::nullopt},
+        {QString::number(Kestrune::kLongestTtl + 1), std::nullopt},
+        {" 60 ", 60},
+        {"+60", 60},
+        {"-1", -1},
+        {"0", -1},
+        {"", -1},
+        {QString::number(Kestrune::kLongestTtl), Kestrune::kLongestTtl},
+    };
+    const QString bound = QStringLiteral("9,000,000,000,000,000");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(qPrintable("typed: \"" + c.typed + '"'));
+        const QString refusal = "The time to live \"" + c.typed +
+                                "\" is not a whole number of seconds up to " + bound +
+                                " (0 or less: no expiry).";
+
+        // OK with the typed time to live: refused, the sheet stays open having sent nothing
+        // (and is cancelled); accepted, it ends without a message.
+        const auto confirm = [&](DerazKeyPanel *panel) {
+            commandsRun();
+            okAndWait(panel);
+            if (!c.ttl) {
+                EXPECT_EQ(takeAlert(), refusal + " Nothing was saved.");
+                EXPECT_TRUE(panel->isSheetRunning());
+                EXPECT_EQ(commandsRun(), QStringList());
+                panel->cancel();
+            } else {
+                EXPECT_EQ(ended.last(), 1);
+                EXPECT_TRUE(openAlerts().isEmpty());
+            }
+        };
+
+        // The update sheet of a hash that expires in 1000 seconds, its value edited too.
+        DerazKeyPanel *panel = openExpiringHash();
+        auto *editor = panel->currentViewController();
+        setCell(editor, 0, "value", "edited");
+        editor->ttlTextField()->setText(c.typed);
+        confirm(panel);
+        if (!c.ttl) {
+            EXPECT_EQ(raw({"HGET", "h", "f"}), "$1\r\nv\r\n");
+            EXPECT_GT(ttlOf("h"), 990);
+        } else {
+            EXPECT_EQ(raw({"HGET", "h", "f"}), "$6\r\nedited\r\n");
+            expectTtl("h", *c.ttl);
+        }
+
+        // The add sheet, a new list.
+        raw({"DEL", "n"});
+        panel = openAdd(2);
+        editor = panel->currentViewController();
+        editor->keyTextField()->setText("n");
+        editor->ttlTextField()->setText(c.typed);
+        addRow(editor, {{"value", "x"}});
+        confirm(panel);
+        if (!c.ttl) {
+            EXPECT_EQ(raw({"EXISTS", "n"}), ":0\r\n");
+        } else {
+            EXPECT_EQ(arrayItems(raw({"LRANGE", "n", "0", "-1"})), QByteArrayList{"x"});
+            expectTtl("n", *c.ttl);
+        }
+
+        // A string row's own time to live, typed into its cell in the update sheet.
+        raw({"SET", "s", "v", "EX", "1000"});
+        panel = openUpdate("s");
+        editor = panel->currentViewController();
+        const QString shown = cell(editor, 0, "ttl");
+        setCell(editor, 0, "ttl", c.typed);
+        if (!c.ttl) {
+            EXPECT_EQ(takeAlert(), refusal + " The row keeps its time to live.");
+            EXPECT_EQ(cell(editor, 0, "ttl"), shown);
+        }
+        commandsRun();
+        okAndWait(panel);
+        EXPECT_EQ(ended.last(), 1);
+        EXPECT_TRUE(openAlerts().isEmpty());
+        if (!c.ttl) {
+            EXPECT_EQ(commandsRun(), QStringList());
+            EXPECT_GT(ttlOf("s"), 990);
+        } else {
+            expectTtl("s", *c.ttl);
+        }
+        EXPECT_EQ(raw({"GET", "s"}), "$1\r\nv\r\n");
+    }
 }
 
 TEST_F(KeySheetsTest, CancelLeavesTheKeyAndItsRecordUntouched)
@@ -990,26 +1153,44 @@ TEST_F(KeySheetsTest, ASaveThatMayHaveChangedTheServerIsToldAsSuchAndReloads)
     EXPECT_TRUE(recorder.saved.isEmpty()) << "the other connection's lists stay";
 }
 
-TEST_F(KeySheetsTest, NothingToSaveEndsTheSheetButAKeyWithoutNameOrRowsIsRefused)
+// OK with nothing to save (no string row with a key, a key without a name, a key whose
+// rows are all blank) sends nothing, keeps the sheet open and says why.
+TEST_F(KeySheetsTest, NothingToSaveIsRefusedWithAWarningAndTheSheetStaysOpen)
 {
-    auto *panel = openAdd(0);
-    addRow(panel->currentViewController(), {{"key", " "}, {"value", "v"}});
+    DerazKeyPanel *panel = openAdd(0);
     okAndWait(panel);
-    EXPECT_EQ(ended, QList<qint64>{1});
+    EXPECT_EQ(takeAlert(), "No row has a key; nothing was saved.");
+    addRow(panel->currentViewController(), {{"key", " "}, {"value", "v"}});
+    addRow(panel->currentViewController(), {});
+    okAndWait(panel);
+    EXPECT_EQ(takeAlert(), "No row has a key; nothing was saved.");
+    EXPECT_TRUE(ended.isEmpty());
+    EXPECT_TRUE(panel->isSheetRunning());
 
     panel = openAdd(2);
     auto *editor = panel->currentViewController();
     addRow(editor, {{"value", "v"}});
     okAndWait(panel);
-    EXPECT_EQ(openAlerts().size(), 1) << "no key name";
-    closeAlerts();
+    EXPECT_EQ(takeAlert(), "The key has no name; nothing was saved.");
     editor->keyTextField()->setText("l");
     setCell(editor, 0, "value", "   ");
+    addRow(editor, {});
     okAndWait(panel);
-    EXPECT_EQ(openAlerts().size(), 1) << "no row";
-    closeAlerts();
+    EXPECT_EQ(takeAlert(), "A List key needs at least one filled-in row; nothing was saved.");
     EXPECT_TRUE(panel->isSheetRunning());
     EXPECT_EQ(raw({"DBSIZE"}), ":0\r\n");
+
+    // An update whose only new rows are blank writes nothing and says what it left out.
+    raw({"RPUSH", "l", "a"});
+    panel = openUpdate("l");
+    addRow(panel->currentViewController(), {{"value", " "}});
+    commandsRun();
+    okAndWait(panel);
+    EXPECT_EQ(takeAlert(),
+              "1 row with no value was left out. Nothing else had changed: nothing was written.");
+    EXPECT_FALSE(panel->isSheetRunning());
+    EXPECT_EQ(commandsRun(), QStringList());
+    EXPECT_EQ(arrayItems(raw({"LRANGE", "l", "0", "-1"})), QByteArrayList{"a"});
 }
 
 // The key tree begins the update sheet with the key to edit.

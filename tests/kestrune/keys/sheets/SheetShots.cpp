@@ -7,6 +7,9 @@
 // update-zset.png, update-hash-100k.png, update-long-name.png (a hash named with 100,000
 // characters: the key field bounded and read-only), update-refused-cell.png (the whole
 // screen after a try to edit a 20 MiB string in its cell: the tooltip that says why),
+// add-refused-ttl.png (the whole screen after OK with "3OO" as the time to live: the
+// warning that quotes it), add-string-no-key.png (OK on string rows without a key),
+// update-refused-ttl-cell.png (a string row's TTL cell given "abc"),
 // list-twin.png and list-twin-cleared.png (the
 // second list editor on its own, filled, then emptied), and prints how long the update
 // sheet takes to open and paint a 5 MB string and a hash of 100,000 fields. Like the key
@@ -29,6 +32,7 @@
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMainWindow>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QTableView>
 
 #include <cstdio>
@@ -80,6 +84,18 @@ void shoot(QWidget *panel, const QDir &folder, const QString &name)
     panel->grab().save(folder.filePath(name));
 }
 
+// Saves the whole screen (an alert is a window of its own), then closes every alert.
+void shootScreen(const QDir &folder, const QString &name)
+{
+    QTest::qWait(300);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(folder.filePath(name));
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
+            box->done(0);
+    }
+    QApplication::processEvents();
+}
+
 // Begins the update sheet on the unit and answers the milliseconds until it has painted.
 qint64 timeOpening(QMainWindow *window, const DerazUnit &u, DerazUpdatePanel *panel)
 {
@@ -123,6 +139,14 @@ int main(int argc, char *argv[])
     QApplication::processEvents();
     add->beginWithUnit(&window, {});
     shoot(add, folder, "add-reopened.png");
+    add->currentViewController()->ttlTextField()->setText("3OO");
+    add->ok();
+    shootScreen(folder, "add-refused-ttl.png");
+    add->keyTypeSegments()->button(0)->click();
+    add->currentViewController()->dataDelegate()->clearData();
+    fill(add->currentViewController(), {{"", "a value without a key"}, {"  ", ""}});
+    add->ok();
+    shootScreen(folder, "add-string-no-key.png");
     add->cancel();
 
     DerazUpdatePanel updateSheet;
@@ -167,6 +191,12 @@ int main(int argc, char *argv[])
 
     timeOpening(&window, unit('L' + QByteArray(99999, 'l'), 1, -1, {"field", "value"}), panel);
     shoot(panel, folder, "update-long-name.png");
+    panel->cancel();
+    QApplication::processEvents();
+    timeOpening(&window, unit("greeting", 0, 3600, {"hello"}), panel);
+    panel->currentViewController()->dataDelegate()->setData(
+        panel->currentViewController()->dataDelegate()->index(0, 2), QStringLiteral("abc"), Qt::EditRole);
+    shootScreen(folder, "update-refused-ttl-cell.png");
     panel->cancel();
     QApplication::processEvents();
     timeOpening(&window, unit("huge", 0, -1, {QByteArray(20 << 20, 's')}), panel);
