@@ -15,8 +15,10 @@
 
 #include <bastwick/platform/DispatchQueue.h>
 #include <bastwick/platform/NotificationCenter.h>
+#include <bastwick/platform/SerialQueue.h>
 
 #include "support/AwkwardKeys.h"
+#include "support/QueueHold.h"
 #include "support/TempDir.h"
 
 #include <QtCore/QFile>
@@ -583,6 +585,29 @@ TEST_F(KeyBrowserTest, AVeryLongKeyNameIsShownBoundedAndRemovedWhole)
     ASSERT_TRUE(answerAlert("Ok"));
     ASSERT_EQ(posted.size(), 1);
     EXPECT_TRUE(posted.first() == QByteArrayList{name}) << "the whole name";
+}
+
+// The key pages join the view state on the state's own queue. With that queue busy when a
+// page screen wakes (held here until someone waits for it), a database chosen right after
+// the waking still reaches the screen: it waits for its joining step.
+TEST_F(KeyBrowserTest, AScreenWokenWhileTheViewStateIsBusyHearsTheNextChoice)
+{
+    fillKeys("key:", 3);
+    const auto db = connect();
+    ASSERT_TRUE(db);
+    auto *queue = dynamic_cast<Bastwick::SerialQueue *>(state()->moduleQueue());
+    ASSERT_TRUE(queue);
+    DerazKeysBrowseViewController late;
+    {
+        TestSupport::QueueHold hold(*queue);
+        late.view();
+        state()->dataStoreSelectedUnitChanged(nodeURL(0));
+    }
+    // The joining step has run, and the choice's deliveries with it.
+    ASSERT_TRUE(TestSupport::waitForQueue(*queue));
+    EXPECT_TRUE(late.showsDatabase(db.get())) << "the screen never heard the choice";
+    EXPECT_TRUE(
+        waitFor([&] { return label(&late, "pages") == "1/1" && late.dataDelegate()->itemCount() == 3; }));
 }
 
 // A click on the Key column's title orders the rows by their names, whatever their length
