@@ -144,7 +144,7 @@ KeyBrowserExchange *DerazKeysBrowseViewController::exchange()
         else
             hideActivityView();
     });
-    connect(m_exchange, &KeyBrowserExchange::exportInfoChanged, this,
+    connect(m_exchange, &KeyBrowserExchange::exchangeMessageChanged, this,
             [this](const QString &text, const std::shared_ptr<DerazDatabase> &db) {
                 // An export that goes on after another database was chosen speaks of a
                 // database no longer shown.

@@ -415,7 +415,7 @@ TEST_F(KeyBrowserTest, AnExchangeMessageIsShownWholeAtTheDefaultWidth)
     for (const int width : {700, 400}) {
         SCOPED_TRACE(width);
         browser->resize(width, 600);
-        emit browser->exchange()->exportInfoChanged(message, db);
+        emit browser->exchange()->exchangeMessageChanged(message, db);
         ASSERT_TRUE(TestSupport::waitForPostedEvents());
         QLabel *shown = nullptr;
         for (QLabel *label : browser->findChildren<QLabel *>()) {

@@ -44,7 +44,7 @@ int main(int argc, char *argv[])
         return 1;
     auto *browser = probe->derazKeysBrowseViewController();
     // The message an import of a file without commands leaves.
-    emit browser->exchange()->exportInfoChanged(
+    emit browser->exchange()->exchangeMessageChanged(
         QStringLiteral("an-empty-file-of-commands.txt holds no commands: nothing was imported"),
         SimpleDBStateManager::sharedInstance().currentDatabase());
     shoot(shell.window, folder, QStringLiteral("screens-browse.png"));
