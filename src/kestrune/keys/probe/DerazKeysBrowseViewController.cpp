@@ -352,17 +352,15 @@ void DerazKeysBrowseViewController::fetchPage(DerazDatabase &db, const Bastwick:
 
 void DerazKeysBrowseViewController::dataStoreConnectCompletion(SimpleDBState *)
 {
+    // New pages from the first, of the database current now.
     adoptCurrentDatabase();
-    if (!currentDatabase())
-        return;
-    updatePageSizeInfo();
-    refreshDataView();
+    showChosenDatabase();
 }
 
 void DerazKeysBrowseViewController::dataStoreDerazKVChanged(SimpleDBViewState *, const QString &,
                                                             const QVariantList &)
 {
-    refreshDataView();
+    refreshChosenDatabase();
 }
 
 void DerazKeysBrowseViewController::dataStoreDerazDBChanged(SimpleDBViewState *, const QString &)
@@ -392,5 +390,5 @@ void DerazKeysBrowseViewController::dataProbeTabIndexChanged(SimpleDBViewState *
                                                              int viewIndex)
 {
     if (viewIndex == 0)
-        refreshDataView();
+        refreshChosenDatabase();
 }
