@@ -61,8 +61,10 @@ int main(int argc, char *argv[])
     text->paste();
     QTest::keyClick(text, Qt::Key_Return);
     (void)QTest::qWaitFor([&] { return !console->isRunning(); }, 20000);
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("strlen pasted"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    // Typed into the console itself: without a window manager no window is active, and
+    // there is no focus widget to type into.
+    QTest::keyClicks(text, QStringLiteral("strlen pasted"));
+    QTest::keyClick(text, Qt::Key_Return);
     (void)QTest::qWaitFor([&] { return !console->isRunning(); }, 20000);
     QTest::keyClicks(text, QStringLiteral("get pasted"));
     QTest::keyClick(text, Qt::Key_Return);
