@@ -1,5 +1,7 @@
 #include <bastwick/ByteText.h>
 
+#include "support/SeededRandom.h"
+
 #include <QtCore/QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -120,7 +122,7 @@ TEST(ByteText, ValidSequencesDecodeLikeQtAndInvalidOnesByteByByte)
 
 TEST(ByteText, RandomBytesRoundTripExactly)
 {
-    QRandomGenerator random(20261210);
+    QRandomGenerator random = TestSupport::seededRandom(20261210);
     for (int round = 0; round < 2000; ++round) {
         QByteArray bytes(int(random.bounded(0, 64)), Qt::Uninitialized);
         // Bias towards bytes that start or continue sequences, so that valid and broken
@@ -139,7 +141,7 @@ TEST(ByteText, RandomBytesRoundTripExactly)
 
 TEST(ByteText, RandomValidUtf8DecodesExactlyLikeQt)
 {
-    QRandomGenerator random(4711);
+    QRandomGenerator random = TestSupport::seededRandom(4711);
     for (int round = 0; round < 2000; ++round) {
         QString source;
         const int length = int(random.bounded(0, 40));

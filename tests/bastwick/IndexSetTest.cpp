@@ -1,5 +1,7 @@
 #include <bastwick/IndexSet.h>
 
+#include "support/SeededRandom.h"
+
 #include <QtCore/QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -172,7 +174,7 @@ TEST(IndexSet, Shift)
 // Random edits checked against a plain set of indexes.
 TEST(IndexSet, AgreesWithAPlainSetUnderRandomEdits)
 {
-    QRandomGenerator random(99);
+    QRandomGenerator random = TestSupport::seededRandom(99);
     IndexSet set;
     std::set<qint64> model;
     for (int step = 0; step < 3000; ++step) {

@@ -3,6 +3,7 @@
 #include <bastwick/ByteText.h>
 
 #include "support/LogCapture.h"
+#include "support/SeededRandom.h"
 #include "support/TempDir.h"
 
 #include <QtCore/QFile>
@@ -378,7 +379,7 @@ TEST(StringAdditions, Base64)
     EXPECT_TRUE(stringWithBase64EncodedString(QStringLiteral("/w==")).isNull()); // 0xFF is not UTF-8
     EXPECT_TRUE(base64DecodedString(QStringLiteral("Y")).isNull());
 
-    QRandomGenerator random(7);
+    QRandomGenerator random = TestSupport::seededRandom(7);
     for (int round = 0; round < 300; ++round) {
         QByteArray data(int(random.bounded(1, 200)), Qt::Uninitialized);
         for (char &b : data)

@@ -5,6 +5,7 @@
 
 #include <QtCore/QHash>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -180,6 +181,13 @@ const DispatchQueue *SerialQueue::current()
 bool SerialQueue::isOnCurrentStack(const DispatchQueue *queue)
 {
     return queue && CurrentQueueScope::contains(queue);
+}
+
+int SerialQueue::waitingSyncCalls() const
+{
+    std::lock_guard lock(d->state->mutex);
+    return int(std::count_if(d->state->items.cbegin(), d->state->items.cend(),
+                             [](const Item &item) { return item.gate != nullptr; }));
 }
 
 void SerialQueue::setSpecific(const void *key, void *value)

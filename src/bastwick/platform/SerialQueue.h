@@ -42,6 +42,10 @@ public:
     // True when queue is anywhere on the calling thread's stack of current queues.
     static bool isOnCurrentStack(const DispatchQueue *queue);
 
+    // How many sync calls wait for their turn on the queue right now (a test holding the
+    // queue lets such a caller through).
+    int waitingSyncCalls() const;
+
     // Queue-specific data: a value kept with the queue under a key.
     void setSpecific(const void *key, void *value);
     void *specific(const void *key) const;

@@ -165,7 +165,7 @@ void KeyBrowserExchange::saveFileAtPath(const QString &path, int type)
         Qt::QueuedConnection);
     if (m_runningExports++ == 0)
         emit exportBusyChanged(true);
-    emit exportInfoChanged(
+    emit exchangeMessageChanged(
         tr("Exporting %1 keys to %2")
             .arg(QLocale().toString(qint64(db->numberOfKeys())), QFileInfo(path).fileName()),
         db);
@@ -184,11 +184,11 @@ std::shared_ptr<DerazDatabase> databaseOf(const DerazExportOperation &operation)
 
 void KeyBrowserExchange::operationProgress(DerazExportOperation *operation, qint64 written, qint64 total)
 {
-    emit exportInfoChanged(tr("Exported %1 of %2 keys to %3")
-                               .arg(written)
-                               .arg(total)
-                               .arg(QFileInfo(operation->filePath()).fileName()),
-                           databaseOf(*operation));
+    emit exchangeMessageChanged(tr("Exported %1 of %2 keys to %3")
+                                    .arg(written)
+                                    .arg(total)
+                                    .arg(QFileInfo(operation->filePath()).fileName()),
+                                databaseOf(*operation));
 }
 
 void KeyBrowserExchange::operationDidFinishWithError(DerazExportOperation *operation,
@@ -197,13 +197,13 @@ void KeyBrowserExchange::operationDidFinishWithError(DerazExportOperation *opera
 {
     const auto db = databaseOf(*operation);
     if (error) {
-        emit exportInfoChanged(tr("Export failed"), db);
+        emit exchangeMessageChanged(tr("Export failed"), db);
         emit errorRequested(error->description);
         return;
     }
     const QString name = QFileInfo(operation->filePath()).fileName();
     const QString leftOut = operation->leftOut().text();
-    emit exportInfoChanged(
+    emit exchangeMessageChanged(
         leftOut.isEmpty() ? tr("Exported to %1").arg(name) : tr("Exported to %1; %2").arg(name, leftOut), db);
     emit exportFileReady(operation->filePath());
 }
@@ -257,31 +257,32 @@ void KeyBrowserExchange::importDataFromFile(const QString &path)
                     self->m_importCancel.reset();
                 emit self->importEnded();
                 const bool cancelled = error && error->code == DerazDatabase::kImportCancelledCode;
-                // The info text tells how the import went (it no longer speaks of an export).
+                // The message line says how the import ended; an alert says more where
+                // the user must learn it (a cancellation, a failure).
                 if (cancelled) {
-                    emit self->exportInfoChanged(tr("Import of %1 cancelled").arg(name), db);
+                    emit self->exchangeMessageChanged(tr("Import of %1 cancelled").arg(name), db);
                     emit self->infoRequested(
                         tr("The import of %1 was cancelled: nothing of it was applied.").arg(name));
                 } else if (error) {
                     // A transaction is not rolled back: the alert names the failed line
                     // and says whether the other commands were applied. An EXEC that
                     // outlived the reply time limit may have been applied all the same.
-                    emit self->exportInfoChanged(error->code == DerazDatabase::kPartlyAppliedCode
-                                                     ? tr("Import of %1 partly applied").arg(name)
-                                                 : Kestrune::isOutcomeUnknown(*error)
-                                                     ? tr("Import of %1 outcome unknown").arg(name)
-                                                     : tr("Import of %1 failed").arg(name),
-                                                 db);
+                    emit self->exchangeMessageChanged(error->code == DerazDatabase::kPartlyAppliedCode
+                                                          ? tr("Import of %1 partly applied").arg(name)
+                                                      : Kestrune::isOutcomeUnknown(*error)
+                                                          ? tr("Import of %1 outcome unknown").arg(name)
+                                                          : tr("Import of %1 failed").arg(name),
+                                                      db);
                     emit self->errorRequested(error->description);
                 } else if (commands == 0) {
-                    emit self->exportInfoChanged(tr("%1 holds no commands: nothing was imported").arg(name),
-                                                 db);
+                    emit self->exchangeMessageChanged(
+                        tr("%1 holds no commands: nothing was imported").arg(name), db);
                 } else {
-                    emit self->exportInfoChanged(commands == 1
-                                                     ? tr("Imported 1 command from %1").arg(name)
-                                                     : tr("Imported %1 commands from %2")
-                                                           .arg(QLocale().toString(qint64(commands)), name),
-                                                 db);
+                    emit self->exchangeMessageChanged(
+                        commands == 1 ? tr("Imported 1 command from %1").arg(name)
+                                      : tr("Imported %1 commands from %2")
+                                            .arg(QLocale().toString(qint64(commands)), name),
+                        db);
                     // Asked to stop too late: the whole file had gone to the server.
                     if (*cancel)
                         emit self->infoRequested(tr("The import of %1 could not be cancelled any more: all "

@@ -102,8 +102,9 @@ signals:
     void infoRequested(const QString &message);
     // An export runs (spinner on) or none does (off).
     void exportBusyChanged(bool busy);
-    // What an export or import of the database is doing or did.
-    void exportInfoChanged(const QString &text, const std::shared_ptr<DerazDatabase> &database);
+    // The line that tells what an export or an import of the database is doing or how it
+    // ended ("Exporting 250 keys to keys.txt", "Import of keys.txt failed").
+    void exchangeMessageChanged(const QString &text, const std::shared_ptr<DerazDatabase> &database);
     // A finished export's file, to be shown in the file manager.
     void exportFileReady(const QString &path);
 

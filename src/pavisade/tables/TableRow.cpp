@@ -6,6 +6,11 @@ namespace Pavisade {
 
 TableRow::~TableRow() = default;
 
+QVariant TableRow::sortValueForKey(const QString &key) const
+{
+    return valueForKey(key);
+}
+
 bool TableRow::isEqual(const TableRow &other) const
 {
     return this == &other;

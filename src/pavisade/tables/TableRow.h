@@ -23,6 +23,9 @@ public:
     virtual ~TableRow();
 
     virtual QVariant valueForKey(const QString &key) const = 0;
+    // The value a sort by the key's column compares: the cell's value unless a row shows
+    // something other than what it holds (the base answers valueForKey).
+    virtual QVariant sortValueForKey(const QString &key) const;
     // Unknown keys and nil values are ignored; answers whether the value was taken.
     virtual bool setValueForKey(const QString &key, const QVariant &value) = 0;
     // A new row with the same values (the row's mutable copy).

@@ -477,8 +477,8 @@ void XXXTableViewBasedDataDelegate::sort(int column, Qt::SortOrder order)
     if (key.isEmpty())
         return;
     std::stable_sort(m_itemCache.begin(), m_itemCache.end(), [&](const Row &a, const Row &b) {
-        const QPartialOrdering c =
-            QVariant::compare(a ? a->valueForKey(key) : QVariant(), b ? b->valueForKey(key) : QVariant());
+        const QPartialOrdering c = QVariant::compare(a ? a->sortValueForKey(key) : QVariant(),
+                                                     b ? b->sortValueForKey(key) : QVariant());
         return order == Qt::AscendingOrder ? c == QPartialOrdering::Less : c == QPartialOrdering::Greater;
     });
     filterData();

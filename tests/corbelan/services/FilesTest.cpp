@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -183,6 +184,44 @@ TEST(OpenFileManager, FileDialogPanelsReturnTheAnswer)
         static_cast<QDialog *>(d)->accept(); // QFileDialog checks the choice, then closes
     });
     EXPECT_EQ(panel.runSavePanel(save), std::optional<QString>(dir.path(QStringLiteral("keys.json"))));
+}
+
+// The real dialogs open in the folder the options name (the exports' folder, for the
+// browser's import and export), not in the process's working folder.
+TEST(OpenFileManager, FileDialogPanelsStartInTheGivenFolder)
+{
+    TestSupport::TempDir dir;
+    const QString folder = dir.path(QStringLiteral("exports"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_NE(QDir::current().absolutePath().toStdString(), folder.toStdString());
+    // Qt's own dialog on every platform: a native one has no widget whose folder can be read.
+    struct WidgetDialogs
+    {
+        const bool before = QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs);
+        WidgetDialogs() { QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true); }
+        ~WidgetDialogs() { QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, before); }
+    } widgetDialogs;
+    Corbelan::FileDialogPanel panel;
+
+    std::string shown;
+    const auto readAndClose = [&](QFileDialog *d) {
+        shown = d->directory().absolutePath().toStdString();
+        d->reject();
+    };
+    Corbelan::OpenPanelOptions open;
+    open.canChooseFiles = true;
+    open.directory = folder;
+    answerNextDialog(readAndClose);
+    EXPECT_FALSE(panel.runOpenPanel(open).has_value());
+    EXPECT_EQ(shown, folder.toStdString()) << "open panel";
+
+    shown.clear();
+    Corbelan::SavePanelOptions save;
+    save.directory = folder;
+    save.fileName = QStringLiteral("keys.txt");
+    answerNextDialog(readAndClose);
+    EXPECT_FALSE(panel.runSavePanel(save).has_value());
+    EXPECT_EQ(shown, folder.toStdString()) << "save panel";
 }
 
 void touch(const QString &path)

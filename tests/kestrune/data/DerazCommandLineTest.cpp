@@ -1,5 +1,7 @@
 #include <kestrune/data/records/DerazCommandLine.h>
 
+#include "support/SeededRandom.h"
+
 #include <gtest/gtest.h>
 
 #include <QtCore/QRandomGenerator>
@@ -115,14 +117,14 @@ INSTANTIATE_TEST_SUITE_P(
 // said to.
 TEST(CommandLine, ALineSaidToSplitAtEveryBlankDoes)
 {
-    auto *random = QRandomGenerator::global();
+    QRandomGenerator random = TestSupport::seededRandom(20261214);
     const QByteArray alphabet("ab \"\\\t\x00\xff{}:", 11);
     int plain = 0;
     for (int round = 0; round < 3000; ++round) {
         QByteArray line;
-        const int length = 1 + int(random->bounded(12));
+        const int length = 1 + int(random.bounded(12));
         for (int k = 0; k < length; ++k)
-            line.append(alphabet.at(random->bounded(int(alphabet.size()))));
+            line.append(alphabet.at(random.bounded(int(alphabet.size()))));
         if (!DerazCommandLine::splitsAtEveryBlank(line))
             continue;
         ++plain;
@@ -134,16 +136,16 @@ TEST(CommandLine, ALineSaidToSplitAtEveryBlankDoes)
 
 TEST(CommandLine, JoinedLinesSplitBackForAnyBytes)
 {
-    auto *random = QRandomGenerator::global();
+    QRandomGenerator random = TestSupport::seededRandom(20261215);
     const QByteArray alphabet("ab \"\\\n\r\t\x00\x7f\x80\xc3\xa9\xff{}:", 17);
     for (int round = 0; round < 2000; ++round) {
         Args args;
-        const int count = 1 + int(random->bounded(5));
+        const int count = 1 + int(random.bounded(5));
         for (int i = 0; i < count; ++i) {
             QByteArray arg;
-            const int length = int(random->bounded(8));
+            const int length = int(random.bounded(8));
             for (int k = 0; k < length; ++k)
-                arg.append(alphabet.at(random->bounded(int(alphabet.size()))));
+                arg.append(alphabet.at(random.bounded(int(alphabet.size()))));
             args.append(arg);
         }
         const QByteArray line = DerazCommandLine::joinLine(args);

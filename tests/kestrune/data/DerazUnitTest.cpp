@@ -9,6 +9,7 @@
 #include <bastwick/platform/KeyValue.h>
 
 #include <support/LogCapture.h>
+#include <support/SeededRandom.h>
 
 #include <gtest/gtest.h>
 
@@ -489,7 +490,7 @@ class AwkwardBytes
 {
 public:
     explicit AwkwardBytes(quint32 seed)
-        : m_random(seed)
+        : m_random(TestSupport::seededRandom(seed))
     {
     }
 

@@ -10,6 +10,7 @@
 #include "support/LogCapture.h"
 #include "support/ProcessMemory.h"
 #include "support/RedisServer.h"
+#include "support/SeededRandom.h"
 #include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -900,13 +901,13 @@ TEST(HiredisClientWriting, ABlankSeparatedLineIsWrittenAsItsWordsAre)
         lines.append(" " + QByteArray(size - 2, 'x') + " ");
         lines.append(QByteArray(size - 1, 'x') + " ");
     }
-    auto *random = QRandomGenerator::global();
+    QRandomGenerator random = TestSupport::seededRandom(20261213);
     const QByteArray alphabet("ab \x00\xff", 5);
     for (int round = 0; round < 3000; ++round) {
         QByteArray line;
-        const int size = 1 + int(random->bounded(140));
+        const int size = 1 + int(random.bounded(140));
         for (int i = 0; i < size; ++i)
-            line.append(alphabet.at(random->bounded(int(alphabet.size()))));
+            line.append(alphabet.at(random.bounded(int(alphabet.size()))));
         lines.append(line);
     }
     for (const QByteArray &line : lines)

@@ -101,7 +101,7 @@ int main(int argc, char *argv[])
     bool progressShot = false;
     bool failed = false;
     QObject::connect(
-        browser->exchange(), &KeyBrowserExchange::exportInfoChanged, &app, [&](const QString &text) {
+        browser->exchange(), &KeyBrowserExchange::exchangeMessageChanged, &app, [&](const QString &text) {
             if (text == QLatin1String("Export failed"))
                 failed = true;
             if (progressShot || !text.contains(QLatin1String(" of ")))

@@ -138,7 +138,7 @@ TEST_F(KeyBrowserExchangeTest, EachChosenFormatExportsItsOwnFile)
 {
     QSignalSpy busy(exchange.get(), &KeyBrowserExchange::exportBusyChanged);
     QSignalSpy ready(exchange.get(), &KeyBrowserExchange::exportFileReady);
-    QSignalSpy info(exchange.get(), &KeyBrowserExchange::exportInfoChanged);
+    QSignalSpy info(exchange.get(), &KeyBrowserExchange::exchangeMessageChanged);
     panel->paths = {dir.path("keys.json"), dir.path("keys.txt")};
     exchange->exportMenu()->actions().at(0)->trigger();
     exchange->exportMenu()->actions().at(1)->trigger();
@@ -171,7 +171,7 @@ TEST_F(KeyBrowserExchangeTest, AnExportThatLeftAKeyOutSaysSoInItsMessage)
     ASSERT_EQ(current->numberOfKeys(), 3);
 
     QSignalSpy ready(exchange.get(), &KeyBrowserExchange::exportFileReady);
-    QSignalSpy info(exchange.get(), &KeyBrowserExchange::exportInfoChanged);
+    QSignalSpy info(exchange.get(), &KeyBrowserExchange::exchangeMessageChanged);
     panel->paths = {dir.path("keys.json")};
     exchange->exportMenu()->actions().at(0)->trigger();
     ASSERT_TRUE(ready.wait(20000));
@@ -260,7 +260,7 @@ TEST_F(KeyBrowserExchangeTest, ImportRunsCommandFilesAndRefusesJsonLines)
 TEST_F(KeyBrowserExchangeTest, ImportSaysHowItWentNamingTheFailedLine)
 {
     QSignalSpy errors(exchange.get(), &KeyBrowserExchange::errorRequested);
-    QSignalSpy info(exchange.get(), &KeyBrowserExchange::exportInfoChanged);
+    QSignalSpy info(exchange.get(), &KeyBrowserExchange::exchangeMessageChanged);
     const struct
     {
         const char *name;
@@ -346,7 +346,7 @@ TEST_F(KeyBrowserExchangeTest, ImportSaysHowItWentNamingTheFailedLine)
 // What the message line says of a file of one command, and of more.
 TEST_F(KeyBrowserExchangeTest, TheImportCountsItsCommandsInWords)
 {
-    QSignalSpy info(exchange.get(), &KeyBrowserExchange::exportInfoChanged);
+    QSignalSpy info(exchange.get(), &KeyBrowserExchange::exchangeMessageChanged);
     const struct
     {
         QByteArray text;

@@ -7,14 +7,18 @@
 #include <kestrune/profiles/DBProfileDetailViewController.h>
 #include <kestrune/profiles/DBProfileListViewController.h>
 #include <kestrune/profiles/DBProfileListViewDataDelegate.h>
+#include <kestrune/profiles/DBProfileState.h>
+#include <kestrune/profiles/DBProfileStateManager.h>
 #include <kestrune/shell/Startup.h>
 
 #include <corbelan/sqlite/XXXDBManager.h>
 
 #include <bastwick/platform/NotificationCenter.h>
+#include <bastwick/platform/SerialQueue.h>
 
 #include "kestrune/ShellTestHelpers.h"
 #include "support/FreshLocalStore.h"
+#include "support/QueueHold.h"
 #include "support/WaitFor.h"
 
 #include <QtTest/QAbstractItemModelTester>
@@ -123,6 +127,32 @@ TEST_F(ProfileManager, AFreshFormSavesADerazProfileAndAsksToConnectIt)
 
     Bastwick::NotificationCenter::defaultCenter().post(kDBConnectServerStatusMsg);
     EXPECT_FALSE(form()->isConnecting()) << "a completed connection stops the spinner";
+}
+
+// The form joins the profile state on the state's own queue. With that queue busy when the
+// form wakes (held here until someone waits for it), a profile selected right after the
+// waking still reaches the form: it waits for its joining step.
+TEST_F(ProfileManager, AFormWokenWhileTheProfileStateIsBusyHearsTheNextSelection)
+{
+    const std::shared_ptr<DBProfileState> state = DBProfileStateManager::sharedInstance().state();
+    auto *queue = dynamic_cast<Bastwick::SerialQueue *>(state->moduleQueue());
+    ASSERT_TRUE(queue);
+    auto selected = std::make_shared<DBProfile>();
+    selected->setScheme(kDerazURLScheme);
+    selected->setHost(QStringLiteral("10.0.0.7"));
+    selected->setUsername(QStringLiteral("picked"));
+    selected->setPort(7000);
+    DBProfileDetailViewController late;
+    {
+        TestSupport::QueueHold hold(*queue);
+        late.view();
+        state->profileSelectedChanged(selected);
+    }
+    // The joining step has run, and the selection's deliveries with it.
+    ASSERT_TRUE(TestSupport::waitForQueue(*queue));
+    EXPECT_EQ(late.hostTextFld()->text(), "10.0.0.7") << "the form never heard the selection";
+    EXPECT_EQ(late.userTextFld()->text(), "picked");
+    EXPECT_EQ(late.currentProfile(), selected);
 }
 
 TEST_F(ProfileManager, SchemesSetTheirPortsAndOnlyDerazProfilesAskToConnect)

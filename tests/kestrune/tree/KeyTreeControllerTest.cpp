@@ -17,12 +17,14 @@
 
 #include <bastwick/ByteText.h>
 #include <bastwick/platform/NotificationCenter.h>
+#include <bastwick/platform/SerialQueue.h>
 
 #include "KeyTreeRows.h"
 #include "kestrune/ShellTestHelpers.h"
 #include "kestrune/data/StateTestHelpers.h"
 #include "support/AwkwardKeys.h"
 #include "support/FakeDerazServer.h"
+#include "support/QueueHold.h"
 #include "support/WaitFor.h"
 
 #include <QtTest/QAbstractItemModelTester>
@@ -349,6 +351,29 @@ TEST_F(KeyTreeController, ARemovalOfUnknownOutcomeIsToldAndTheTreeReadsTheKeysAg
     closeAlerts();
     EXPECT_TRUE(showsCount(2, 1)) << "the tree read the keys again after the server went on";
     EXPECT_FALSE(existsIn(2, "one"));
+}
+
+// The screen joins the view state on the state's own queue. With that queue busy when the
+// screen wakes (held here until someone waits for it), a database chosen right after the
+// waking still reaches the screen: it waits for its joining step.
+TEST_F(KeyTreeController, AScreenWokenWhileTheViewStateIsBusyHearsTheNextChoice)
+{
+    connect();
+    const QString chosen = model()->nodeForIndex(dbIndex(2))->url();
+    const std::shared_ptr<SimpleDBViewState> state = SimpleDBStateManager::sharedInstance().dbViewState();
+    auto *queue = dynamic_cast<Bastwick::SerialQueue *>(state->moduleQueue());
+    ASSERT_TRUE(queue);
+    DerazKeysViewController late;
+    late.setParentWindow(&late);
+    {
+        TestSupport::QueueHold hold(*queue);
+        late.view();
+        state->dataStoreSelectedUnitChanged(chosen);
+    }
+    // The joining step has run, and the choice's deliveries with it.
+    ASSERT_TRUE(TestSupport::waitForQueue(*queue));
+    ASSERT_TRUE(late.database()) << "the screen never heard the choice";
+    EXPECT_EQ(late.database()->name(), "DB2");
 }
 
 TEST_F(KeyTreeController, WithoutACurrentDatabaseKeyActionsWarnAndChangeNothing)

@@ -1,5 +1,7 @@
 #include "kestrune/data/deraz/HiredisClient.h"
 
+#include "kestrune/data/deraz/HiredisReaderState.h"
+
 #include <bastwick/ByteText.h>
 #include <bastwick/platform/Clock.h>
 #include <bastwick/platform/Log.h>
@@ -469,7 +471,7 @@ HiredisClient::Peer HiredisClient::peer() const
     // No reply is due here, so bytes the reader holds already (they came in the same read
     // as the last answers) were never asked for: they would be taken for the next reply.
     const redisReader *const reader = m_context->reader;
-    if (reader && (reader->len > reader->pos || reader->ridx >= 0))
+    if (reader && Kestrune::readerHoldsUnreadBytes(*reader))
         return Peer::Unasked;
     struct pollfd p;
     p.fd = m_context->fd;
@@ -1112,22 +1114,13 @@ bool HiredisClient::takeReplies(qsizetype made, qsizetype &answered, const Repli
 {
     redisReader *const reader = m_context->reader;
     redisReplyObjectFunctions *const usual = reader->fn;
-    static constexpr char kQueued[] = "+QUEUED\r\n";
-    constexpr size_t kQueuedSize = sizeof(kQueued) - 1;
     while (answered < made) {
         const bool summary =
             answered == replies.summarized || (replies.elements && replies.elements->reads(answered));
         // The acknowledgement of a command queued in a transaction (an import gets millions)
-        // is taken straight from the reader's buffer when the reader stands at the start
-        // of a reply: the parse is skipped, and the shared object stands for it. Past 64 KB
-        // of buffer read, hiredis's own parse takes it and drops the bytes read.
-        const bool atReplyStart = reader->ridx == -1 || (reader->ridx == 0 && reader->rstack[0].type < 0);
-        if (!summary && reader->err == 0 && atReplyStart && reader->pos < (1 << 16) &&
-            reader->len - reader->pos >= kQueuedSize &&
-            std::memcmp(reader->buf + reader->pos, kQueued, kQueuedSize) == 0) {
-            reader->pos += kQueuedSize;
-            // A reply begun with nothing read of it yet is no reply begun.
-            reader->ridx = -1;
+        // is taken straight from the reader's buffer: the parse is skipped, and the shared
+        // object stands for it.
+        if (!summary && Kestrune::takeQueuedAnswer(*reader)) {
             replies.visit(answered, DerazRawReply::queued());
             ++answered;
             continue;

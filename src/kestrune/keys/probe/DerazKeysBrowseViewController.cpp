@@ -144,7 +144,7 @@ KeyBrowserExchange *DerazKeysBrowseViewController::exchange()
         else
             hideActivityView();
     });
-    connect(m_exchange, &KeyBrowserExchange::exportInfoChanged, this,
+    connect(m_exchange, &KeyBrowserExchange::exchangeMessageChanged, this,
             [this](const QString &text, const std::shared_ptr<DerazDatabase> &db) {
                 // An export that goes on after another database was chosen speaks of a
                 // database no longer shown.
@@ -352,17 +352,15 @@ void DerazKeysBrowseViewController::fetchPage(DerazDatabase &db, const Bastwick:
 
 void DerazKeysBrowseViewController::dataStoreConnectCompletion(SimpleDBState *)
 {
+    // New pages from the first, of the database current now.
     adoptCurrentDatabase();
-    if (!currentDatabase())
-        return;
-    updatePageSizeInfo();
-    refreshDataView();
+    showChosenDatabase();
 }
 
 void DerazKeysBrowseViewController::dataStoreDerazKVChanged(SimpleDBViewState *, const QString &,
                                                             const QVariantList &)
 {
-    refreshDataView();
+    refreshChosenDatabase();
 }
 
 void DerazKeysBrowseViewController::dataStoreDerazDBChanged(SimpleDBViewState *, const QString &)
@@ -392,5 +390,5 @@ void DerazKeysBrowseViewController::dataProbeTabIndexChanged(SimpleDBViewState *
                                                              int viewIndex)
 {
     if (viewIndex == 0)
-        refreshDataView();
+        refreshChosenDatabase();
 }

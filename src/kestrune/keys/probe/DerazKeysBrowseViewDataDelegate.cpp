@@ -24,6 +24,13 @@ QVariant DerazKeysBrowseViewDataDelegate::UnitRow::valueForKey(const QString &ke
     return GadgetRow::valueForKey(key);
 }
 
+QVariant DerazKeysBrowseViewDataDelegate::UnitRow::sortValueForKey(const QString &key) const
+{
+    if (key == QLatin1String("key"))
+        return record().key();
+    return GadgetRow::sortValueForKey(key);
+}
+
 Pavisade::TableRowPtr DerazKeysBrowseViewDataDelegate::UnitRow::clone() const
 {
     return std::make_shared<UnitRow>(record());

@@ -19,15 +19,16 @@ class DerazKeysBrowseViewDataDelegate : public XXXTableViewDataDelegate
     Q_OBJECT
 
 public:
-    // A key record as a row, with the key's shown text made on first read; the rows
-    // sort by it too (a comparison of whole names of megabytes would decode them again
-    // at every step).
+    // A key record as a row, with the key's shown text made on first read. The rows sort
+    // by the key's own bytes, short or long: the shown text of a long key is its start and
+    // its length, and the escaped form of bytes that are not text starts with a quote.
     class UnitRow : public Pavisade::GadgetRow<DerazUnit>
     {
     public:
         using GadgetRow::GadgetRow;
         const QString &keyText() const;
         QVariant valueForKey(const QString &key) const override;
+        QVariant sortValueForKey(const QString &key) const override;
         Pavisade::TableRowPtr clone() const override;
 
     private:

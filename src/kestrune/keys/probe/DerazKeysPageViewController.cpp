@@ -229,7 +229,6 @@ void DerazKeysPageViewController::resizeTableColumnWidth()
 
 void DerazKeysPageViewController::updatePageSizeInfo()
 {
-    adoptCurrentDatabase();
     const auto db = currentDatabase();
     if (!db)
         return;
@@ -269,11 +268,6 @@ Bastwick::IndexSet DerazKeysPageViewController::currentPageIndexes(qsizetype cou
 
 void DerazKeysPageViewController::refreshDataView()
 {
-    // Rows of another database never show under this one.
-    if (adoptCurrentDatabase()) {
-        showChosenDatabase();
-        return;
-    }
     const auto db = currentDatabase();
     if (!db) {
         XXXLog(QStringLiteral("refreshDataView db nil!"));
@@ -354,6 +348,15 @@ bool DerazKeysPageViewController::adoptCurrentDatabase()
     return true;
 }
 
+void DerazKeysPageViewController::refreshChosenDatabase()
+{
+    // Rows of another database never show under this one.
+    if (adoptCurrentDatabase())
+        showChosenDatabase();
+    else
+        refreshDataView();
+}
+
 void DerazKeysPageViewController::dataStoreSelectedSchemaChanged(SimpleDBState *, const QString &)
 {
     if (adoptCurrentDatabase())
@@ -384,7 +387,7 @@ bool DerazKeysPageViewController::pagingButtonClicked(qint64 tag)
     bool moved = false;
     switch (tag) {
     case 8:
-        refreshDataView();
+        refreshChosenDatabase();
         return true;
     case 9:
         moved = goFirstPage();
@@ -402,7 +405,7 @@ bool DerazKeysPageViewController::pagingButtonClicked(qint64 tag)
         return false;
     }
     if (moved)
-        refreshDataView();
+        refreshChosenDatabase();
     return true;
 }
 

@@ -69,11 +69,16 @@ public:
     // on a narrow screen the key, then the value, give way down to their minimums.
     void resizeTableColumnWidth();
     // A new page geometry from the current key source: page 1, the page-size preference
-    // (20 when it is 0 or below). Nothing without a current database.
+    // (20 when it is 0 or below). Nothing without a current database. Callers have made
+    // the current database the one shown (adoptCurrentDatabase).
     void updatePageSizeInfo();
-    // Reads the current page's records and shows them (nothing new when that page is
-    // already being read).
+    // Reads the current page's records of the database shown and shows them (nothing new
+    // when that page is already being read); without a current database, no page.
     void refreshDataView();
+    // What a reload, a page button and an announced change of keys do: when another
+    // database than the one shown has become the current one, the screen empties and shows
+    // that database from its start; otherwise the current page is read again.
+    void refreshChosenDatabase();
     // The key indexes of the current page, inside [0, count).
     Bastwick::IndexSet currentPageIndexes(qsizetype count) const;
     // Asks for the update sheet of the selected row's record.

@@ -193,6 +193,7 @@ void DerazKeysQueryViewController::runQuery(const QString &typed)
             self->showLog(error->description, db.get());
             return;
         }
+        self->adoptCurrentDatabase();
         self->updatePageSizeInfo();
         self->refreshDataView();
     });
@@ -347,17 +348,17 @@ void DerazKeysQueryViewController::dataStoreConnectCompletion(SimpleDBState *)
 void DerazKeysQueryViewController::dataStoreDerazKeyChanged(SimpleDBViewState *, const QString &,
                                                             const QByteArray &)
 {
-    refreshDataView();
+    refreshChosenDatabase();
 }
 
 void DerazKeysQueryViewController::dataStoreDerazKeyRemoved(SimpleDBViewState *, const QString &,
                                                             const QByteArrayList &)
 {
-    refreshDataView();
+    refreshChosenDatabase();
 }
 
 void DerazKeysQueryViewController::dataStoreDerazKVChanged(SimpleDBViewState *, const QString &,
                                                            const QVariantList &)
 {
-    refreshDataView();
+    refreshChosenDatabase();
 }

@@ -1,6 +1,7 @@
 #include "ProbeTestHelpers.h"
 
 #include <kestrune/AppNotifications.h>
+#include <kestrune/data/records/CellText.h>
 #include <kestrune/data/records/DerazUnit.h>
 #include <kestrune/exchange/KeyBrowserExchange.h>
 #include <kestrune/keys/probe/DerazKeysBrowseViewController.h>
@@ -14,8 +15,10 @@
 
 #include <bastwick/platform/DispatchQueue.h>
 #include <bastwick/platform/NotificationCenter.h>
+#include <bastwick/platform/SerialQueue.h>
 
 #include "support/AwkwardKeys.h"
+#include "support/QueueHold.h"
 #include "support/TempDir.h"
 
 #include <QtCore/QFile>
@@ -33,6 +36,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
+#include <vector>
 
 using namespace ProbeTest;
 
@@ -410,7 +415,7 @@ TEST_F(KeyBrowserTest, AnExchangeMessageIsShownWholeAtTheDefaultWidth)
     for (const int width : {700, 400}) {
         SCOPED_TRACE(width);
         browser->resize(width, 600);
-        emit browser->exchange()->exportInfoChanged(message, db);
+        emit browser->exchange()->exchangeMessageChanged(message, db);
         ASSERT_TRUE(TestSupport::waitForPostedEvents());
         QLabel *shown = nullptr;
         for (QLabel *label : browser->findChildren<QLabel *>()) {
@@ -580,6 +585,64 @@ TEST_F(KeyBrowserTest, AVeryLongKeyNameIsShownBoundedAndRemovedWhole)
     ASSERT_TRUE(answerAlert("Ok"));
     ASSERT_EQ(posted.size(), 1);
     EXPECT_TRUE(posted.first() == QByteArrayList{name}) << "the whole name";
+}
+
+// The key pages join the view state on the state's own queue. With that queue busy when a
+// page screen wakes (held here until someone waits for it), a database chosen right after
+// the waking still reaches the screen: it waits for its joining step.
+TEST_F(KeyBrowserTest, AScreenWokenWhileTheViewStateIsBusyHearsTheNextChoice)
+{
+    fillKeys("key:", 3);
+    const auto db = connect();
+    ASSERT_TRUE(db);
+    auto *queue = dynamic_cast<Bastwick::SerialQueue *>(state()->moduleQueue());
+    ASSERT_TRUE(queue);
+    DerazKeysBrowseViewController late;
+    {
+        TestSupport::QueueHold hold(*queue);
+        late.view();
+        state()->dataStoreSelectedUnitChanged(nodeURL(0));
+    }
+    // The joining step has run, and the choice's deliveries with it.
+    ASSERT_TRUE(TestSupport::waitForQueue(*queue));
+    EXPECT_TRUE(late.showsDatabase(db.get())) << "the screen never heard the choice";
+    EXPECT_TRUE(
+        waitFor([&] { return label(&late, "pages") == "1/1" && late.dataDelegate()->itemCount() == 3; }));
+}
+
+// A click on the Key column's title orders the rows by their names, whatever their length
+// and bytes: a long name shows only its start and its length ("… (10000 characters in
+// all)"), and bytes that are not text show in a quoted form, neither of which orders them.
+TEST_F(KeyBrowserTest, SortingByKeyOrdersTheNamesThemselvesOnBothSidesOfTheShownBound)
+{
+    const QByteArrayList ascending{
+        QByteArray("m"),
+        QByteArray(int(Kestrune::kLongText), 'n'),     // shown whole
+        QByteArray(int(Kestrune::kLongText) + 1, 'n'), // shown bounded from here on
+        QByteArray(5000, 'n'),
+        QByteArray(10000, 'n'),
+        QByteArray(10000, 'n') + 'a',
+        QByteArray("n\xff", 2), // shown as "n\xff", in quotes
+        QByteArray("o"),
+    };
+    for (const QByteArray &name : ascending)
+        server().command({"SET", name, "v"});
+    ASSERT_TRUE(connect());
+    ASSERT_TRUE(showsPage("1/1", ascending.size()));
+
+    // Each name as its start and its length, so a failure prints a line, not megabytes.
+    const auto outline = [](const QByteArrayList &names) {
+        std::vector<std::string> lines;
+        for (const QByteArray &name : names)
+            lines.push_back(name.left(2).toHex().toStdString() + " (" + std::to_string(name.size()) + ")");
+        return lines;
+    };
+    QTableView *table = browser->tableView();
+    table->sortByColumn(0, Qt::AscendingOrder);
+    EXPECT_EQ(outline(shownKeys(browser.get())), outline(ascending));
+    table->sortByColumn(0, Qt::DescendingOrder);
+    const QByteArrayList descending(ascending.rbegin(), ascending.rend());
+    EXPECT_EQ(outline(shownKeys(browser.get())), outline(descending));
 }
 
 TEST_F(KeyBrowserTest, ExportAndImportButtonsReachTheExchange)

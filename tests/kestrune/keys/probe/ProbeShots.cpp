@@ -126,7 +126,7 @@ int main(int argc, char *argv[])
     detail->resize(1000, 640);
     detail->show();
     auto *detailBrowser = detail->derazKeysBrowseViewController();
-    detailBrowser->refreshDataView();
+    detailBrowser->refreshChosenDatabase();
     (void)QTest::qWaitFor([&] { return detailBrowser->dataDelegate()->itemCount() > 0; }, 10000);
     QTest::qWait(400);
     detail->grab().save(folder.filePath(QStringLiteral("probe-segmented-browse.png")));

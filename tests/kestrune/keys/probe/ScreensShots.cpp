@@ -44,7 +44,7 @@ int main(int argc, char *argv[])
         return 1;
     auto *browser = probe->derazKeysBrowseViewController();
     // The message an import of a file without commands leaves.
-    emit browser->exchange()->exportInfoChanged(
+    emit browser->exchange()->exchangeMessageChanged(
         QStringLiteral("an-empty-file-of-commands.txt holds no commands: nothing was imported"),
         SimpleDBStateManager::sharedInstance().currentDatabase());
     shoot(shell.window, folder, QStringLiteral("screens-browse.png"));
@@ -61,8 +61,10 @@ int main(int argc, char *argv[])
     text->paste();
     QTest::keyClick(text, Qt::Key_Return);
     (void)QTest::qWaitFor([&] { return !console->isRunning(); }, 20000);
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("strlen pasted"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    // Typed into the console itself: without a window manager no window is active, and
+    // there is no focus widget to type into.
+    QTest::keyClicks(text, QStringLiteral("strlen pasted"));
+    QTest::keyClick(text, Qt::Key_Return);
     (void)QTest::qWaitFor([&] { return !console->isRunning(); }, 20000);
     QTest::keyClicks(text, QStringLiteral("get pasted"));
     QTest::keyClick(text, Qt::Key_Return);
