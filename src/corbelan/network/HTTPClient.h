@@ -20,8 +20,9 @@ class HTTPTransport;
 // "Accept" and "User-Agent" headers; GET, HEAD and DELETE send their parameters in the
 // query, the other methods form-encoded in the body, and a query with file parts sends a
 // multipart body. Requests run on the client's own network thread with a time-out of 60
-// seconds; certificates are always checked against the client's SSL configuration (the
-// system's unless one is set). Callbacks run on the main queue. Thread-safe.
+// seconds and follow redirects (never from "https" to "http"); certificates are always
+// checked against the client's SSL configuration (the system's unless one is set).
+// Callbacks run on the main queue. Thread-safe.
 class CORBELAN_EXPORT HTTPClient : public std::enable_shared_from_this<HTTPClient>
 {
 public:

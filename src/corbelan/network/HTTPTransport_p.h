@@ -1,7 +1,9 @@
 #pragma once
 
-// Internal to Corbelan: one QNetworkAccessManager on a thread of its own, which the HTTP
-// client and the request wrappers send through.
+// Internal to Corbelan: the HTTP/1.1 exchanges of the HTTP client and the request
+// wrappers, each over a connection of its own (TCP, or TLS for "https"), run on a thread
+// of the transport's own. A reply is read from the socket only as fast as it is taken,
+// so its size is checked as it arrives and nothing of it piles up in between.
 
 #include <corbelan/network/HTTPURLRequest.h>
 
@@ -44,6 +46,8 @@ struct HTTPReplyResult
     bool tooLarge = false;
 };
 
+class HTTPExchange;
+
 // A transfer in flight; abort() ends it with QNetworkReply::OperationCanceledError.
 class HTTPTransfer : public std::enable_shared_from_this<HTTPTransfer>
 {
@@ -52,8 +56,9 @@ public:
 
 private:
     friend class HTTPTransport;
+    friend class HTTPExchange;
     QMutex m_mutex;
-    QNetworkReply *m_reply = nullptr;
+    HTTPExchange *m_exchange = nullptr; // lives on the transport's thread
     bool m_aborted = false;
     QObject *m_context = nullptr;
 };
@@ -68,9 +73,9 @@ public:
     void setSslConfiguration(const QSslConfiguration &configuration);
     QSslConfiguration sslConfiguration() const;
 
-    // The most bytes a reply body may hold, as announced (Content-Length) or as received
-    // (after decompression): a larger reply fails instead of filling the memory. Applies
-    // to transfers started afterwards; 0 or less lifts the bound.
+    // The most bytes a reply body may hold, as announced (Content-Length) or as received:
+    // a larger reply fails as soon as it passes the bound, instead of filling the memory.
+    // Applies to transfers started afterwards; 0 or less lifts the bound.
     static constexpr qint64 kDefaultMaximumReplySize = qint64(64) * 1024 * 1024;
     void setMaximumReplySize(qint64 bytes);
     qint64 maximumReplySize() const;

@@ -132,7 +132,7 @@ void XXXDBManager::closeDataBase()
         q->close();
 }
 
-bool XXXDBManager::copySeed(const char *function, int line)
+bool XXXDBManager::copySeed(const char *function, int line, SeedUse use)
 {
     const QString target = defaultDBPath();
     const QString source = QDir(resourcePath()).filePath(dbName());
@@ -141,8 +141,16 @@ bool XXXDBManager::copySeed(const char *function, int line)
         return false;
     }
     QDir().mkpath(QFileInfo(target).absolutePath());
+    if (use == SeedUse::CreateOnly) {
+        const Corbelan::AltSqlite::SeedCopy outcome =
+            Corbelan::AltSqlite::seedIfMissing(source, target, function, "XXXDBManager", line);
+        // Another instance made the file since it was looked for: that one is used.
+        if (outcome == Corbelan::AltSqlite::SeedCopy::AlreadyThere)
+            XXXLog(QStringLiteral("\n database exists!"));
+        return outcome != Corbelan::AltSqlite::SeedCopy::Failed;
+    }
     QString problem;
-    if (!Corbelan::AltSqlite::copySeed(source, target, &problem)) {
+    if (!Corbelan::AltSqlite::replaceWithSeed(source, target, &problem)) {
         XXXLogError(Corbelan::AltSqlite::seedCopyFailure(function, "XXXDBManager", line, problem));
         return false;
     }
@@ -160,7 +168,7 @@ void XXXDBManager::createDatabaseIfNeeded()
         XXXLog(QStringLiteral("\n database exists!"));
         return;
     }
-    copySeed(__func__, __LINE__);
+    copySeed(__func__, __LINE__, SeedUse::CreateOnly);
 }
 
 bool XXXDBManager::createNewDatabase()
@@ -171,5 +179,5 @@ bool XXXDBManager::createNewDatabase()
     if (exists) {
         XXXLog(QStringLiteral("\n database exists!")); // replaced once the fresh copy is ready
     }
-    return copySeed(__func__, __LINE__);
+    return copySeed(__func__, __LINE__, SeedUse::Replace);
 }

@@ -39,6 +39,8 @@ public:
     // Closes the held queue, if any; the queue object stays held.
     void closeDataBase();
     // Copies the seed to Documents/<dbName> when no file is there; reports by logging.
+    // The copy is made whole beside the file and put in place only while no file is
+    // there: a file that another instance of the program made meanwhile is kept.
     void createDatabaseIfNeeded();
     // Replaces the Documents copy with a fresh copy of the seed; true when copied.
     bool createNewDatabase();
@@ -58,7 +60,8 @@ public:
     void setDocumentsPath(const QString &path);
 
 private:
-    bool copySeed(const char *function, int line);
+    enum class SeedUse { CreateOnly, Replace };
+    bool copySeed(const char *function, int line, SeedUse use);
 
     struct Private;
     std::unique_ptr<Private> d;

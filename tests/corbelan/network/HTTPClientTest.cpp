@@ -12,6 +12,7 @@
 #include <bastwick/platform/Exception.h>
 
 #include "support/LocalHTTPServer.h"
+#include "support/ProcessMemory.h"
 #include "support/TestSetup.h"
 #include "support/WaitFor.h"
 
@@ -23,6 +24,11 @@
 
 #include <atomic>
 #include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using TestSupport::LocalHTTPServer;
 
@@ -72,6 +78,198 @@ protected:
 
     LocalHTTPServer server;
     std::shared_ptr<HTTPClient> client;
+};
+
+// An HTTP server on a thread of its own that answers its first request with an endless
+// body, written with blocking sends as fast as the socket takes it, until the client
+// goes away or stop() is called.
+class FloodingServer
+{
+public:
+    enum class Body {
+        ChunkedLarge, // chunks of 4 KiB
+        ChunkedTiny,  // chunks of 16 bytes
+        Plain,        // no length, no chunks: the body ends when the connection does
+        Gzip,         // chunked, gzip-encoded: a deflate block that never ends, of zeros
+    };
+
+    explicit FloodingServer(Body body)
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
+            ::listen(m_listener, 4) != 0 ||
+            ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+        QByteArray first, repeated;
+        switch (body) {
+        case Body::ChunkedLarge:
+        case Body::ChunkedTiny: {
+            const int size = body == Body::ChunkedLarge ? 4096 : 16;
+            const QByteArray chunk = QByteArray::number(size, 16) + "\r\n" + QByteArray(size, '[') + "\r\n";
+            head += "Transfer-Encoding: chunked\r\n\r\n";
+            repeated = chunk.repeated(int(kBlock / chunk.size()));
+            break;
+        }
+        case Body::Plain:
+            head += "Connection: close\r\n\r\n";
+            repeated = QByteArray(kBlock, '[');
+            break;
+        case Body::Gzip: {
+            head += "Content-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n";
+            const auto [start, period] = endlessZeros();
+            first = QByteArray::number(start.size(), 16) + "\r\n" + start + "\r\n";
+            const QByteArray many = period.repeated(int(kBlock / period.size()));
+            repeated = QByteArray::number(many.size(), 16) + "\r\n" + many + "\r\n";
+            break;
+        }
+        }
+        m_thread = std::thread([this, head = head + first, repeated] { serve(head, repeated); });
+    }
+
+    ~FloodingServer()
+    {
+        stop();
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_listener);
+    }
+
+    bool listening() const { return m_port != 0; }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_port)); }
+
+    // Stops sending and closes the connection.
+    void stop()
+    {
+        m_stopped = true;
+        ::shutdown(m_listener, SHUT_RDWR);
+        const int connection = m_connection.load();
+        if (connection >= 0)
+            ::shutdown(connection, SHUT_RDWR);
+    }
+
+private:
+    static constexpr int kBlock = 256 * 1024;
+
+    void serve(const QByteArray &head, const QByteArray &repeated)
+    {
+        const int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0)
+            return;
+        m_connection = connection;
+        if (m_stopped)
+            ::shutdown(connection, SHUT_RDWR);
+        QByteArray request;
+        char buffer[4096];
+        while (!request.contains("\r\n\r\n")) {
+            const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                break;
+            request.append(buffer, got);
+        }
+        if (sendAll(connection, head))
+            while (!m_stopped && sendAll(connection, repeated)) {
+            }
+        m_connection = -1;
+        ::close(connection);
+    }
+
+    static bool sendAll(int connection, const QByteArray &bytes)
+    {
+        for (qsizetype sent = 0; sent < bytes.size();) {
+            const ssize_t wrote =
+                ::send(connection, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+            if (wrote <= 0)
+                return false;
+            sent += wrote;
+        }
+        return true;
+    }
+
+    // A gzip member whose one deflate block (fixed codes, never final) is a zero byte and
+    // then copies of 258 bytes at distance 1, without end: the first part, then a part
+    // that can be repeated for ever (8 copies, 13 bytes, 2064 zeros).
+    static std::pair<QByteArray, QByteArray> endlessZeros()
+    {
+        QByteArray bytes("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10);
+        quint32 bits = 0;
+        int count = 0;
+        const auto put = [&](quint32 value, int width, bool huffman) {
+            for (int i = 0; i < width; ++i) {
+                // Huffman codes go most significant bit first, other fields least first.
+                const quint32 bit = huffman ? (value >> (width - 1 - i)) & 1 : (value >> i) & 1;
+                bits |= bit << count;
+                if (++count == 8) {
+                    bytes.append(char(bits));
+                    bits = 0;
+                    count = 0;
+                }
+            }
+        };
+        const auto copy = [&] {
+            put(0xC5, 8, true); // length 258 (code 285)
+            put(0, 5, true);    // distance 1
+        };
+        put(0, 1, false);   // not the final block
+        put(1, 2, false);   // fixed Huffman codes
+        put(0x30, 8, true); // the literal byte 0
+        copy();             // 3 + 8 + 13 bits: whole bytes from here
+        const QByteArray start = bytes;
+        bytes.clear();
+        for (int i = 0; i < 8; ++i)
+            copy();
+        return {start, bytes};
+    }
+
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::atomic<int> m_connection{-1};
+    std::atomic<bool> m_stopped{false};
+    std::thread m_thread;
+};
+
+// The most the process's resident memory has grown since this was made: the kernel's
+// peak (reset at the start) where it lets a process reset it, else the largest of the
+// samples taken by the calls.
+class PeakMemory
+{
+public:
+    PeakMemory()
+    {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        m_kernelPeak = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+        clear.close();
+        m_start = m_kernelPeak ? kernelPeak() : TestSupport::residentBytes();
+    }
+
+    qint64 growth()
+    {
+        const qint64 now = m_kernelPeak ? kernelPeak() : TestSupport::residentBytes();
+        m_largest = qMax(m_largest, now - m_start);
+        return m_largest;
+    }
+
+private:
+    // VmHWM of /proc/self/status, in bytes.
+    static qint64 kernelPeak()
+    {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+        return 0;
+    }
+
+    bool m_kernelPeak = false;
+    qint64 m_start = 0;
+    qint64 m_largest = 0;
 };
 
 } // namespace
@@ -318,6 +516,108 @@ TEST_F(HTTPClientTest, AReplyLargerThanTheBoundFailsWithoutBeingKept)
     EXPECT_EQ(overDefault.error->code, kHTTPErrorReplyTooLarge);
     EXPECT_TRUE(overDefault.error->description.contains(QStringLiteral("more than the 67108864 bytes")))
         << qPrintable(overDefault.error->description);
+}
+
+// Replies written as fast as the socket takes them, endless, chunked (large and tiny
+// chunks), plain and compressed: each stops with kHTTPErrorReplyTooLarge once it passes
+// the bound, and the process's peak memory grows by a small multiple of the bound, not
+// by what the server could push while the client read.
+TEST(HTTPClientMemory, AFloodingReplyStopsAtTheBoundWithTheMemoryNearIt)
+{
+    constexpr qint64 kBound = 8 * 1024 * 1024;
+#ifdef __SANITIZE_ADDRESS__
+    // The address sanitizer keeps freed blocks resident for a while (its quarantine).
+    constexpr qint64 kAllowed = 8 * kBound;
+#else
+    constexpr qint64 kAllowed = 4 * kBound;
+#endif
+    // Past this the transfer is stopped by the test, so a failing run does not take the
+    // machine's memory.
+    constexpr qint64 kRunaway = qint64(256) << 20;
+    const struct
+    {
+        const char *what;
+        FloodingServer::Body body;
+    } cases[] = {
+        {"chunked, 4 KiB chunks", FloodingServer::Body::ChunkedLarge},
+        {"chunked, 16-byte chunks", FloodingServer::Body::ChunkedTiny},
+        {"plain, no length", FloodingServer::Body::Plain},
+        {"gzip, chunked", FloodingServer::Body::Gzip},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        FloodingServer server(c.body);
+        ASSERT_TRUE(server.listening());
+        auto client = HTTPClient::initWithBaseNSURL(server.url());
+        ASSERT_TRUE(client);
+        client->setMaximumReplySize(kBound);
+
+        PeakMemory peak;
+        Outcome outcome;
+        client->executeQuery(HTTPQuery::queryWithMethod(0, QStringLiteral("flood"), QVariantMap()),
+                             outcome.completion());
+        bool ranAway = false;
+        ASSERT_TRUE(waitFor([&] {
+            if (!ranAway && peak.growth() > kRunaway) {
+                ranAway = true;
+                server.stop();
+            }
+            return outcome.done;
+        }));
+        EXPECT_FALSE(ranAway) << "the client's memory grew past " << kRunaway << " bytes";
+        EXPECT_LE(peak.growth(), kAllowed) << "peak growth " << peak.growth() << " bytes";
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(outcome.error->code, kHTTPErrorReplyTooLarge) << qPrintable(outcome.error->description);
+    }
+}
+
+// A redirect is followed to its Location: 303, and 301 or 302 after a POST, go on as a
+// GET without the body; 307 and 308 repeat the request as it was; a loop ends in
+// TooManyRedirectsError.
+TEST_F(HTTPClientTest, RedirectsAreFollowed)
+{
+    server.setHandler([](const LocalHTTPServer::Request &request) -> LocalHTTPServer::Reply {
+        const QList<QByteArray> parts =
+            request.target.split('?').value(0).split('/'); // "", "api", status, ...
+        if (request.target.startsWith("/api/loop"))
+            return {302, "", "", {{"Location", "/api/loop"}}, false};
+        if (parts.size() == 3 && parts.at(2).toInt() >= 300)
+            return {parts.at(2).toInt(),
+                    "text/html",
+                    "moved",
+                    {{"Location", "/api/" + parts.at(2) + "/there"}},
+                    false};
+        return {200, "application/json", R"({"at":")" + request.target + R"("})", {}, false};
+    });
+    struct Case
+    {
+        int method;
+        const char *status;
+        const char *method2; // the method of the second request
+        const char *body2;   // and its body
+    };
+    const Case cases[] = {
+        {0, "302", "GET", ""},     {1, "301", "GET", ""},    {1, "302", "GET", ""},  {2, "303", "GET", ""},
+        {1, "307", "POST", "a=1"}, {2, "308", "PUT", "a=1"}, {4, "303", "HEAD", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.status);
+        const int before = server.requestCount();
+        Outcome outcome = run(
+            HTTPQuery::queryWithMethod(c.method, QString::fromLatin1(c.status), {{QStringLiteral("a"), 1}}));
+        EXPECT_FALSE(outcome.error) << qPrintable(outcome.error->description);
+        ASSERT_EQ(server.requestCount(), before + 2);
+        const LocalHTTPServer::Request second = server.requests().last();
+        EXPECT_EQ(second.method, QByteArray(c.method2));
+        EXPECT_EQ(second.target.split('?').value(0), "/api/" + QByteArray(c.status) + "/there");
+        EXPECT_EQ(second.body, QByteArray(c.body2));
+        if (c.method != 4)
+            EXPECT_EQ(outcome.result.toMap().value(QStringLiteral("at")).toByteArray(), second.target);
+    }
+
+    Outcome loop = run(HTTPQuery::queryWithMethod(0, QStringLiteral("loop"), QVariantMap()));
+    ASSERT_TRUE(loop.error);
+    EXPECT_EQ(loop.error->code, QNetworkReply::TooManyRedirectsError);
 }
 
 TEST_F(HTTPClientTest, ARequestOutlivingItsClientIsReportedCancelled)

@@ -11,12 +11,17 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QThread>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -46,16 +51,32 @@ void writeJunk(const QString &path)
     f.write(QByteArray(2048, 'x'));
 }
 
-// Whether the thread (a kernel thread id of this process) is asleep in a timed wait, as
-// SQLite's busy handler is between its tries for a locked file.
-bool asleepInATimedWait(pid_t tid)
+// The number of the system call the thread (a kernel thread id of this process) is in,
+// and the kernel function it waits in; -1 and empty when it runs or is gone.
+std::pair<long, QByteArray> systemCallOf(pid_t tid)
 {
     QFile call(QStringLiteral("/proc/self/task/%1/syscall").arg(tid));
-    if (!call.open(QIODevice::ReadOnly))
-        return false;
+    QFile wchan(QStringLiteral("/proc/self/task/%1/wchan").arg(tid));
+    if (!call.open(QIODevice::ReadOnly) || !wchan.open(QIODevice::ReadOnly))
+        return {-1, QByteArray()};
     bool ok = false;
     const long number = call.readAll().split(' ').value(0).toLong(&ok);
-    return ok && (number == SYS_clock_nanosleep || number == SYS_nanosleep);
+    return {ok ? number : -1, wchan.readAll().trimmed()};
+}
+
+// Whether the thread is asleep in a timed wait, as SQLite's busy handler is between its
+// tries for a locked file.
+bool asleepInATimedWait(pid_t tid)
+{
+    const long number = systemCallOf(tid).first;
+    return number == SYS_clock_nanosleep || number == SYS_nanosleep;
+}
+
+// Whether the thread waits in opening a named pipe for a writer to come.
+bool openingAPipe(pid_t tid)
+{
+    const auto [number, waitsIn] = systemCallOf(tid);
+    return (number == SYS_openat || number == SYS_open) && waitsIn == "wait_for_partner";
 }
 
 } // namespace
@@ -192,6 +213,102 @@ TEST(XXXDBManager, createNewDatabaseNeverLosesTheExistingFile)
         EXPECT_EQ(db->intForQuery(QStringLiteral("SELECT count(*) FROM DerazCommand WHERE ID = 100000")), 0);
     });
     const QFileDevice::Permissions perms = QFile::permissions(manager.defaultDBPath());
+    EXPECT_EQ(perms & kOthers, QFileDevice::Permissions());
+}
+
+// Two instances of the program starting together on a fresh Documents folder. The first
+// finds no store and is held while it copies the seed (its seed is a pipe that the test
+// fills later); meanwhile the second makes the store and saves profiles in it. The first
+// then keeps that store instead of putting its own copy in its place: both save every
+// profile into the one file, and neither holds a file that is no longer there.
+TEST(XXXDBManager, twoFirstStartsTogetherKeepOneStore)
+{
+    TempDir tmp;
+    const QString docs = tmp.path(QStringLiteral("Documents"));
+    const QString heldSeeds = tmp.path(QStringLiteral("held"));
+    ASSERT_TRUE(QDir().mkpath(heldSeeds));
+    const QString pipe = QDir(heldSeeds).filePath(QStringLiteral("Deraz.sqlite"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString store = QDir(docs).filePath(QStringLiteral("Deraz.sqlite"));
+    XXXDBManager held, quick;
+    held.setDocumentsPath(docs);
+    held.setResourcePath(heldSeeds);
+    quick.setDocumentsPath(docs); // the shipped seed
+
+    std::atomic<pid_t> tid{0};
+    std::atomic<int> heldOpened{-1};
+    std::unique_ptr<QThread> first(QThread::create([&] {
+        tid = pid_t(syscall(SYS_gettid));
+        heldOpened = held.openDataBaseWithPath(store) ? 1 : 0;
+    }));
+    first->start();
+    // The first has found no store and waits for its seed to be written.
+    ASSERT_TRUE(waitFor([&] { return tid != 0 && openingAPipe(tid); }));
+
+    int nextID = 1;
+    const auto saveProfiles = [&](XXXDBManager &manager, int count) {
+        for (int i = 0; i < count; ++i, ++nextID)
+            run(manager, [&](XXXRWDatabase *db) {
+                EXPECT_TRUE(
+                    db->executeUpdate(QStringLiteral("INSERT INTO DBProfile (ID, name) VALUES (?, ?)"),
+                                      {nextID, QStringLiteral("p%1").arg(nextID)}))
+                    << qPrintable(db->lastErrorMessage());
+            });
+    };
+    ASSERT_TRUE(quick.openDataBaseWithPath(store));
+    saveProfiles(quick, 5);
+
+    // The first's seed arrives whole and its start goes on. (A reader that goes away early
+    // makes a failed write, not the end of the test binary.)
+    struct sigaction ignore = {}, previous = {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &previous), 0);
+    const auto restore = qScopeGuard([&] { ::sigaction(SIGPIPE, &previous, nullptr); });
+    QFile seed(QStringLiteral(":/Deraz.sqlite"));
+    ASSERT_TRUE(seed.open(QIODevice::ReadOnly));
+    const QByteArray bytes = seed.readAll();
+    const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    for (qsizetype sent = 0; sent < bytes.size();) {
+        const ssize_t wrote = ::write(writer, bytes.constData() + sent, size_t(bytes.size() - sent));
+        if (wrote <= 0) {
+            ADD_FAILURE() << "the first stopped reading its seed after " << sent << " bytes";
+            break;
+        }
+        sent += wrote;
+    }
+    ::close(writer);
+    ASSERT_TRUE(first->wait(QDeadlineTimer(60000)));
+    ASSERT_EQ(heldOpened.load(), 1);
+
+    for (int round = 0; round < 5; ++round) {
+        saveProfiles(held, 1);
+        saveProfiles(quick, 1);
+    }
+    for (XXXDBManager *manager : {&held, &quick})
+        run(*manager, [](XXXRWDatabase *db) {
+            EXPECT_EQ(db->intForQuery(QStringLiteral("SELECT count(*) FROM DBProfile")), 15);
+        });
+
+    // Each connection has the store open, not a file that was put out of its way.
+    const QByteArray storePath = QFile::encodeName(QFileInfo(store).canonicalFilePath());
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    int onTheStore = 0;
+    for (const QString &fd : descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[4096];
+        const ssize_t length =
+            ::readlink(QFile::encodeName(descriptors.filePath(fd)).constData(), target, sizeof target);
+        const QByteArray opened(target, length > 0 ? length : 0);
+        EXPECT_NE(opened.toStdString(), (storePath + " (deleted)").toStdString());
+        onTheStore += opened == storePath ? 1 : 0;
+    }
+    EXPECT_GE(onTheStore, 2);
+    // Nothing but the store and SQLite's own files is left in the folder.
+    for (const QString &name : QDir(docs).entryList(QDir::Files))
+        EXPECT_TRUE(name == QStringLiteral("Deraz.sqlite") ||
+                    name.startsWith(QStringLiteral("Deraz.sqlite-")))
+            << qPrintable(name);
+    const QFileDevice::Permissions perms = QFile::permissions(store);
     EXPECT_EQ(perms & kOthers, QFileDevice::Permissions());
 }
 

@@ -1,13 +1,18 @@
 #include <corbelan/sqlite/alternative/AltSqliteSupport_p.h>
 
 #include <bastwick/platform/Assert.h>
+#include <bastwick/platform/Log.h>
 
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QMutexLocker>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace Corbelan::AltSqlite {
 
@@ -23,24 +28,129 @@ void ResourceFolder::setPath(const QString &path)
     m_path = path;
 }
 
-bool copySeed(const QString &source, const QString &target, QString *problem)
+namespace {
+
+QString lastSystemError()
 {
-    // The copy is made beside the target and moved over it in one step, so a failure
-    // never leaves a half-written file or loses the one that was there.
-    const QString partial = target + QStringLiteral(".partial");
-    QFile::remove(partial);
-    QString reason;
+    return QString::fromLocal8Bit(strerror(errno));
+}
+
+// Writes the seed to a new file beside target, made exclusively with a name of its own
+// (mode 0600), and syncs it to the disk. Its path, or an empty text with the reason set.
+QString writeTemporaryCopy(const QString &source, const QString &target, QString *reason)
+{
     QFile seed(source);
-    if (!seed.copy(partial)) {
-        reason = seed.errorString();
-    } else if (!QFile::setPermissions(partial, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        reason = QStringLiteral("could not make the copy readable and writable by its owner only");
-    } else if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0) {
-        reason = QString::fromLocal8Bit(strerror(errno));
+    if (!seed.open(QIODevice::ReadOnly)) {
+        *reason = seed.errorString();
+        return QString();
     }
-    if (reason.isEmpty())
-        return true;
-    QFile::remove(partial);
+    QByteArray name = QFile::encodeName(target) + ".XXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        *reason = lastSystemError();
+        return QString();
+    }
+    const QString temporary = QFile::decodeName(name);
+    QByteArray block(64 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = seed.read(block.data(), block.size());
+        if (got < 0) {
+            *reason = seed.errorString();
+            break;
+        }
+        if (got == 0) {
+            if (::fsync(fd) != 0)
+                *reason = lastSystemError();
+            break;
+        }
+        qint64 written = 0;
+        while (written < got) {
+            const ssize_t wrote = ::write(fd, block.constData() + written, size_t(got - written));
+            if (wrote < 0 && errno == EINTR)
+                continue;
+            if (wrote <= 0) {
+                *reason = lastSystemError();
+                break;
+            }
+            written += wrote;
+        }
+        if (!reason->isEmpty())
+            break;
+    }
+    if (::close(fd) != 0 && reason->isEmpty())
+        *reason = lastSystemError();
+    if (reason->isEmpty())
+        return temporary;
+    ::unlink(name.constData());
+    return QString();
+}
+
+// Makes a new name in target's folder last across a crash.
+void syncFolderOf(const QString &target)
+{
+    const int folder = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    ::fsync(folder);
+    ::close(folder);
+}
+
+} // namespace
+
+SeedCopy createFromSeed(const QString &source, const QString &target, QString *problem)
+{
+    QString reason;
+    const QString temporary = writeTemporaryCopy(source, target, &reason);
+    if (temporary.isEmpty()) {
+        if (problem)
+            *problem = reason;
+        return SeedCopy::Failed;
+    }
+    const QByteArray from = QFile::encodeName(temporary);
+    const QByteArray to = QFile::encodeName(target);
+    int linked = ::link(from.constData(), to.constData());
+    // A file system without hard links may still offer a move that refuses to replace.
+    if (linked != 0 && (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS))
+        linked = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    SeedCopy outcome = SeedCopy::Created;
+    if (linked != 0) {
+        outcome = errno == EEXIST ? SeedCopy::AlreadyThere : SeedCopy::Failed;
+        if (outcome == SeedCopy::Failed && problem)
+            *problem = lastSystemError();
+    }
+    ::unlink(from.constData());
+    if (outcome == SeedCopy::Created)
+        syncFolderOf(target);
+    return outcome;
+}
+
+SeedCopy seedIfMissing(const QString &source, const QString &target, const char *function, const char *file,
+                       int line)
+{
+    QString problem;
+    const SeedCopy outcome = createFromSeed(source, target, &problem);
+    const QLoggingCategory &category = Bastwick::logCategory(KESTRUNE_LOG_CATEGORY);
+    if (outcome == SeedCopy::Created && category.isDebugEnabled())
+        Bastwick::logLine(category, QtDebugMsg, function, line, QStringLiteral("\n create database success"));
+    else if (outcome == SeedCopy::Failed && category.isCriticalEnabled())
+        Bastwick::logLine(category, QtCriticalMsg, function, line,
+                          seedCopyFailure(function, file, line, problem));
+    return outcome;
+}
+
+bool replaceWithSeed(const QString &source, const QString &target, QString *problem)
+{
+    QString reason;
+    const QString temporary = writeTemporaryCopy(source, target, &reason);
+    if (!temporary.isEmpty()) {
+        if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) == 0) {
+            syncFolderOf(target);
+            return true;
+        }
+        reason = lastSystemError();
+        QFile::remove(temporary);
+    }
     if (problem)
         *problem = reason;
     return false;

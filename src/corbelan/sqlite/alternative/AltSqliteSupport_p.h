@@ -22,11 +22,31 @@ private:
     QString m_path = QStringLiteral(":/");
 };
 
-// Copies the seed file to target (replacing a file that is there) and makes the copy
-// readable and writable by its owner only (a copy of a resource is read-only). The copy
-// is moved into place whole, so a failure leaves the target as it was. False, with the
-// reason in problem, when the copy fails.
-bool copySeed(const QString &source, const QString &target, QString *problem);
+// Both ways of putting a copy of a seed file at target first write the whole copy to a
+// temporary file of its own beside target (created exclusively, readable and writable by
+// its owner only, and synced), so that target never holds half a copy and two processes
+// never write to the same temporary.
+
+// How putting a seed copy in place went.
+enum class SeedCopy {
+    Created,      // target is the new copy
+    AlreadyThere, // a file appeared at target meanwhile (another process made it): kept
+    Failed,
+};
+
+// Puts a copy of the seed at target unless a file is there, and never replaces one: the
+// finished copy is linked to target's name, which fails when that name is taken. Two
+// processes starting together on a fresh folder thus make one file and both use it.
+// Failed comes with the reason in problem.
+SeedCopy createFromSeed(const QString &source, const QString &target, QString *problem);
+// createFromSeed, logged as the database managers log their seeding, under the caller's
+// function and line: "\n create database success" once made, seedCopyFailure's line
+// (naming file) when the copy failed, nothing when another process made target first.
+SeedCopy seedIfMissing(const QString &source, const QString &target, const char *function, const char *file,
+                       int line);
+// Replaces target (or makes it) with a fresh copy of the seed, moved over it in one step,
+// so a failure leaves target as it was. False, with the reason in problem, on failure.
+bool replaceWithSeed(const QString &source, const QString &target, QString *problem);
 // The assertion line a database manager logs when its seed copy failed.
 QString seedCopyFailure(const char *function, const char *file, int line, const QString &problem);
 

@@ -79,11 +79,6 @@ void DBManager::createDatabaseIfNeeded()
            QStringLiteral(" \n"));
     if (exists)
         return;
-    QString problem;
-    if (Corbelan::AltSqlite::copySeed(QDir::cleanPath(m_resourcePath + QLatin1Char('/') + m_dbName), target,
-                                      &problem)) {
-        XXXLog(QStringLiteral("\n create database success"));
-        return;
-    }
-    XXXLogError(Corbelan::AltSqlite::seedCopyFailure(__func__, "DBManager", __LINE__, problem));
+    Corbelan::AltSqlite::seedIfMissing(QDir::cleanPath(m_resourcePath + QLatin1Char('/') + m_dbName), target,
+                                       __func__, "DBManager", __LINE__);
 }

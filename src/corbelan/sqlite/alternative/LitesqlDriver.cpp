@@ -68,8 +68,8 @@ void LitesqlDriver::checkAndCreateDatabase(const QString &fileName)
     if (QFileInfo::exists(m_databasePath))
         return;
     // The outcome is not reported: without a seed SQLite makes an empty file.
-    Corbelan::AltSqlite::copySeed(QDir::cleanPath(resourceDirectory() + QLatin1Char('/') + fileName),
-                                  m_databasePath, nullptr);
+    Corbelan::AltSqlite::createFromSeed(QDir::cleanPath(resourceDirectory() + QLatin1Char('/') + fileName),
+                                        m_databasePath, nullptr);
 }
 
 LitesqlResult LitesqlDriver::querySql(const QString &sql)

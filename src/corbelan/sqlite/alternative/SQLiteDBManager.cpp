@@ -103,13 +103,8 @@ void SQLiteDBManager::createDatabaseIfNeeded()
            QStringLiteral(" \n"));
     if (exists)
         return;
-    QString problem;
-    if (Corbelan::AltSqlite::copySeed(QDir::cleanPath(resourceDirectory() + QLatin1Char('/') + m_dbName),
-                                      target, &problem)) {
-        XXXLog(QStringLiteral("\n create database success"));
-    } else {
-        XXXLogError(Corbelan::AltSqlite::seedCopyFailure(__func__, "SQLiteDBManager", __LINE__, problem));
-    }
+    Corbelan::AltSqlite::seedIfMissing(QDir::cleanPath(resourceDirectory() + QLatin1Char('/') + m_dbName),
+                                       target, __func__, "SQLiteDBManager", __LINE__);
 }
 
 void SQLiteDBManager::closeDataBase()
