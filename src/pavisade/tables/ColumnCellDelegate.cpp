@@ -34,9 +34,11 @@ QWidget *ColumnCellDelegate::createEditor(QWidget *parent, const QStyleOptionVie
         QToolTip::showText(parent->mapToGlobal(option.rect.bottomLeft()), tooLongToEditText(length), parent);
         return nullptr;
     }
+    m_editors.removeAll(nullptr);
     if (!m_def.isComboBox()) {
         QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
         holdWholeText(qobject_cast<QLineEdit *>(editor));
+        m_editors.append(editor);
         return editor;
     }
     auto *combo = new QComboBox(parent);
@@ -45,7 +47,19 @@ QWidget *ColumnCellDelegate::createEditor(QWidget *parent, const QStyleOptionVie
     combo->setFrame(false);
     for (const QVariant &item : m_def.items())
         combo->addItem(item.toString(), item);
+    m_editors.append(combo);
     return combo;
+}
+
+void ColumnCellDelegate::commitOpenEditors()
+{
+    const QList<QPointer<QWidget>> editors = m_editors;
+    for (const QPointer<QWidget> &editor : editors) {
+        if (!editor)
+            continue;
+        emit commitData(editor);
+        emit closeEditor(editor, NoHint);
+    }
 }
 
 void ColumnCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const

@@ -2,6 +2,8 @@
 
 #include <pavisade/tables/XXXNSTableColumnField.h>
 
+#include <QtCore/QList>
+#include <QtCore/QPointer>
 #include <QtWidgets/QStyledItemDelegate>
 
 namespace Pavisade {
@@ -24,6 +26,8 @@ public:
     explicit ColumnCellDelegate(const XXXNSTableColumnField &def, QObject *parent = nullptr);
 
     const XXXNSTableColumnField &definition() const { return m_def; }
+    // Stores the text of every editor this cell has open and closes it.
+    void commitOpenEditors();
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;
@@ -41,6 +45,9 @@ private:
     static qsizetype tooLongLength(const QModelIndex &index);
 
     XXXNSTableColumnField m_def;
+    // The editors made, closed ones included until they are deleted (their view ignores
+    // a commit or close of an editor it no longer has).
+    mutable QList<QPointer<QWidget>> m_editors;
 };
 
 } // namespace Pavisade

@@ -54,8 +54,25 @@ QHeaderView *ColumnDefStore::headerOf(const QAbstractItemView *view)
 
 void ColumnDefStore::apply()
 {
-    if (auto *model = dynamic_cast<ColumnDefinedModel *>(m_view->model()))
-        model->setColumnDefs(columns);
+    // A cell being edited keeps its editor while its column's definition stays as it is
+    // (a screen builds its columns again at every resize); a column whose definition
+    // changes or goes away stores the edit and closes the editor before its cell is
+    // replaced, so that what was typed is never lost.
+    const auto reused = [&](int i) {
+        return i < columns.size() && m_delegates.at(i) && m_delegates.at(i)->definition() == columns.at(i) &&
+               m_view->itemDelegateForColumn(i) == m_delegates.at(i);
+    };
+    for (int i = 0; i < m_delegates.size(); ++i) {
+        if (!reused(i) && m_delegates.at(i))
+            m_delegates.at(i)->commitOpenEditors();
+    }
+
+    // The same definitions again change nothing in the model: announcing them would load
+    // every open editor with the stored text again, over what was typed.
+    if (auto *model = dynamic_cast<ColumnDefinedModel *>(m_view->model())) {
+        if (model->columnDefs() != columns)
+            model->setColumnDefs(columns);
+    }
 
     QHeaderView *header = headerOf(m_view);
     if (header != m_header) {
@@ -66,18 +83,16 @@ void ColumnDefStore::apply()
             connect(header, &QHeaderView::sectionResized, this, &ColumnDefStore::sectionResized);
     }
 
-    for (int i = 0; i < m_delegates.size(); ++i) {
-        if (m_view->itemDelegateForColumn(i) == m_delegates.at(i))
-            m_view->setItemDelegateForColumn(i, nullptr);
-        delete m_delegates.at(i);
-    }
-    m_delegates.clear();
-
+    QList<QPointer<ColumnCellDelegate>> delegates;
     for (int i = 0; i < columns.size(); ++i) {
         const XXXNSTableColumnField &def = columns.at(i);
-        auto *delegate = new ColumnCellDelegate(def, this);
-        m_delegates.append(delegate);
-        m_view->setItemDelegateForColumn(i, delegate);
+        if (i < m_delegates.size() && reused(i)) {
+            delegates.append(m_delegates.at(i));
+        } else {
+            auto *delegate = new ColumnCellDelegate(def, this);
+            delegates.append(delegate);
+            m_view->setItemDelegateForColumn(i, delegate);
+        }
         if (header && i < header->count()) {
             header->setSectionResizeMode(i, QHeaderView::Interactive);
             setSectionWidth(i, def.width());
@@ -85,6 +100,15 @@ void ColumnDefStore::apply()
                 setSectionWidth(i, qMax(def.width(), def.minWidth()));
         }
     }
+    for (int i = 0; i < m_delegates.size(); ++i) {
+        ColumnCellDelegate *old = m_delegates.at(i);
+        if (!old || (i < delegates.size() && delegates.at(i) == old))
+            continue;
+        if (m_view->itemDelegateForColumn(i) == old)
+            m_view->setItemDelegateForColumn(i, nullptr);
+        delete old;
+    }
+    m_delegates = delegates;
 }
 
 void ColumnDefStore::setSectionWidth(int section, double width)

@@ -21,7 +21,9 @@
 
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -78,6 +80,36 @@ public:
         ++calls;
     }
 };
+
+// A screen of the interface variant, whose every resize pass builds its columns again
+// from its definitions, showing the rows it is given.
+class EditScreen : public X3TableViewXibController
+{
+public:
+    XXXTableViewDataDelegate model;
+    XXXNSTableColumnFieldList defs;
+
+    XXXNSTableColumnFieldList tableColumnsDef() const override { return defs; }
+    void tableViewDelegateConfig() override { model.setOwner(tableView()); }
+};
+
+XXXNSTableColumnField editableColumn(const QString &identifier,
+                                     int cellType = XXXNSTableColumnField::kTextCell)
+{
+    XXXNSTableColumnField def = tableViewColumnsWithNames({identifier}).constFirst();
+    def.setCellType(cellType);
+    if (cellType == XXXNSTableColumnField::kComboBoxCell)
+        def.setItems({"x", "y"});
+    return def;
+}
+
+// The line where an editor takes typed text (a combo box's own line edit).
+QLineEdit *lineOf(QWidget *editor)
+{
+    if (auto *combo = qobject_cast<QComboBox *>(editor))
+        return combo->lineEdit();
+    return qobject_cast<QLineEdit *>(editor);
+}
 
 class CountingModel : public XXXTableViewDataDelegate
 {
@@ -142,6 +174,86 @@ TEST(TableScreen, ToolbarStripLayoutIsTheSameAtEveryResize)
     xib.layoutToolBar();
     EXPECT_EQ(xib.toolBarView()->geometry(), QRect(0, 373, 300, 24));
     EXPECT_EQ(xib.tableView()->geometry(), QRect(0, 0, 300, 370));
+}
+
+// A resize pass while a cell is being edited leaves the editor open and working: Return
+// then stores what was typed. A table of one cell, whose model would load its editor with
+// the stored text again were the columns announced anew, is among the cases.
+TEST(TableScreen, AResizePassKeepsTheOpenEditAndReturnStoresIt)
+{
+    const struct
+    {
+        const char *name;
+        XXXNSTableColumnFieldList defs;
+        int rows;
+        int column;
+    } cases[] = {
+        {"one text cell", {editableColumn("name")}, 1, 0},
+        {"a text cell beside a combo box",
+         {editableColumn("name"), editableColumn("kind", XXXNSTableColumnField::kComboBoxCell)},
+         2,
+         0},
+        {"a combo-box cell",
+         {editableColumn("name"), editableColumn("kind", XXXNSTableColumnField::kComboBoxCell)},
+         2,
+         1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EditScreen screen;
+        screen.defs = c.defs;
+        screen.resize(400, 300);
+        screen.view();
+        XXXTableViewDataDelegate::RowList rows;
+        for (int i = 0; i < c.rows; ++i)
+            rows.append(DictionaryRow::create({{"name", "old"}, {"kind", "x"}}));
+        screen.model.setData(rows);
+        screen.show();
+        ASSERT_TRUE(TestSupport::waitForPostedEvents());
+
+        QTableView *table = screen.tableView();
+        const QModelIndex index = screen.model.index(c.rows - 1, c.column);
+        table->setCurrentIndex(index);
+        table->edit(index);
+        QWidget *editor = table->indexWidget(index);
+        ASSERT_TRUE(lineOf(editor));
+        lineOf(editor)->selectAll();
+        QTest::keyClicks(lineOf(editor), QStringLiteral("typed"));
+
+        screen.resizeUI();
+        screen.resize(500, 300);
+        ASSERT_TRUE(TestSupport::waitForPostedEvents());
+        ASSERT_EQ(table->indexWidget(index), editor) << "the editor stays open";
+        EXPECT_EQ(lineOf(editor)->text(), QStringLiteral("typed"));
+
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_EQ(index.data(Qt::EditRole).toString(), QStringLiteral("typed"));
+        EXPECT_TRUE(waitFor([&] { return !table->indexWidget(index); })) << "Return closes the editor";
+    }
+}
+
+// A resize pass that brings new column definitions while a cell is being edited: the
+// edit is stored before the cell is replaced, and the editor closes.
+TEST(TableScreen, NewColumnsStoreTheOpenEditFirst)
+{
+    EditScreen screen;
+    screen.defs = {editableColumn("name"), editableColumn("kind")};
+    screen.resize(400, 300);
+    screen.view();
+    screen.model.setData({DictionaryRow::create({{"name", "old"}, {"kind", "x"}})});
+    screen.show();
+    QTableView *table = screen.tableView();
+    const QModelIndex index = screen.model.index(0, 0);
+    table->setCurrentIndex(index);
+    table->edit(index);
+    ASSERT_TRUE(lineOf(table->indexWidget(index)));
+    lineOf(table->indexWidget(index))->setText(QStringLiteral("typed"));
+
+    screen.defs.first().setTitle(QStringLiteral("Name"));
+    screen.resizeUI();
+    EXPECT_EQ(screen.model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Name"));
+    EXPECT_EQ(screen.model.itemOfRow(0)->valueForKey("name"), QVariant("typed"));
+    EXPECT_TRUE(waitFor([&] { return !table->indexWidget(index); }));
 }
 
 TEST(ScrollViewPosition, ScrollToTopShowsTheTopOfTheDocument)

@@ -22,6 +22,36 @@ void appendLogBytes(QString &text, QByteArrayView bytes)
     text += QString::fromUtf8(bytes.first(qMin(bytes.size(), room * 4))).left(room);
 }
 
+// The text of an error answered to a command whose name is given, as a log may show it.
+// Some errors quote the command's arguments ("ERR unknown command 'AUTHH', with args
+// beginning with: 'secret' ", "ERR unknown subcommand 'secret'. Try CONFIG HELP."), and an
+// argument may be a password. The arguments an unknown command lists are replaced by
+// their length; so is all from the first quote mark to the last (an argument may hold
+// quote marks of its own), unless that is only the command's name, which the log shows
+// anyway. The code word (ERR, WRONGTYPE, NOPERM …) and the server's other words stay.
+QByteArray errorWithoutArguments(QByteArrayView text, QByteArrayView name)
+{
+    constexpr QByteArrayView kArgumentsFollow = ", with args beginning with:";
+    const auto length = [](qsizetype bytes) { return "(" + QByteArray::number(bytes) + " bytes)"; };
+    QByteArrayView head = text;
+    QByteArray tail;
+    if (const qsizetype at = text.indexOf(kArgumentsFollow); at >= 0) {
+        head = text.first(at + kArgumentsFollow.size());
+        if (const QByteArrayView arguments = text.sliced(head.size()).trimmed(); !arguments.isEmpty())
+            tail = ' ' + length(arguments.size());
+    }
+    const qsizetype first = head.indexOf('\'');
+    const qsizetype last = head.lastIndexOf('\'');
+    if (first < 0)
+        return head.toByteArray() + tail;
+    const qsizetype end = last > first ? last : head.size();
+    const QByteArrayView quoted = head.sliced(first + 1, end - first - 1);
+    if (last > first && quoted.compare(name, Qt::CaseInsensitive) == 0)
+        return head.toByteArray() + tail;
+    return head.first(first + 1).toByteArray() + length(quoted.size()) + head.sliced(end).toByteArray() +
+           tail;
+}
+
 } // namespace
 
 namespace Kestrune {
@@ -33,6 +63,8 @@ QString logReply(const DerazReply &reply)
 
 QString logReplyTo(const DerazArgv &command, const DerazReply &reply)
 {
+    if (!command.isEmpty() && reply.kind() == DerazReply::Kind::Error)
+        return logReply(DerazReply::error(errorWithoutArguments(reply.text(), command.constFirst())));
     if (command.isEmpty() || !DerazCommandLine::replyMayHoldPassword(command.constFirst()))
         return logReply(reply);
     switch (reply.kind()) {

@@ -26,6 +26,7 @@ inline const QByteArray kExec = QByteArrayLiteral("EXEC");
 QString logReply(const DerazReply &reply);
 // The reply to command as log lines show it: as logReply does, or only its shape ("(string
 // of 12 bytes)", "(array of 4 elements)") when the command's reply may hold a password.
+// An error keeps its code word and the command's name, not the arguments it may quote.
 QString logReplyTo(const DerazArgv &command, const DerazReply &reply);
 // An array reply of key names as logReply shows it, made from the list.
 QString logKeyList(const DerazKeyList &keys);

@@ -536,9 +536,37 @@ TEST_F(ConsoleTest, TypedArgumentsAndConfigRepliesStayOutOfTheLog)
     EXPECT_EQ(run(QStringLiteral("config get maxmemory-policy")),
               QStringLiteral("maxmemory-policy\nnoeviction"));
 
+    // Errors that quote what was typed: the console shows the server's words, the log
+    // keeps their code word and the command's name only.
+    const struct
+    {
+        const char *typed;
+        bool quoted; // the server's text quotes an argument
+        const char *logged;
+    } errors[] = {
+        {"AUTHH typed-secret-1", true,
+         "(error) ERR unknown command 'AUTHH', with args beginning with: (16 bytes)"},
+        {"AUTH typed-secret-2 typed-secret-3 typed-secret-4", false, nullptr}, // not sent from the console
+        {"SET typed-secret-5", false, "(error) ERR wrong number of arguments for 'set' command"},
+        {"CONFIG typed-secret-6", true, "(error) ERR unknown subcommand '(14 bytes)'. Try CONFIG HELP."},
+        {"CONFIG \"x' typed-secret-7 'y\"", true,
+         "(error) ERR unknown subcommand '(20 bytes)'. Try CONFIG HELP."},
+        {"authh \"a'b' typed-secret-8\" 'c' typed-secret-9", true,
+         "(error) ERR unknown command 'authh', with args beginning with: (44 bytes)"},
+    };
+    for (const auto &e : errors) {
+        SCOPED_TRACE(e.typed);
+        const QString shown = run(QString::fromLatin1(e.typed));
+        EXPECT_EQ(shown.contains(QStringLiteral("typed-secret")), e.quoted) << qPrintable(shown);
+        if (e.logged)
+            EXPECT_TRUE(
+                log.contains(QStringLiteral("execCommandArray status %1 ").arg(QLatin1String(e.logged))))
+                << qPrintable(log.lines().join('\n'));
+    }
+
     EXPECT_FALSE(log.lines().isEmpty()) << "the console's debug lines are expected on";
     EXPECT_TRUE(log.contains(QStringLiteral("execCommandArray status reply-secret-123 ")));
-    for (const char *secret : {"typed-secret-456", "noeviction"})
+    for (const char *secret : {"typed-secret", "noeviction"})
         EXPECT_FALSE(log.contains(QString::fromLatin1(secret))) << secret << " reached the log:\n"
                                                                 << qPrintable(log.lines().join('\n'));
 }

@@ -168,7 +168,8 @@ int rowOf(DerazKeyEditorViewController *editor, const QString &identifier, const
 
 // Opens the cell's editor as a double click does, lets type work in it, and commits it
 // with Return; answers the text the editor started from, or nothing when no editor
-// opened.
+// opened. The sheet lays itself out (its columns built again) before Return, as it has
+// long done by the time a user presses it.
 std::optional<QString> editCellWith(DerazKeyEditorViewController *editor, int row, const QString &identifier,
                                     const std::function<void(QLineEdit *)> &type)
 {
@@ -181,6 +182,8 @@ std::optional<QString> editCellWith(DerazKeyEditorViewController *editor, int ro
         return std::nullopt;
     const QString started = field->text();
     type(field);
+    EXPECT_TRUE(TestSupport::waitForPostedEvents());
+    EXPECT_EQ(table->indexWidget(index), field) << "the editor is still open";
     QTest::keyClick(field, Qt::Key_Return);
     // The delegate commits on the next turn of the event loop and closes the editor.
     EXPECT_TRUE(waitFor([&] { return !table->indexWidget(index); }));
