@@ -695,19 +695,14 @@ TEST_F(KeyBrowserTest, ExportAndImportButtonsReachTheExchange)
 }
 
 // What the key tree does when the user picks a database node: the view state learns the
-// node at once, and once the database is selected on its connection the change is
-// announced (a failed SELECT announces nothing).
+// node and the change is announced at once; the screens' own first read selects the
+// database on its connection.
 void choose(const QString &nodeURL)
 {
     const auto state = SimpleDBStateManager::sharedInstance().dbViewState();
     state->dataStoreSelectedSchemaChanged(nodeURL);
-    const auto db =
-        std::dynamic_pointer_cast<DerazDatabase>(DataStoreBO::sharedInstance().databaseByNodeURL(nodeURL));
-    ASSERT_TRUE(db) << qPrintable(nodeURL);
-    db->selectSelf([state, nodeURL](const std::optional<Bastwick::Error> &error) {
-        if (!error)
-            state->dataStoreDerazDBChanged(nodeURL);
-    });
+    ASSERT_TRUE(DataStoreBO::sharedInstance().databaseByNodeURL(nodeURL)) << qPrintable(nodeURL);
+    state->dataStoreDerazDBChanged(nodeURL);
 }
 
 // Counts what the browser asks of the key tree: update sheets and removals.
