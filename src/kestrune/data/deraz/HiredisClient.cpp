@@ -599,7 +599,11 @@ QString HiredisClient::failureText(const QString &reason, bool writeSent)
     // The server may be slow rather than gone, or have applied the write before the
     // connection broke: what reached it may be applied.
     m_outcomeUnknown = writeSent;
-    return writeSent ? reason + QLatin1Char(' ') + outcomeUnknownText() : reason;
+    if (!writeSent)
+        return reason;
+    // hiredis's own reasons ("Server closed the connection") end without a full stop.
+    return reason + (reason.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(". ")) +
+           outcomeUnknownText();
 }
 
 QString HiredisClient::outcomeUnknownText()
