@@ -610,7 +610,8 @@ TEST_F(DerazConnectionTest, CloseEndsAnOperationBlockedOnTheServerAtOnce)
     EXPECT_TRUE(opened.connection->close(nullptr));
     ASSERT_TRUE(waitFor([&] { return done; }, 5000)) << "close shuts the socket down";
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->code, 1);
+    // The DEL had gone out: whether the server applied it is unknown.
+    EXPECT_EQ(error->code, DerazDatabase::kOutcomeUnknownCode);
 
     // Released on this thread, the connection hands its queue to the queue's own worker.
     std::weak_ptr<DerazConnection> weak = opened.connection;

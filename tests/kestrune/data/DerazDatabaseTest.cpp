@@ -4,6 +4,7 @@
 #include "ScriptedKeys.h"
 
 #include <kestrune/data/deraz/HiredisClient.h>
+#include <kestrune/data/deraz/WriteOutcome.h>
 
 #include <bastwick/platform/DispatchQueue.h>
 
@@ -1219,6 +1220,80 @@ TEST_F(DerazDatabaseTest, AnUpdateAppliedInPartSaysWhatAndReadsTheKeyAgain)
     EXPECT_TRUE(outcome.readAgain);
     ASSERT_TRUE(outcome.current);
     EXPECT_EQ(outcome.current->values(), (QByteArrayList{"a", "B", "c", "d"}));
+}
+
+// A write whose reply never came after it had gone out (the reply time limit passed, or
+// the server closed the connection once it had read the write) may have been applied: on
+// every write road its error has the code of an unknown outcome, which the screens read
+// to tell the key lists, while a write the server refused, which applied nothing, keeps
+// code 1.
+TEST_F(DerazDatabaseTest, AWriteWhoseReplyNeverCameHasTheCodeOfAnUnknownOutcome)
+{
+    using Fake = TestSupport::FakeDerazServer;
+    using Trouble = ScriptedKeys::Trouble;
+    ScriptedKeys server;
+    server.types = {{"L", "list"}, {"s", "string"}};
+    server.values = {{"L", Fake::array({Fake::bulk("a"), Fake::bulk("b")})}, {"s", Fake::bulk("v")}};
+    const Connected connection = connectTo(server.fake().host(), server.fake().port());
+    ASSERT_FALSE(connection.error) << qPrintable(describe(connection.error));
+    const auto db = connection.db(0);
+    const std::optional<DerazUnit> loaded = fetchKey(db, "L");
+    ASSERT_TRUE(loaded);
+    // A short limit, kept by every context the client opens again.
+    const auto derazConnection = db->derazConnection();
+    derazConnection->queue()->sync([&] { derazConnection->deraz()->setReplyTimeLimitMs(300); });
+    TestSupport::TempDir dir;
+    const QString importPath = dir.path(QStringLiteral("import.txt"));
+    {
+        QFile file(importPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("SET imported 1\n");
+    }
+
+    struct Road
+    {
+        const char *name;
+        std::function<std::optional<Bastwick::Error>()> run;
+    };
+    const QList<Road> roads = {
+        {"save",
+         [&] { return await([&](auto d) { db->saveKVs({QVariant::fromValue(kv("n", "1"))}, 0, -1, d); }); }},
+        {"removal", [&] { return await([&](auto d) { db->removeKeys({"s"}, d); }); }},
+        {"removal of one key", [&] { return await([&](auto d) { db->removeKey("s", d); }); }},
+        {"import", [&] { return await([&](auto d) { db->importFile(importPath, d); }); }},
+        {"update",
+         [&] {
+             return update(db, *loaded, listRecord(*loaded, {"a", "B"})).error;
+         }},
+        {"empty database", [&] { return await([&](auto d) { db->removeAllKey(d); }); }},
+    };
+    struct Case
+    {
+        const char *name;
+        Trouble trouble;
+        qint64 code;
+    };
+    const QList<Case> cases = {
+        {"time limit", Trouble::Hang, DerazDatabase::kOutcomeUnknownCode},
+        {"closed by the server", Trouble::Close, DerazDatabase::kOutcomeUnknownCode},
+        {"refused", Trouble::Refuse, 1},
+    };
+    for (const Case &c : cases) {
+        for (const Road &road : roads) {
+            SCOPED_TRACE(std::string(c.name) + ", " + road.name);
+            server.writeTrouble = c.trouble;
+            const std::optional<Bastwick::Error> error = road.run();
+            server.writeTrouble = Trouble::None;
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->code, c.code) << qPrintable(error->description);
+            EXPECT_EQ(Kestrune::isOutcomeUnknown(*error), c.code == DerazDatabase::kOutcomeUnknownCode);
+            EXPECT_EQ(Kestrune::mayHaveChanged(error), c.code == DerazDatabase::kOutcomeUnknownCode);
+            // The text says so too, and only then.
+            EXPECT_EQ(error->description.contains(HiredisClient::outcomeUnknownText()),
+                      c.code == DerazDatabase::kOutcomeUnknownCode)
+                << qPrintable(error->description);
+        }
+    }
 }
 
 // A save never writes to a key that holds another type, so no expiry lands on a key it

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <set>
 
 namespace DerazTest {
 
@@ -21,6 +23,11 @@ namespace DerazTest {
 // after a watched key changed) while discardWrites is set, and never answered while
 // hangWrites is set (its outcome unknown to the client). After a transaction that
 // writes has run, valuesAfterWrite replaces the values it names.
+//
+// writeTrouble strikes every write (a transaction that writes, at its EXEC; a write
+// outside one, at the command): Hang never answers it, Close closes the connection once
+// it has read it, and Refuse refuses it (a write queued in a transaction is refused, and
+// EXEC then discards the transaction, as a server does after a refusal while queuing).
 //
 // Set the maps before the commands that read them are sent.
 class ScriptedKeys
@@ -39,6 +46,8 @@ public:
     QMap<QByteArray, QByteArray> failWhenRun; // command name (upper case) -> error text
     std::atomic_bool discardWrites = false;
     std::atomic_bool hangWrites = false;
+    enum class Trouble { None, Hang, Close, Refuse };
+    std::atomic<Trouble> writeTrouble = Trouble::None;
 
     Fake &fake() { return m_fake; }
 
@@ -48,6 +57,28 @@ private:
         static const QList<QByteArray> names = {"TYPE",   "TTL",      "GET",      "HGETALL",
                                                 "LRANGE", "SMEMBERS", "ZREVRANGE"};
         return names.contains(name);
+    }
+    // Neither a read nor a command of the session or of a transaction's frame.
+    static bool writes(const QByteArray &name)
+    {
+        static const QList<QByteArray> names = {"WATCH", "UNWATCH", "SELECT", "KEYS", "PING",
+                                                "MULTI", "EXEC",    "DBSIZE", "INFO"};
+        return !reads(name) && !names.contains(name);
+    }
+    // What writeTrouble makes of a write, or nothing when it is answered as usual.
+    std::optional<Fake::Action> troubleFor(bool queuing)
+    {
+        switch (writeTrouble.load()) {
+        case Trouble::Hang:
+            return Fake::Action{QByteArray(), false, true};
+        case Trouble::Close:
+            return Fake::Action{QByteArray(), true};
+        case Trouble::Refuse:
+            return Fake::Action{Fake::error(queuing ? "ERR refused while queuing" : "ERR refused")};
+        case Trouble::None:
+            break;
+        }
+        return std::nullopt;
     }
 
     QByteArray answer(const Fake::Command &c)
@@ -78,6 +109,7 @@ private:
         const QByteArray name = c.first().toUpper();
         if (name == "MULTI") {
             m_queued[connection] = {};
+            m_aborted.erase(connection);
             return {Fake::ok()};
         }
         const auto open = m_queued.find(connection);
@@ -87,6 +119,10 @@ private:
             bool writes = false;
             for (const Fake::Command &q : queued)
                 writes = writes || !reads(q.first().toUpper());
+            if (m_aborted.erase(connection) > 0)
+                return {Fake::error("EXECABORT Transaction discarded because of previous errors.")};
+            if (writes && writeTrouble != Trouble::None && writeTrouble != Trouble::Refuse)
+                return *troubleFor(false);
             if (writes && hangWrites)
                 return {QByteArray(), false, true};
             if (writes && discardWrites)
@@ -101,15 +137,23 @@ private:
             return {Fake::array(results)};
         }
         if (open != m_queued.end()) {
+            if (writes(name) && writeTrouble == Trouble::Refuse) {
+                m_aborted.insert(connection);
+                return *troubleFor(true);
+            }
             open->second.append(c);
             return {Fake::status("QUEUED")};
         }
+        if (writes(name))
+            if (const auto trouble = troubleFor(false))
+                return *trouble;
         return {answer(c)};
     }
 
     Fake m_fake;
     std::mutex m_lock;
     std::map<int, QList<Fake::Command>> m_queued;
+    std::set<int> m_aborted; // connections whose open transaction had a write refused
 };
 
 } // namespace DerazTest

@@ -485,7 +485,7 @@ private:
         m_execLog = &execLog;
         TransactionTrouble trouble;
         auto error = runCheckedBatch(
-            m_count,
+            client, m_count,
             [&](const HiredisClient::RawVisitor &visit, QString *ioError, qsizetype summarized,
                 DerazElementReader *elements) {
                 return client.pipelineWritten(

@@ -688,7 +688,7 @@ std::optional<DerazUnit> DerazDatabase::readUnit(HiredisClient &client, const QB
         },
         &ioError);
     if (!read)
-        failure = derazReplyError(DerazReply::noReply(ioError));
+        failure = derazReplyError(DerazReply::noReply(ioError, client.outcomeUnknown()));
     if (failure) {
         Bastwick::setError(error, *failure);
         return std::nullopt;
@@ -1024,7 +1024,7 @@ void DerazDatabase::execQuery(const QByteArray &text, ErrorCompletion completion
                 },
                 &ioError);
             if (!read)
-                reply = DerazReply::noReply(ioError);
+                reply = DerazReply::noReply(ioError, client.outcomeUnknown());
             {
                 QMutexLocker lock(&self->m_queryLock);
                 self->m_queryKeys = found;

@@ -230,6 +230,11 @@ public:
     // read it (or a save whose watched keys changed before it ran), and wrote nothing.
     // Its own number: a partly applied transaction (kPartlyAppliedCode) has written.
     static constexpr qint64 kKeyChangedCode = 4;
+    // The code of the error of a write whose reply never came after it had gone out (the
+    // reply time limit passed, or the connection was closed or reset): the server may
+    // have applied it, in whole or in part. Its text says so, and that the data must be
+    // checked. A write that never went out (no connection, refused) has code 1.
+    static constexpr qint64 kOutcomeUnknownCode = kDerazOutcomeUnknownCode;
     // Removes the one element at index (negative: from the end), and only while it is
     // still element, the one the caller saw there: the element is read under WATCH and
     // removed in one transaction; every other element stays, whatever its value. When the

@@ -253,7 +253,7 @@ std::optional<Bastwick::Error> watchKeys(HiredisClient &client, const QByteArray
         },
         &ioError);
     if (!answered)
-        return derazReplyError(DerazReply::noReply(ioError));
+        return derazReplyError(DerazReply::noReply(ioError, client.outcomeUnknown()));
     if (failure || refusal)
         client.commandArgv({QByteArrayLiteral("UNWATCH")});
     return failure ? failure : refusal;

@@ -189,7 +189,7 @@ DerazReply runTransaction(HiredisClient &client, qsizetype count, const HiredisC
         },
         &ioError);
     if (!read)
-        return DerazReply::noReply(ioError);
+        return DerazReply::noReply(ioError, client.outcomeUnknown());
     if (exec.isError() && refusal.command >= 0)
         return DerazReply::error(refusal.text);
     return exec;
@@ -319,7 +319,7 @@ std::optional<Bastwick::Error> readTransactions(HiredisClient &client, std::span
         // A transaction alone takes its results itself: its replies are the batch's.
         &ioError, -1, reads.size() == 1 ? static_cast<DerazElementReader *>(reads[0].results) : &batch);
     if (!done)
-        return derazReplyError(DerazReply::noReply(ioError));
+        return derazReplyError(DerazReply::noReply(ioError, client.outcomeUnknown()));
     return std::nullopt;
 }
 
@@ -360,14 +360,14 @@ Bastwick::Error troubleError(const TransactionTrouble &trouble, const QString &s
 // A refused or failed command gives the server's text for it, and trouble (when given)
 // says which command it was and what else happened.
 //
-// send sends the batch of count + 2 commands, handing each reply to the visitor, and
-// answers false, with the error, when it failed; the reply at the index given last is
-// read as a summary. discarded, when given, is set when EXEC answered nil: the server
-// discarded the transaction because a key watched before it changed.
-std::optional<Bastwick::Error> runCheckedBatch(qsizetype count, const BatchSender &send,
-                                               DerazReplyCheck check, const QString &operation,
-                                               TransactionTrouble *trouble, qint64 *integerSum,
-                                               bool *discarded, ExecReplyLog *execLog)
+// send sends the batch of count + 2 commands through client, handing each reply to the
+// visitor, and answers false, with the error, when it failed (of unknown outcome when
+// the client says so); the reply at the index given last is read as a summary. discarded, when given, is set
+// when EXEC answered nil: the server discarded the transaction because a key watched before it changed.
+std::optional<Bastwick::Error> runCheckedBatch(const HiredisClient &client, qsizetype count,
+                                               const BatchSender &send, DerazReplyCheck check,
+                                               const QString &operation, TransactionTrouble *trouble,
+                                               qint64 *integerSum, bool *discarded, ExecReplyLog *execLog)
 {
     const qsizetype last = count + 1;
     // EXEC's results are described only for a log line that is written.
@@ -417,7 +417,7 @@ std::optional<Bastwick::Error> runCheckedBatch(qsizetype count, const BatchSende
         &ioError, last, execLog);
     if (!read) {
         status = ioError;
-        outcome = derazReplyError(DerazReply::noReply(ioError));
+        outcome = derazReplyError(DerazReply::noReply(ioError, client.outcomeUnknown()));
         found = TransactionTrouble();
     }
     XXXLog(QStringLiteral("%1 status %2 ").arg(operation, Bastwick::logText(status)));
@@ -437,7 +437,7 @@ std::optional<Bastwick::Error> runCheckedTransaction(HiredisClient &client, qsiz
     const HiredisClient::CommandAt commands = inTransaction(count, commandAt);
     TransactionTrouble trouble;
     const auto error = runCheckedBatch(
-        count,
+        client, count,
         [&](const HiredisClient::RawVisitor &visit, QString *ioError, qsizetype summarized,
             DerazElementReader *elements) {
             return client.pipelineRaw(count + 2, commands, visit, ioError, summarized, elements);

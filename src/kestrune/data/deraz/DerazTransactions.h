@@ -193,13 +193,13 @@ Bastwick::Error troubleError(const TransactionTrouble &trouble, const QString &s
 // its elements handed to elements when one is given.
 using BatchSender = std::function<bool(const HiredisClient::RawVisitor &visit, QString *ioError,
                                        qsizetype summarized, DerazElementReader *elements)>;
-// Runs [MULTI, count commands, EXEC] through send and judges EXEC's reply as a summary.
-// Its log line shows how many results EXEC answered, or, with execLog, EXEC's reply.
-std::optional<Bastwick::Error> runCheckedBatch(qsizetype count, const BatchSender &send,
-                                               DerazReplyCheck check, const QString &operation,
-                                               TransactionTrouble *trouble = nullptr,
-                                               qint64 *integerSum = nullptr, bool *discarded = nullptr,
-                                               ExecReplyLog *execLog = nullptr);
+// Runs [MULTI, count commands, EXEC] through send, which sends on client, and judges
+// EXEC's reply as a summary. Its log line shows how many results EXEC answered, or, with
+// execLog, EXEC's reply.
+std::optional<Bastwick::Error>
+runCheckedBatch(const HiredisClient &client, qsizetype count, const BatchSender &send, DerazReplyCheck check,
+                const QString &operation, TransactionTrouble *trouble = nullptr, qint64 *integerSum = nullptr,
+                bool *discarded = nullptr, ExecReplyLog *execLog = nullptr);
 // runCheckedBatch over the commands made by commandAt, naming a refused or failed command.
 std::optional<Bastwick::Error> runCheckedTransaction(HiredisClient &client, qsizetype count,
                                                      const HiredisClient::CommandAt &commandAt,

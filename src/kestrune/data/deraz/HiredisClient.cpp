@@ -587,16 +587,23 @@ void HiredisClient::applyTimeLimit()
     redisSetTimeout(m_context, tv);
 }
 
-QString HiredisClient::timeLimitText(bool writeSent) const
+QString HiredisClient::timeLimitText() const
 {
-    QString text =
-        QStringLiteral("The server sent no reply within the time limit of %1 s; the connection was "
-                       "dropped and the next operation connects again.")
-            .arg(double(m_replyTimeLimitMs) / 1000.0);
-    // The server may be slow rather than gone: what reached it may still be applied.
-    if (writeSent)
-        text += QLatin1Char(' ') + outcomeUnknownText();
-    return text;
+    return QStringLiteral("The server sent no reply within the time limit of %1 s; the connection was "
+                          "dropped and the next operation connects again.")
+        .arg(double(m_replyTimeLimitMs) / 1000.0);
+}
+
+QString HiredisClient::failureText(const QString &reason, bool writeSent)
+{
+    // The server may be slow rather than gone, or have applied the write before the
+    // connection broke: what reached it may be applied.
+    m_outcomeUnknown = writeSent;
+    if (!writeSent)
+        return reason;
+    // hiredis's own reasons ("Server closed the connection") end without a full stop.
+    return reason + (reason.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(". ")) +
+           outcomeUnknownText();
 }
 
 QString HiredisClient::outcomeUnknownText()
@@ -611,10 +618,10 @@ void HiredisClient::readFailed(int savedErrno)
     const bool timedOut = m_context && m_context->err == REDIS_ERR_IO && !m_withoutTimeLimit &&
                           m_replyTimeLimitMs > 0 && (savedErrno == EAGAIN || savedErrno == EWOULDBLOCK);
     if (!timedOut) {
-        m_lastError = contextError();
+        m_lastError = failureText(contextError(), m_pendingWrite);
         return;
     }
-    m_lastError = timeLimitText(m_pendingWrite);
+    m_lastError = failureText(timeLimitText(), m_pendingWrite);
     XXXLogWarning(m_lastError);
     // A reply that comes late must never be read as the reply of a later command.
     freeContext();
@@ -725,6 +732,7 @@ bool HiredisClient::appendCommandArgv(const DerazArgv &argv)
 DerazReply HiredisClient::getReply()
 {
     timesOut();
+    m_outcomeUnknown = false;
     if (!m_context)
         return DerazReply::noReply(QStringLiteral("not connected"));
     void *raw = nullptr;
@@ -746,7 +754,7 @@ DerazReply HiredisClient::getReply()
         if (redisBufferWrite(m_context, &done) != REDIS_OK) {
             readFailed(errno);
             forgetPending();
-            return DerazReply::noReply(m_lastError);
+            return DerazReply::noReply(m_lastError, m_outcomeUnknown);
         }
     } while (!done);
     // A blocking context would wait for ever for a reply nobody asked for: read exactly
@@ -757,9 +765,9 @@ DerazReply HiredisClient::getReply()
     for (qsizetype i = 0; i < due; ++i) {
         if (!readReply(&raw)) {
             if (collected.isEmpty())
-                return DerazReply::noReply(m_lastError);
+                return DerazReply::noReply(m_lastError, m_outcomeUnknown);
             while (collected.size() < due)
-                collected.append(DerazReply::noReply(m_lastError));
+                collected.append(DerazReply::noReply(m_lastError, m_outcomeUnknown));
             break;
         }
         collected.append(DerazRawReply::ofReaderObject(raw).toReply());
@@ -822,7 +830,7 @@ QList<DerazReply> HiredisClient::pipeline(const QList<DerazArgv> &commands)
     pipelineRaw(
         commands, [&out](qsizetype, const DerazRawReply &reply) { out.append(reply.toReply()); }, &error);
     while (out.size() < commands.size())
-        out.append(DerazReply::noReply(error));
+        out.append(DerazReply::noReply(error, m_outcomeUnknown));
     return out;
 }
 
@@ -1004,6 +1012,7 @@ bool HiredisClient::pipelineWritten(qsizetype count, const CommandWriter &write,
     if (count <= 0)
         return true;
     discardPending();
+    m_outcomeUnknown = false;
     if (!connected()) {
         if (error)
             *error = m_lastError;
@@ -1011,16 +1020,19 @@ bool HiredisClient::pipelineWritten(qsizetype count, const CommandWriter &write,
     }
     // Any failure drops the context: commands of this batch may be queued on the server
     // already (a transaction without its EXEC), and only closing the session is sure to
-    // leave nothing of them behind. Nothing of the batch is ever sent again.
-    const auto fail = [&](const QString &reason) {
-        m_lastError = reason;
+    // leave nothing of them behind. Nothing of the batch is ever sent again. When a
+    // command that may write had gone out, its outcome is unknown: its reply never came.
+    Outgoing out;
+    const auto fail = [&](const QString &reason, bool writeSent) {
+        m_lastError = failureText(reason, writeSent);
+        if (writeSent)
+            XXXLogWarning(m_lastError);
         if (error)
             *error = m_lastError;
         freeContext();
         return false;
     };
     const Replies replies{visit, summarized, elements};
-    Outgoing out;
     qsizetype made = 0;
     qsizetype answered = 0;
     while (answered < count) {
@@ -1031,18 +1043,21 @@ bool HiredisClient::pipelineWritten(qsizetype count, const CommandWriter &write,
             const qsizetype end = qMin(count, qMin(made + kStep, answered + kWindow));
             for (; made < end; ++made) {
                 const size_t start = out.size();
+                // Stopped by its maker: a transaction without its EXEC, which the server
+                // discards with the session, so nothing of it is applied.
                 if (!write(made, out.bytes()))
-                    return fail(QStringLiteral("the batch was stopped before all its commands were made"));
+                    return fail(QStringLiteral("the batch was stopped before all its commands were made"),
+                                false);
                 out.noteCommandFrom(start);
             }
             // With every command made, the next turn waits for the replies anyway: this
             // one only sends.
             if (!exchange(out, false, made, answered, replies, made < count))
-                return fail(m_lastError);
+                return fail(m_lastError, out.writeSent());
             continue;
         }
         if (!exchange(out, true, made, answered, replies, true))
-            return fail(m_lastError);
+            return fail(m_lastError, out.writeSent());
     }
     return true;
 }
@@ -1059,8 +1074,9 @@ bool HiredisClient::exchange(Outgoing &out, bool wait, qsizetype made, qsizetype
         if (redisBufferRead(m_context) != REDIS_OK) {
             const bool timedOut =
                 !m_withoutTimeLimit && m_replyTimeLimitMs > 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
-            m_lastError = timedOut ? timeLimitText(out.writeSent()) : contextError();
-            if (timedOut)
+            m_lastError = timedOut ? timeLimitText() : contextError();
+            // After a write the batch's failure is logged with its outcome.
+            if (timedOut && !out.writeSent())
                 XXXLogWarning(m_lastError);
             return false;
         }
@@ -1081,8 +1097,9 @@ bool HiredisClient::exchange(Outgoing &out, bool wait, qsizetype made, qsizetype
     if (n == 0) {
         if (!wait)
             return true;
-        m_lastError = timeLimitText(out.writeSent());
-        XXXLogWarning(m_lastError);
+        m_lastError = timeLimitText();
+        if (!out.writeSent())
+            XXXLogWarning(m_lastError);
         return false;
     }
     if ((p.revents & POLLOUT) && out.unsent() > 0 && !sendSome(out))

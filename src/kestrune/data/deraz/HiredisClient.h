@@ -44,8 +44,11 @@ using DerazArgv = QList<QByteArray>;
 // passes, the operation fails with an error naming the limit and the context is dropped,
 // so the next operation reconnects; a reply arriving late can never be taken for the
 // reply of a later command. A server that is slow rather than gone may still apply what
-// it received, so when a command that may write had gone out the error says that its
-// outcome is unknown (any command but the known reading ones counts as one that may).
+// it received, and one whose connection broke may have applied it before: when such a
+// failure (the time limit, a connection closed or reset) ends an operation after a
+// command that may write had gone out, the error says that its outcome is unknown and
+// outcomeUnknown() is set (any command but the known reading ones counts as one that
+// may write).
 //
 // Replies are read with DerazRawReply's reader functions: the memory a reply takes
 // follows the bytes the server has sent, never the lengths its headers announce, and a
@@ -96,10 +99,13 @@ public:
     bool timesOut();
     // Releases the context.
     void close();
-    // The sentence that the error of an operation ended by the reply time limit carries
-    // when a command that may write had reached the server: that write may still be
-    // applied.
+    // The sentence that the error of an operation carries when its replies stopped
+    // coming (the time limit passed, the connection was lost) after a command that may
+    // write had reached the server: that write may have been applied.
     static QString outcomeUnknownText();
+    // The last operation failed that way: its error is one of unknown outcome. Cleared
+    // when the next operation begins.
+    bool outcomeUnknown() const { return m_outcomeUnknown; }
     // Shuts the socket down in both directions without releasing anything, so a read or
     // write blocked on another thread returns at once (and its operation fails). Safe
     // from any thread.
@@ -240,10 +246,12 @@ private:
     // The failure of a read or write: the reason (naming the time limit when it passed);
     // a context whose time limit passed is released.
     void readFailed(int savedErrno);
-    // The text of a read or write that waited longer than the reply time limit; with
-    // writeSent (a command that may write had reached the server), it says that the
-    // outcome of that write is unknown.
-    QString timeLimitText(bool writeSent) const;
+    // The text of a read or write that waited longer than the reply time limit.
+    QString timeLimitText() const;
+    // The reason of a failure that ends an operation; with writeSent (a command that may
+    // write had reached the server), it says that the outcome of that write is unknown,
+    // and outcomeUnknown() is set.
+    QString failureText(const QString &reason, bool writeSent);
     // No reply is due any more.
     void forgetPending();
 
@@ -295,5 +303,6 @@ private:
     qsizetype m_pending = 0;
     // A command among those whose replies are due may write.
     bool m_pendingWrite = false;
+    bool m_outcomeUnknown = false;
     bool m_authError = false;
 };

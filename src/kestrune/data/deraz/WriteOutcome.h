@@ -9,8 +9,9 @@
 // only when one may have happened.
 namespace Kestrune {
 
-// The write was ended by the reply time limit after commands that may write had reached
-// the server: it may have been applied, in whole or in part.
+// The write's replies never came after commands that may write had reached the server
+// (the reply time limit passed, or the connection was lost): it may have been applied,
+// in whole or in part (DerazDatabase::kOutcomeUnknownCode).
 bool isOutcomeUnknown(const Bastwick::Error &error);
 
 // The write may have changed the server: it succeeded (no error), some of its commands

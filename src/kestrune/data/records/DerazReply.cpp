@@ -9,10 +9,11 @@ Bastwick::Error derazError(qint64 code, const QString &description)
     return Bastwick::Error(DerazErrorDomain, code, description);
 }
 
-DerazReply DerazReply::noReply(const QString &error)
+DerazReply DerazReply::noReply(const QString &error, bool outcomeUnknown)
 {
     DerazReply r;
     r.m_errorText = error;
+    r.m_outcomeUnknown = outcomeUnknown;
     return r;
 }
 
@@ -131,8 +132,9 @@ std::optional<Bastwick::Error> derazReplyError(const DerazReply &reply, DerazRep
 {
     switch (reply.kind()) {
     case DerazReply::Kind::NoReply:
-        return derazError(1, reply.errorText().isEmpty() ? QStringLiteral("no reply from the server")
-                                                         : reply.errorText());
+        return derazError(reply.outcomeUnknown() ? kDerazOutcomeUnknownCode : 1,
+                          reply.errorText().isEmpty() ? QStringLiteral("no reply from the server")
+                                                      : reply.errorText());
     case DerazReply::Kind::String:
     case DerazReply::Kind::Status:
     case DerazReply::Kind::Error:

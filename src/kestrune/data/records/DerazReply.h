@@ -20,7 +20,9 @@ public:
 
     DerazReply() = default; // no reply, no error text
 
-    static DerazReply noReply(const QString &error);
+    // No reply: error says why; outcomeUnknown when a command that may write had gone
+    // out before the reply failed to come (the server may have applied it).
+    static DerazReply noReply(const QString &error, bool outcomeUnknown = false);
     static DerazReply nil();
     static DerazReply string(const QByteArray &bytes);
     static DerazReply status(const QByteArray &bytes);
@@ -46,6 +48,9 @@ public:
     qint64 integer() const { return m_integer; }
     // For no reply: the connection's error text.
     QString errorText() const { return m_errorText; }
+    // For no reply: a command that may write had gone out, so whether it was applied is
+    // unknown.
+    bool outcomeUnknown() const { return m_outcomeUnknown; }
 
     const QList<DerazReply> &elements() const { return m_elements; }
     qsizetype size() const { return m_elements.size(); }
@@ -66,6 +71,7 @@ private:
     QByteArray m_text;
     qint64 m_integer = 0;
     QString m_errorText;
+    bool m_outcomeUnknown = false;
     QList<DerazReply> m_elements;
 };
 
@@ -77,10 +83,16 @@ extern const QString DerazErrorDomain;
 // An error of DerazErrorDomain.
 Bastwick::Error derazError(qint64 code, const QString &description);
 
+// The code of the error of a write whose reply never came after it had gone out (the
+// reply time limit passed, or the connection was lost): the server may have applied it,
+// in whole or in part. DerazDatabase::kOutcomeUnknownCode names it for its callers.
+inline constexpr qint64 kDerazOutcomeUnknownCode = 5;
+
 // How strictly a reply is judged.
 enum class DerazReplyCheck {
     // Text other than "OK" -> code 1; integer other than 1 -> that code; no reply ->
-    // code 1 with the connection's error; anything else (arrays, nil) is success.
+    // the connection's error, of code kDerazOutcomeUnknownCode when a command that may
+    // write had gone out and code 1 otherwise; anything else (arrays, nil) is success.
     Plain,
     // As Plain, and an error element inside an array (an EXEC reply) -> code 1 with
     // its text.
