@@ -582,10 +582,11 @@ void DerazDatabase::runOnQueueAndWait(const std::function<void()> &block)
 // --- Reading ----------------------------------------------------------------------------
 
 QList<DerazUnit> DerazDatabase::readUnits(HiredisClient &client, const QByteArrayList &keys,
-                                          Bastwick::Error *error, bool described, TypeChanged typeChanged,
-                                          QList<OtherTypeKey> *otherTypes, const QByteArrayList &nextKeys,
-                                          std::optional<TypedPage> *ahead)
+                                          Bastwick::Error *error, const UnitsReadOptions &options)
 {
+    const bool described = options.valueText == ValueText::Made;
+    std::optional<TypedPage> *const ahead = options.ahead;
+    const QByteArrayList &nextKeys = options.nextKeys;
     if (auto selectError = ensureSelected(client)) {
         Bastwick::setError(error, *selectError);
         return {};
@@ -627,7 +628,8 @@ QList<DerazUnit> DerazDatabase::readUnits(HiredisClient &client, const QByteArra
                                         values.fill();
                                         return std::optional<Bastwick::Error>();
                                     },
-                                    typeChanged == TypeChanged::LeavesRecordWithoutValues, std::nullopt},
+                                    options.typeChanged == TypeChanged::LeavesRecordWithoutValues,
+                                    std::nullopt},
                                    std::move(nextTypes.transaction)};
         failure = readTransactions(client, std::span(reads, next ? 2 : 1));
         if (!failure)
@@ -640,8 +642,8 @@ QList<DerazUnit> DerazDatabase::readUnits(HiredisClient &client, const QByteArra
         Bastwick::setError(error, *failure);
         return {};
     }
-    if (otherTypes)
-        *otherTypes = std::move(page.otherTypes);
+    if (options.otherTypes)
+        *options.otherTypes = std::move(page.otherTypes);
     return std::move(page.units);
 }
 
@@ -705,8 +707,11 @@ QList<DerazUnit> DerazDatabase::derazUnitsFromKeys(const QByteArrayList &keys, B
         Bastwick::setError(error, derazError(1, QStringLiteral("server connect failed!")));
         return units;
     }
-    runOnQueueAndWait(
-        [&] { units = readUnits(*connection->deraz(), keys, error, true, TypeChanged::Fails, otherTypes); });
+    runOnQueueAndWait([&] {
+        units = readUnits(
+            *connection->deraz(), keys, error,
+            {.valueText = ValueText::Made, .typeChanged = TypeChanged::Fails, .otherTypes = otherTypes});
+    });
     return units;
 }
 
@@ -725,8 +730,12 @@ void DerazDatabase::derazUnitsFromKeysQueued(const QByteArrayList &keys, UnitsRe
         QList<DerazUnit> units;
         QList<OtherTypeKey> otherTypes;
         if (HiredisClient *client = connection->deraz())
-            units = self->readUnits(*client, keys, &error, false, TypeChanged::Fails, &otherTypes, nextKeys,
-                                    ahead.get());
+            units = self->readUnits(*client, keys, &error,
+                                    {.valueText = ValueText::Skipped,
+                                     .typeChanged = TypeChanged::Fails,
+                                     .otherTypes = &otherTypes,
+                                     .nextKeys = nextKeys,
+                                     .ahead = ahead.get()});
         else
             error = derazError(1, QStringLiteral("server connect failed!"));
         done(std::move(units), std::move(otherTypes),
@@ -775,7 +784,9 @@ void DerazDatabase::fetchPage(bool query, const Bastwick::IndexSet &indexes, Uni
             QList<DerazUnit> units;
             if (HiredisClient *client = connection->deraz()) {
                 Bastwick::Error e;
-                units = self->readUnits(*client, keys, &e, true, TypeChanged::LeavesRecordWithoutValues);
+                units = self->readUnits(
+                    *client, keys, &e,
+                    {.valueText = ValueText::Made, .typeChanged = TypeChanged::LeavesRecordWithoutValues});
                 if (!e.domain.isEmpty()) {
                     failed = true;
                     error = e;
