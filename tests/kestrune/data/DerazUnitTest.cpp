@@ -18,6 +18,7 @@
 #include <QtCore/QRandomGenerator>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -311,6 +312,101 @@ TEST(DerazUnit, ScoresKeepDoublePrecision)
     EXPECT_EQ(u.rows()[1].score(), 0.30000000000000004);
     for (const DerazKV &row : u.rows())
         EXPECT_EQ(DerazUnit::scoreFromText(DerazUnit::scoreText(row.score())), row.score());
+}
+
+// Score texts as the server writes them and as a user may type them: each reads as the
+// text conversion (QByteArray::toDouble, 0 when it fails; infinities by name) reads it,
+// to the bit, whether it is read in place or converted.
+TEST(DerazUnit, ScoreTextsReadAsTheTextConversionReadsThem)
+{
+    const auto converted = [](const QByteArray &text) {
+        const QByteArray t = text.trimmed().toLower();
+        if (t == "inf" || t == "+inf" || t == "infinity" || t == "+infinity")
+            return std::numeric_limits<double>::infinity();
+        if (t == "-inf" || t == "-infinity")
+            return -std::numeric_limits<double>::infinity();
+        bool good = false;
+        const double value = t.toDouble(&good);
+        return good ? value : 0.0;
+    };
+    const QByteArray texts[] = {"0",
+                                "-0",
+                                "1",
+                                "-3",
+                                "2.5",
+                                "0.30000000000000004",
+                                "1700000000123.25",
+                                "12345678901234567",
+                                "1.0000000000000001e+300",
+                                "1e-05",
+                                "1E5",
+                                "1e+5",
+                                "5e-324",
+                                "4.9406564584124654e-324",
+                                "2.2250738585072009e-308",
+                                "1.7976931348623157e+308",
+                                "1.7976931348623159e308",
+                                "1e400",
+                                "-1e400",
+                                "1e-400",
+                                "2.4703282292062327e-324",
+                                "1.",
+                                ".5",
+                                "-.5",
+                                "00012",
+                                "+1",
+                                "+2.5e3",
+                                "inf",
+                                "-inf",
+                                "+inf",
+                                "INF",
+                                "Infinity",
+                                "-infinity",
+                                " 1.5",
+                                "1.5 ",
+                                "nan",
+                                "-nan",
+                                "",
+                                "-",
+                                ".",
+                                "e5",
+                                "1e",
+                                "1e+",
+                                "--1",
+                                "1-",
+                                "0x10",
+                                "1_0",
+                                "abc",
+                                QByteArray(80, '1'),
+                                "0." + QByteArray(70, '0') + "1"};
+    for (const QByteArray &text : texts) {
+        bool ok = false;
+        const double score = DerazUnit::scoreFromText(text, &ok);
+        const double expected = converted(text);
+        if (std::isnan(expected)) {
+            EXPECT_TRUE(std::isnan(score)) << text.constData();
+            continue;
+        }
+        EXPECT_EQ(std::signbit(score), std::signbit(expected)) << text.constData();
+        EXPECT_EQ(score, expected) << text.constData();
+        // Read from a view into a longer text, as a page read does: only the view's bytes count.
+        const QByteArray longer = text + "9e9";
+        EXPECT_EQ(DerazUnit::scoreFromText(QByteArrayView(longer).first(text.size())), score)
+            << text.constData();
+    }
+    // Every double survives the server's two text forms (17 significant digits, shortest).
+    QRandomGenerator random(7);
+    for (int i = 0; i < 20000; ++i) {
+        const quint64 bits = random.generate64();
+        double value = 0;
+        std::memcpy(&value, &bits, sizeof value);
+        if (!std::isfinite(value))
+            continue;
+        const QByteArray forms[] = {QByteArray::number(value, 'g', 17),
+                                    QByteArray::number(value, 'g', QLocale::FloatingPointShortest)};
+        for (const QByteArray &form : forms)
+            EXPECT_EQ(DerazUnit::scoreFromText(form), converted(form)) << form.constData();
+    }
 }
 
 TEST(DerazUnit, CommandTextRebuildsBinaryContent)

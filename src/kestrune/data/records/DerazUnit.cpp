@@ -180,15 +180,22 @@ void DerazUnit::updateStringValues(const std::optional<QByteArray> &reply)
 
 void DerazUnit::updateHashValues(const std::optional<QByteArrayList> &reply)
 {
-    m_rows.clear();
-    m_hasValues = true;
+    std::optional<QList<DerazKV>> rows;
     if (reply) {
         const QByteArrayList &items = *reply;
-        m_rows.reserve(items.size() / 2);
+        rows.emplace();
+        rows->reserve(items.size() / 2);
         // A trailing field without a value is dropped.
         for (qsizetype i = 0; i + 1 < items.size(); i += 2)
-            m_rows.append(DerazKV(items[i], items[i + 1]));
+            rows->append(DerazKV(items[i], items[i + 1]));
     }
+    updateRows(rows);
+}
+
+void DerazUnit::updateRows(const std::optional<QList<DerazKV>> &rows)
+{
+    m_rows = rows.value_or(QList<DerazKV>());
+    m_hasValues = true;
     m_size = m_rows.size();
     if (m_describesValues)
         m_valuesDescription = describeValues();
@@ -212,22 +219,20 @@ void DerazUnit::updateSetValues(const std::optional<QByteArrayList> &reply)
 
 void DerazUnit::updateZSetValues(const std::optional<QByteArrayList> &reply)
 {
-    m_rows.clear();
-    m_hasValues = true;
+    std::optional<QList<DerazKV>> rows;
     if (reply) {
         const QByteArrayList &items = *reply;
-        m_rows.reserve((items.size() + 1) / 2);
+        rows.emplace();
+        rows->reserve((items.size() + 1) / 2);
         for (qsizetype i = 0; i < items.size(); i += 2) {
             DerazKV row;
             row.setValue(items[i]);
             // A member without a following score gets 0.
             row.setScore(i + 1 < items.size() ? scoreFromText(items[i + 1]) : 0.0);
-            m_rows.append(row);
+            rows->append(row);
         }
     }
-    m_size = m_rows.size();
-    if (m_describesValues)
-        m_valuesDescription = describeValues();
+    updateRows(rows);
 }
 
 static std::optional<QByteArray> replyText(const DerazReply &reply)
@@ -677,14 +682,32 @@ QByteArray DerazUnit::scoreText(double score)
     return QByteArray::number(score, 'g', QLocale::FloatingPointShortest);
 }
 
-double DerazUnit::scoreFromText(const QByteArray &text, bool *ok)
+double DerazUnit::scoreFromText(QByteArrayView text, bool *ok)
 {
-    // The usual score text ("1.5", "-3") is read as it stands; only one with blanks
-    // around it or capitals in it is copied to be trimmed and lowered.
+    // The usual score text, a decimal number ("1.5", "-3", "1.0000000000000001e+300"), is
+    // read in place: from_chars rounds correctly as the text conversion below does, so both
+    // give the same double for every such text. Anything else (a sign '+', infinities,
+    // blanks, a number out of range, a text longer than any the server writes) takes the
+    // text conversion.
+    const bool decimal =
+        !text.isEmpty() && text.size() <= 64 && text.front() != '+' &&
+        std::all_of(text.begin(), text.end(), [](char c) {
+            return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
+        });
+    if (decimal) {
+        double value = 0;
+        const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (failure == std::errc() && end == text.data() + text.size()) {
+            if (ok)
+                *ok = true;
+            return value;
+        }
+    }
+    // Only a text with blanks around it or capitals in it is trimmed and lowered.
     const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     const bool plain = (text.isEmpty() || (!blank(text.front()) && !blank(text.back()))) &&
                        std::none_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-    const QByteArray t = plain ? text : text.trimmed().toLower();
+    const QByteArray t = plain ? text.toByteArray() : text.toByteArray().trimmed().toLower();
     double value = 0;
     bool good = true;
     if (t == "inf" || t == "+inf" || t == "infinity" || t == "+infinity") {
