@@ -231,6 +231,23 @@ std::optional<QString> resourceOfType(const QString &suffix)
 class HiredisClient::Outgoing
 {
 public:
+    // Writes into bytes, emptied first: the client's own, so that the room a batch grew
+    // serves the next one instead of being grown again (a page read is two batches).
+    explicit Outgoing(std::string &bytes)
+        : m_bytes(bytes)
+    {
+        m_bytes.clear();
+    }
+    // The room is kept for the next batch, unless a big batch left more than kKeptRoom.
+    ~Outgoing()
+    {
+        m_bytes.clear();
+        if (m_bytes.capacity() > kKeptRoom)
+            std::string().swap(m_bytes);
+    }
+    Outgoing(const Outgoing &) = delete;
+    Outgoing &operator=(const Outgoing &) = delete;
+
     // Where the next commands are written; each is noted once written (noteCommandFrom).
     std::string &bytes() { return m_bytes; }
     size_t size() const { return m_bytes.size(); }
@@ -287,8 +304,9 @@ public:
 
 private:
     static constexpr size_t kCompactAfter = 1 << 20;
+    static constexpr size_t kKeptRoom = 1 << 20;
 
-    std::string m_bytes;
+    std::string &m_bytes;
     size_t m_sent = 0;
     // The bytes sent and dropped from m_bytes (the stream offset of its first byte), and
     // the stream offset at which the first command that may write begins (-1: none yet).
@@ -1022,7 +1040,7 @@ bool HiredisClient::pipelineWritten(qsizetype count, const CommandWriter &write,
     // already (a transaction without its EXEC), and only closing the session is sure to
     // leave nothing of them behind. Nothing of the batch is ever sent again. When a
     // command that may write had gone out, its outcome is unknown: its reply never came.
-    Outgoing out;
+    Outgoing out(m_outgoingBytes);
     const auto fail = [&](const QString &reason, bool writeSent) {
         m_lastError = failureText(reason, writeSent);
         if (writeSent)
