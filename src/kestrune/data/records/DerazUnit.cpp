@@ -69,6 +69,16 @@ public:
             m_cut = true;
     }
 
+    // Text that is Latin-1 bytes (ASCII: a score's label), as far as it fits.
+    void appendLatin1(QByteArrayView bytes)
+    {
+        const qsizetype fits = qMin(bytes.size(), qMax<qsizetype>(room(), 0));
+        for (qsizetype i = 0; i < fits; ++i)
+            m_text.append(QChar::fromLatin1(bytes[i]));
+        if (fits < bytes.size())
+            m_cut = true;
+    }
+
     QString text() const
     {
         // Made in the caller's string: no copy of a string made here.
@@ -112,31 +122,22 @@ private:
         return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
     }
 
-    void appendLatin1(QByteArrayView bytes)
-    {
-        const qsizetype fits = qMin(bytes.size(), qMax<qsizetype>(room(), 0));
-        for (qsizetype i = 0; i < fits; ++i)
-            m_text.append(QChar::fromLatin1(bytes[i]));
-        if (fits < bytes.size())
-            m_cut = true;
-    }
-
     // Never longer than the bound, so it stays on the stack.
     QVarLengthArray<QChar, DerazUnit::kDescriptionMaxLength> m_text;
     qsizetype m_entries = 0;
     bool m_cut = false;
 };
 
-// A score in the Value column: two decimals and a dash ("1.50-"), the same text as
-// printf's %.2f (inf, -inf and nan included), made without a format string since a page
-// may show thousands of scores.
-QString scoreLabel(double score)
+// A score in the Value column appended to text: two decimals and a dash ("1.50-"), the
+// same text as printf's %.2f (inf, -inf and nan included), made without a format string
+// or a string of its own since a page may show thousands of scores.
+void appendScoreLabel(BoundedDescription &text, double score)
 {
     // The largest double takes 309 digits before the point.
     char buffer[330];
     char *end = std::to_chars(buffer, buffer + sizeof buffer - 1, score, std::chars_format::fixed, 2).ptr;
     *end++ = '-';
-    return QString::fromLatin1(buffer, end - buffer);
+    text.appendLatin1(QByteArrayView(buffer, end - buffer));
 }
 
 } // namespace
@@ -308,7 +309,7 @@ QString DerazUnit::describeValues() const
         for (const DerazKV &row : m_rows) {
             if (!text.beginEntry())
                 break;
-            text.appendText(scoreLabel(row.score()));
+            appendScoreLabel(text, row.score());
             text.append(row.value());
         }
         break;
