@@ -18,6 +18,7 @@
 #include <QtCore/QRandomGenerator>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -406,6 +407,65 @@ TEST(DerazUnit, ScoreTextsReadAsTheTextConversionReadsThem)
                                     QByteArray::number(value, 'g', QLocale::FloatingPointShortest)};
         for (const QByteArray &form : forms)
             EXPECT_EQ(DerazUnit::scoreFromText(form), converted(form)) << form.constData();
+    }
+}
+
+// A score's label in the Value column is printf's %.2f and a dash, for whole scores,
+// scores of two decimals and all others alike (halves of a cent, negative zero, huge
+// and tiny ones, infinities).
+TEST(DerazUnit, ScoreLabelsArePrintfsTwoDecimals)
+{
+    QList<double> scores{0.0,
+                         -0.0,
+                         1.0,
+                         -3.0,
+                         2.5,
+                         0.125,
+                         0.375,
+                         1.005,
+                         0.285,
+                         0.07,
+                         -0.001,
+                         -0.005,
+                         1e15,
+                         -1e15,
+                         4.5e15,
+                         1e300,
+                         1e-300,
+                         5e-324,
+                         0.29,
+                         1700000000123.25,
+                         12345678901234567.0,
+                         9007199254740993.0};
+    scores.append(std::numeric_limits<double>::infinity());
+    scores.append(-std::numeric_limits<double>::infinity());
+    QRandomGenerator random(11);
+    for (int i = 0; i < 3000; ++i) {
+        scores.append(double(qint64(random.generate64() % 2000000) - 1000000) / 100.0);
+        scores.append(double(qint64(random.generate64() % 20000) - 10000) / 1000.0);
+        const quint64 bits = random.generate64();
+        double any = 0;
+        std::memcpy(&any, &bits, sizeof any);
+        if (std::isfinite(any))
+            scores.append(any);
+    }
+    for (const double score : scores) {
+        DerazUnit u = unit(DerazKeyTypeZSet);
+        u.updateRows(QList<DerazKV>{[&] {
+            DerazKV row;
+            row.setValue("m");
+            row.setScore(score);
+            return row;
+        }()});
+        // The C library's printf (Qt's own formatter rounds halves otherwise).
+        char printed[400];
+        std::snprintf(printed, sizeof printed, "%.2f-", score);
+        const QString label = QString::fromLatin1(printed);
+        EXPECT_EQ(u.valuesDescription(),
+                  (label + QLatin1Char('m')).left(DerazUnit::kDescriptionMaxLength) +
+                      (label.size() + 1 > DerazUnit::kDescriptionMaxLength ? DerazUnit::kDescriptionEllipsis
+                                                                           : QString()))
+            << score;
     }
 }
 

@@ -135,7 +135,23 @@ void appendScoreLabel(BoundedDescription &text, double score)
 {
     // The largest double takes 309 digits before the point.
     char buffer[330];
-    char *end = std::to_chars(buffer, buffer + sizeof buffer - 1, score, std::chars_format::fixed, 2).ptr;
+    char *end = buffer;
+    // Most scores are whole or have at most two decimals (1, 2.5, 1700000000123): when
+    // score x 100 comes out whole, below 2^52 its rounding error is at most a quarter, so
+    // the label's digits are those of that whole number, written without the general
+    // conversion. Any other score (halves of a cent included) takes it.
+    const double hundredths = score * 100.0;
+    if (hundredths == std::trunc(hundredths) && std::fabs(hundredths) < 1e15) {
+        auto whole = quint64(std::fabs(hundredths));
+        if (std::signbit(score))
+            *end++ = '-';
+        end = std::to_chars(end, buffer + sizeof buffer, whole / 100).ptr;
+        *end++ = '.';
+        *end++ = char('0' + whole % 100 / 10);
+        *end++ = char('0' + whole % 10);
+    } else {
+        end = std::to_chars(buffer, buffer + sizeof buffer - 1, score, std::chars_format::fixed, 2).ptr;
+    }
     *end++ = '-';
     text.appendLatin1(QByteArrayView(buffer, end - buffer));
 }
