@@ -18,6 +18,8 @@
 #include <QtCore/QRandomGenerator>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -311,6 +313,160 @@ TEST(DerazUnit, ScoresKeepDoublePrecision)
     EXPECT_EQ(u.rows()[1].score(), 0.30000000000000004);
     for (const DerazKV &row : u.rows())
         EXPECT_EQ(DerazUnit::scoreFromText(DerazUnit::scoreText(row.score())), row.score());
+}
+
+// Score texts as the server writes them and as a user may type them: each reads as the
+// text conversion (QByteArray::toDouble, 0 when it fails; infinities by name) reads it,
+// to the bit, whether it is read in place or converted.
+TEST(DerazUnit, ScoreTextsReadAsTheTextConversionReadsThem)
+{
+    const auto converted = [](const QByteArray &text) {
+        const QByteArray t = text.trimmed().toLower();
+        if (t == "inf" || t == "+inf" || t == "infinity" || t == "+infinity")
+            return std::numeric_limits<double>::infinity();
+        if (t == "-inf" || t == "-infinity")
+            return -std::numeric_limits<double>::infinity();
+        bool good = false;
+        const double value = t.toDouble(&good);
+        return good ? value : 0.0;
+    };
+    const QByteArray texts[] = {"0",
+                                "-0",
+                                "1",
+                                "-3",
+                                "2.5",
+                                "0.30000000000000004",
+                                "1700000000123.25",
+                                "12345678901234567",
+                                "1.0000000000000001e+300",
+                                "1e-05",
+                                "1E5",
+                                "1e+5",
+                                "5e-324",
+                                "4.9406564584124654e-324",
+                                "2.2250738585072009e-308",
+                                "1.7976931348623157e+308",
+                                "1.7976931348623159e308",
+                                "1e400",
+                                "-1e400",
+                                "1e-400",
+                                "2.4703282292062327e-324",
+                                "1.",
+                                ".5",
+                                "-.5",
+                                "00012",
+                                "+1",
+                                "+2.5e3",
+                                "inf",
+                                "-inf",
+                                "+inf",
+                                "INF",
+                                "Infinity",
+                                "-infinity",
+                                " 1.5",
+                                "1.5 ",
+                                "nan",
+                                "-nan",
+                                "",
+                                "-",
+                                ".",
+                                "e5",
+                                "1e",
+                                "1e+",
+                                "--1",
+                                "1-",
+                                "0x10",
+                                "1_0",
+                                "abc",
+                                QByteArray(80, '1'),
+                                "0." + QByteArray(70, '0') + "1"};
+    for (const QByteArray &text : texts) {
+        bool ok = false;
+        const double score = DerazUnit::scoreFromText(text, &ok);
+        const double expected = converted(text);
+        if (std::isnan(expected)) {
+            EXPECT_TRUE(std::isnan(score)) << text.constData();
+            continue;
+        }
+        EXPECT_EQ(std::signbit(score), std::signbit(expected)) << text.constData();
+        EXPECT_EQ(score, expected) << text.constData();
+        // Read from a view into a longer text, as a page read does: only the view's bytes count.
+        const QByteArray longer = text + "9e9";
+        EXPECT_EQ(DerazUnit::scoreFromText(QByteArrayView(longer).first(text.size())), score)
+            << text.constData();
+    }
+    // Every double survives the server's two text forms (17 significant digits, shortest).
+    QRandomGenerator random(7);
+    for (int i = 0; i < 20000; ++i) {
+        const quint64 bits = random.generate64();
+        double value = 0;
+        std::memcpy(&value, &bits, sizeof value);
+        if (!std::isfinite(value))
+            continue;
+        const QByteArray forms[] = {QByteArray::number(value, 'g', 17),
+                                    QByteArray::number(value, 'g', QLocale::FloatingPointShortest)};
+        for (const QByteArray &form : forms)
+            EXPECT_EQ(DerazUnit::scoreFromText(form), converted(form)) << form.constData();
+    }
+}
+
+// A score's label in the Value column is printf's %.2f and a dash, for whole scores,
+// scores of two decimals and all others alike (halves of a cent, negative zero, huge
+// and tiny ones, infinities).
+TEST(DerazUnit, ScoreLabelsArePrintfsTwoDecimals)
+{
+    QList<double> scores{0.0,
+                         -0.0,
+                         1.0,
+                         -3.0,
+                         2.5,
+                         0.125,
+                         0.375,
+                         1.005,
+                         0.285,
+                         0.07,
+                         -0.001,
+                         -0.005,
+                         1e15,
+                         -1e15,
+                         4.5e15,
+                         1e300,
+                         1e-300,
+                         5e-324,
+                         0.29,
+                         1700000000123.25,
+                         12345678901234567.0,
+                         9007199254740993.0};
+    scores.append(std::numeric_limits<double>::infinity());
+    scores.append(-std::numeric_limits<double>::infinity());
+    QRandomGenerator random(11);
+    for (int i = 0; i < 3000; ++i) {
+        scores.append(double(qint64(random.generate64() % 2000000) - 1000000) / 100.0);
+        scores.append(double(qint64(random.generate64() % 20000) - 10000) / 1000.0);
+        const quint64 bits = random.generate64();
+        double any = 0;
+        std::memcpy(&any, &bits, sizeof any);
+        if (std::isfinite(any))
+            scores.append(any);
+    }
+    for (const double score : scores) {
+        DerazUnit u = unit(DerazKeyTypeZSet);
+        u.updateRows(QList<DerazKV>{[&] {
+            DerazKV row;
+            row.setValue("m");
+            row.setScore(score);
+            return row;
+        }()});
+        // The C library's printf (Qt's own formatter rounds halves otherwise).
+        char printed[400];
+        std::snprintf(printed, sizeof printed, "%.2f-", score);
+        const QString label = QString::fromLatin1(printed);
+        EXPECT_EQ(u.valuesDescription(),
+                  (label + QLatin1Char('m')).left(DerazUnit::kDescriptionMaxLength) +
+                      (label.size() + 1 > DerazUnit::kDescriptionMaxLength ? DerazUnit::kDescriptionEllipsis
+                                                                           : QString()))
+            << score;
+    }
 }
 
 TEST(DerazUnit, CommandTextRebuildsBinaryContent)

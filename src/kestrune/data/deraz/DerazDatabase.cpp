@@ -13,6 +13,7 @@
 #include "kestrune/data/deraz/DerazSortedSet.h"
 #include "kestrune/data/deraz/DerazString.h"
 #include "kestrune/data/deraz/DerazTransactions.h"
+#include "kestrune/data/deraz/PageBytes.h"
 #include "kestrune/data/deraz/WriteOutcome.h"
 #include "kestrune/data/records/DataResources.h"
 #include "kestrune/data/records/DerazCommandLine.h"
@@ -287,23 +288,48 @@ private:
 };
 
 // The values of a page's records, each from the answer of its type's read command: the
-// bytes of a string, the texts of an array's elements (nothing when one is not a text).
+// bytes of a string, the elements of a list or set, the rows of a hash or sorted set
+// (nothing when an element is not a text). The records' containers are made as the
+// elements arrive, their bytes cut from the page's shared blocks, and a sorted set's
+// scores read from the reply's bytes.
 class PageValues : public ExecResults
 {
 public:
     explicit PageValues(QList<DerazUnit> &units)
         : ExecResults(units.size())
         , m_units(units)
-        , m_text(size_t(units.size()))
-        , m_lists(size_t(units.size()))
+        , m_values(size_t(units.size()))
     {
     }
 
     // Fills every record from its answer.
     void fill()
     {
-        for (qsizetype j = 0; j < m_units.size(); ++j)
-            fillUnit(m_units[j], m_text[size_t(j)], m_lists[size_t(j)]);
+        for (qsizetype j = 0; j < m_units.size(); ++j) {
+            DerazUnit &unit = m_units[j];
+            Value &value = m_values[size_t(j)];
+            switch (unit.type()) {
+            case DerazKeyTypeString:
+                unit.updateStringValues(value.text);
+                break;
+            case DerazKeyTypeList:
+                unit.updateListValues(value.elements);
+                break;
+            case DerazKeyTypeSet:
+                unit.updateSetValues(value.elements);
+                break;
+            case DerazKeyTypeZSet:
+                // A member without a following score gets 0.
+                if (value.rows && value.pairOpen)
+                    value.rows->append(zsetRow(value.first, 0.0));
+                unit.updateRows(value.rows);
+                break;
+            case DerazKeyTypeHash:
+                // A trailing field without a value is dropped.
+                unit.updateRows(value.rows);
+                break;
+            }
+        }
     }
 
 protected:
@@ -312,30 +338,65 @@ protected:
         const qsizetype j = e.top;
         if (j < 0 || j >= m_units.size())
             return;
-        std::optional<QByteArrayList> &list = m_lists[size_t(j)];
+        const int type = m_units.at(j).type();
+        Value &value = m_values[size_t(j)];
+        const bool rows = type == DerazKeyTypeHash || type == DerazKeyTypeZSet;
         if (e.depth == 1) {
-            if (m_units.at(j).type() == 0) {
+            if (type == DerazKeyTypeString) {
                 if (e.kind == DerazReply::Kind::String)
-                    m_text[size_t(j)] = e.text.toByteArray();
+                    value.text = m_bytes.copy(e.text);
             } else if (e.kind == DerazReply::Kind::Array) {
-                list.emplace();
                 // Room follows the elements that arrive, not the length announced.
-                list->reserve(qsizetype(qMin<qint64>(e.integer, 1024)));
+                const qsizetype room = qsizetype(qMin<qint64>(e.integer, 1024));
+                if (rows)
+                    value.rows.emplace().reserve(room / 2);
+                else
+                    value.elements.emplace().reserve(room);
             }
             return;
         }
-        if (e.depth != 2 || !list)
+        if (e.depth != 2 || !(value.rows || value.elements))
             return;
-        if (e.isText())
-            list->emplaceBack(e.text.data(), e.text.size());
-        else
-            list.reset();
+        if (!e.isText()) {
+            value.rows.reset();
+            value.elements.reset();
+            return;
+        }
+        if (!rows) {
+            value.elements->append(m_bytes.copy(e.text));
+        } else if (!value.pairOpen) {
+            value.first = m_bytes.copy(e.text);
+            value.pairOpen = true;
+        } else {
+            value.rows->append(type == DerazKeyTypeHash
+                                   ? DerazKV(value.first, m_bytes.copy(e.text))
+                                   : zsetRow(value.first, DerazUnit::scoreFromText(e.text)));
+            value.pairOpen = false;
+        }
     }
 
 private:
+    struct Value
+    {
+        std::optional<QByteArray> text;
+        std::optional<QByteArrayList> elements;
+        std::optional<QList<DerazKV>> rows;
+        // The field or member of a row whose second element has not come yet.
+        QByteArray first;
+        bool pairOpen = false;
+    };
+
+    static DerazKV zsetRow(const QByteArray &member, double score)
+    {
+        DerazKV row;
+        row.setValue(member);
+        row.setScore(score);
+        return row;
+    }
+
     QList<DerazUnit> &m_units;
-    std::vector<std::optional<QByteArray>> m_text;
-    std::vector<std::optional<QByteArrayList>> m_lists;
+    std::vector<Value> m_values;
+    PageBytes m_bytes;
 };
 
 // The first transaction of a page read: the TYPE and ttl of every key, the page's records
@@ -582,10 +643,11 @@ void DerazDatabase::runOnQueueAndWait(const std::function<void()> &block)
 // --- Reading ----------------------------------------------------------------------------
 
 QList<DerazUnit> DerazDatabase::readUnits(HiredisClient &client, const QByteArrayList &keys,
-                                          Bastwick::Error *error, bool described, TypeChanged typeChanged,
-                                          QList<OtherTypeKey> *otherTypes, const QByteArrayList &nextKeys,
-                                          std::optional<TypedPage> *ahead)
+                                          Bastwick::Error *error, const UnitsReadOptions &options)
 {
+    const bool described = options.valueText == ValueText::Made;
+    std::optional<TypedPage> *const ahead = options.ahead;
+    const QByteArrayList &nextKeys = options.nextKeys;
     if (auto selectError = ensureSelected(client)) {
         Bastwick::setError(error, *selectError);
         return {};
@@ -627,7 +689,8 @@ QList<DerazUnit> DerazDatabase::readUnits(HiredisClient &client, const QByteArra
                                         values.fill();
                                         return std::optional<Bastwick::Error>();
                                     },
-                                    typeChanged == TypeChanged::LeavesRecordWithoutValues, std::nullopt},
+                                    options.typeChanged == TypeChanged::LeavesRecordWithoutValues,
+                                    std::nullopt},
                                    std::move(nextTypes.transaction)};
         failure = readTransactions(client, std::span(reads, next ? 2 : 1));
         if (!failure)
@@ -640,8 +703,8 @@ QList<DerazUnit> DerazDatabase::readUnits(HiredisClient &client, const QByteArra
         Bastwick::setError(error, *failure);
         return {};
     }
-    if (otherTypes)
-        *otherTypes = std::move(page.otherTypes);
+    if (options.otherTypes)
+        *options.otherTypes = std::move(page.otherTypes);
     return std::move(page.units);
 }
 
@@ -705,8 +768,11 @@ QList<DerazUnit> DerazDatabase::derazUnitsFromKeys(const QByteArrayList &keys, B
         Bastwick::setError(error, derazError(1, QStringLiteral("server connect failed!")));
         return units;
     }
-    runOnQueueAndWait(
-        [&] { units = readUnits(*connection->deraz(), keys, error, true, TypeChanged::Fails, otherTypes); });
+    runOnQueueAndWait([&] {
+        units = readUnits(
+            *connection->deraz(), keys, error,
+            {.valueText = ValueText::Made, .typeChanged = TypeChanged::Fails, .otherTypes = otherTypes});
+    });
     return units;
 }
 
@@ -725,8 +791,12 @@ void DerazDatabase::derazUnitsFromKeysQueued(const QByteArrayList &keys, UnitsRe
         QList<DerazUnit> units;
         QList<OtherTypeKey> otherTypes;
         if (HiredisClient *client = connection->deraz())
-            units = self->readUnits(*client, keys, &error, false, TypeChanged::Fails, &otherTypes, nextKeys,
-                                    ahead.get());
+            units = self->readUnits(*client, keys, &error,
+                                    {.valueText = ValueText::Skipped,
+                                     .typeChanged = TypeChanged::Fails,
+                                     .otherTypes = &otherTypes,
+                                     .nextKeys = nextKeys,
+                                     .ahead = ahead.get()});
         else
             error = derazError(1, QStringLiteral("server connect failed!"));
         done(std::move(units), std::move(otherTypes),
@@ -764,18 +834,22 @@ void DerazDatabase::fetchPage(bool query, const Bastwick::IndexSet &indexes, Uni
                 list = self->queryKeys().value_or(DerazKeyList());
             else
                 list = self->m_keys;
+            // The page's key names share blocks, as its values do.
+            PageBytes names;
             QByteArrayList keys;
             keys.reserve(indexes.count());
             for (const qint64 i : indexes)
                 if (i >= 0 && i < list.size())
-                    keys.append(list.at(i));
+                    keys.append(names.copy(list.view(i)));
             Bastwick::Error error;
             error.code = 0;
             bool failed = false;
             QList<DerazUnit> units;
             if (HiredisClient *client = connection->deraz()) {
                 Bastwick::Error e;
-                units = self->readUnits(*client, keys, &e, true, TypeChanged::LeavesRecordWithoutValues);
+                units = self->readUnits(
+                    *client, keys, &e,
+                    {.valueText = ValueText::Made, .typeChanged = TypeChanged::LeavesRecordWithoutValues});
                 if (!e.domain.isEmpty()) {
                     failed = true;
                     error = e;

@@ -287,11 +287,23 @@ private:
     // read of its values: the export's reads fail (the export reads such a page again),
     // the screens' reads keep that record without values and show the others.
     enum class TypeChanged { Fails, LeavesRecordWithoutValues };
-    // Without described, the records have no Value column's text (see DerazUnit).
+    // Whether a read's records get their Value column's text (see DerazUnit): the screens
+    // show it; the export writes the records out without it.
+    enum class ValueText { Made, Skipped };
+    // What a batch read (readUnits) asks for beside the records of its keys.
+    struct UnitsReadOptions
+    {
+        ValueText valueText = ValueText::Made;
+        TypeChanged typeChanged = TypeChanged::Fails;
+        // Receives the keys passed over for their type, when given.
+        QList<OtherTypeKey> *otherTypes = nullptr;
+        // With ahead: the keys read next, whose types and times to live are read in the
+        // same batch as these keys' values and kept in *ahead (see derazUnitsFromKeysQueued).
+        QByteArrayList nextKeys = {};
+        std::optional<TypedPage> *ahead = nullptr;
+    };
     QList<DerazUnit> readUnits(HiredisClient &client, const QByteArrayList &keys, Bastwick::Error *error,
-                               bool described = true, TypeChanged typeChanged = TypeChanged::Fails,
-                               QList<OtherTypeKey> *otherTypes = nullptr, const QByteArrayList &nextKeys = {},
-                               std::optional<TypedPage> *ahead = nullptr);
+                               const UnitsReadOptions &options);
     std::optional<DerazUnit> readUnit(HiredisClient &client, const QByteArray &key, Bastwick::Error *error,
                                       TypeChanged typeChanged = TypeChanged::Fails,
                                       std::optional<QByteArray> *otherType = nullptr);

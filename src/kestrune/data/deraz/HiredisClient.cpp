@@ -231,6 +231,23 @@ std::optional<QString> resourceOfType(const QString &suffix)
 class HiredisClient::Outgoing
 {
 public:
+    // Writes into bytes, emptied first: the client's own, so that the room a batch grew
+    // serves the next one instead of being grown again (a page read is two batches).
+    explicit Outgoing(std::string &bytes)
+        : m_bytes(bytes)
+    {
+        m_bytes.clear();
+    }
+    // The room is kept for the next batch, unless a big batch left more than kKeptRoom.
+    ~Outgoing()
+    {
+        m_bytes.clear();
+        if (m_bytes.capacity() > kKeptRoom)
+            std::string().swap(m_bytes);
+    }
+    Outgoing(const Outgoing &) = delete;
+    Outgoing &operator=(const Outgoing &) = delete;
+
     // Where the next commands are written; each is noted once written (noteCommandFrom).
     std::string &bytes() { return m_bytes; }
     size_t size() const { return m_bytes.size(); }
@@ -240,14 +257,15 @@ public:
     {
         if (m_firstWriteAt >= 0)
             return;
-        const QByteArrayView name = commandNameAt(m_bytes, start);
-        // A batch repeats a few names (a page read: TYPE, ttl, GET, HGETALL, ...), most
-        // often the one before again: the names already found to change nothing are not
-        // looked up again.
+        // A batch repeats a few commands (a page read: TYPE, ttl, GET, HGETALL, ...), most
+        // often the one before again: a command that begins with the bytes of one already
+        // found to change nothing, up to and with its name, has that name, and is not read
+        // again.
+        const char *const at = m_bytes.data() + start;
+        const size_t left = m_bytes.size() - start;
         const auto isReading = [&](qsizetype i) {
-            return name.size() == m_readingSizes[size_t(i)] &&
-                   (name.isEmpty() ||
-                    std::memcmp(name.data(), m_reading[size_t(i)].data(), size_t(name.size())) == 0);
+            const size_t size = m_readingSizes[size_t(i)];
+            return size <= left && std::memcmp(at, m_reading[size_t(i)].data(), size) == 0;
         };
         if (m_lastReading < m_readingCount && isReading(m_lastReading))
             return;
@@ -257,11 +275,16 @@ public:
                 return;
             }
         }
+        const QByteArrayView name = commandNameAt(m_bytes, start);
         if (mayWriteName(name)) {
             m_firstWriteAt = m_sentBefore + qint64(start);
-        } else if (size_t(name.size()) <= kNameRoom && size_t(m_readingCount) < kNames) {
-            std::memcpy(m_reading[size_t(m_readingCount)].data(), name.data(), size_t(name.size()));
-            m_readingSizes[size_t(m_readingCount++)] = name.size();
+            return;
+        }
+        // The command's bytes up to the line end after its name.
+        const size_t prefix = size_t(name.data() + name.size() - at) + 2;
+        if (name.data() && prefix <= left && prefix <= kPrefixRoom && size_t(m_readingCount) < kNames) {
+            std::memcpy(m_reading[size_t(m_readingCount)].data(), at, prefix);
+            m_readingSizes[size_t(m_readingCount++)] = prefix;
         }
     }
     qsizetype unsent() const { return qsizetype(m_bytes.size() - m_sent); }
@@ -287,18 +310,20 @@ public:
 
 private:
     static constexpr size_t kCompactAfter = 1 << 20;
+    static constexpr size_t kKeptRoom = 1 << 20;
 
-    std::string m_bytes;
+    std::string &m_bytes;
     size_t m_sent = 0;
     // The bytes sent and dropped from m_bytes (the stream offset of its first byte), and
     // the stream offset at which the first command that may write begins (-1: none yet).
     qint64 m_sentBefore = 0;
     qint64 m_firstWriteAt = -1;
-    // Room for the nine names of a page read that also reads the next page's types.
+    // Room for the first bytes of the nine commands of a page read that also reads the
+    // next page's types, each up to the line end after its name.
     static constexpr size_t kNames = 12;
-    static constexpr size_t kNameRoom = 16;
-    std::array<std::array<char, kNameRoom>, kNames> m_reading{};
-    std::array<qsizetype, kNames> m_readingSizes{};
+    static constexpr size_t kPrefixRoom = 48;
+    std::array<std::array<char, kPrefixRoom>, kNames> m_reading{};
+    std::array<size_t, kNames> m_readingSizes{};
     qsizetype m_readingCount = 0;
     qsizetype m_lastReading = 0;
 };
@@ -1022,7 +1047,7 @@ bool HiredisClient::pipelineWritten(qsizetype count, const CommandWriter &write,
     // already (a transaction without its EXEC), and only closing the session is sure to
     // leave nothing of them behind. Nothing of the batch is ever sent again. When a
     // command that may write had gone out, its outcome is unknown: its reply never came.
-    Outgoing out;
+    Outgoing out(m_outgoingBytes);
     const auto fail = [&](const QString &reason, bool writeSent) {
         m_lastError = failureText(reason, writeSent);
         if (writeSent)

@@ -283,6 +283,8 @@ private:
     bool takeReplies(qsizetype made, qsizetype &answered, const Replies &replies);
 
     redisContext *m_context = nullptr;
+    // The bytes of the batch being sent (Outgoing), kept from one batch to the next.
+    std::string m_outgoingBytes;
     // Where the reply being read as a summary hands its elements (the hiredis reader's
     // privdata while it is read).
     DerazRawReply::ElementTarget m_elementTarget;

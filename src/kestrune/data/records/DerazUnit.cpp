@@ -69,6 +69,16 @@ public:
             m_cut = true;
     }
 
+    // Text that is Latin-1 bytes (ASCII: a score's label), as far as it fits.
+    void appendLatin1(QByteArrayView bytes)
+    {
+        const qsizetype fits = qMin(bytes.size(), qMax<qsizetype>(room(), 0));
+        for (qsizetype i = 0; i < fits; ++i)
+            m_text.append(QChar::fromLatin1(bytes[i]));
+        if (fits < bytes.size())
+            m_cut = true;
+    }
+
     QString text() const
     {
         // Made in the caller's string: no copy of a string made here.
@@ -112,31 +122,38 @@ private:
         return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
     }
 
-    void appendLatin1(QByteArrayView bytes)
-    {
-        const qsizetype fits = qMin(bytes.size(), qMax<qsizetype>(room(), 0));
-        for (qsizetype i = 0; i < fits; ++i)
-            m_text.append(QChar::fromLatin1(bytes[i]));
-        if (fits < bytes.size())
-            m_cut = true;
-    }
-
     // Never longer than the bound, so it stays on the stack.
     QVarLengthArray<QChar, DerazUnit::kDescriptionMaxLength> m_text;
     qsizetype m_entries = 0;
     bool m_cut = false;
 };
 
-// A score in the Value column: two decimals and a dash ("1.50-"), the same text as
-// printf's %.2f (inf, -inf and nan included), made without a format string since a page
-// may show thousands of scores.
-QString scoreLabel(double score)
+// A score in the Value column appended to text: two decimals and a dash ("1.50-"), the
+// same text as printf's %.2f (inf, -inf and nan included), made without a format string
+// or a string of its own since a page may show thousands of scores.
+void appendScoreLabel(BoundedDescription &text, double score)
 {
     // The largest double takes 309 digits before the point.
     char buffer[330];
-    char *end = std::to_chars(buffer, buffer + sizeof buffer - 1, score, std::chars_format::fixed, 2).ptr;
+    char *end = buffer;
+    // Most scores are whole or have at most two decimals (1, 2.5, 1700000000123): when
+    // score x 100 comes out whole, below 2^52 its rounding error is at most a quarter, so
+    // the label's digits are those of that whole number, written without the general
+    // conversion. Any other score (halves of a cent included) takes it.
+    const double hundredths = score * 100.0;
+    if (hundredths == std::trunc(hundredths) && std::fabs(hundredths) < 1e15) {
+        auto whole = quint64(std::fabs(hundredths));
+        if (std::signbit(score))
+            *end++ = '-';
+        end = std::to_chars(end, buffer + sizeof buffer, whole / 100).ptr;
+        *end++ = '.';
+        *end++ = char('0' + whole % 100 / 10);
+        *end++ = char('0' + whole % 10);
+    } else {
+        end = std::to_chars(buffer, buffer + sizeof buffer - 1, score, std::chars_format::fixed, 2).ptr;
+    }
     *end++ = '-';
-    return QString::fromLatin1(buffer, end - buffer);
+    text.appendLatin1(QByteArrayView(buffer, end - buffer));
 }
 
 } // namespace
@@ -180,15 +197,22 @@ void DerazUnit::updateStringValues(const std::optional<QByteArray> &reply)
 
 void DerazUnit::updateHashValues(const std::optional<QByteArrayList> &reply)
 {
-    m_rows.clear();
-    m_hasValues = true;
+    std::optional<QList<DerazKV>> rows;
     if (reply) {
         const QByteArrayList &items = *reply;
-        m_rows.reserve(items.size() / 2);
+        rows.emplace();
+        rows->reserve(items.size() / 2);
         // A trailing field without a value is dropped.
         for (qsizetype i = 0; i + 1 < items.size(); i += 2)
-            m_rows.append(DerazKV(items[i], items[i + 1]));
+            rows->append(DerazKV(items[i], items[i + 1]));
     }
+    updateRows(rows);
+}
+
+void DerazUnit::updateRows(const std::optional<QList<DerazKV>> &rows)
+{
+    m_rows = rows.value_or(QList<DerazKV>());
+    m_hasValues = true;
     m_size = m_rows.size();
     if (m_describesValues)
         m_valuesDescription = describeValues();
@@ -212,22 +236,20 @@ void DerazUnit::updateSetValues(const std::optional<QByteArrayList> &reply)
 
 void DerazUnit::updateZSetValues(const std::optional<QByteArrayList> &reply)
 {
-    m_rows.clear();
-    m_hasValues = true;
+    std::optional<QList<DerazKV>> rows;
     if (reply) {
         const QByteArrayList &items = *reply;
-        m_rows.reserve((items.size() + 1) / 2);
+        rows.emplace();
+        rows->reserve((items.size() + 1) / 2);
         for (qsizetype i = 0; i < items.size(); i += 2) {
             DerazKV row;
             row.setValue(items[i]);
             // A member without a following score gets 0.
             row.setScore(i + 1 < items.size() ? scoreFromText(items[i + 1]) : 0.0);
-            m_rows.append(row);
+            rows->append(row);
         }
     }
-    m_size = m_rows.size();
-    if (m_describesValues)
-        m_valuesDescription = describeValues();
+    updateRows(rows);
 }
 
 static std::optional<QByteArray> replyText(const DerazReply &reply)
@@ -303,7 +325,7 @@ QString DerazUnit::describeValues() const
         for (const DerazKV &row : m_rows) {
             if (!text.beginEntry())
                 break;
-            text.appendText(scoreLabel(row.score()));
+            appendScoreLabel(text, row.score());
             text.append(row.value());
         }
         break;
@@ -677,14 +699,32 @@ QByteArray DerazUnit::scoreText(double score)
     return QByteArray::number(score, 'g', QLocale::FloatingPointShortest);
 }
 
-double DerazUnit::scoreFromText(const QByteArray &text, bool *ok)
+double DerazUnit::scoreFromText(QByteArrayView text, bool *ok)
 {
-    // The usual score text ("1.5", "-3") is read as it stands; only one with blanks
-    // around it or capitals in it is copied to be trimmed and lowered.
+    // The usual score text, a decimal number ("1.5", "-3", "1.0000000000000001e+300"), is
+    // read in place: from_chars rounds correctly as the text conversion below does, so both
+    // give the same double for every such text. Anything else (a sign '+', infinities,
+    // blanks, a number out of range, a text longer than any the server writes) takes the
+    // text conversion.
+    const bool decimal =
+        !text.isEmpty() && text.size() <= 64 && text.front() != '+' &&
+        std::all_of(text.begin(), text.end(), [](char c) {
+            return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
+        });
+    if (decimal) {
+        double value = 0;
+        const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (failure == std::errc() && end == text.data() + text.size()) {
+            if (ok)
+                *ok = true;
+            return value;
+        }
+    }
+    // Only a text with blanks around it or capitals in it is trimmed and lowered.
     const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     const bool plain = (text.isEmpty() || (!blank(text.front()) && !blank(text.back()))) &&
                        std::none_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-    const QByteArray t = plain ? text : text.trimmed().toLower();
+    const QByteArray t = plain ? text.toByteArray() : text.toByteArray().trimmed().toLower();
     double value = 0;
     bool good = true;
     if (t == "inf" || t == "+inf" || t == "infinity" || t == "+infinity") {

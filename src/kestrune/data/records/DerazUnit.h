@@ -62,6 +62,9 @@ public:
     void updateListValues(const std::optional<QByteArrayList> &reply);
     void updateSetValues(const std::optional<QByteArrayList> &reply);
     void updateZSetValues(const std::optional<QByteArrayList> &reply);
+    // Hash or sorted-set content as rows already made from such a reply (field and value,
+    // or member and score), with the same outcome as the update function of the type.
+    void updateRows(const std::optional<QList<DerazKV>> &rows);
     // The update function of the record's type, fed with a converted reply: nothing
     // (nil or no reply) is the absent reply; an array gives its elements' texts (up to
     // the first element that is nothing); any other kind counts as absent for the array
@@ -110,9 +113,9 @@ public:
     // The text of a score in command text: the shortest form that parses back to the
     // same double ("1.5", "1700000000123", "inf", "-inf").
     static QByteArray scoreText(double score);
-    // A score text as the server writes it ("1.5", "inf", "-inf", "+inf"); 0 when
-    // absent or unreadable.
-    static double scoreFromText(const QByteArray &text, bool *ok = nullptr);
+    // A score text as the server writes it ("1.5", "1e-05", "inf", "-inf", "+inf"); 0
+    // when absent or unreadable.
+    static double scoreFromText(QByteArrayView text, bool *ok = nullptr);
 
 private:
     QString describeValues() const;
