@@ -8,10 +8,14 @@
  * it loads the file, connects, selects the database, and prints
  * "ready cores=C commands=C bytes=B". For each "go" on standard input, timed: a
  * non-blocking poll loop sends as much of the bytes as the socket takes whenever it can
- * take more and, whenever the socket has something, reads up to 64 KiB, hands them to a
- * hiredis reader and takes every whole reply from it; each reply is checked (OK for
- * MULTI, QUEUED for each command, for EXEC an array of C replies none of which is an
- * error) and freed. The round prints its wall and CPU seconds (user and system of this
+ * take more and, whenever the socket has something, reads up to 16 KiB (as hiredis's own
+ * reads do), hands them to a hiredis reader and takes every whole reply from it. Each
+ * reply is checked: OK for MULTI, QUEUED for each command, for EXEC an array of C replies
+ * none of which is an error. The reader's reply functions make a marker per kind of reply
+ * instead of an object, so it allocates nothing per reply: what the client must do is read
+ * and check every reply, and hiredis's own objects would cost more than the rest together
+ * (EXEC's array alone is millions of them: about 0.7 s of CPU for 2,200,000 commands
+ * against about 0.1 s). The round prints its wall and CPU seconds (user and system of this
  * process) and the commands EXEC answered as its records; see PlainProgram.h. */
 #include "PlainProgram.h"
 
@@ -20,35 +24,82 @@
 #include <poll.h>
 #include <sys/socket.h>
 
-/* Checks reply number index of the transaction (0 MULTI, count + 1 EXEC) and frees it. */
-static void check(redisReply *reply, long long index, long long count)
+/* What the reader makes of the replies: a marker per kind, nothing allocated, nothing
+ * kept; the elements of EXEC's array are checked as they arrive (an error among them is
+ * counted, with the first error's text) and counted by the array's own length. */
+static char okMarker, queuedMarker, otherMarker, errorMarker, arrayMarker;
+static long long arrayElements;
+static long long elementErrors;
+static char firstError[256];
+
+static void *createString(const redisReadTask *task, char *text, size_t length)
 {
-    if (index == 0) {
-        plainExpectStatus(reply, "OK", "MULTI");
-        return;
+    if (task->type == REDIS_REPLY_ERROR) {
+        if (!firstError[0])
+            snprintf(firstError, sizeof firstError, "%.*s", (int)length, text);
+        if (task->parent && !task->parent->parent)
+            ++elementErrors;
+        return &errorMarker;
     }
-    if (index <= count) {
-        if (reply->type != REDIS_REPLY_STATUS || reply->len != 6 || memcmp(reply->str, "QUEUED", 6) != 0)
-            plainFail("command %lld was not queued: %s", index,
-                      reply->type == REDIS_REPLY_ERROR ? reply->str : "(not the status)");
-        freeReplyObject(reply);
-        return;
-    }
-    if (reply->type != REDIS_REPLY_ARRAY || (long long)reply->elements != count)
-        plainFail("an unexpected reply to EXEC");
-    for (size_t i = 0; i < reply->elements; ++i)
-        if (reply->element[i]->type == REDIS_REPLY_ERROR)
-            plainFail("command %zu failed: %s", i + 1, reply->element[i]->str);
-    freeReplyObject(reply);
+    if (task->parent || task->type != REDIS_REPLY_STATUS)
+        return &otherMarker;
+    if (length == 6 && memcmp(text, "QUEUED", 6) == 0)
+        return &queuedMarker;
+    if (length == 2 && memcmp(text, "OK", 2) == 0)
+        return &okMarker;
+    return &otherMarker;
+}
+
+static void *createArray(const redisReadTask *task, int elements)
+{
+    if (!task->parent)
+        arrayElements = elements;
+    return &arrayMarker;
+}
+
+static void *createInteger(const redisReadTask *task, long long value)
+{
+    (void)task;
+    (void)value;
+    return &otherMarker;
+}
+
+static void *createNil(const redisReadTask *task)
+{
+    (void)task;
+    return &otherMarker;
+}
+
+static void freeObject(void *reply)
+{
+    (void)reply;
+}
+
+static redisReplyObjectFunctions markers = {createString, createArray, createInteger, createNil, freeObject};
+
+/* Checks reply number index of the transaction (0 MULTI, count + 1 EXEC). */
+static void check(const void *reply, long long index, long long count)
+{
+    if (index == 0 && reply != &okMarker)
+        plainFail("an unexpected reply to MULTI: %s", firstError);
+    if (index > 0 && index <= count && reply != &queuedMarker)
+        plainFail("command %lld was not queued: %s", index, firstError);
+    if (index == count + 1 && (reply != &arrayMarker || arrayElements != count))
+        plainFail("an unexpected reply to EXEC: %s", firstError);
+    if (index == count + 1 && elementErrors > 0)
+        plainFail("%lld commands failed, the first: %s", elementErrors, firstError);
 }
 
 /* Sends the bytes and reads the count + 2 replies. */
 static void writeAll(int fd, const char *bytes, size_t size, long long count)
 {
-    redisReader *reader = redisReaderCreate();
+    redisReader *reader = redisReaderCreateWithFunctions(&markers);
+    arrayElements = -1;
+    elementErrors = 0;
+    firstError[0] = '\0';
     if (!reader)
         plainFail("out of memory");
-    static char chunk[64 * 1024];
+    static char chunk[16 * 1024];
     size_t sent = 0;
     long long answered = 0;
     while (answered < count + 2) {
