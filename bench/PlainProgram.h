@@ -12,7 +12,9 @@
  * on standard error and exit code 2. */
 #pragma once
 
+#ifndef _GNU_SOURCE
 #define _GNU_SOURCE
+#endif
 #include <hiredis/hiredis.h>
 
 #include <sched.h>
