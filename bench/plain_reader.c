@@ -251,6 +251,12 @@ int main(int argc, char **argv)
         const long long records = readAll(c, pages, pageCount, types, ahead);
         plainPrintRound(start, records);
     }
+    for (size_t p = 0; p < pageCount; ++p) {
+        free(pages[p].first.data);
+        free(pages[p].second.data);
+    }
+    free(pages);
+    free(types);
     redisFree(c);
     return 0;
 }

@@ -77,15 +77,21 @@ static void freeObject(void *reply)
 
 static redisReplyObjectFunctions markers = {createString, createArray, createInteger, createNil, freeObject};
 
+/* What a reply that is not the one expected was, for the message. */
+static const char *described(const void *reply)
+{
+    return reply == &errorMarker ? firstError : "another reply";
+}
+
 /* Checks reply number index of the transaction (0 MULTI, count + 1 EXEC). */
 static void check(const void *reply, long long index, long long count)
 {
     if (index == 0 && reply != &okMarker)
-        plainFail("an unexpected reply to MULTI: %s", firstError);
+        plainFail("an unexpected reply to MULTI: %s", described(reply));
     if (index > 0 && index <= count && reply != &queuedMarker)
-        plainFail("command %lld was not queued: %s", index, firstError);
+        plainFail("command %lld was not queued: %s", index, described(reply));
     if (index == count + 1 && (reply != &arrayMarker || arrayElements != count))
-        plainFail("an unexpected reply to EXEC: %s", firstError);
+        plainFail("an unexpected reply to EXEC: %s", described(reply));
     if (index == count + 1 && elementErrors > 0)
         plainFail("%lld commands failed, the first: %s", elementErrors, firstError);
 }
