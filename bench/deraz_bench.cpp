@@ -46,8 +46,8 @@
 // Per round: each side's wall (round_import_s, round_writer_s, round_pipe_s), its client's
 // CPU (ours: this process's less the pinging connection's, which round_ping_cpu_ms shows;
 // the writer's and redis-cli's: their own processes'), user and system apart, and the
-// server's CPU over each side (INFO cpu); then round_client_cpu_over_writer, our client
-// CPU over the writer's. Then client_cpu_over_writer_min / _median / _max; keys_per_s;
+// server's CPU over each side (INFO cpu). Then round_client_cpu_over_writer per round, our
+// client CPU over the writer's, and client_cpu_over_writer_min / _median / _max; keys_per_s;
 // server_hold_ms: the longest a second connection's PING waited during the import, which
 // the server runs as one transaction without serving anyone else; against redis-cli:
 // ratio (our wall over its), client_cpu_ratio and client_and_server_cpu_ratio (each
@@ -1052,7 +1052,6 @@ int opImport(const Options &o)
         print("round_writer_system_ms", written.system * 1e3);
         print("round_writer_server_cpu_ms", writerServerMs);
         writerCpuRatios.append(written.cpu > 0 ? importCpuMs / (written.cpu * 1e3) : 0.0);
-        print("round_client_cpu_over_writer", writerCpuRatios.last());
         if (redisCli.isEmpty())
             continue;
 
