@@ -10,31 +10,59 @@
 //   deraz_bench --host H --port P [--password W] --op export --db N --type 8|14 --out FILE
 //   deraz_bench --host H --port P [--password W] --op import --db N --in FILE
 //
-// Prints one "name: value" line per figure; timed figures are medians of 5 runs, ours
-// and the reference alternating. The load times connect to last reply converted, beside
-// bare hiredis sending the same commands; the pages and the export time the reading of
-// every page with the key list already read, beside the plain loop (PlainPages: the data
-// layer's commands formatted once before the clock, sent and read by a C loop over
-// hiredis that keeps nothing); the write figure times the writes alone, after the connect.
-// The import also prints server_hold_ms: the longest a second connection's PING waited
-// during the import, which runs as one transaction the server executes without serving
-// anyone else; and, with redis-cli installed, ratio: its time over redis-cli --pipe's for
-// the same file, with the spread of each figure over the runs (_min, _max).
-// The import also prints client_cpu_ratio: the CPU time of this program's import (the
-// process's, less the pinging connection's) over that of the redis-cli --pipe process;
-// and client_and_server_cpu_ratio: the same with the server's CPU time over each side
-// added to it (redis-cli --pipe leaves the splitting of the lines to the server).
-// The pages, load and export figures print every round and the min / median / max of
-// the rounds' ratios; the export exits with 1 when it fails. The load also prints its
-// peak and settled resident bytes per key (over the size before connecting, nothing
-// trimmed) and the bytes per key its key lists hold. The import prints, per round, the
-// user and system CPU time of each side and the pinging thread's. Every run first prints
-// the cores it may run on and the machine's load averages.
+// Prints one "name: value" line per figure; timed figures are medians of 5 rounds, ours
+// and the reference alternating, and every round is printed. Every run first prints the
+// cores it may run on and the machine's load averages.
+//
+// load: connect to last reply converted (load_ms), beside bare hiredis sending the same
+// commands in this process (ref_load_ms); per round round_load_ms and round_ref_load_ms,
+// then round_ratio per round and ratio_min / ratio_median / ratio_max of ours over the
+// reference. Also the peak and settled resident bytes per key (over the size before
+// connecting, nothing trimmed), their ratio, and the bytes per key the key lists hold.
+//
+// pages and export: the reading of every page of the database's key list (pages of 100
+// keys; the export: of exportPageMaxCount keys, into the file --out), the key list already
+// read, beside plain_reader (bench/plain_reader.c): a plain C loop over hiredis in a
+// process of its own, started once per run with the key list in the same order, sending
+// the data layer's commands in the same transactions, all formatted before its clock, and
+// keeping nothing; for the export it sends the next page's first transaction with this
+// page's second, as the export reads one page ahead. Its command line is printed as it
+// starts, then the cores it runs on (plain_reader_cores). Per round: our wall seconds and
+// the reference's (round_pages_s / round_ref_pages_s; round_export_s / round_bare_read_s)
+// and each process's CPU seconds over its side (ours every thread of this process, the
+// reference its own process); then keys_per_s and ref_keys_per_s (bare_read_keys_per_s),
+// and round_ratio, ratio_min / ratio_median / ratio_max of our time over the reference's.
+// The export also prints its file's size and its resident memory (loaded, peak, and peak
+// over loaded), and exits with 1 when it fails.
+//
+// write: the writes alone, after the connect (keys_per_s).
+//
+// import: the command-file import into the emptied database (one transaction), beside,
+// each round and each into the emptied database, plain_writer (bench/plain_writer.c): the
+// same bytes in the same transaction written by a plain C loop in a process of its own
+// (the bytes made untimed by this program with the data layer's own line splitting and
+// formatting; its command line and cores printed as it starts), and redis-cli --pipe of
+// the same file (no transaction), a peer's figure, its command line printed each round.
+// Per round: each side's wall (round_import_s, round_writer_s, round_pipe_s), its client's
+// CPU (ours: this process's less the pinging connection's, which round_ping_cpu_ms shows;
+// the writer's and redis-cli's: their own processes'), user and system apart, and the
+// server's CPU over each side (INFO cpu). Then round_client_cpu_over_writer per round, our
+// client CPU over the writer's, and client_cpu_over_writer_min / _median / _max; keys_per_s;
+// server_hold_ms: the longest a second connection's PING waited during the import, which
+// the server runs as one transaction without serving anyone else; against redis-cli:
+// ratio (our wall over its), client_cpu_ratio and client_and_server_cpu_ratio (each
+// side's server CPU added: redis-cli --pipe leaves the splitting of the lines to the
+// server), each as median with _min and _max; and the resident memory as the export's.
+//
+// A reference that reads another number of records (or, the writer, makes another number
+// of keys) than ours, or answers unexpectedly, stops the run with 2.
 
+#include <kestrune/data/deraz/CommandFileImport.h>
 #include <kestrune/data/deraz/DerazConnection.h>
 #include <kestrune/data/deraz/DerazDatabase.h>
 #include <kestrune/data/deraz/HiredisClient.h>
 #include <kestrune/data/records/DBProfile.h>
+#include <kestrune/data/records/DerazCommandLine.h>
 #include <kestrune/exchange/DerazExportManager.h>
 #include <kestrune/exchange/DerazExportOperation.h>
 
@@ -50,6 +78,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryFile>
 
 #include <hiredis/hiredis.h>
 
@@ -138,15 +167,22 @@ double median(QList<double> values)
     return values.isEmpty() ? 0 : values.at(values.size() / 2);
 }
 
-// Each round's own ratio, then their min / median / max.
-void printRoundRatios(QList<double> rounds)
+// Each round's own ratio (round_NAME), then their min / median / max (NAME_min, ...).
+void printRatios(const QByteArray &name, QList<double> rounds)
 {
+    if (rounds.isEmpty())
+        return;
     for (double r : rounds)
-        print("round_ratio", r);
+        print(("round_" + name).constData(), r);
     std::sort(rounds.begin(), rounds.end());
-    print("ratio_min", rounds.first());
-    print("ratio_median", median(rounds));
-    print("ratio_max", rounds.last());
+    print((name + "_min").constData(), rounds.first());
+    print((name + "_median").constData(), median(rounds));
+    print((name + "_max").constData(), rounds.last());
+}
+
+void printRoundRatios(const QList<double> &rounds)
+{
+    printRatios("ratio", rounds);
 }
 
 std::shared_ptr<DBProfile> profile(const Options &o)
@@ -224,174 +260,158 @@ void freeAll(std::vector<redisReply *> &replies)
     replies.clear();
 }
 
-// The reference of the pages and the export: a plain C loop over hiredis sending the data
-// layer's commands, formatted once by hiredis's formatter before any clock starts. Per
-// page, the bytes of two transactions: MULTI, TYPE and ttl of every key, EXEC; then MULTI,
-// the value command of every key (GET, HGETALL, LRANGE k 0 -1, SMEMBERS, ZREVRANGE k 0 -1
-// WITHSCORES for the type the key had when the reference was made), EXEC. The loop reads
-// each reply with redisGetReply, checks the type each TYPE answered against the one its
-// value command was made for (the data layer chooses the command by that answer), and
-// frees every reply: it keeps nothing.
-class PlainPages
+// One round of a reference program: its wall and CPU time (user and system of its own
+// process) in seconds, and the records it read or the commands it wrote.
+struct ReferenceRound
+{
+    double wall = 0;
+    double cpu = 0;
+    double user = 0;
+    double system = 0;
+    qint64 records = 0;
+};
+
+// A plain C reference program of this bench (plain_reader, plain_writer: see
+// bench/PlainProgram.h) in a process of its own beside this one, on the cores this one may
+// use (it inherits them). Started once, it prepares its work untimed and says it is ready,
+// with its cores; each round() then runs one timed round of it while this program waits.
+// Its command line is printed as it is started, its cores once it is ready. Anything
+// unexpected from it stops this program with 2.
+class ReferenceProcess
 {
 public:
-    // Formats the pages of keys, asking the server for their types first (untimed).
-    PlainPages(redisContext *c, const DerazKeyList &keys, qsizetype pageSize)
+    ReferenceProcess(const Options &o, const QString &program, const QStringList &options)
+        : m_name(program)
     {
-        static const char *const names[] = {"string", "hash", "list", "set", "zset"};
-        const qsizetype n = keys.size();
-        std::vector<int> types(size_t(n), -1);
-        for (qsizetype start = 0; start < n; start += 10000) {
-            const qsizetype end = qMin(n, start + 10000);
-            for (qsizetype i = start; i < end; ++i)
-                append(c, {"TYPE", keys.view(i)});
-            for (qsizetype i = start; i < end; ++i) {
-                void *r = nullptr;
-                if (redisGetReply(c, &r) != REDIS_OK)
-                    fail("reading the types");
-                const auto *reply = static_cast<redisReply *>(r);
-                for (int t = 0; t < 5; ++t)
-                    if (reply->type == REDIS_REPLY_STATUS && std::strcmp(reply->str, names[t]) == 0)
-                        types[size_t(i)] = t;
-                freeReplyObject(r);
-            }
-        }
-        for (qsizetype start = 0; start < n; start += pageSize) {
-            Page page;
-            const qsizetype end = qMin(n, start + pageSize);
-            format(page.first, {"MULTI"});
-            for (qsizetype i = start; i < end; ++i)
-                format(page.first, {"TYPE", keys.view(i)});
-            for (qsizetype i = start; i < end; ++i)
-                format(page.first, {"ttl", keys.view(i)});
-            format(page.first, {"EXEC"});
-            format(page.second, {"MULTI"});
-            for (qsizetype i = start; i < end; ++i) {
-                const QByteArrayView k = keys.view(i);
-                const int type = types[size_t(i)];
-                switch (type) {
-                case 0:
-                    format(page.second, {"GET", k});
-                    break;
-                case 1:
-                    format(page.second, {"HGETALL", k});
-                    break;
-                case 2:
-                    format(page.second, {"LRANGE", k, "0", "-1"});
-                    break;
-                case 3:
-                    format(page.second, {"SMEMBERS", k});
-                    break;
-                case 4:
-                    format(page.second, {"ZREVRANGE", k, "0", "-1", "WITHSCORES"});
-                    break;
-                default:
-                    fail("a key without one of the five types");
-                }
-                page.typeNames.push_back(names[type]);
-            }
-            format(page.second, {"EXEC"});
-            m_pages.push_back(std::move(page));
-        }
+        const QString path = QCoreApplication::applicationDirPath() + QLatin1Char('/') + program;
+        const QStringList args = QStringList{QStringLiteral("--host"), o.host,
+                                             QStringLiteral("--port"), QString::number(o.port),
+                                             QStringLiteral("--db"),   QString::number(o.db)} +
+                                 options;
+        std::printf("$ %s %s\n", qPrintable(path), qPrintable(args.join(QLatin1Char(' '))));
+        std::fflush(stdout);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (!o.password.isEmpty())
+            environment.insert(QStringLiteral("DERAZ_BENCH_PASSWORD"), o.password);
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(path, args);
+        if (!m_process.waitForStarted(-1))
+            fail("could not be started");
+        const QByteArray ready = line();
+        if (!ready.startsWith("ready "))
+            fail("did not say it was ready");
+        m_ready = fieldsOf(ready);
+        std::printf("%s_cores: %s\n", qPrintable(program), m_ready.value("cores").constData());
+        std::fflush(stdout);
     }
 
-    // Reads every page in one loop and answers the number of records read. With ahead,
-    // the first transaction of the next page goes out with the second of this one, so the
-    // server has the next page's work while the client reads this page's values.
-    qint64 readAll(redisContext *c, bool ahead) const
+    ~ReferenceProcess()
     {
-        qint64 records = 0;
-        const size_t pages = m_pages.size();
-        if (ahead && pages > 0)
-            send(c, m_pages[0].first);
-        for (size_t p = 0; p < pages; ++p) {
-            const Page &page = m_pages[p];
-            const size_t keys = page.typeNames.size();
-            if (!ahead)
-                send(c, page.first);
-            // MULTI, a QUEUED per command, then EXEC's array of the types and ttls.
-            for (size_t i = 0; i < 2 * keys + 1; ++i)
-                freeReplyObject(reply(c));
-            auto *exec = static_cast<redisReply *>(reply(c));
-            if (exec->type != REDIS_REPLY_ARRAY || exec->elements != 2 * keys)
-                fail("an unexpected reply to EXEC");
-            for (size_t i = 0; i < keys; ++i) {
-                const redisReply *type = exec->element[i];
-                const redisReply *ttl = exec->element[keys + i];
-                if (type->type != REDIS_REPLY_STATUS || std::strcmp(type->str, page.typeNames[i]) != 0 ||
-                    ttl->type != REDIS_REPLY_INTEGER)
-                    fail("a key changed its type or an unexpected reply to TYPE or ttl");
-            }
-            freeReplyObject(exec);
-            send(c, page.second);
-            if (ahead && p + 1 < pages)
-                send(c, m_pages[p + 1].first);
-            for (size_t i = 0; i < keys + 1; ++i)
-                freeReplyObject(reply(c));
-            auto *values = static_cast<redisReply *>(reply(c));
-            if (values->type != REDIS_REPLY_ARRAY || values->elements != keys)
-                fail("an unexpected reply to EXEC");
-            freeReplyObject(values);
-            records += qint64(keys);
-        }
-        return records;
+        m_process.write("quit\n");
+        m_process.closeWriteChannel();
+        m_process.waitForFinished(-1);
     }
 
-    qsizetype pageCount() const { return qsizetype(m_pages.size()); }
+    // A field of its ready line ("keys", "pages", "commands", ...).
+    QByteArray readyField(const QByteArray &name) const { return m_ready.value(name); }
+
+    // Runs one timed round and answers its figures.
+    ReferenceRound round()
+    {
+        m_process.write("go\n");
+        if (!m_process.waitForBytesWritten(-1))
+            fail("could not be told to run a round");
+        const QByteArray text = line();
+        if (!text.startsWith("round "))
+            fail("did not report its round");
+        const QHash<QByteArray, QByteArray> fields = fieldsOf(text);
+        ReferenceRound round;
+        round.wall = fields.value("wall_s").toDouble();
+        round.cpu = fields.value("cpu_s").toDouble();
+        round.user = fields.value("user_s").toDouble();
+        round.system = fields.value("system_s").toDouble();
+        round.records = fields.value("records").toLongLong();
+        return round;
+    }
 
 private:
-    struct Page
+    // The fields name=value of a line after its first word.
+    static QHash<QByteArray, QByteArray> fieldsOf(const QByteArray &text)
     {
-        std::string first;
-        std::string second;
-        std::vector<const char *> typeNames; // per key, the type its value command is for
-    };
+        QHash<QByteArray, QByteArray> fields;
+        for (const QByteArray &field : text.split(' ')) {
+            const qsizetype equals = field.indexOf('=');
+            if (equals > 0)
+                fields.insert(field.left(equals), field.mid(equals + 1));
+        }
+        return fields;
+    }
 
-    [[noreturn]] static void fail(const char *what)
+    QByteArray line()
     {
-        std::fprintf(stderr, "bare read failed: %s\n", what);
+        while (!m_process.canReadLine())
+            if (!m_process.waitForReadyRead(-1))
+                fail("ended");
+        return m_process.readLine().trimmed();
+    }
+
+    [[noreturn]] void fail(const char *what)
+    {
+        std::fprintf(stderr, "%s %s (%s, exit code %d)\n", qPrintable(m_name), what,
+                     qPrintable(m_process.errorString()), m_process.exitCode());
         std::exit(2);
     }
 
-    static void format(std::string &out, std::initializer_list<QByteArrayView> argv)
-    {
-        std::vector<const char *> a;
-        std::vector<size_t> l;
-        for (const QByteArrayView x : argv) {
-            a.push_back(x.data());
-            l.push_back(size_t(x.size()));
-        }
-        char *command = nullptr;
-        const int length = redisFormatCommandArgv(&command, int(a.size()), a.data(), l.data());
-        if (length < 0)
-            fail("formatting a command");
-        out.append(command, size_t(length));
-        redisFreeCommand(command);
-    }
-
-    static void append(redisContext *c, std::initializer_list<QByteArrayView> argv)
-    {
-        std::string command;
-        format(command, argv);
-        send(c, command);
-    }
-
-    static void send(redisContext *c, const std::string &bytes)
-    {
-        if (redisAppendFormattedCommand(c, bytes.data(), bytes.size()) != REDIS_OK)
-            fail("appending commands");
-    }
-
-    static void *reply(redisContext *c)
-    {
-        void *r = nullptr;
-        if (redisGetReply(c, &r) != REDIS_OK || !r)
-            fail("reading a reply");
-        return r;
-    }
-
-    std::vector<Page> m_pages;
+    QString m_name;
+    QProcess m_process;
+    QHash<QByteArray, QByteArray> m_ready;
 };
+
+// Writes the keys in the list's order for plain_reader, each as its length (four bytes,
+// this machine's order) and its bytes; answers the file's path.
+QString writeKeyFile(const DerazKeyList &keys, QTemporaryFile &file)
+{
+    if (!file.open()) {
+        std::fprintf(stderr, "cannot write the key file: %s\n", qPrintable(file.errorString()));
+        std::exit(2);
+    }
+    QByteArray chunk;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const QByteArrayView key = keys.view(i);
+        const quint32 length = quint32(key.size());
+        chunk.append(reinterpret_cast<const char *>(&length), sizeof length);
+        chunk.append(key);
+        if (chunk.size() >= (1 << 20) || i + 1 == keys.size()) {
+            file.write(chunk);
+            chunk.clear();
+        }
+    }
+    if (!file.flush()) {
+        std::fprintf(stderr, "cannot write the key file: %s\n", qPrintable(file.errorString()));
+        std::exit(2);
+    }
+    return file.fileName();
+}
+
+// Starts plain_reader on the keys of db in pages of pageSize, ahead or not (see
+// bench/plain_reader.c); it must find as many keys and pages as the data layer.
+std::unique_ptr<ReferenceProcess> startPlainReader(const Options &o, const DerazKeyList &keys,
+                                                   qsizetype pageSize, bool ahead)
+{
+    QTemporaryFile keyFile;
+    QStringList options = {QStringLiteral("--keys"), writeKeyFile(keys, keyFile),
+                           QStringLiteral("--page-size"), QString::number(pageSize)};
+    if (ahead)
+        options << QStringLiteral("--ahead");
+    auto reader = std::make_unique<ReferenceProcess>(o, QStringLiteral("plain_reader"), options);
+    if (reader->readyField("keys").toLongLong() != keys.size()) {
+        std::fprintf(stderr, "plain_reader read %s keys, the data layer has %lld\n",
+                     reader->readyField("keys").constData(), static_cast<long long>(keys.size()));
+        std::exit(2);
+    }
+    return reader;
+}
 
 QByteArray keyName(qint64 i)
 {
@@ -526,20 +546,27 @@ std::shared_ptr<DerazDatabase> databaseOf(const Options &o, const QList<std::sha
     return db;
 }
 
+// Fails when a reference read another number of records than ours.
+void checkRecords(const char *reference, qint64 theirs, qint64 ours)
+{
+    if (theirs == ours)
+        return;
+    std::fprintf(stderr, "%s read %lld records, ours %lld\n", reference, static_cast<long long>(theirs),
+                 static_cast<long long>(ours));
+    std::exit(2);
+}
+
 int opPages(const Options &o)
 {
     // Both sides start the clock with the key list read: ours on its loaded connection,
-    // the reference with every command formatted.
+    // the reference, in its own process, with every command formatted.
     QList<std::shared_ptr<DerazDatabase>> dbs;
     const std::shared_ptr<DerazConnection> connection = openConnection(o, &dbs);
     const auto db = databaseOf(o, dbs);
     const qint64 n = db->numberOfKeys();
-    redisContext *bare = bareConnect(o);
-    freeReplyObject(redisCommand(bare, "SELECT %d", o.db));
-    const PlainPages plain(bare, db->keys(), kPageSize);
+    const std::unique_ptr<ReferenceProcess> plain = startPlainReader(o, db->keys(), kPageSize, false);
     QList<double> ours, ref;
     qint64 records = 0;
-    qint64 refRecords = 0;
     for (int run = 0; run < kRuns; ++run) {
         const Cpu oursBefore = cpuOf(RUSAGE_SELF);
         ours.append(secondsTaken([&] {
@@ -560,20 +587,15 @@ int opPages(const Options &o)
             }
             records = got;
         }));
-        const Cpu refBefore = cpuOf(RUSAGE_SELF);
-        ref.append(secondsTaken([&] { refRecords = plain.readAll(bare, false); }));
-        const Cpu refCpu = cpuOf(RUSAGE_SELF) - refBefore;
+        const Cpu oursCpu = cpuOf(RUSAGE_SELF) - oursBefore;
+        const ReferenceRound reference = plain->round();
+        checkRecords("plain_reader", reference.records, records);
+        ref.append(reference.wall);
         print("round_pages_s", ours.last());
         print("round_ref_pages_s", ref.last());
-        // CPU time of this process while each side ran (ours: every thread of it).
-        print("round_pages_cpu_s", (refBefore - oursBefore).total() / 1e3);
-        print("round_ref_pages_cpu_s", refCpu.total() / 1e3);
-    }
-    redisFree(bare);
-    if (refRecords != records) {
-        std::fprintf(stderr, "the reference read %lld records, ours %lld\n",
-                     static_cast<long long>(refRecords), static_cast<long long>(records));
-        return 2;
+        // CPU time of each process while its side ran (ours: every thread of it).
+        print("round_pages_cpu_s", oursCpu.total() / 1e3);
+        print("round_ref_pages_cpu_s", reference.cpu);
     }
     const double ourRate = records / median(ours);
     const double refRate = records / median(ref);
@@ -680,32 +702,26 @@ public:
     std::optional<Bastwick::Error> error;
 };
 
-// The export of the key browser on the export queue, beside the plain loop reading the same
-// pages of the same key list with the same commands, the next page's first transaction
-// sent with this page's second as the export reads one page ahead (no records, no file),
-// over kRuns rounds, the two alternating. Exits with 1 when the export fails.
+// The export of the key browser on the export queue, beside plain_reader reading the same
+// pages of the same key list with the same commands in its own process, the next page's
+// first transaction sent with this page's second as the export reads one page ahead (no
+// records, no file), over kRuns rounds, the two alternating. Exits with 1 when the export
+// fails.
 int opExport(const Options &o)
 {
     QList<std::shared_ptr<DerazDatabase>> dbs;
     auto connection = openConnection(o, &dbs);
     auto db = databaseOf(o, dbs);
-    const DerazKeyList &keys = db->keys();
     const qint64 n = db->numberOfKeys();
-    redisContext *bare = bareConnect(o);
-    freeReplyObject(redisCommand(bare, "SELECT %d", o.db));
-    const PlainPages plain(bare, keys, exportPageMaxCount);
+    const std::unique_ptr<ReferenceProcess> plain = startPlainReader(o, db->keys(), exportPageMaxCount, true);
 #ifdef __GLIBC__
     malloc_trim(0);
 #endif
     const qint64 loaded = residentBytes();
 
-    qint64 read = 0;
     qint64 peak = 0;
     QList<double> bareTimes, exported, ratios;
     for (int round = 0; round < kRuns; ++round) {
-        const Cpu bareBefore = cpuOf(RUSAGE_SELF);
-        bareTimes.append(secondsTaken([&] { read = plain.readAll(bare, true); }));
-        const Cpu bareCpu = cpuOf(RUSAGE_SELF) - bareBefore;
 #ifdef __GLIBC__
         malloc_trim(0);
 #endif
@@ -723,6 +739,7 @@ int opExport(const Options &o)
             DerazExportManager::sharedInstance().AddExportOperation(op);
             loop.exec();
         }));
+        const Cpu exportCpu = cpuOf(RUSAGE_SELF) - exportBefore;
         // The delegate's message is posted before the operation finishes.
         QCoreApplication::processEvents();
         if (outcome.error) {
@@ -734,17 +751,18 @@ int opExport(const Options &o)
             return 1;
         }
         peak = qMax(peak, peakResidentBytes());
+        const ReferenceRound reference = plain->round();
+        checkRecords("plain_reader", reference.records, n);
+        bareTimes.append(reference.wall);
         ratios.append(exported.last() / bareTimes.last());
-        const Cpu exportCpu = cpuOf(RUSAGE_SELF) - exportBefore;
         print("round_export_s", exported.last());
         print("round_bare_read_s", bareTimes.last());
-        // CPU time of this process while each side ran (the export: every thread of it).
+        // CPU time of each process while its side ran (the export: every thread of it).
         print("round_export_cpu_s", exportCpu.total() / 1e3);
-        print("round_bare_read_cpu_s", bareCpu.total() / 1e3);
+        print("round_bare_read_cpu_s", reference.cpu);
     }
-    redisFree(bare);
     print("keys", n);
-    print("records_read", read);
+    print("records_read", n);
     print("file_mb", megabytes(QFileInfo(o.out).size()));
     print("keys_per_s", n / median(exported));
     print("bare_read_keys_per_s", n / median(bareTimes));
@@ -858,6 +876,11 @@ std::optional<double> pipeSeconds(const Options &o, const QString &redisCli)
     if (!o.password.isEmpty())
         args << QStringLiteral("-a") << o.password << QStringLiteral("--no-auth-warning");
     args << QStringLiteral("--pipe");
+    QString shown = args.join(QLatin1Char(' '));
+    if (!o.password.isEmpty())
+        shown.replace(o.password, QStringLiteral("***"));
+    std::printf("$ %s %s < %s\n", qPrintable(redisCli), qPrintable(shown), qPrintable(o.in));
+    std::fflush(stdout);
     QProcess cli;
     cli.setStandardInputFile(o.in);
     cli.setProcessChannelMode(QProcess::MergedChannels);
@@ -881,12 +904,62 @@ void printSpread(const char *name, QList<double> values)
     print((QByteArray(name) + "_max").constData(), values.constLast());
 }
 
+// The bytes the import sends for the command file at in, written to out: MULTI, the
+// command of each line holding one, EXEC, made by the data layer's own line trimming,
+// splitting and formatting (as the import makes them). Answers the number of commands.
+qint64 writeImportBytes(const QString &in, QFile &out)
+{
+    QFile file(in);
+    uchar *mapped = file.open(QIODevice::ReadOnly) ? file.map(0, file.size()) : nullptr;
+    if (!mapped && file.size() > 0) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(in));
+        std::exit(2);
+    }
+    QByteArrayView text(reinterpret_cast<const char *>(mapped), file.size());
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text = text.sliced(3);
+    static const QByteArrayView multi[] = {"MULTI"};
+    static const QByteArrayView exec[] = {"EXEC"};
+    std::string bytes;
+    HiredisClient::appendCommandBytes(bytes, multi);
+    std::vector<QByteArrayView> arguments;
+    std::string scratch;
+    qint64 commands = 0;
+    while (!text.isEmpty()) {
+        const qsizetype end = text.indexOf('\n');
+        const QByteArrayView line = end < 0 ? text : text.first(end);
+        text = end < 0 ? QByteArrayView() : text.sliced(end + 1);
+        const std::optional<QByteArrayView> command = Kestrune::commandText(line);
+        if (!command)
+            continue;
+        ++commands;
+        if (DerazCommandLine::splitsAtEveryBlank(*command)) {
+            HiredisClient::appendBlankSeparatedCommand(bytes, *command);
+        } else {
+            DerazCommandLine::splitInPlace(*command, arguments, scratch);
+            HiredisClient::appendCommandBytes(bytes, arguments);
+        }
+        if (bytes.size() >= (1 << 20)) {
+            out.write(bytes.data(), qint64(bytes.size()));
+            bytes.clear();
+        }
+    }
+    HiredisClient::appendCommandBytes(bytes, exec);
+    out.write(bytes.data(), qint64(bytes.size()));
+    if (!out.flush()) {
+        std::fprintf(stderr, "cannot write the import's bytes: %s\n", qPrintable(out.errorString()));
+        std::exit(2);
+    }
+    return commands;
+}
+
 // The command-file import of the key browser: every line of the file, one transaction,
-// into an emptied database, kRuns times. When redis-cli is installed, each run alternates
-// with redis-cli --pipe of the same file (no transaction) into the emptied database, and
-// ratio is ours over its time in the same round. Figures are the median, with _min and
-// _max over the rounds. Memory is measured from the loaded state (the connection open,
-// its key lists read).
+// into an emptied database, kRuns times. Each round then runs, each into the emptied
+// database, plain_writer (bench/plain_writer.c: the same bytes in the same transaction,
+// written by a plain C loop in a process of its own) and, when redis-cli is installed,
+// redis-cli --pipe of the same file (no transaction), a peer's figure: ratio is ours over
+// its time in the same round. Figures are the median, with _min and _max over the rounds.
+// Memory is measured from the loaded state (the connection open, its key lists read).
 int opImport(const Options &o)
 {
     QList<std::shared_ptr<DerazDatabase>> dbs;
@@ -904,13 +977,27 @@ int opImport(const Options &o)
     const QString redisCli = QStandardPaths::findExecutable(QStringLiteral("redis-cli"));
     if (redisCli.isEmpty())
         std::fprintf(stderr, "redis-cli is not installed: no ratio\n");
+    std::unique_ptr<ReferenceProcess> writer;
+    qint64 commands = 0;
+    {
+        QTemporaryFile bytes;
+        if (!bytes.open()) {
+            std::fprintf(stderr, "cannot write the import's bytes: %s\n", qPrintable(bytes.errorString()));
+            return 2;
+        }
+        commands = writeImportBytes(o.in, bytes);
+        writer = std::make_unique<ReferenceProcess>(o, QStringLiteral("plain_writer"),
+                                                    QStringList{QStringLiteral("--commands"),
+                                                                bytes.fileName(), QStringLiteral("--count"),
+                                                                QString::number(commands)});
+    }
 #ifdef __GLIBC__
     malloc_trim(0);
 #endif
     const qint64 loaded = residentBytes();
     qint64 peak = loaded;
     qint64 keys = 0;
-    QList<double> times, ours, holds, pipes, ratios, cpuRatios, totalCpuRatios;
+    QList<double> times, ours, holds, pipes, ratios, cpuRatios, totalCpuRatios, writerCpuRatios;
     for (int run = 0; run < kRuns; ++run) {
         flushDatabase(o);
         resetPeak();
@@ -939,8 +1026,36 @@ int opImport(const Options &o)
         keys = databaseSize(o);
         times.append(seconds);
         ours.append(keys / seconds);
+        // Ours: the process's user and system time less the pinging thread's (its own
+        // clock, user and system together).
+        print("round_import_s", seconds);
+        print("round_import_cpu_ms", importCpuMs);
+        print("round_import_user_ms", importCpu.user);
+        print("round_import_system_ms", importCpu.system);
+        print("round_ping_cpu_ms", hold.cpuMs());
+        print("round_import_server_cpu_ms", importServerMs);
+
+        // The plain writer: its own process's user and system time over its timed part.
+        flushDatabase(o);
+        const double writerServerBefore = serverCpuMs(o);
+        const ReferenceRound written = writer->round();
+        const double writerServerMs = serverCpuMs(o) - writerServerBefore;
+        checkRecords("plain_writer", written.records, commands);
+        if (databaseSize(o) != keys) {
+            std::fprintf(stderr, "plain_writer made %lld keys, the import %lld\n",
+                         static_cast<long long>(databaseSize(o)), static_cast<long long>(keys));
+            return 2;
+        }
+        print("round_writer_s", written.wall);
+        print("round_writer_cpu_ms", written.cpu * 1e3);
+        print("round_writer_user_ms", written.user * 1e3);
+        print("round_writer_system_ms", written.system * 1e3);
+        print("round_writer_server_cpu_ms", writerServerMs);
+        writerCpuRatios.append(written.cpu > 0 ? importCpuMs / (written.cpu * 1e3) : 0.0);
         if (redisCli.isEmpty())
             continue;
+
+        // redis-cli --pipe: the child's user and system time, once waited for.
         flushDatabase(o);
         const double pipeServerBefore = serverCpuMs(o);
         const Cpu childCpuBefore = cpuOf(RUSAGE_CHILDREN);
@@ -957,12 +1072,7 @@ int opImport(const Options &o)
         }
         pipes.append(keys / *pipe);
         ratios.append(seconds / *pipe);
-        // Ours: the process's user and system time less the pinging thread's (its own
-        // clock, user and system together); redis-cli's: the child's, once waited for.
-        print("round_import_cpu_ms", importCpuMs);
-        print("round_import_user_ms", importCpu.user);
-        print("round_import_system_ms", importCpu.system);
-        print("round_ping_cpu_ms", hold.cpuMs());
+        print("round_pipe_s", *pipe);
         print("round_pipe_cpu_ms", pipeCpuMs);
         print("round_pipe_user_ms", pipeCpu.user);
         print("round_pipe_system_ms", pipeCpu.system);
@@ -972,17 +1082,18 @@ int opImport(const Options &o)
         // them, while our client splits them and sends the protocol's form, so the client
         // figures alone leave that work out on one side. The whole cost of each side is
         // client and server together.
-        print("round_import_server_cpu_ms", importServerMs);
         print("round_pipe_server_cpu_ms", pipeServerMs);
         if (importServerMs >= 0 && pipeServerMs >= 0)
             totalCpuRatios.append((importCpuMs + importServerMs) / (pipeCpuMs + pipeServerMs));
     }
     print("lines", lines);
+    print("commands", commands);
     print("keys", keys);
     print("import_s", median(times));
     print("lines_per_s", lines / median(times));
     printSpread("keys_per_s", ours);
     printSpread("server_hold_ms", holds);
+    printRatios("client_cpu_over_writer", writerCpuRatios);
     if (!ratios.isEmpty()) {
         printSpread("pipe_keys_per_s", pipes);
         printSpread("ratio", ratios);
