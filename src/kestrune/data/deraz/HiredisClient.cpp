@@ -984,19 +984,6 @@ void HiredisClient::KeyCommand::append(std::string &bytes, QByteArrayView key) c
 
 namespace {
 
-// Writes a header line for a count below 100 at out (the marker, one or two digits, CR
-// LF); answers where it ends.
-inline char *writeSmallHeader(char *out, char marker, size_t count)
-{
-    *out++ = marker;
-    if (count >= 10)
-        *out++ = char('0' + count / 10);
-    *out++ = char('0' + count % 10);
-    out[0] = '\r';
-    out[1] = '\n';
-    return out + 2;
-}
-
 // The blanks of a line of at most 64 bytes: bit i set where byte i is one.
 inline quint64 blankBits(const char *s, size_t n)
 {
@@ -1054,17 +1041,52 @@ inline void copyWord(char *out, const char *s, size_t n)
 
 } // namespace
 
+// The header lines for counts below 100 ("$7\r\n", "$42\r\n"), each in 8 bytes, and their
+// sizes: a header is one move of 8 bytes rather than a division per digit.
+struct SmallHeaders
+{
+    std::array<std::array<char, 8>, 100> text{};
+    std::array<quint8, 100> size{};
+};
+constexpr SmallHeaders smallHeaders()
+{
+    SmallHeaders headers;
+    for (size_t count = 0; count < 100; ++count) {
+        std::array<char, 8> &text = headers.text[count];
+        size_t at = 0;
+        text[at++] = '$';
+        if (count >= 10)
+            text[at++] = char('0' + count / 10);
+        text[at++] = char('0' + count % 10);
+        text[at++] = '\r';
+        text[at++] = '\n';
+        headers.size[count] = quint8(at);
+    }
+    return headers;
+}
+constexpr SmallHeaders kSmallHeaders = smallHeaders();
+
+// writeSmallHeader, writing 8 bytes at out whatever the header's size.
+inline char *writeSmallHeaderWide(char *out, char marker, size_t count)
+{
+    std::memcpy(out, kSmallHeaders.text[count].data(), 8);
+    out[0] = marker;
+    return out + kSmallHeaders.size[count];
+}
+
 char *HiredisClient::writeShortBlankSeparated(char *out, QByteArrayView line, quint64 blanks)
 {
     Q_ASSERT(!line.isEmpty() && line.size() <= kShortLine);
     const char *const s = line.data();
     const size_t n = size_t(line.size());
     // At most 65 words of at most 64 bytes: two digits for every count and size.
-    out = writeSmallHeader(out, '*', bitCount(blanks) + 1);
+    // Each header is written 8 bytes wide: what passes its end is overwritten by the bytes
+    // after it, and the room asked for leaves more than that after the last one.
+    out = writeSmallHeaderWide(out, '*', bitCount(blanks) + 1);
     for (size_t at = 0;;) {
         const size_t end = blanks ? size_t(std::countr_zero(blanks)) : n;
         const size_t size = end - at;
-        out = writeSmallHeader(out, '$', size);
+        out = writeSmallHeaderWide(out, '$', size);
         copyWord(out, s + at, size);
         out += size;
         out[0] = '\r';
@@ -1086,7 +1108,7 @@ void appendShortBlankSeparated(std::string &bytes, const char *s, size_t n)
 {
     const quint64 blanks = blankBits(s, n);
     const size_t start = bytes.size();
-    bytes.resize(start + 5 + n + 7 * (bitCount(blanks) + 1));
+    bytes.resize(start + 5 + n + 7 * (bitCount(blanks) + 1) + 8);
     char *const begin = bytes.data() + start;
     char *const end = HiredisClient::writeShortBlankSeparated(begin, QByteArrayView(s, qsizetype(n)), blanks);
     bytes.resize(start + size_t(end - begin));

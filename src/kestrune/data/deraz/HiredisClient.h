@@ -183,7 +183,7 @@ public:
     static void appendBlankSeparatedCommand(std::string &bytes, QByteArrayView line);
     // The longest line writeShortBlankSeparated takes, and the most bytes it writes for one.
     static constexpr qsizetype kShortLine = 64;
-    static constexpr size_t kShortCommandRoom = 5 + size_t(kShortLine) + 7 * (size_t(kShortLine) + 1);
+    static constexpr size_t kShortCommandRoom = 5 + size_t(kShortLine) + 7 * (size_t(kShortLine) + 1) + 8;
     // appendBlankSeparatedCommand's bytes for a line of at most kShortLine bytes whose blanks
     // are known (bit i set where byte i is one), written at out, which has room for
     // kShortCommandRoom bytes; answers where they end.
