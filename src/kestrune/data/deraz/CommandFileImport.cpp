@@ -13,11 +13,16 @@
 #include <QtCore/QStringConverter>
 
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Kestrune {
 
@@ -177,6 +182,67 @@ namespace {
 
 using namespace Kestrune;
 
+// Bytes of a line that is blank at an end (trimmed away): a blank or a control byte from
+// tab to carriage return.
+constexpr bool isTrimmed(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// A line of a command file read whole from the reader's block, shorter than
+// HiredisClient::kShortLine, that needs no trimming: its text, its blanks (bit i set where
+// byte i is one) and whether it holds a double quote.
+struct ShortLine
+{
+    QByteArrayView text;
+    quint64 blanks = 0;
+    bool quoted = false;
+
+    // The command's name: the line up to its first blank.
+    QByteArrayView name() const { return blanks ? text.first(std::countr_zero(blanks)) : text; }
+};
+
+// Where the line ends, the blanks and the double quotes in the 64 bytes at s (bit i for
+// byte i), all of which may be read.
+struct LineBits
+{
+    quint64 ends = 0;
+    quint64 blanks = 0;
+    quint64 quotes = 0;
+};
+inline LineBits lineBits(const char *s)
+{
+    LineBits bits;
+#if defined(__SSE2__)
+    const __m128i end = _mm_set1_epi8('\n');
+    const __m128i blank = _mm_set1_epi8(' ');
+    const __m128i quote = _mm_set1_epi8('"');
+    const auto at = [&](int i) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 16 * i));
+        const auto mask = [&](__m128i c) {
+            return quint64(quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, c)))) << (16 * i);
+        };
+        bits.ends |= mask(end);
+        bits.blanks |= mask(blank);
+        bits.quotes |= mask(quote);
+    };
+    // Most lines end in their first 32 bytes: the rest is looked at only for a longer one.
+    at(0);
+    at(1);
+    if (bits.ends & 0xffffffffu)
+        return bits;
+    at(2);
+    at(3);
+#else
+    for (int i = 0; i < 64; ++i) {
+        bits.ends |= quint64(s[i] == '\n') << i;
+        bits.blanks |= quint64(s[i] == ' ') << i;
+        bits.quotes |= quint64(s[i] == '"') << i;
+    }
+#endif
+    return bits;
+}
+
 // Reads an import file one line at a time, from the start as often as asked, a block at
 // a time, so that a file of millions of lines never has to sit in memory and no line is
 // copied: a line is a view into the block, valid until the next one is asked for. A
@@ -238,6 +304,35 @@ public:
         }
     }
 
+    // The next line, read as nextText() would read it, when it is a short line (nearly
+    // every line of a command file): one whose end is in the block, shorter than
+    // HiredisClient::kShortLine, of two bytes or more with nothing to trim. Its ends, blanks
+    // and double quotes are found together, sixteen bytes at a time. False, with nothing
+    // read, for any other line, which nextText() then reads.
+    bool nextShortLine(ShortLine &line)
+    {
+        if (m_begin >= m_end)
+            return false;
+        const char *const s = m_buffer.constData() + m_begin;
+        LineBits bits = lineBits(s);
+        // The bytes after the block's end are no part of the file.
+        if (const qsizetype left = m_end - m_begin; left < HiredisClient::kShortLine)
+            bits.ends &= (quint64(1) << left) - 1;
+        if (!bits.ends)
+            return false;
+        const int size = std::countr_zero(bits.ends);
+        if (size < 2 || isTrimmed(s[0]) || isTrimmed(s[size - 1]))
+            return false;
+        const quint64 inside = (quint64(1) << size) - 1;
+        line.text = QByteArrayView(s, size);
+        line.blanks = bits.blanks & inside;
+        line.quoted = (bits.quotes & inside) != 0;
+        m_begin += size + 1;
+        ++m_lineNumber;
+        ++m_lines;
+        return true;
+    }
+
     // How many lines holding a command were read since the last rewind.
     qsizetype lines() const { return m_lines; }
     // The number in the file (from 1) of the line read last.
@@ -247,6 +342,11 @@ public:
 
 private:
     static constexpr qsizetype kBlock = 1 << 20;
+    // Bytes after the block that may be read (never used): the 64 bytes nextShortLine
+    // looks at from any byte of the block.
+    static constexpr qsizetype kSlack = HiredisClient::kShortLine;
+
+    qsizetype capacity() const { return m_buffer.size() - kSlack; }
 
     // Keeps the unread part of the block and reads more behind it (the block grows only
     // for a line longer than itself). False, with failure(), when reading failed.
@@ -257,9 +357,9 @@ private:
             m_end -= m_begin;
             m_begin = 0;
         }
-        if (m_end == m_buffer.size())
-            m_buffer.resize(qMax(kBlock, 2 * m_buffer.size()));
-        const qint64 read = m_device.read(m_buffer.data() + m_end, m_buffer.size() - m_end);
+        if (m_buffer.isEmpty() || m_end == capacity())
+            m_buffer.resize(qMax(kBlock, 2 * capacity()) + kSlack, '\0');
+        const qint64 read = m_device.read(m_buffer.data() + m_end, capacity() - m_end);
         if (read < 0) {
             m_failure = m_device.errorString();
             return false;
@@ -450,17 +550,32 @@ private:
         if (!m_reader->rewind(&reason))
             return unreadableFileError(reason);
         m_count = 0;
-        while (const std::optional<QByteArrayView> text = m_reader->nextText()) {
-            if (isCancelled())
-                return importCancelledError();
+        while (true) {
             // Only the name and the word after it decide a refusal: the rest of the line
             // is split when it is sent. A name that is not quoted ends at the first blank,
             // and the word after it matters only for a name that may be refused (CLIENT
             // itself is refused only with some words after it): the others are passed over
             // without splitting.
-            if (text->front() != '"' && !mayBeSessionCommand(firstWord(*text))) {
-                ++m_count;
-                continue;
+            ShortLine line;
+            std::optional<QByteArrayView> text;
+            if (m_reader->nextShortLine(line)) {
+                if (isCancelled())
+                    return importCancelledError();
+                if (line.text.front() != '"' && !mayBeSessionCommand(line.name())) {
+                    ++m_count;
+                    continue;
+                }
+                text = line.text;
+            } else {
+                text = m_reader->nextText();
+                if (!text)
+                    break;
+                if (isCancelled())
+                    return importCancelledError();
+                if (text->front() != '"' && !mayBeSessionCommand(firstWord(*text))) {
+                    ++m_count;
+                    continue;
+                }
             }
             DerazCommandLine::splitInPlace(*text, m_arguments, m_scratch, 2);
             if (const auto refusal = refusedInBatch(m_arguments)) {
@@ -488,10 +603,12 @@ private:
             client, m_count,
             [&](const HiredisClient::RawVisitor &visit, QString *ioError, qsizetype summarized,
                 DerazElementReader *elements) {
-                return client.pipelineWritten(
+                return client.pipelineWrittenInRuns(
                     m_count + 2,
-                    [this](qsizetype index, std::string &bytes) { return writeCommand(index, bytes); }, visit,
-                    ioError, summarized, elements);
+                    [this](qsizetype index, qsizetype most, std::string &bytes) {
+                        return writeCommands(index, most, bytes);
+                    },
+                    visit, ioError, summarized, elements);
             },
             DerazReplyCheck::Transaction, QStringLiteral("execCommandArrays"), &trouble, nullptr, nullptr,
             &execLog);
@@ -505,9 +622,49 @@ private:
         return withLineOfCommand(trouble);
     }
 
-    // Writes command `index` of the transaction (0 its MULTI, count + 1 its EXEC); false,
-    // with the reason kept, once the import must stop before its EXEC.
-    bool writeCommand(qsizetype index, std::string &bytes)
+    // Writes the commands of the transaction from `index` on, at most most of them, into
+    // bytes, and answers how many it wrote; 0, with the reason kept, once the import must
+    // stop before its EXEC. A short plain line, nearly every line of a command file, is
+    // written straight into room made ahead for many of them; any other command as
+    // writeCommand() writes it.
+    qsizetype writeCommands(qsizetype index, qsizetype most, std::string &bytes)
+    {
+        // Room for this many short lines is made at a time.
+        constexpr size_t kRoomLines = 128;
+        size_t used = bytes.size();
+        const auto commit = [&] { bytes.resize(used); };
+        for (qsizetype written = 0; written < most; ++written, ++index) {
+            ShortLine line;
+            if (index == 0 || index > m_count || m_logging || !m_reader->nextShortLine(line)) {
+                commit();
+                if (!writeCommand(index, bytes, std::nullopt))
+                    return 0;
+                used = bytes.size();
+                continue;
+            }
+            // The last line (after which the file is checked again) and a line that must
+            // be split or checked are written as any other command.
+            if (isCancelled() || line.quoted || index == m_count || mayBeSessionCommand(line.name())) {
+                commit();
+                if (!writeCommand(index, bytes, line.text))
+                    return 0;
+                used = bytes.size();
+                continue;
+            }
+            if (bytes.size() - used < HiredisClient::kShortCommandRoom)
+                bytes.resize(used + kRoomLines * HiredisClient::kShortCommandRoom);
+            used =
+                size_t(HiredisClient::writeShortBlankSeparated(bytes.data() + used, line.text, line.blanks) -
+                       bytes.data());
+        }
+        commit();
+        return most;
+    }
+
+    // Writes command `index` of the transaction (0 its MULTI, count + 1 its EXEC), of the
+    // line read already when one is given; false, with the reason kept, once the import
+    // must stop before its EXEC.
+    bool writeCommand(qsizetype index, std::string &bytes, std::optional<QByteArrayView> read)
     {
         static const QByteArrayView multi[] = {"MULTI"};
         static const QByteArrayView exec[] = {"EXEC"};
@@ -521,7 +678,7 @@ private:
             HiredisClient::appendCommandBytes(bytes, exec);
             return true;
         }
-        const std::optional<QByteArrayView> text = m_reader->nextText();
+        const std::optional<QByteArrayView> text = read ? read : m_reader->nextText();
         if (!text)
             return stop(m_changedError);
         // A plain line goes out as its words; any other is split and checked again (the

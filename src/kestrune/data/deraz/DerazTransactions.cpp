@@ -381,9 +381,13 @@ std::optional<Bastwick::Error> runCheckedBatch(const HiredisClient &client, qsiz
     found.count = count;
     const bool read = send(
         [&](qsizetype index, const DerazRawReply &exec) {
-            refusal.note(index, last, exec.isError(), exec.text());
-            if (index != last)
+            // Every reply but EXEC's is an acknowledgement (millions of them in an import):
+            // only an error among them is noted, as the refusal.
+            if (index != last) {
+                if (exec.isError())
+                    refusal.note(index, last, true, exec.text());
                 return;
+            }
             if (!exec.isArray()) {
                 const DerazReply reply = exec.toReply();
                 status = logReply(reply);

@@ -160,6 +160,19 @@ bool mayWrite(const DerazArgv &argv)
     return !argv.isEmpty() && mayWriteName(argv.constFirst());
 }
 
+// A decimal number from i on in the n bytes at b, ended by CR LF: the position after the
+// CR LF, or 0.
+size_t numberEndAt(const char *b, size_t n, size_t i, size_t *value)
+{
+    const size_t first = i;
+    *value = 0;
+    for (; i < n && b[i] >= '0' && b[i] <= '9'; ++i)
+        *value = *value * 10 + size_t(b[i] - '0');
+    if (i == first || i - first > 18 || i + 1 >= n || b[i] != '\r' || b[i + 1] != '\n')
+        return 0;
+    return i + 2;
+}
+
 // The name of the command written in the wire format from `start` on ("*N\r\n$L\r\nNAME\r\n"),
 // or empty when the bytes there are not such a command. Read in place, once per command
 // of a batch until one that may write is found.
@@ -167,16 +180,7 @@ QByteArrayView commandNameAt(const std::string &bytes, size_t start)
 {
     const char *const b = bytes.data();
     const size_t n = bytes.size();
-    // A decimal number from i on, ended by CR LF: the position after the CR LF, or 0.
-    const auto numberEnd = [&](size_t i, size_t *value) -> size_t {
-        const size_t first = i;
-        *value = 0;
-        for (; i < n && b[i] >= '0' && b[i] <= '9'; ++i)
-            *value = *value * 10 + size_t(b[i] - '0');
-        if (i == first || i - first > 18 || i + 1 >= n || b[i] != '\r' || b[i + 1] != '\n')
-            return 0;
-        return i + 2;
-    };
+    const auto numberEnd = [&](size_t i, size_t *value) { return numberEndAt(b, n, i, value); };
     size_t count = 0;
     size_t length = 0;
     if (start >= n || b[start] != '*')
@@ -188,6 +192,29 @@ QByteArrayView commandNameAt(const std::string &bytes, size_t start)
     if (name == 0 || length > n - name)
         return {};
     return QByteArrayView(b + name, qsizetype(length));
+}
+
+// Where the command written in the wire format from `start` on ends (its bytes are whole,
+// as the client wrote them), or 0 when the bytes there are not such a command.
+size_t commandEndAt(const std::string &bytes, size_t start)
+{
+    const char *const b = bytes.data();
+    const size_t n = bytes.size();
+    const auto numberEnd = [&](size_t i, size_t *value) { return numberEndAt(b, n, i, value); };
+    size_t count = 0;
+    if (start >= n || b[start] != '*')
+        return 0;
+    size_t at = numberEnd(start + 1, &count);
+    for (; at != 0 && count > 0; --count) {
+        size_t length = 0;
+        if (at >= n || b[at] != '$')
+            return 0;
+        at = numberEnd(at + 1, &length);
+        if (at == 0 || length > n - at || n - at - length < 2)
+            return 0;
+        at += length + 2;
+    }
+    return at;
 }
 
 // The server sent bytes while no reply was due: a protocol error that ends the session.
@@ -285,6 +312,21 @@ public:
         if (name.data() && prefix <= left && prefix <= kPrefixRoom && size_t(m_readingCount) < kNames) {
             std::memcpy(m_reading[size_t(m_readingCount)].data(), at, prefix);
             m_readingSizes[size_t(m_readingCount++)] = prefix;
+        }
+    }
+    // The same for the commands written from `start` on, one after the other.
+    void noteCommandsFrom(size_t start)
+    {
+        for (size_t at = start; m_firstWriteAt < 0 && at < m_bytes.size();) {
+            noteCommandFrom(at);
+            const size_t end = commandEndAt(m_bytes, at);
+            // Not a command as the client writes them: counted as one that may write.
+            if (end == 0) {
+                if (m_firstWriteAt < 0)
+                    m_firstWriteAt = m_sentBefore + qint64(at);
+                return;
+            }
+            at = end;
         }
     }
     qsizetype unsent() const { return qsizetype(m_bytes.size() - m_sent); }
@@ -942,19 +984,6 @@ void HiredisClient::KeyCommand::append(std::string &bytes, QByteArrayView key) c
 
 namespace {
 
-// Writes a header line for a count below 100 at out (the marker, one or two digits, CR
-// LF); answers where it ends.
-inline char *writeSmallHeader(char *out, char marker, size_t count)
-{
-    *out++ = marker;
-    if (count >= 10)
-        *out++ = char('0' + count / 10);
-    *out++ = char('0' + count % 10);
-    out[0] = '\r';
-    out[1] = '\n';
-    return out + 2;
-}
-
 // The blanks of a line of at most 64 bytes: bit i set where byte i is one.
 inline quint64 blankBits(const char *s, size_t n)
 {
@@ -980,33 +1009,109 @@ inline quint64 blankBits(const char *s, size_t n)
     return bits;
 }
 
-// appendBlankSeparatedCommand for a line of at most 64 bytes (nearly every line of a
-// command file): its blanks are found at once, and the command is written in one pass
-// into room for the most it can take.
-void appendShortBlankSeparated(std::string &bytes, const char *s, size_t n)
+// The number of bits set, without the call the compiler makes for std::popcount when
+// the processor's instruction is not assumed.
+constexpr size_t bitCount(quint64 bits)
 {
-    quint64 blanks = blankBits(s, n);
-    const size_t count = size_t(std::popcount(blanks)) + 1;
+    bits -= (bits >> 1) & 0x5555555555555555ull;
+    bits = (bits & 0x3333333333333333ull) + ((bits >> 2) & 0x3333333333333333ull);
+    bits = (bits + (bits >> 4)) & 0x0f0f0f0f0f0f0f0full;
+    return size_t((bits * 0x0101010101010101ull) >> 56);
+}
+
+// Copies a word of a short line: a few fixed-size moves, overlapping, rather than a call.
+inline void copyWord(char *out, const char *s, size_t n)
+{
+    if (n >= 16) {
+        for (size_t at = 0; at + 16 < n; at += 16)
+            std::memcpy(out + at, s + at, 16);
+        std::memcpy(out + n - 16, s + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(out, s, 8);
+        std::memcpy(out + n - 8, s + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(out, s, 4);
+        std::memcpy(out + n - 4, s + n - 4, 4);
+    } else if (n > 0) {
+        out[0] = s[0];
+        out[n / 2] = s[n / 2];
+        out[n - 1] = s[n - 1];
+    }
+}
+
+} // namespace
+
+// The header lines for counts below 100 ("$7\r\n", "$42\r\n"), each in 8 bytes, and their
+// sizes: a header is one move of 8 bytes rather than a division per digit.
+struct SmallHeaders
+{
+    std::array<std::array<char, 8>, 100> text{};
+    std::array<quint8, 100> size{};
+};
+constexpr SmallHeaders smallHeaders()
+{
+    SmallHeaders headers;
+    for (size_t count = 0; count < 100; ++count) {
+        std::array<char, 8> &text = headers.text[count];
+        size_t at = 0;
+        text[at++] = '$';
+        if (count >= 10)
+            text[at++] = char('0' + count / 10);
+        text[at++] = char('0' + count % 10);
+        text[at++] = '\r';
+        text[at++] = '\n';
+        headers.size[count] = quint8(at);
+    }
+    return headers;
+}
+constexpr SmallHeaders kSmallHeaders = smallHeaders();
+
+// writeSmallHeader, writing 8 bytes at out whatever the header's size.
+inline char *writeSmallHeaderWide(char *out, char marker, size_t count)
+{
+    std::memcpy(out, kSmallHeaders.text[count].data(), 8);
+    out[0] = marker;
+    return out + kSmallHeaders.size[count];
+}
+
+char *HiredisClient::writeShortBlankSeparated(char *out, QByteArrayView line, quint64 blanks)
+{
+    Q_ASSERT(!line.isEmpty() && line.size() <= kShortLine);
+    const char *const s = line.data();
+    const size_t n = size_t(line.size());
     // At most 65 words of at most 64 bytes: two digits for every count and size.
-    const size_t start = bytes.size();
-    bytes.resize(start + 5 + n + 7 * count);
-    char *const begin = bytes.data() + start;
-    char *out = writeSmallHeader(begin, '*', count);
+    // Each header is written 8 bytes wide: what passes its end is overwritten by the bytes
+    // after it, and the room asked for leaves more than that after the last one.
+    out = writeSmallHeaderWide(out, '*', bitCount(blanks) + 1);
     for (size_t at = 0;;) {
         const size_t end = blanks ? size_t(std::countr_zero(blanks)) : n;
         const size_t size = end - at;
-        out = writeSmallHeader(out, '$', size);
-        std::memcpy(out, s + at, size);
+        out = writeSmallHeaderWide(out, '$', size);
+        copyWord(out, s + at, size);
         out += size;
         out[0] = '\r';
         out[1] = '\n';
         out += 2;
         if (!blanks)
-            break;
+            return out;
         blanks &= blanks - 1;
         at = end + 1;
     }
-    bytes.resize(start + size_t(out - begin));
+}
+
+namespace {
+
+// appendBlankSeparatedCommand for a line of at most 64 bytes (nearly every line of a
+// command file): its blanks are found at once, and the command is written in one pass
+// into room made for it at once.
+void appendShortBlankSeparated(std::string &bytes, const char *s, size_t n)
+{
+    const quint64 blanks = blankBits(s, n);
+    const size_t start = bytes.size();
+    bytes.resize(start + 5 + n + 7 * (bitCount(blanks) + 1) + 8);
+    char *const begin = bytes.data() + start;
+    char *const end = HiredisClient::writeShortBlankSeparated(begin, QByteArrayView(s, qsizetype(n)), blanks);
+    bytes.resize(start + size_t(end - begin));
 }
 
 } // namespace
@@ -1016,7 +1121,7 @@ void HiredisClient::appendBlankSeparatedCommand(std::string &bytes, QByteArrayVi
     Q_ASSERT(!line.isEmpty());
     const char *const s = line.data();
     const size_t n = size_t(line.size());
-    if (n <= 64)
+    if (n <= size_t(kShortLine))
         return appendShortBlankSeparated(bytes, s, n);
     // A longer line is split into views and written as any argument vector is.
     std::vector<QByteArrayView> words;
@@ -1033,6 +1138,18 @@ void HiredisClient::appendBlankSeparatedCommand(std::string &bytes, QByteArrayVi
 
 bool HiredisClient::pipelineWritten(qsizetype count, const CommandWriter &write, const RawVisitor &visit,
                                     QString *error, qsizetype summarized, DerazElementReader *elements)
+{
+    return pipelineWrittenInRuns(
+        count,
+        [&write](qsizetype index, qsizetype, std::string &bytes) -> qsizetype {
+            return write(index, bytes) ? 1 : 0;
+        },
+        visit, error, summarized, elements);
+}
+
+bool HiredisClient::pipelineWrittenInRuns(qsizetype count, const CommandRunWriter &write,
+                                          const RawVisitor &visit, QString *error, qsizetype summarized,
+                                          DerazElementReader *elements)
 {
     if (count <= 0)
         return true;
@@ -1063,56 +1180,50 @@ bool HiredisClient::pipelineWritten(qsizetype count, const CommandWriter &write,
     while (answered < count) {
         // While fewer than kWindow commands wait for their replies, the next ones are
         // made and handed to the socket: the server works on the commands before them
-        // meanwhile.
-        if (made < count && made - answered < kWindow) {
-            const qsizetype end = qMin(count, qMin(made + kStep, answered + kWindow));
-            for (; made < end; ++made) {
+        // meanwhile. Once the window is full, making waits for room for kResume commands
+        // (or for all that are left), and it stops while kSendBytes wait for the socket.
+        const qsizetype limit = qMin(count, answered + kWindow);
+        if (made < limit && limit - made >= qMin(kResume, count - made) && out.unsent() < kSendBytes) {
+            while (made < limit && out.unsent() < kSendBytes) {
                 const size_t start = out.size();
+                const qsizetype most = qMin(limit - made, kRun);
+                const qsizetype written = write(made, most, out.bytes());
                 // Stopped by its maker: a transaction without its EXEC, which the server
                 // discards with the session, so nothing of it is applied.
-                if (!write(made, out.bytes()))
+                if (written <= 0)
                     return fail(QStringLiteral("the batch was stopped before all its commands were made"),
                                 false);
-                out.noteCommandFrom(start);
+                Q_ASSERT(written <= most);
+                if (written == 1)
+                    out.noteCommandFrom(start);
+                else
+                    out.noteCommandsFrom(start);
+                made += written;
             }
-            // With every command made, the next turn waits for the replies anyway: this
-            // one only sends.
-            if (!exchange(out, false, made, answered, replies, made < count))
+            // Handed to the socket at once, without waiting: what it does not take now
+            // goes when it can take more.
+            if (!sendSome(out))
                 return fail(m_lastError, out.writeSent());
             continue;
         }
-        if (!exchange(out, true, made, answered, replies, true))
+        if (!exchange(out, made, answered, replies))
             return fail(m_lastError, out.writeSent());
     }
     return true;
 }
 
-bool HiredisClient::exchange(Outgoing &out, bool wait, qsizetype made, qsizetype &answered,
-                             const Replies &replies, bool read)
+bool HiredisClient::exchange(Outgoing &out, qsizetype made, qsizetype &answered, const Replies &replies)
 {
-    if (!read)
-        return out.unsent() == 0 || sendSome(out);
-    if (wait && out.unsent() == 0) {
-        // Nothing left to send: a blocking read, which the socket's timeout (the reply
-        // time limit) bounds, spares a poll per turn.
-        errno = 0;
-        if (redisBufferRead(m_context) != REDIS_OK) {
-            const bool timedOut =
-                !m_withoutTimeLimit && m_replyTimeLimitMs > 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
-            m_lastError = timedOut ? timeLimitText() : contextError();
-            // After a write the batch's failure is logged with its outcome.
-            if (timedOut && !out.writeSent())
-                XXXLogWarning(m_lastError);
-            return false;
-        }
-        return takeReplies(made, answered, replies);
-    }
+    // Nothing left to send: a blocking read, which the socket's timeout (the reply time
+    // limit) bounds, spares a poll per turn.
+    if (out.unsent() == 0)
+        return receive(true, out, made, answered, replies);
     struct pollfd p;
     p.fd = m_context->fd;
-    p.events = short(POLLIN | (out.unsent() > 0 ? POLLOUT : 0));
+    p.events = short(POLLIN | POLLOUT);
     p.revents = 0;
     const int limitMs = m_withoutTimeLimit ? kNoTimeLimit : m_replyTimeLimitMs;
-    const int n = ::poll(&p, 1, !wait ? 0 : limitMs > 0 ? limitMs : -1);
+    const int n = ::poll(&p, 1, limitMs > 0 ? limitMs : -1);
     if (n < 0) {
         if (errno == EINTR)
             return true;
@@ -1120,27 +1231,23 @@ bool HiredisClient::exchange(Outgoing &out, bool wait, qsizetype made, qsizetype
         return false;
     }
     if (n == 0) {
-        if (!wait)
-            return true;
         m_lastError = timeLimitText();
         if (!out.writeSent())
             XXXLogWarning(m_lastError);
         return false;
     }
-    if ((p.revents & POLLOUT) && out.unsent() > 0 && !sendSome(out))
+    if ((p.revents & POLLOUT) && !sendSome(out))
         return false;
     if (!(p.revents & (POLLIN | POLLERR | POLLHUP | POLLNVAL)))
         return true;
     // The socket has something to read (or has failed, which the read reports).
-    if (redisBufferRead(m_context) != REDIS_OK) {
-        m_lastError = contextError();
-        return false;
-    }
-    return takeReplies(made, answered, replies);
+    return receive(false, out, made, answered, replies);
 }
 
 bool HiredisClient::sendSome(Outgoing &out)
 {
+    if (out.unsent() == 0)
+        return true;
     const ssize_t sent =
         ::send(m_context->fd, out.unsentData(), size_t(out.unsent()), MSG_DONTWAIT | MSG_NOSIGNAL);
     if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
@@ -1150,6 +1257,61 @@ bool HiredisClient::sendSome(Outgoing &out)
     if (sent > 0)
         out.consume(sent);
     return true;
+}
+
+bool HiredisClient::receive(bool block, const Outgoing &out, qsizetype made, qsizetype &answered,
+                            const Replies &replies)
+{
+    if (!m_readBlock)
+        m_readBlock = std::make_unique_for_overwrite<char[]>(kReadBlock);
+    errno = 0;
+    const ssize_t got = ::recv(m_context->fd, m_readBlock.get(), kReadBlock, block ? 0 : MSG_DONTWAIT);
+    if (got > 0)
+        return takeBytes(m_readBlock.get(), size_t(got), made, answered, replies);
+    // The texts hiredis's own read gives.
+    if (got == 0) {
+        m_lastError = QStringLiteral("Server closed the connection");
+        return false;
+    }
+    const int failure = errno;
+    if (failure == EINTR || (!block && (failure == EAGAIN || failure == EWOULDBLOCK)))
+        return true;
+    const bool timedOut = block && !m_withoutTimeLimit && m_replyTimeLimitMs > 0 &&
+                          (failure == EAGAIN || failure == EWOULDBLOCK);
+    if (timedOut) {
+        m_lastError = timeLimitText();
+        // After a write the batch's failure is logged with its outcome.
+        if (!out.writeSent())
+            XXXLogWarning(m_lastError);
+        return false;
+    }
+    m_lastError = QString::fromLocal8Bit(std::strerror(failure));
+    return false;
+}
+
+bool HiredisClient::takeBytes(const char *bytes, size_t size, qsizetype made, qsizetype &answered,
+                              const Replies &replies)
+{
+    redisReader *const reader = m_context->reader;
+    size_t at = 0;
+    // The acknowledgements of commands queued in a transaction (an import gets millions)
+    // are taken from the bytes read while the reader holds nothing: as the reader would
+    // take them, without copying them into it.
+    if (reader->err == 0 && !Kestrune::readerHoldsUnreadBytes(*reader)) {
+        while (answered < made && size - at >= Kestrune::kQueuedAnswer.size() &&
+               std::memcmp(bytes + at, Kestrune::kQueuedAnswer.data(), Kestrune::kQueuedAnswer.size()) == 0 &&
+               answered != replies.summarized && !(replies.elements && replies.elements->reads(answered))) {
+            replies.visit(answered, DerazRawReply::queued());
+            ++answered;
+            at += Kestrune::kQueuedAnswer.size();
+        }
+    }
+    if (at < size && redisReaderFeed(reader, bytes + at, size - at) != REDIS_OK) {
+        m_lastError = reader->errstr[0] ? QString::fromUtf8(reader->errstr)
+                                        : QStringLiteral("connection error %1").arg(reader->err);
+        return false;
+    }
+    return takeReplies(made, answered, replies);
 }
 
 bool HiredisClient::takeReplies(qsizetype made, qsizetype &answered, const Replies &replies)

@@ -167,12 +167,27 @@ public:
     bool pipelineWritten(qsizetype count, const CommandWriter &write, const RawVisitor &visit,
                          QString *error = nullptr, qsizetype summarized = -1,
                          DerazElementReader *elements = nullptr);
+    // The same for a maker that writes a run of commands at a time: the commands from
+    // index on, at most most of them (most >= 1), appended to bytes; it answers how many it
+    // wrote (at least one), or 0 to stop the batch as a maker above answering false does.
+    // A command file's lines are written that way, thousands between two calls.
+    using CommandRunWriter = std::function<qsizetype(qsizetype index, qsizetype most, std::string &bytes)>;
+    bool pipelineWrittenInRuns(qsizetype count, const CommandRunWriter &write, const RawVisitor &visit,
+                               QString *error = nullptr, qsizetype summarized = -1,
+                               DerazElementReader *elements = nullptr);
     // Appends one command, its arguments given as views, in the protocol's form.
     static void appendCommandBytes(std::string &bytes, std::span<const QByteArrayView> arguments);
     // The same for the words of a line that is not empty, split at every blank (two
     // blanks in a row or a blank at either end make an empty argument), without building
     // the views first.
     static void appendBlankSeparatedCommand(std::string &bytes, QByteArrayView line);
+    // The longest line writeShortBlankSeparated takes, and the most bytes it writes for one.
+    static constexpr qsizetype kShortLine = 64;
+    static constexpr size_t kShortCommandRoom = 5 + size_t(kShortLine) + 7 * (size_t(kShortLine) + 1) + 8;
+    // appendBlankSeparatedCommand's bytes for a line of at most kShortLine bytes whose blanks
+    // are known (bit i set where byte i is one), written at out, which has room for
+    // kShortCommandRoom bytes; answers where they end.
+    static char *writeShortBlankSeparated(char *out, QByteArrayView line, quint64 blanks);
     // A command whose arguments are all fixed but the second, a key: its bytes before and
     // after the key are made once, so writing it for a key is a few copies (a page read
     // writes hundreds: the TYPE, ttl and value command of every key).
@@ -256,11 +271,18 @@ private:
     void forgetPending();
 
     // Commands of a batch made and not yet taken by the socket, and how many replies
-    // may be due at once (about two chunks) and how many commands are made at a time
-    // before the socket is served again.
+    // may be due at once (about two chunks). Once that many are due, making waits until
+    // the replies of a chunk have come, so commands are made and handed to the socket
+    // thousands at a time rather than a few hundred after every read; and it stops while
+    // kSendBytes of them wait for the socket, which takes them in one send. A maker of
+    // runs is asked for at most kRun commands at a time.
     class Outgoing;
     static constexpr qsizetype kWindow = 2 * qsizetype(kChunkSize);
-    static constexpr qsizetype kStep = 256;
+    static constexpr qsizetype kResume = qsizetype(kChunkSize);
+    static constexpr qsizetype kSendBytes = qsizetype(1) << 18;
+    static constexpr qsizetype kRun = 1024;
+    // Replies are read up to kReadBlock bytes at a time (hiredis's own reads take 16 KiB).
+    static constexpr size_t kReadBlock = size_t(1) << 18;
     // How the replies of a batch are taken: each handed to visit; the one at summarized
     // and those elements reads are read as summaries, their elements handed to elements.
     struct Replies
@@ -269,22 +291,31 @@ private:
         qsizetype summarized;
         DerazElementReader *elements;
     };
-    // One turn of a batch's exchange with the server: sends what the socket takes of
-    // out and, with read, reads the replies that have arrived (of the commands before
-    // made), handing each over and counting it in answered. With wait, first waits for
-    // the socket (at most the reply time limit: with nothing left to send, a blocking read
-    // bounded by the socket's timeout); without, takes only what is ready. False, with
-    // lastError(), when the connection failed or the time limit passed.
-    bool exchange(Outgoing &out, bool wait, qsizetype made, qsizetype &answered, const Replies &replies,
-                  bool read);
+    // One turn of a batch's exchange with the server once it must wait: waits for the
+    // socket (at most the reply time limit: with nothing left to send, a blocking read
+    // bounded by the socket's timeout), sends what it takes of out and reads the replies
+    // that have arrived (of the commands before made), handing each over and counting it
+    // in answered. False, with lastError(), when the connection failed or the time limit
+    // passed.
+    bool exchange(Outgoing &out, qsizetype made, qsizetype &answered, const Replies &replies);
     // Hands the socket what it takes of out without waiting.
     bool sendSome(Outgoing &out);
+    // Reads what the socket holds (with block, waiting for it as the socket's timeout
+    // allows) and takes the replies; false, with lastError(), when reading failed.
+    bool receive(bool block, const Outgoing &out, qsizetype made, qsizetype &answered,
+                 const Replies &replies);
+    // Takes the replies in bytes just read: acknowledgements of queued commands straight
+    // from them while the reader holds nothing, the rest through the reader.
+    bool takeBytes(const char *bytes, size_t size, qsizetype made, qsizetype &answered,
+                   const Replies &replies);
     // Takes the complete replies the reader holds, at most up to made.
     bool takeReplies(qsizetype made, qsizetype &answered, const Replies &replies);
 
     redisContext *m_context = nullptr;
     // The bytes of the batch being sent (Outgoing), kept from one batch to the next.
     std::string m_outgoingBytes;
+    // Where a batch's replies are read (kReadBlock bytes), made by its first read.
+    std::unique_ptr<char[]> m_readBlock;
     // Where the reply being read as a summary hands its elements (the hiredis reader's
     // privdata while it is read).
     DerazRawReply::ElementTarget m_elementTarget;

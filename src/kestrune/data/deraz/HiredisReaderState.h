@@ -3,6 +3,7 @@
 #include <hiredis/read.h>
 
 #include <cstring>
+#include <string_view>
 
 // The only reads and moves of a hiredis reader's state that hiredis's public functions do
 // not offer (its cursor, its length and its task stack). They rely on how hiredis 0.14 lays
@@ -29,6 +30,9 @@ inline bool readerHoldsUnreadBytes(const redisReader &reader)
 // the bytes read only while it parses, so a run of skipped acknowledgements stops here.
 inline constexpr size_t kQueuedSkipLimit = size_t(1) << 16;
 
+// The acknowledgement of a command queued in a transaction, as the server sends it.
+inline constexpr std::string_view kQueuedAnswer = "+QUEUED\r\n";
+
 // The acknowledgement of a command queued in a transaction, taken without a parse: when the
 // reader stands at the start of a reply (nothing of one read yet), holds no error, has read
 // fewer than kQueuedSkipLimit bytes of its buffer and the next bytes are "+QUEUED\r\n",
@@ -37,13 +41,11 @@ inline constexpr size_t kQueuedSkipLimit = size_t(1) << 16;
 // and answers false, and the reply is read as usual.
 inline bool takeQueuedAnswer(redisReader &reader)
 {
-    static constexpr char kQueued[] = "+QUEUED\r\n";
-    constexpr size_t kQueuedSize = sizeof(kQueued) - 1;
     if (reader.err != 0 || !readerAtReplyStart(reader) || reader.pos >= kQueuedSkipLimit ||
-        reader.len - reader.pos < kQueuedSize ||
-        std::memcmp(reader.buf + reader.pos, kQueued, kQueuedSize) != 0)
+        reader.len - reader.pos < kQueuedAnswer.size() ||
+        std::memcmp(reader.buf + reader.pos, kQueuedAnswer.data(), kQueuedAnswer.size()) != 0)
         return false;
-    reader.pos += kQueuedSize;
+    reader.pos += kQueuedAnswer.size();
     reader.ridx = -1;
     return true;
 }
