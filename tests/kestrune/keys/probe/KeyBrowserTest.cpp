@@ -605,7 +605,7 @@ TEST_F(KeyBrowserTest, AScreenWokenWhileTheViewStateIsBusyHearsTheNextChoice)
     }
     // The joining step has run, and the choice's deliveries with it.
     ASSERT_TRUE(TestSupport::waitForQueue(*queue));
-    EXPECT_TRUE(late.showsDatabase(db.get())) << "the screen never heard the choice";
+    ASSERT_TRUE(late.showsDatabase(db.get())) << "the screen never heard the choice";
     EXPECT_TRUE(
         waitFor([&] { return label(&late, "pages") == "1/1" && late.dataDelegate()->itemCount() == 3; }));
 }

@@ -185,7 +185,7 @@ std::optional<QString> editCellWith(DerazKeyEditorViewController *editor, int ro
     EXPECT_TRUE(TestSupport::waitForPostedEvents());
     EXPECT_EQ(table->indexWidget(index), field) << "the editor is still open";
     QTest::keyClick(field, Qt::Key_Return);
-    // The delegate commits on the next turn of the event loop and closes the editor.
+    // Return stores the edit at once; the editor widget goes away on a later turn of the event loop.
     EXPECT_TRUE(waitFor([&] { return !table->indexWidget(index); }));
     return started;
 }
