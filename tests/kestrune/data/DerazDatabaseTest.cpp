@@ -6,7 +6,9 @@
 #include <kestrune/data/deraz/HiredisClient.h>
 #include <kestrune/data/deraz/WriteOutcome.h>
 
+#include <bastwick/platform/Clock.h>
 #include <bastwick/platform/DispatchQueue.h>
+#include <bastwick/platform/SerialQueue.h>
 
 #include <kestrune/data/deraz/DerazHash.h>
 #include <kestrune/data/deraz/DerazKeyUpdate.h>
@@ -27,6 +29,7 @@
 #include <QtCore/QThread>
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -34,6 +37,9 @@
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -656,6 +662,148 @@ TEST_F(DerazDatabaseTest, RemovingAListElementRemovesOnlyTheOneTheCallerSaw)
     // Read again, the element is removed where it stands now.
     EXPECT_FALSE(await([&](auto d) { db->removeListKey("l", 2, "b", d); }));
     EXPECT_EQ(texts(on(1, {"LRANGE", "l", "0", "-1"})), (QByteArrayList{"pushed", "a", "c"}));
+}
+
+namespace {
+
+// The calls of WATCH the server has run, from its command statistics.
+qint64 watchCalls()
+{
+    const QByteArray stats = redis().command({"INFO", "commandstats"});
+    const qsizetype at = stats.indexOf("cmdstat_watch:calls=");
+    if (at < 0)
+        return 0;
+    const qsizetype from = at + qsizetype(strlen("cmdstat_watch:calls="));
+    return stats.mid(from, stats.indexOf(',', from) - from).toLongLong();
+}
+
+// Whether every socket of this process connected to the port has seen its peer close it.
+bool peersClosedOn(int port)
+{
+    for (int fd = 0; fd < 1024; ++fd) {
+        sockaddr_in peer{};
+        socklen_t size = sizeof(peer);
+        if (::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &size) != 0 ||
+            peer.sin_family != AF_INET || ntohs(peer.sin_port) != port)
+            continue;
+        pollfd p{fd, POLLRDHUP, 0};
+        if (::poll(&p, 1, 0) <= 0 || !(p.revents & (POLLRDHUP | POLLHUP | POLLERR)))
+            return false;
+    }
+    return true;
+}
+
+// Loses a connection's session right after its WATCH step, every time: the first reading
+// of the clock on the connection's queue after the server ran a WATCH (the health check
+// of the batch that follows the WATCH step reads it) has the server close every other
+// client's connection, waits until this process's sockets have seen the close, and then
+// runs meanwhile, another client's write that the lost WATCH would have caught. The
+// server is asked on the main thread, which waits for the operation meanwhile.
+class SessionLostAfterWatch
+{
+public:
+    SessionLostAfterWatch(const std::shared_ptr<DerazConnection> &connection, std::function<void()> meanwhile)
+        : m_state(std::make_shared<State>())
+    {
+        m_state->queue = connection->queue();
+        m_state->meanwhile = std::move(meanwhile);
+        m_state->watchesBefore = watchCalls();
+        Bastwick::setNowProvider([state = m_state] {
+            if (!state->dropped && Bastwick::SerialQueue::isOnCurrentStack(state->queue.get()))
+                Bastwick::mainQueue()->sync([&] {
+                    if (watchCalls() == state->watchesBefore)
+                        return;
+                    redis().command({"CLIENT", "KILL", "TYPE", "normal", "SKIPME", "yes"});
+                    state->closeSeen = waitFor([] { return peersClosedOn(redis().port()); });
+                    state->meanwhile();
+                    state->dropped = true;
+                });
+            return QDateTime::currentDateTimeUtc();
+        });
+    }
+    ~SessionLostAfterWatch() { Bastwick::setNowProvider({}); }
+    SessionLostAfterWatch(const SessionLostAfterWatch &) = delete;
+    SessionLostAfterWatch &operator=(const SessionLostAfterWatch &) = delete;
+
+    // The session was dropped after the WATCH, and the client's socket had seen it.
+    bool dropped() const { return m_state->dropped && m_state->closeSeen; }
+
+private:
+    struct State
+    {
+        Bastwick::SerialQueuePtr queue;
+        std::function<void()> meanwhile;
+        qint64 watchesBefore = 0;
+        std::atomic_bool dropped = false;
+        bool closeSeen = false;
+    };
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace
+
+// A WATCH lives only in the session that sent it. When that session is lost right after
+// the WATCH step and another client writes the key, the save's transaction must not go
+// out on a new session, where nothing is watched: it would write over the other client's
+// key (an expiry on its string, a list element removed that the user never saw). Nothing
+// is written, and the error says so.
+TEST_F(DerazDatabaseTest, AWatchedWriteWhoseSessionWasLostWritesNothing)
+{
+    const auto db = connected.db(0);
+    DerazListKV added;
+    added.setKey("tk");
+    added.setValues({"a"});
+    struct Road
+    {
+        const char *name;
+        QList<DerazArgv> setup;
+        DerazArgv meanwhile;
+        std::function<std::optional<Bastwick::Error>()> run;
+        QByteArrayList after; // GET tk, or the elements of the list tk
+    };
+    std::optional<DerazUnit> loaded;
+    const QList<Road> roads = {
+        {"add road",
+         {},
+         {"SET", "tk", "precious"},
+         [&] { return await([&](auto d) { db->saveKVs({QVariant::fromValue(added)}, 2, 60, d); }); },
+         {"precious"}},
+        {"update",
+         {{"RPUSH", "tk", "a", "b", "c"}},
+         {"SET", "tk", "precious"},
+         [&] {
+             return update(db, *loaded, listRecord(*loaded, {"a", "B", "c", "d"}), 60).error;
+         },
+         {"precious"}},
+        {"removal of a list element",
+         {{"RPUSH", "tk", "a", "b", "c"}},
+         {"LSET", "tk", "1", "precious"},
+         [&] { return await([&](auto d) { db->removeListKey("tk", 1, "b", d); }); },
+         {"a", "precious", "c"}},
+    };
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        on(0, {"DEL", "tk"});
+        for (const DerazArgv &command : road.setup)
+            on(0, command);
+        loaded = fetchKey(db, "tk");
+        std::optional<Bastwick::Error> error;
+        {
+            SessionLostAfterWatch lost(db->derazConnection(), [&] { redis().command(road.meanwhile); });
+            error = road.run();
+            EXPECT_TRUE(lost.dropped());
+        }
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code, 1) << qPrintable(error->description);
+        EXPECT_TRUE(error->description.contains("nothing was written")) << qPrintable(error->description);
+        const DerazReply type = on(0, {"TYPE", "tk"});
+        const DerazReply now =
+            type.text() == "list" ? on(0, {"LRANGE", "tk", "0", "-1"}) : on(0, {"GET", "tk"});
+        EXPECT_EQ(now.isArray() ? texts(now) : QByteArrayList{now.text()}, road.after);
+        EXPECT_EQ(on(0, {"TTL", "tk"}).integer(), -1);
+        // The next operation connects again and works.
+        EXPECT_TRUE(fetchKey(db, "tk"));
+    }
 }
 
 // A key whose type changed between the read of its type and the read of its values
