@@ -1444,6 +1444,53 @@ TEST_F(DerazDatabaseTest, AWriteWhoseReplyNeverCameHasTheCodeOfAnUnknownOutcome)
     }
 }
 
+// WATCH, UNWATCH and the reads of a save's first step write nothing: a save whose server
+// stops answering after only those went out wrote nothing, and is told so (not as one
+// whose outcome is unknown).
+TEST_F(DerazDatabaseTest, ASaveWhoseRepliesStopAfterItsWatchStepWroteNothing)
+{
+    using Fake = TestSupport::FakeDerazServer;
+    ScriptedKeys server;
+    server.types = {{"L", "list"}};
+    server.values = {{"L", Fake::array({Fake::bulk("a"), Fake::bulk("b")})}};
+    const Connected connection = connectTo(server.fake().host(), server.fake().port());
+    ASSERT_FALSE(connection.error) << qPrintable(describe(connection.error));
+    const auto db = connection.db(0);
+    const std::optional<DerazUnit> loaded = fetchKey(db, "L");
+    ASSERT_TRUE(loaded);
+    const auto derazConnection = db->derazConnection();
+    derazConnection->queue()->sync([&] { derazConnection->deraz()->setReplyTimeLimitMs(300); });
+    DerazListKV added;
+    added.setKey("n");
+    added.setValues({"x"});
+    struct Road
+    {
+        const char *name;
+        std::function<std::optional<Bastwick::Error>()> run;
+    };
+    const QList<Road> roads = {
+        {"save", [&] { return await([&](auto d) { db->saveKVs({QVariant::fromValue(added)}, 2, 60, d); }); }},
+        {"update",
+         [&] {
+             return update(db, *loaded, listRecord(*loaded, {"a", "B"})).error;
+         }},
+        {"removal of a list element",
+         [&] { return await([&](auto d) { db->removeListKey("L", 1, "b", d); }); }},
+    };
+    server.unanswered = {"TYPE", "LINDEX"};
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        const std::optional<Bastwick::Error> error = road.run();
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code, 1) << qPrintable(error->description);
+        EXPECT_FALSE(Kestrune::isOutcomeUnknown(*error));
+        EXPECT_FALSE(Kestrune::mayHaveChanged(error));
+        EXPECT_FALSE(error->description.contains(HiredisClient::outcomeUnknownText()))
+            << qPrintable(error->description);
+        EXPECT_TRUE(error->description.contains("time limit")) << qPrintable(error->description);
+    }
+}
+
 // A save never writes to a key that holds another type, so no expiry lands on a key it
 // could not write: the name is refused before anything is sent, and the other client's
 // key keeps its value and stays without expiry. The add road of every type, a batch of

@@ -133,14 +133,16 @@ std::optional<QByteArray> sendableBytes(const QVariant &value, QString *error)
 }
 
 // Commands that change nothing the user keeps: the ones the reading operations send,
-// the session's own commands and a transaction's frame. Every other command may write.
+// the session's own commands and a transaction's frame, WATCH and UNWATCH included (a
+// save whose replies stop after its WATCH step has written nothing). Every other
+// command may write.
 // Views with their sizes known at compile time: a name of another size is passed over
 // without comparing its bytes (every command of a page read or an export is looked up).
 constexpr QByteArrayView kNonWritingCommands[] = {
-    "AUTH",   "DBSIZE", "DISCARD", "EXEC",  "EXISTS", "GET",       "HGET",      "HGETALL",  "HKEYS",
-    "HLEN",   "HSCAN",  "HVALS",   "INFO",  "KEYS",   "LINDEX",    "LLEN",      "LRANGE",   "MGET",
-    "MULTI",  "PING",   "PTTL",    "SCAN",  "SCARD",  "SELECT",    "SISMEMBER", "SMEMBERS", "SSCAN",
-    "STRLEN", "TTL",    "TYPE",    "ZCARD", "ZRANGE", "ZREVRANGE", "ZSCAN",     "ZSCORE",
+    "AUTH",    "DBSIZE", "DISCARD", "EXEC",   "EXISTS",    "GET",      "HGET",   "HGETALL", "HKEYS", "HLEN",
+    "HSCAN",   "HVALS",  "INFO",    "KEYS",   "LINDEX",    "LLEN",     "LRANGE", "MGET",    "MULTI", "PING",
+    "PTTL",    "SCAN",   "SCARD",   "SELECT", "SISMEMBER", "SMEMBERS", "SSCAN",  "STRLEN",  "TTL",   "TYPE",
+    "UNWATCH", "WATCH",  "ZCARD",   "ZRANGE", "ZREVRANGE", "ZSCAN",    "ZSCORE",
 };
 
 // True unless the command of that name is known to change nothing on the server.
