@@ -1444,20 +1444,41 @@ TEST_F(DerazDatabaseTest, AWriteWhoseReplyNeverCameHasTheCodeOfAnUnknownOutcome)
     }
 }
 
+namespace {
+
+// A connection to a scripted server holding the list L (a, b), and L as a caller read it.
+struct ScriptedList
+{
+    ScriptedList()
+    {
+        using Fake = TestSupport::FakeDerazServer;
+        server.types = {{"L", "list"}};
+        server.values = {{"L", Fake::array({Fake::bulk("a"), Fake::bulk("b")})}};
+        connection = connectTo(server.fake().host(), server.fake().port());
+        EXPECT_FALSE(connection.error) << qPrintable(describe(connection.error));
+        db = connection.db(0);
+        if (db)
+            loaded = fetchKey(db, "L");
+    }
+
+    ScriptedKeys server;
+    Connected connection;
+    std::shared_ptr<DerazDatabase> db;
+    std::optional<DerazUnit> loaded;
+};
+
+} // namespace
+
 // WATCH, UNWATCH and the reads of a save's first step write nothing: a save whose server
 // stops answering after only those went out wrote nothing, and is told so (not as one
 // whose outcome is unknown).
 TEST_F(DerazDatabaseTest, ASaveWhoseRepliesStopAfterItsWatchStepWroteNothing)
 {
-    using Fake = TestSupport::FakeDerazServer;
-    ScriptedKeys server;
-    server.types = {{"L", "list"}};
-    server.values = {{"L", Fake::array({Fake::bulk("a"), Fake::bulk("b")})}};
-    const Connected connection = connectTo(server.fake().host(), server.fake().port());
-    ASSERT_FALSE(connection.error) << qPrintable(describe(connection.error));
-    const auto db = connection.db(0);
-    const std::optional<DerazUnit> loaded = fetchKey(db, "L");
-    ASSERT_TRUE(loaded);
+    ScriptedList list;
+    ASSERT_TRUE(list.loaded);
+    ScriptedKeys &server = list.server;
+    const auto &db = list.db;
+    const std::optional<DerazUnit> &loaded = list.loaded;
     const auto derazConnection = db->derazConnection();
     derazConnection->queue()->sync([&] { derazConnection->deraz()->setReplyTimeLimitMs(300); });
     DerazListKV added;
@@ -1488,6 +1509,57 @@ TEST_F(DerazDatabaseTest, ASaveWhoseRepliesStopAfterItsWatchStepWroteNothing)
         EXPECT_FALSE(error->description.contains(HiredisClient::outcomeUnknownText()))
             << qPrintable(error->description);
         EXPECT_TRUE(error->description.contains("time limit")) << qPrintable(error->description);
+    }
+}
+
+// The TYPE read of a save's WATCH step refused (no permission for it): the save tells the
+// server's reason, not that the key changed, and writes nothing.
+TEST_F(DerazDatabaseTest, ARefusedTypeReadOfASaveIsToldWithTheServersReason)
+{
+    using Fake = TestSupport::FakeDerazServer;
+    ScriptedList list;
+    ASSERT_TRUE(list.loaded);
+    ScriptedKeys &server = list.server;
+    const auto &db = list.db;
+    const std::optional<DerazUnit> &loaded = list.loaded;
+    const QByteArray noPermission = "NOPERM this user has no permissions to run the 'type' command";
+    server.refusedOutside = {{"TYPE", noPermission}};
+    DerazListKV renamed;
+    renamed.setKey("M");
+    renamed.setValues({"a", "b"});
+    struct Road
+    {
+        const char *name;
+        std::function<std::optional<Bastwick::Error>()> run;
+    };
+    const QList<Road> roads = {
+        {"update",
+         [&] {
+             return update(db, *loaded, listRecord(*loaded, {"a", "B"})).error;
+         }},
+        {"update under another name",
+         [&] {
+             bool done = false;
+             std::optional<Bastwick::Error> error;
+             db->updateKVs(*loaded, {QVariant::fromValue(renamed)}, -1, false, [&](const auto &outcome) {
+                 error = outcome.error;
+                 done = true;
+             });
+             EXPECT_TRUE(waitFor([&] { return done; }, 20000));
+             return error;
+         }},
+        {"save",
+         [&] { return await([&](auto d) { db->saveKVs({QVariant::fromValue(renamed)}, 2, -1, d); }); }},
+    };
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        server.fake().clearReceived();
+        const std::optional<Bastwick::Error> error = road.run();
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->description.toStdString(), noPermission.toStdString());
+        EXPECT_NE(error->code, DerazDatabase::kKeyChangedCode);
+        for (const Fake::Command &command : server.fake().received())
+            EXPECT_NE(command.first().toUpper(), "MULTI") << "nothing is written";
     }
 }
 

@@ -26,7 +26,9 @@ namespace DerazTest {
 // writes has run, valuesAfterWrite replaces the values it names.
 //
 // A command named in unanswered (upper case) is never answered when it is sent outside a
-// transaction (a server that stops answering after a save's WATCH, at its TYPE reads).
+// transaction (a server that stops answering after a save's WATCH, at its TYPE reads);
+// one named in refusedOutside gets that error there (the TYPE of a save's WATCH step
+// refused, while the reads of a transaction run).
 //
 // writeTrouble strikes every write (a transaction that writes, at its EXEC; a write
 // outside one, at the command): Hang never answers it, Close closes the connection once
@@ -49,6 +51,7 @@ public:
     QMap<QByteArray, QByteArray> valuesAfterWrite;
     QMap<QByteArray, QByteArray> failWhenRun; // command name (upper case) -> error text
     QSet<QByteArray> unanswered;
+    QMap<QByteArray, QByteArray> refusedOutside; // command name (upper case) -> error text
     std::atomic_bool discardWrites = false;
     std::atomic_bool hangWrites = false;
     enum class Trouble { None, Hang, Close, Refuse };
@@ -151,6 +154,8 @@ private:
         }
         if (unanswered.contains(name))
             return {QByteArray(), false, true};
+        if (const auto refused = refusedOutside.constFind(name); refused != refusedOutside.cend())
+            return {Fake::error(*refused)};
         if (writes(name))
             if (const auto trouble = troubleFor(false))
                 return *trouble;

@@ -1280,7 +1280,11 @@ std::optional<Bastwick::Error> DerazDatabase::watchAndCompare(HiredisClient &cli
     // The answers to TYPE and to the value read of the loaded key.
     const auto compareRead = [&](qsizetype index, const DerazRawReply &reply) {
         if (index == 0) {
-            sameType = typeCode(reply) == loaded.type();
+            // A refused TYPE (no permission, say) tells nothing of the key: the reason is
+            // the server's, not a change.
+            if (reply.isError())
+                failure = derazError(1, QString::fromUtf8(reply.text()));
+            sameType = !failure && typeCode(reply) == loaded.type();
             return;
         }
         if (!sameType)

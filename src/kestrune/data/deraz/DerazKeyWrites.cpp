@@ -243,8 +243,10 @@ std::optional<Bastwick::Error> watchKeys(HiredisClient &client, std::optional<in
                 const std::optional<QByteArray> named = typeName(reply);
                 if (!named) {
                     if (!failure)
-                        failure = derazError(
-                            1, QStringLiteral("unexpected reply to TYPE: %1").arg(logReply(reply.toReply())));
+                        failure =
+                            derazError(1, reply.isError() ? QString::fromUtf8(reply.text())
+                                                          : QStringLiteral("unexpected reply to TYPE: %1")
+                                                                .arg(logReply(reply.toReply())));
                 } else if (*named != "none" && DerazTypeCodeFromReply(*named) != type && !refusal) {
                     refusal = otherTypeRefusal(written.at(index - 1), *named);
                 }
