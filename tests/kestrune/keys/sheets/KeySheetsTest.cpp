@@ -559,8 +559,9 @@ TEST_F(KeySheetsTest, AKeyChangedByAnotherClientIsNeitherOverwrittenNorRevived)
     EXPECT_TRUE(panel->loadingIndicator()->isHidden());
     ASSERT_EQ(editor->dataDelegate()->itemCount(), 3);
     EXPECT_EQ(cell(editor, rowOf(editor, "key", "f2"), "value"), "TWO");
+    // The key lists no longer show what the server holds: they are read again.
     ASSERT_TRUE(StateTest::waitForDatabaseWork(*database, *states.dbViewState()));
-    EXPECT_TRUE(recorder.saved.isEmpty());
+    EXPECT_EQ(recorder.saved.size(), 1);
     // Edited again on what it shows now, it saves.
     setCell(editor, rowOf(editor, "key", "f1"), "value", "mine");
     okAndWait(panel);
