@@ -173,14 +173,10 @@ void DerazKeysViewDataDelegate::connectToDBStoreWithProfile(const ProfilePtr &pr
             // A connection that could not be made again shows nothing it no longer has.
             if (const Node stale = self->findConnectionNodeMap(profile))
                 self->deleteData(stale);
-            // The alert names the server and the reason, on the tree's window.
-            const QString text = L(QStringLiteral("ConnectFailedMessage"))
-                                     .arg(profile->host())
-                                     .arg(profile->port())
-                                     .arg(error->description);
+            // The alert, on the tree's window, says why: the error names the server.
             Pavisade::showSheetModalForWindow(self->owner() ? self->owner()->window() : nullptr,
-                                              L(QStringLiteral("Error")), text, Pavisade::AlertStyleWarning,
-                                              L(QStringLiteral("Ok")));
+                                              L(QStringLiteral("Error")), error->description,
+                                              Pavisade::AlertStyleWarning, L(QStringLiteral("Ok")));
             emit self->connectFinished(false, profile);
             return;
         }
