@@ -54,6 +54,10 @@ You can open it yourself:
         <translation>Delete the profile “%1”?</translation>
     </message>
     <message>
+        <source>ConnectionClosedAfterFailure</source>
+        <translation>The connection was closed: connect again once the server answers.</translation>
+    </message>
+    <message>
         <source>ProfileHostNil</source>
         <translation>The profile “%1” has no host, so it cannot connect at start. Give it a host in the connection manager.</translation>
     </message>
