@@ -621,9 +621,9 @@ bool HiredisClient::onRequiredSession()
     else
         reason = QStringLiteral("the server closed the connection");
     m_lastError =
-        QStringLiteral("The session that watched the keys of this change was lost before the change "
-                       "went out (%1); nothing was written.")
-            .arg(reason);
+        atServer(QStringLiteral("The session that watched the keys of this change was lost before the change "
+                                "went out (%1); nothing was written.")
+                     .arg(reason));
     XXXLogWarning(m_lastError);
     // A broken session serves nothing more: the next operation connects again.
     if (m_context && session() == m_requiredSession)
