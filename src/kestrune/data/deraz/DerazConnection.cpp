@@ -104,16 +104,17 @@ struct DerazConnection::KeyListLoad : DerazElementReader
         // Each failure names the server; the client's own reasons do already.
         if (const QString refusal = refusalOfTheLoad(); !refusal.isEmpty()) {
             XXXLogWarning(QStringLiteral("server refused the load: %1").arg(Bastwick::logText(refusal)));
-            Bastwick::setError(error,
-                               derazError(1, kConnectFailed + QLatin1Char(' ') + client.atServer(refusal)));
+            Bastwick::setError(error, derazError(kDerazFailedCode, kConnectFailed + QLatin1Char(' ') +
+                                                                       client.atServer(refusal)));
             return false;
         }
         if (!read) {
             XXXLogWarning(
                 QStringLiteral("connection lost while loading: %1").arg(Bastwick::logText(ioError)));
             Bastwick::setError(
-                error, derazError(1, kConnectFailed + QLatin1Char(' ') +
-                                         (ioError.isEmpty() ? client.atServer(kConnectionLost) : ioError)));
+                error, derazError(kDerazFailedCode,
+                                  kConnectFailed + QLatin1Char(' ') +
+                                      (ioError.isEmpty() ? client.atServer(kConnectionLost) : ioError)));
             return false;
         }
         return true;
@@ -315,17 +316,19 @@ std::unique_ptr<HiredisClient> DerazConnection::connectClient(Bastwick::Error *e
     const auto p = profile();
     if (!p || p->host().trimmed().isEmpty()) {
         XXXLogWarning(QStringLiteral("profile without host"));
-        Bastwick::setError(error,
-                           derazError(1, QStringLiteral("server connect failed! The profile has no host.")));
+        Bastwick::setError(
+            error,
+            derazError(kDerazFailedCode, QStringLiteral("server connect failed! The profile has no host.")));
         return nullptr;
     }
     if (!DBProfile::isConnectablePort(p->port())) {
         XXXLogWarning(QStringLiteral("port %1 out of range").arg(p->port()));
         Bastwick::setError(
-            error, derazError(1, QStringLiteral("%1 %2: the port is not a number from %3 to %4.")
-                                     .arg(kConnectFailed, HiredisClient::serverAddress(p->host(), p->port()))
-                                     .arg(DBProfile::kLowestPort)
-                                     .arg(DBProfile::kHighestPort)));
+            error, derazError(kDerazFailedCode,
+                              QStringLiteral("%1 %2: the port is not a number from %3 to %4.")
+                                  .arg(kConnectFailed, HiredisClient::serverAddress(p->host(), p->port()))
+                                  .arg(DBProfile::kLowestPort)
+                                  .arg(DBProfile::kHighestPort)));
         return nullptr;
     }
     auto client = std::make_unique<HiredisClient>();
@@ -337,7 +340,7 @@ std::unique_ptr<HiredisClient> DerazConnection::connectClient(Bastwick::Error *e
     // the system's reason (refused, timed out, unknown host) after it. Both name the server.
     const QString text = client->hasAuthError() ? client->lastError()
                                                 : kConnectFailed + QLatin1Char(' ') + client->lastError();
-    Bastwick::setError(error, derazError(1, text));
+    Bastwick::setError(error, derazError(kDerazFailedCode, text));
     return nullptr;
 }
 
