@@ -129,8 +129,9 @@ void HTTPClient::enqueue(const std::shared_ptr<HTTPRequestOperation> &operation,
         operation->finish(refused);
         return;
     }
-    m_transport->send(operation->request(), m_timeoutMs,
-                      [operation](const Corbelan::HTTPReplyResult &reply) { operation->finish(reply); });
+    operation->setTransfer(
+        m_transport->send(operation->request(), m_timeoutMs,
+                          [operation](const Corbelan::HTTPReplyResult &reply) { operation->finish(reply); }));
 }
 
 std::shared_ptr<HTTPRequestOperation> HTTPClient::executeQuery(const HTTPQuery &query, Completion completion)
