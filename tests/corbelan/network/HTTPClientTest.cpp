@@ -469,6 +469,31 @@ TEST_F(HTTPClientTest, RedirectsAreFollowed)
     EXPECT_EQ(server.requestCount() - beforeLoop, Corbelan::HTTPTransport::kMostRedirects + 1);
 }
 
+// The client keeps the cookies its servers set, as a browser would, and sends them back;
+// another client has cookies of its own.
+TEST_F(HTTPClientTest, ACookieTheServerSetsComesBack)
+{
+    server.setHandler([](const LocalHTTPServer::Request &request) -> LocalHTTPServer::Reply {
+        if (request.header("cookie").isEmpty())
+            return {
+                200, "application/json", "{}", {{"Set-Cookie", "session=abc123; Path=/api/cookie"}}, false};
+        return {200, "application/json", "{}", {}, false};
+    });
+    run(HTTPQuery(0, QStringLiteral("cookie/login"), {}));
+    EXPECT_TRUE(server.requests().last().header("cookie").isEmpty());
+    run(HTTPQuery(0, QStringLiteral("cookie/next"), {}));
+    EXPECT_EQ(server.requests().last().header("cookie"), QByteArray("session=abc123"));
+    // Not sent outside the cookie's path.
+    run(HTTPQuery(0, QStringLiteral("elsewhere"), {}));
+    EXPECT_TRUE(server.requests().last().header("cookie").isEmpty());
+
+    auto other = HTTPClient::initWithBaseNSURL(server.url(QStringLiteral("/api/")));
+    Outcome outcome;
+    other->executeQuery(HTTPQuery(0, QStringLiteral("cookie/next"), {}), outcome.completion());
+    ASSERT_TRUE(waitFor([&] { return outcome.done; }));
+    EXPECT_TRUE(server.requests().last().header("cookie").isEmpty());
+}
+
 TEST_F(HTTPClientTest, ARequestOutlivingItsClientIsReportedCancelled)
 {
     server.setReply({200, "application/json", "{}", {}, true});
