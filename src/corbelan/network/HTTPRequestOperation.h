@@ -27,6 +27,7 @@ class HTTPTransfer;
 CORBELAN_EXPORT extern const QString kHTTPErrorDomain; // "com.request.model.http"
 enum HTTPErrorCode : int {
     kHTTPErrorUnknownMethod = -1000,
+    kHTTPErrorUnsafeMultipartText = -1001, // a line break in a multipart body's part headers
     kHTTPErrorUnacceptableContentType = -1016,
     kHTTPErrorCannotParseResponse = -1017,
     kHTTPErrorReplyTooLarge = -1103, // more than the client's maximum reply size

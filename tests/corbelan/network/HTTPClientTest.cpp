@@ -494,6 +494,44 @@ TEST_F(HTTPClientTest, ACookieTheServerSetsComesBack)
     EXPECT_TRUE(server.requests().last().header("cookie").isEmpty());
 }
 
+// A CR or LF in a field name, file name or content type would end a part's header line
+// and let the rest be read as headers of its own: such a query is refused unsent.
+TEST_F(HTTPClientTest, LineBreaksInMultipartHeadersAreRefused)
+{
+    struct Case
+    {
+        const char *what;
+        QString parameter, name, type, fileName;
+    };
+    const QString ok = QStringLiteral("ok");
+    const Case cases[] = {
+        {"field name", QStringLiteral("k\r\nX-Evil: 1"), ok, QStringLiteral("text/plain"), ok},
+        {"field name", ok, QStringLiteral("file\n"), QStringLiteral("text/plain"), ok},
+        {"content type", ok, ok, QStringLiteral("text/plain\r\nContent-Type: text/html"), ok},
+        {"file name", ok, ok, QStringLiteral("text/plain"), QStringLiteral("a.txt\"\r\n\r\nforged")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        HTTPQuery query = HTTPQuery::queryWithMethod(1, QStringLiteral("upload"),
+                                                     QVariantMap{{c.parameter, QStringLiteral("v")}});
+        query.addFileData(QByteArray("bytes"), c.name, c.type, c.fileName);
+        const int before = server.requestCount();
+        Outcome outcome = run(query);
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(outcome.error->code, kHTTPErrorUnsafeMultipartText);
+        EXPECT_TRUE(outcome.error->description.contains(QLatin1String(c.what)))
+            << qPrintable(outcome.error->description);
+        EXPECT_EQ(server.requestCount(), before) << "nothing sent";
+    }
+    // Quotes and backslashes are escaped, not refused.
+    HTTPQuery quoted = HTTPQuery::queryWithMethod(1, QStringLiteral("upload"), QVariantMap());
+    quoted.addFileData(QByteArray("bytes"), QStringLiteral("f"), QStringLiteral("text/plain"),
+                       QStringLiteral("a\"b\\c.txt"));
+    Outcome sent = run(quoted);
+    EXPECT_FALSE(sent.error);
+    EXPECT_TRUE(server.requests().last().body.contains("filename=\"a\\\"b\\\\c.txt\"\r\n"));
+}
+
 TEST_F(HTTPClientTest, ARequestOutlivingItsClientIsReportedCancelled)
 {
     server.setReply({200, "application/json", "{}", {}, true});
