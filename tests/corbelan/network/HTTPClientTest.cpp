@@ -173,6 +173,8 @@ TEST_F(HTTPClientTest, MethodsParametersAndHeaders)
         EXPECT_EQ(request.body, QByteArray(c.body)) << c.verb;
         EXPECT_EQ(request.header("accept"), QByteArray("application/json;text/plain;text/html"));
         EXPECT_TRUE(request.header("user-agent").contains("Chrome/37.0.2062.120"));
+        // Bodies come as the server sends them: the bound counts what arrives.
+        EXPECT_EQ(request.header("accept-encoding"), QByteArray("identity"));
         if (*c.body) {
             EXPECT_TRUE(request.header("content-type").startsWith("application/x-www-form-urlencoded"));
         }
