@@ -650,8 +650,8 @@ TEST(HTTPClientTLS, CertificatesAreAlwaysChecked)
 TEST(HTTPClientTLS, ARedirectFromHttpsToHttpIsRefused)
 {
     TestSupport::TestCertificates certificates;
-    if (!certificates.valid())
-        GTEST_SKIP() << certificates.error().toStdString();
+    // openssl, which makes them, is one of the packages scripts/setup installs.
+    ASSERT_TRUE(certificates.valid()) << certificates.error().toStdString();
     LocalHTTPServer plain;
     ASSERT_TRUE(plain.listen());
     LocalHTTPServer secure;
