@@ -334,7 +334,7 @@ TEST_F(DerazConnectionTest, ServerRefusalsOfEveryOperationAreReported)
     struct Case
     {
         const char *name;
-        std::function<void(DerazDatabase::ErrorCompletion)> op;
+        std::function<void(DerazTest::AnyCompletion)> op;
         QString expected; // part of the error's description
     };
     const QString refusal = QString::fromUtf8(readOnly);
@@ -472,7 +472,7 @@ TEST_F(DerazConnectionTest, PausedServerFailsOperationsAtTheReplyTimeLimit)
     struct Case
     {
         const char *name;
-        std::function<void(DerazDatabase::ErrorCompletion)> start;
+        std::function<void(DerazTest::AnyCompletion)> start;
     };
     const QList<Case> cases = {
         {"removal", [&](auto done) { db->removeKey("gone", done); }},
@@ -537,7 +537,7 @@ TEST_F(DerazConnectionTest, AChangeThatTimesOutMayStillBeAppliedAndTheErrorSaysS
     struct Case
     {
         const char *name;
-        std::function<void(const std::shared_ptr<DerazDatabase> &, DerazDatabase::ErrorCompletion)> start;
+        std::function<void(const std::shared_ptr<DerazDatabase> &, DerazTest::AnyCompletion)> start;
         QByteArray key; // the key the change makes; empty: a read
     };
     const QList<Case> cases = {
@@ -601,8 +601,8 @@ TEST_F(DerazConnectionTest, CloseEndsAnOperationBlockedOnTheServerAtOnce)
     ASSERT_TRUE(opened.ok) << qPrintable(opened.error.description);
     bool done = false;
     std::optional<Bastwick::Error> error;
-    opened.databases.value(0)->removeKey("k", [&](const std::optional<Bastwick::Error> &e) {
-        error = e;
+    opened.databases.value(0)->removeKey("k", [&](const WriteOutcome &outcome) {
+        error = outcome.error();
         done = true;
     });
     ASSERT_TRUE(waitFor([&] { return delReceived.load(); }));
@@ -611,7 +611,7 @@ TEST_F(DerazConnectionTest, CloseEndsAnOperationBlockedOnTheServerAtOnce)
     ASSERT_TRUE(waitFor([&] { return done; }, 5000)) << "close shuts the socket down";
     ASSERT_TRUE(error);
     // The DEL had gone out: whether the server applied it is unknown.
-    EXPECT_EQ(error->code, DerazDatabase::kOutcomeUnknownCode);
+    EXPECT_EQ(error->code, kDerazOutcomeUnknownCode);
 
     // Released on this thread, the connection hands its queue to the queue's own worker.
     std::weak_ptr<DerazConnection> weak = opened.connection;

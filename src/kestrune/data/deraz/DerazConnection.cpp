@@ -103,13 +103,14 @@ struct DerazConnection::KeyListLoad : DerazElementReader
             [this](qsizetype index, const DerazRawReply &reply) { take(index, reply); }, &ioError, -1, this);
         if (const QString refusal = refusalOfTheLoad(); !refusal.isEmpty()) {
             XXXLogWarning(QStringLiteral("server refused the load: %1").arg(Bastwick::logText(refusal)));
-            Bastwick::setError(error, derazError(1, refusal));
+            Bastwick::setError(error, derazError(kDerazFailedCode, refusal));
             return false;
         }
         if (!read) {
             XXXLogWarning(
                 QStringLiteral("connection lost while loading: %1").arg(Bastwick::logText(ioError)));
-            Bastwick::setError(error, derazError(1, ioError.isEmpty() ? kConnectFailed : ioError));
+            Bastwick::setError(error,
+                               derazError(kDerazFailedCode, ioError.isEmpty() ? kConnectFailed : ioError));
             return false;
         }
         return true;
@@ -311,13 +312,15 @@ std::unique_ptr<HiredisClient> DerazConnection::connectClient(Bastwick::Error *e
     const auto p = profile();
     if (!p || p->host().trimmed().isEmpty()) {
         XXXLogWarning(QStringLiteral("profile without host"));
-        Bastwick::setError(error,
-                           derazError(1, QStringLiteral("server connect failed! The profile has no host.")));
+        Bastwick::setError(
+            error,
+            derazError(kDerazFailedCode, QStringLiteral("server connect failed! The profile has no host.")));
         return nullptr;
     }
     if (!DBProfile::isConnectablePort(p->port())) {
         XXXLogWarning(QStringLiteral("port %1 out of range").arg(p->port()));
-        Bastwick::setError(error, derazError(1, QStringLiteral("server connect failed! The port %1 is not a "
+        Bastwick::setError(
+            error, derazError(kDerazFailedCode, QStringLiteral("server connect failed! The port %1 is not a "
                                                                "number from %2 to %3.")
                                                     .arg(p->port())
                                                     .arg(DBProfile::kLowestPort)
@@ -335,7 +338,7 @@ std::unique_ptr<HiredisClient> DerazConnection::connectClient(Bastwick::Error *e
     const QString text = client->hasAuthError() ? client->lastError()
                          : reason.isEmpty()     ? kConnectFailed
                                                 : kConnectFailed + QLatin1Char(' ') + reason;
-    Bastwick::setError(error, derazError(1, text));
+    Bastwick::setError(error, derazError(kDerazFailedCode, text));
     return nullptr;
 }
 
