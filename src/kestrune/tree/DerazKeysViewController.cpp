@@ -363,14 +363,7 @@ void DerazKeysViewController::closeConnection()
         [self, ids](qint64) {
             if (!self)
                 return;
-            DataStoreBO::sharedInstance().closeDataStoreByConnIDs(ids);
-            // The screens that showed a database of a closed connection show none now.
-            const auto state = self->dbViewState();
-            const QString current = state->currentNodeURL();
-            if (!current.isEmpty() && ids.contains(QVariant(DataStoreBO::connIDByNodeURL(current)))) {
-                state->setCurrentNodeURL(QString());
-                state->dataStoreDerazDBChanged(QString());
-            }
+            self->m_dataDelegate->closeConnections(ids);
             self->refresh();
         },
         [] { XXXLog(QStringLiteral("dropTable cancelled")); });

@@ -811,6 +811,9 @@ TEST_F(DerazDatabaseTest, AWatchedWriteWhoseSessionWasLostWritesNothing)
         ASSERT_TRUE(error);
         EXPECT_EQ(error->code, 1) << qPrintable(error->description);
         EXPECT_TRUE(error->description.contains("nothing was written")) << qPrintable(error->description);
+        EXPECT_EQ(error->description.count(QStringLiteral("%1:%2").arg(redis().host()).arg(redis().port())),
+                  1)
+            << "names the server";
         const DerazReply type = on(0, {"TYPE", "tk"});
         const DerazReply now =
             type.text() == "list" ? on(0, {"LRANGE", "tk", "0", "-1"}) : on(0, {"GET", "tk"});

@@ -191,6 +191,8 @@ void DerazKeyPanel::ok()
 {
     if (m_saving || !currentViewController())
         return;
+    if (!currentViewController()->commitEdits())
+        return;
     const QVariantList kvs = currentViewController()->kvs();
     if (kvs.isEmpty()) {
         // Only the string editor hands no record: no row of it has a key.

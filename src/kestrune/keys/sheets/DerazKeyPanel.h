@@ -32,7 +32,9 @@ QT_END_NAMESPACE
 // 4 sorted set), a five-segment type control, the type's image, a spinner, and OK and
 // Cancel.
 //
-// OK asks the editor on show for its records. None (no string row has a key), or a
+// OK first stores the editor's cells still being edited; a cell or key field that holds a
+// text that does not read is told (by the editor) and nothing is written. OK then asks
+// the editor on show for its records. None (no string row has a key), or a
 // time to live the editor refuses: a warning says why, nothing is written and the sheet
 // stays open. Otherwise the records go with the editor's time to live and the type code
 // to the current database's save; the sheet stays open, with OK disabled and the spinner
