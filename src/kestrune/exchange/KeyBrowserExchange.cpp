@@ -298,10 +298,11 @@ void KeyBrowserExchange::importDataFromFile(const QString &path)
                     break;
                 }
             }
-            // The key tree reads every key list again: worth it only when the import may
-            // have changed the server (applied, partly applied, or of unknown outcome),
-            // not after a file refused or cancelled before anything of it was applied.
-            if (outcome.mayHaveChanged())
+            // The key tree reads every key list again: worth it only when the server may
+            // differ from what the lists show (the import applied, partly applied, or of
+            // unknown outcome), not after a file refused or cancelled before anything of
+            // it was applied.
+            if (outcome.keyListsMustBeReadAgain())
                 Bastwick::NotificationCenter::defaultCenter().post(kDBImportDataNotify,
                                                                    QVariant::fromValue(db));
         },

@@ -568,9 +568,9 @@ void DerazKeysViewController::reportKeysRemoved(const WriteOutcome &outcome, con
                                                 const QByteArrayList &keys)
 {
     // The reason says what was removed and why the rest was not; the key lists hear of
-    // the removal only when something may have gone.
+    // the removal only when they may no longer show what the server holds.
     warnUnlessDone(outcome);
-    if (outcome.mayHaveChanged())
+    if (outcome.keyListsMustBeReadAgain())
         dbViewState()->dataStoreDerazKeyRemoved(nodeURL, keys);
 }
 
@@ -676,7 +676,7 @@ void DerazKeysViewController::magicData()
                     return;
                 self->warnUnlessDone(outcome);
                 // Keys that may have been written are read again.
-                if (outcome.mayHaveChanged())
+                if (outcome.keyListsMustBeReadAgain())
                     self->dbViewState()->dataStoreDerazKeyChanged(nodeURL, QByteArray());
             });
         },

@@ -1591,8 +1591,10 @@ TEST_F(DerazDatabaseTest, ARefusedTypeReadOfASaveIsToldWithTheServersReason)
 }
 
 // Every way a write ends is one value, decided where its replies are judged: its kind,
-// its reason (only when it did not succeed), the code its error carries, and whether the
-// server may have changed (only written, applied in part, or of unknown outcome).
+// its reason (only when it did not succeed), the code its error carries, whether the
+// write may have changed the server (only written, applied in part, or of unknown
+// outcome), and whether the key lists are read again (those, and a write refused because
+// another client changed the key).
 TEST_F(DerazDatabaseTest, EveryWriteEndsAsOneOutcomeOfItsKind)
 {
     using Kind = WriteOutcome::Kind;
@@ -1621,25 +1623,28 @@ TEST_F(DerazDatabaseTest, EveryWriteEndsAsOneOutcomeOfItsKind)
         Kind kind;
         std::optional<qint64> code;
         bool mayHaveChanged;
+        // The server differs from what the key lists show: changed by this write or by
+        // another client.
+        bool listsReadAgain;
     };
     const QList<Case> cases = {
-        {"written", [] {}, [&] { return save("n"); }, Kind::Written, std::nullopt, true},
+        {"written", [] {}, [&] { return save("n"); }, Kind::Written, std::nullopt, true, true},
         {"nothing to send", [] {},
          [&] {
              return update(db, loaded, listRecord(loaded, {"a", "b"})).outcome;
          },
-         Kind::NothingToSend, std::nullopt, false},
+         Kind::NothingToSend, std::nullopt, false, false},
         {"refused: a key of another type", [] {}, [&] { return save("S"); }, Kind::Refused, kDerazFailedCode,
-         false},
+         false, false},
         {"changed by another client", [&] { server.discardWrites = true; }, [&] { return save("n"); },
-         Kind::ChangedByAnotherClient, kDerazKeyChangedCode, false},
+         Kind::ChangedByAnotherClient, kDerazKeyChangedCode, false, true},
         {"applied in part",
          [&] {
              server.failWhenRun = {{"EXPIRE", "ERR invalid expire time in 'expire' command"}};
          },
-         [&] { return save("n"); }, Kind::AppliedInPart, kDerazPartlyAppliedCode, true},
+         [&] { return save("n"); }, Kind::AppliedInPart, kDerazPartlyAppliedCode, true, true},
         {"outcome unknown", [&] { server.hangWrites = true; }, [&] { return save("n"); },
-         Kind::OutcomeUnknown, kDerazOutcomeUnknownCode, true},
+         Kind::OutcomeUnknown, kDerazOutcomeUnknownCode, true, true},
         {"cancelled", [] {},
          [&] {
              std::optional<WriteOutcome> outcome;
@@ -1649,7 +1654,7 @@ TEST_F(DerazDatabaseTest, EveryWriteEndsAsOneOutcomeOfItsKind)
              EXPECT_TRUE(waitFor([&] { return outcome.has_value(); }, 20000));
              return outcome.value_or(WriteOutcome::written());
          },
-         Kind::Cancelled, kDerazCancelledCode, false},
+         Kind::Cancelled, kDerazCancelledCode, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1663,6 +1668,7 @@ TEST_F(DerazDatabaseTest, EveryWriteEndsAsOneOutcomeOfItsKind)
         EXPECT_EQ(outcome.reason().isEmpty(), !c.code.has_value()) << qPrintable(outcome.reason());
         EXPECT_EQ(outcome.error() ? std::optional(outcome.error()->code) : std::nullopt, c.code);
         EXPECT_EQ(outcome.mayHaveChanged(), c.mayHaveChanged);
+        EXPECT_EQ(outcome.keyListsMustBeReadAgain(), c.listsReadAgain);
     }
 }
 

@@ -73,3 +73,8 @@ bool WriteOutcome::mayHaveChanged() const
     }
     return false;
 }
+
+bool WriteOutcome::keyListsMustBeReadAgain() const
+{
+    return mayHaveChanged() || m_kind == Kind::ChangedByAnotherClient;
+}

@@ -56,9 +56,14 @@ public:
     Kind kind() const { return m_kind; }
     // Written or NothingToSend.
     bool succeeded() const { return !m_error; }
-    // Whether the server may hold something else now: written, applied in part, or of
-    // unknown outcome. Only then are the key lists told of a change and read again.
+    // Whether this write may have changed what the server holds: written, applied in
+    // part, or of unknown outcome.
     bool mayHaveChanged() const;
+    // Whether the key lists may no longer show what the server holds, and are to be told
+    // of a change and read again: this write may have changed it (mayHaveChanged), or it
+    // was refused because another client had changed a key it depended on (the server
+    // changed, though not by this write). The one rule every screen follows after a write.
+    bool keyListsMustBeReadAgain() const;
     // What the user is told; empty when the write succeeded.
     QString reason() const { return m_error ? m_error->description : QString(); }
     // The error the outcome stands for (DerazErrorDomain, the kind's code), nothing when

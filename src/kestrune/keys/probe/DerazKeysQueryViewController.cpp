@@ -328,9 +328,10 @@ void DerazKeysQueryViewController::trashAllQueryKey()
                         self->m_removalNote = L(QStringLiteral("QueryKeysRemoved")).arg(removed).arg(found);
                         self->showLog(self->m_removalNote, db.get());
                     }
-                    // The key lists hear only of a removal that may have happened: they
-                    // read everything again, and the stored query runs again.
-                    if (outcome.mayHaveChanged())
+                    // The key lists hear only of a removal after which they may no longer
+                    // show what the server holds: they read everything again, and the
+                    // stored query runs again.
+                    if (outcome.keyListsMustBeReadAgain())
                         self->stateDelegate()->dataStoreDerazKeyRemoved(keys);
                 });
         },

@@ -21,6 +21,8 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 using Kestrune::L;
 
 DerazKeyEditorViewController::DerazKeyEditorViewController(const DerazKV &blankRecord, bool withKeyFields,
@@ -234,6 +236,28 @@ bool DerazKeyEditorViewController::ttlEdited() const
     return m_ttlTextField && (m_ttlTyped || m_ttlTextField->text() != m_shownTtl);
 }
 
+bool DerazKeyEditorViewController::holdsNothing() const
+{
+    if (m_keyTextField && (!m_wholeKey.isNull() || !m_keyTextField->text().trimmed().isEmpty()))
+        return false;
+    return std::ranges::none_of(editRows(), [](const std::shared_ptr<DerazKVEditRow> &row) {
+        const DerazKV &record = row->record();
+        return row->isLoaded() || !Kestrune::isBlank(record.key()) || !Kestrune::isBlank(record.value()) ||
+               record.score() != 0;
+    });
+}
+
+QList<std::shared_ptr<DerazKVEditRow>> DerazKeyEditorViewController::editRows() const
+{
+    QList<std::shared_ptr<DerazKVEditRow>> rows;
+    if (!m_dataDelegate)
+        return rows;
+    for (const auto &item : m_dataDelegate->items())
+        if (auto row = std::dynamic_pointer_cast<DerazKVEditRow>(item))
+            rows.append(std::move(row));
+    return rows;
+}
+
 void DerazKeyEditorViewController::showTtl(const QString &text)
 {
     m_ttlTextField->setText(text);
@@ -248,14 +272,10 @@ bool DerazKeyEditorViewController::namesSomething(const DerazKV &record) const
 
 std::optional<QString> DerazKeyEditorViewController::leftOutText() const
 {
-    if (!m_dataDelegate)
-        return std::nullopt;
-    qsizetype count = 0;
-    for (const auto &item : m_dataDelegate->items()) {
-        const auto row = std::dynamic_pointer_cast<DerazKVEditRow>(item);
-        if (row && !row->isLoaded() && !namesSomething(row->record()))
-            ++count;
-    }
+    const qsizetype count =
+        std::ranges::count_if(editRows(), [this](const std::shared_ptr<DerazKVEditRow> &row) {
+            return !row->isLoaded() && !namesSomething(row->record());
+        });
     if (count == 0)
         return std::nullopt;
     return leftOutRowsText(count);
@@ -270,12 +290,7 @@ QString DerazKeyEditorViewController::leftOutRowsText(qsizetype count) const
 QList<DerazKV> DerazKeyEditorViewController::acceptedRows() const
 {
     QList<DerazKV> rows;
-    if (!m_dataDelegate)
-        return rows;
-    for (const auto &item : m_dataDelegate->items()) {
-        const auto row = std::dynamic_pointer_cast<DerazKVEditRow>(item);
-        if (!row)
-            continue;
+    for (const std::shared_ptr<DerazKVEditRow> &row : editRows()) {
         DerazKV record = row->record();
         if (!row->isLoaded() && !namesSomething(record))
             continue;

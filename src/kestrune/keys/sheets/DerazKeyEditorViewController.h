@@ -7,9 +7,11 @@
 #include <QtCore/QPointer>
 #include <QtCore/QVariantList>
 
+#include <memory>
 #include <optional>
 
 class DerazKVDataDelegate;
+class DerazKVEditRow;
 class DerazUnit;
 class DerazKVTableView;
 QT_BEGIN_NAMESPACE
@@ -76,6 +78,11 @@ public:
     // Whether the user changed the time-to-live field since the editor was filled or
     // cleared (typed into it, or its text is not the one it was given).
     bool ttlEdited() const;
+    // Whether nothing is put into the editor: the key field (of the one-key editors) is
+    // blank and every row is a new one holding nothing but blanks (no key, no value, a
+    // score of 0). The time-to-live fields are not looked at: without a key they apply
+    // to nothing.
+    bool holdsNothing() const;
 
     DerazKVDataDelegate *dataDelegate();
     // The key and time-to-live fields of the one-key editors (null for the others).
@@ -126,6 +133,8 @@ protected:
     void setLoadedValues(const QByteArrayList &values);
 
 private:
+    // The rows of the table, in row order.
+    QList<std::shared_ptr<DerazKVEditRow>> editRows() const;
     // Whether a new row names something, and so is saved.
     bool namesSomething(const DerazKV &record) const;
     // Gives the time-to-live field its text as the one shown, not typed.

@@ -241,12 +241,16 @@ void DerazKeyPanel::saveFinished(const WriteOutcome &outcome, bool told, const Q
 {
     hideActivityView();
     setSaving(false);
+    // Whenever the server may differ from what the key lists show (the save wrote, may
+    // have written, or was refused because another client had changed the key), the
+    // records are announced, so that the lists are read again.
+    if (outcome.keyListsMustBeReadAgain())
+        stateDelegate()->dataStoreDerazKVChanged(kvs);
     switch (outcome.kind()) {
     case WriteOutcome::Kind::Written:
         XXXPanel::ok();
         if (leftOut)
             Kestrune::showWarning(parentWindow(), tr("%1 The other rows were saved.").arg(*leftOut));
-        stateDelegate()->dataStoreDerazKVChanged(kvs);
         if (currentViewController())
             currentViewController()->clearData();
         return;
@@ -258,14 +262,9 @@ void DerazKeyPanel::saveFinished(const WriteOutcome &outcome, bool told, const Q
         return;
     case WriteOutcome::Kind::AppliedInPart:
     case WriteOutcome::Kind::OutcomeUnknown:
-        // Whatever may have reached the server is announced, so that the key lists are
-        // read again.
-        stateDelegate()->dataStoreDerazKVChanged(kvs);
-        break;
     case WriteOutcome::Kind::Refused:
     case WriteOutcome::Kind::ChangedByAnotherClient:
     case WriteOutcome::Kind::Cancelled:
-        // Nothing changed on the server.
         break;
     }
     if (!told)

@@ -40,9 +40,11 @@ QT_END_NAMESPACE
 // to the current database's save; the sheet stays open, with OK disabled and the spinner
 // turning, until the save completes: on success the sheet ends with OK, the saved records
 // are announced through the view state and the editor is cleared; on failure a warning
-// shows the reason and the sheet stays open with everything as it was; a save that may
-// have changed the server all the same (applied in part, or of unknown outcome: see
-// WriteOutcome) is announced, and its warning says so. Without a current
+// shows the reason and the sheet stays open with everything as it was. A failed save
+// after which the server may differ from what the key lists show (applied in part, of
+// unknown outcome, or refused because another client had changed the key: see
+// WriteOutcome::keyListsMustBeReadAgain) is announced all the same, so the lists are
+// read again, and its warning says what happened. Without a current
 // database the sheet warns "DataBaseSelectedNil" and stays open. A one-key record
 // without a key or without rows is refused with a warning instead of being written as
 // nothing. New rows the editor left out (they named nothing) are told on the parent
@@ -101,9 +103,9 @@ protected:
     // How a save ended; told says that the sheet has told the user already (it showed
     // the key as it is now), so no warning repeats it. Written: the sheet ends, the records
     // are announced and the editor is cleared. Nothing to send: the sheet ends, nothing is
-    // announced. Any other end keeps the sheet open with a warning of its reason; one that
-    // may have changed the server (applied in part, of unknown outcome) is announced, so
-    // the key lists are read again.
+    // announced. Any other end keeps the sheet open with a warning of its reason; one after
+    // which the key lists must be read again (applied in part, of unknown outcome, changed
+    // by another client) is announced, so they are.
     using SaveDone = std::function<void(const WriteOutcome &outcome, bool told)>;
     // Why OK's records must not be sent, or nothing; checked before anything is sent.
     virtual std::optional<QString> refusal(const QVariantList &kvs, int type) const;

@@ -559,8 +559,9 @@ TEST_F(KeySheetsTest, AKeyChangedByAnotherClientIsNeitherOverwrittenNorRevived)
     EXPECT_TRUE(panel->loadingIndicator()->isHidden());
     ASSERT_EQ(editor->dataDelegate()->itemCount(), 3);
     EXPECT_EQ(cell(editor, rowOf(editor, "key", "f2"), "value"), "TWO");
+    // The key lists no longer show what the server holds: they are read again.
     ASSERT_TRUE(StateTest::waitForDatabaseWork(*database, *states.dbViewState()));
-    EXPECT_TRUE(recorder.saved.isEmpty());
+    EXPECT_EQ(recorder.saved.size(), 1);
     // Edited again on what it shows now, it saves.
     setCell(editor, rowOf(editor, "key", "f1"), "value", "mine");
     okAndWait(panel);
@@ -1170,13 +1171,77 @@ TEST_F(KeySheetsTest, ASaveThatMayHaveChangedTheServerIsToldAsSuchAndReloads)
     EXPECT_TRUE(recorder.saved.isEmpty()) << "the other connection's lists stay";
 }
 
-// OK with nothing to save (no string row with a key, a key without a name, a key whose
-// rows are all blank) sends nothing, keeps the sheet open and says why.
-TEST_F(KeySheetsTest, NothingToSaveIsRefusedWithAWarningAndTheSheetStaysOpen)
+// OK on an add sheet the user put nothing into (no rows, or only blank ones; its key
+// field blank) ends the sheet as OK: nothing is sent, nothing reloads, the blank rows
+// stay. A value typed without a key is refused with a warning and the sheet stays open,
+// for every type.
+TEST_F(KeySheetsTest, AnUntouchedAddSheetClosesAndAValueWithoutAKeyIsRefused)
+{
+    using Cells = QList<std::pair<QString, QString>>;
+    struct Case
+    {
+        int type;
+        // A row of blanks, beside one left empty.
+        Cells blankRow;
+        Cells valueWithoutKey;
+        QString warning;
+    };
+    const QString noName = "The key has no name; nothing was saved.";
+    const QList<Case> cases = {
+        {0,
+         {{"key", " "}, {"value", ""}},
+         {{"key", " "}, {"value", "v"}},
+         "No row has a key; nothing was saved."},
+        {1, {{"key", " "}, {"value", " "}}, {{"key", "f"}, {"value", "v"}}, noName},
+        {2, {{"value", "  "}}, {{"value", "v"}}, noName},
+        {3, {{"value", "  "}}, {{"value", "v"}}, noName},
+        {4, {{"value", "  "}}, {{"score", "2"}, {"value", "m"}}, noName},
+    };
+    commandsRun();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(qPrintable(DerazType(quint32(c.type))));
+        DerazKeyPanel *panel = openAdd(c.type);
+        DerazKeyEditorViewController *editor = panel->currentViewController();
+        // No rows at all, then blank rows only.
+        for (const bool blankRows : {false, true}) {
+            if (!panel->isSheetRunning())
+                begin(panel);
+            if (blankRows) {
+                addRow(editor, {});
+                addRow(editor, c.blankRow);
+            }
+            const qsizetype before = ended.size();
+            okAndWait(panel);
+            ASSERT_EQ(ended.size(), before + 1);
+            EXPECT_EQ(ended.last(), 1);
+            EXPECT_TRUE(openAlerts().isEmpty());
+            EXPECT_FALSE(panel->isSheetRunning());
+        }
+        EXPECT_EQ(editor->dataDelegate()->itemCount(), 2) << "the blank rows stay";
+        EXPECT_EQ(commandsRun(), QStringList()) << "nothing was sent";
+        ASSERT_TRUE(StateTest::waitForDatabaseWork(*database, *states.dbViewState()));
+        EXPECT_TRUE(recorder.saved.isEmpty()) << "nothing reloads";
+
+        // Typed content the save would drop.
+        begin(panel);
+        addRow(editor, c.valueWithoutKey);
+        const qsizetype before = ended.size();
+        okAndWait(panel);
+        EXPECT_EQ(takeAlert(), c.warning);
+        EXPECT_EQ(ended.size(), before);
+        EXPECT_TRUE(panel->isSheetRunning());
+        EXPECT_EQ(commandsRun(), QStringList());
+        panel->cancelButton()->click();
+    }
+    EXPECT_EQ(raw({"DBSIZE"}), ":0\r\n");
+}
+
+// OK with content a save would drop (a string row with a value but no key, a key without
+// a name, a key whose rows are all blank) sends nothing, keeps the sheet open and says
+// why.
+TEST_F(KeySheetsTest, ContentTheSaveWouldDropIsRefusedWithAWarningAndTheSheetStaysOpen)
 {
     DerazKeyPanel *panel = openAdd(0);
-    okAndWait(panel);
-    EXPECT_EQ(takeAlert(), "No row has a key; nothing was saved.");
     addRow(panel->currentViewController(), {{"key", " "}, {"value", "v"}});
     addRow(panel->currentViewController(), {});
     okAndWait(panel);

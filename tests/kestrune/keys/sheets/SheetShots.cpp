@@ -9,6 +9,8 @@
 // screen after a try to edit a 20 MiB string in its cell: the tooltip that says why),
 // add-refused-ttl.png (the whole screen after OK with "3OO" as the time to live: the
 // warning that quotes it), add-string-no-key.png (OK on string rows without a key),
+// add-untouched-ok.png (the whole screen after OK on an add sheet of blank rows only:
+// the sheet has ended, with no warning),
 // update-refused-ttl-cell.png (a string row's TTL cell given "abc"),
 // update-broken-quoted-cell.png (the whole screen after Return in a hash value shown as
 // "line1\tline2" with a character typed between the backslash and its letter: the
@@ -152,6 +154,11 @@ int main(int argc, char *argv[])
     fill(add->currentViewController(), {{"", "a value without a key"}, {"  ", ""}});
     add->ok();
     shootScreen(folder, "add-string-no-key.png");
+    add->currentViewController()->dataDelegate()->clearData();
+    fill(add->currentViewController(), {{"", ""}, {"  ", " "}});
+    add->ok();
+    shootScreen(folder, "add-untouched-ok.png");
+    add->beginWithUnit(&window, {});
     add->cancel();
 
     DerazUpdatePanel updateSheet;
