@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QStringEncoder>
@@ -1750,7 +1751,8 @@ TEST_F(DerazDatabaseTest, AnImportCancelledWhileItsCommandsGoOutNeverSendsItsExe
 }
 
 // A file changed after its commands were counted and before they are sent applies
-// nothing, whatever the change; the error says the file changed.
+// nothing, whatever the change (also one that keeps the file's size and modification
+// time, as cp -p, rsync -t or touch -r leave it); the error says the file changed.
 TEST_F(DerazDatabaseTest, ImportOfAFileChangedBetweenItsPassesAppliesNothing)
 {
     auto db = connected.db(11);
@@ -1762,6 +1764,24 @@ TEST_F(DerazDatabaseTest, ImportOfAFileChangedBetweenItsPassesAppliesNothing)
         QByteArray original;
         std::function<void(QFile &)> change;
     };
+    // The file's bytes replaced by others of the same size, its modification time put back.
+    const auto replacedKeepingStamp = [](const QByteArray &bytes) {
+        return [bytes](QFile &f) {
+            const QDateTime modified = f.fileTime(QFileDevice::FileModificationTime);
+            ASSERT_EQ(f.size(), bytes.size());
+            ASSERT_TRUE(f.resize(0));
+            ASSERT_EQ(f.write(bytes), bytes.size());
+            ASSERT_TRUE(f.flush());
+            ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
+        };
+    };
+    // Lines enough to fill more than one block of the reader, and the same with one
+    // value changed near the end.
+    QByteArray many;
+    for (int i = 0; i < 150000; ++i)
+        many += "SET k" + QByteArray::number(100000 + i) + " v\n";
+    QByteArray manyChanged = many;
+    manyChanged[manyChanged.size() - 2] = 'w';
     const QList<Case> cases = {
         {"grows by a line", content, [](QFile &f) { f.write("SET c 3\n"); }},
         {"grows by blank text", content, [](QFile &f) { f.write("\n\n"); }},
@@ -1772,6 +1792,9 @@ TEST_F(DerazDatabaseTest, ImportOfAFileChangedBetweenItsPassesAppliesNothing)
                            QFileDevice::FileModificationTime);
          }},
         {"empty file gains a line", QByteArray(""), [](QFile &f) { f.write("SET c 3\n"); }},
+        {"same size and time, a command more", "RPUSH hl aaaa", replacedKeepingStamp("SET q 1\nDEL z")},
+        {"same size and time, other commands", content, replacedKeepingStamp("SET x 9\nSET y 8\n")},
+        {"same size and time, a byte changed past the first block", many, replacedKeepingStamp(manyChanged)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1791,7 +1814,7 @@ TEST_F(DerazDatabaseTest, ImportOfAFileChangedBetweenItsPassesAppliesNothing)
         EXPECT_TRUE(error && error->description.contains("The file changed")) << qPrintable(describe(error));
         EXPECT_EQ(on(11, {"DBSIZE"}), DerazReply::integer(0));
     }
-    // Unchanged, the same file imports as usual.
+    // Unchanged, the same file imports as usual (on the session the last import used).
     redis().flushAll();
     const QString path = dir.path(QStringLiteral("unchanged"));
     ASSERT_TRUE(writeFile(path, content));

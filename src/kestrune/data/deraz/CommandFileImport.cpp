@@ -7,6 +7,7 @@
 #include <bastwick/platform/Log.h>
 
 #include <QtCore/QBuffer>
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -246,7 +247,8 @@ inline LineBits lineBits(const char *s)
 // Reads an import file one line at a time, from the start as often as asked, a block at
 // a time, so that a file of millions of lines never has to sit in memory and no line is
 // copied: a line is a view into the block, valid until the next one is asked for. A
-// UTF-8 byte-order mark is passed over.
+// UTF-8 byte-order mark is passed over. Every byte read since the last rewind goes into a
+// digest, so that two readings of the file can be told apart by their bytes.
 class ImportLineReader
 {
 public:
@@ -267,6 +269,7 @@ public:
         m_failure.reset();
         m_lines = 0;
         m_lineNumber = 0;
+        m_digest.reset();
         if (!fill())
             return false;
         if (QByteArrayView(m_buffer.constData(), m_end).startsWith("\xEF\xBB\xBF"))
@@ -339,6 +342,9 @@ public:
     qsizetype lineNumber() const { return m_lineNumber; }
     // The reason reading stopped early, or nothing.
     std::optional<QString> failure() const { return m_failure; }
+    // The digest of the bytes read since the last rewind (the whole file once the last
+    // line was asked for).
+    QByteArray digest() const { return m_digest.resultView().toByteArray(); }
 
 private:
     static constexpr qsizetype kBlock = 1 << 20;
@@ -365,6 +371,7 @@ private:
             return false;
         }
         m_atEnd = read == 0;
+        m_digest.addData(QByteArrayView(m_buffer.constData() + m_end, read));
         m_end += read;
         return true;
     }
@@ -377,6 +384,8 @@ private:
     std::optional<QString> m_failure;
     qsizetype m_lines = 0;
     qsizetype m_lineNumber = 0;
+    // BLAKE2b is the fastest of Qt's digests that no one can make two files share.
+    QCryptographicHash m_digest{QCryptographicHash::Blake2b_256};
 };
 
 // What tells that a file changed: its size and its modification time.
@@ -483,9 +492,9 @@ Bastwick::Error importCancelledError()
 // One import of a command file: every command in one transaction, reading the file twice.
 // The first pass counts the commands and refuses the file before anything is sent; the
 // second writes each command straight from its line into the bytes that go out. A file
-// that changes in between (other lines, another size or modification time) stops the
-// transaction before its EXEC, so nothing of it is applied; so does a cancellation that
-// comes before the EXEC is made.
+// that changes in between (other bytes, even at the same size and modification time, or
+// another modification time) stops the transaction before its EXEC, so nothing of it is
+// applied; so does a cancellation that comes before the EXEC is made.
 class CommandFileImport
 {
 public:
@@ -586,6 +595,7 @@ private:
         }
         if (const auto failure = m_reader->failure())
             return unreadableFileError(*failure);
+        m_countedDigest = m_reader->digest();
         return std::nullopt;
     }
 
@@ -675,6 +685,14 @@ private:
             return true;
         }
         if (index == m_count + 1) {
+            // What was sent must be what was counted: the rest of the file holds no command
+            // and its bytes are those of the first pass, or the transaction is discarded.
+            if (m_reader->nextText() || m_reader->failure() || m_reader->digest() != m_countedDigest) {
+                static const QByteArrayView discard[] = {"DISCARD"};
+                HiredisClient::appendCommandBytes(bytes, discard);
+                m_stopped = m_changedError;
+                return true;
+            }
             HiredisClient::appendCommandBytes(bytes, exec);
             return true;
         }
@@ -736,6 +754,8 @@ private:
     const std::atomic_bool *m_cancelled;
     const Bastwick::Error m_changedError;
     FileStamp m_counted;
+    // The digest of the file's bytes as the first pass read them.
+    QByteArray m_countedDigest;
     QFile m_file;
     QBuffer m_converted;
     std::optional<ImportLineReader> m_reader;
