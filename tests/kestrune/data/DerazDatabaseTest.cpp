@@ -24,6 +24,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QLoggingCategory>
 #include <QtCore/QStringEncoder>
 #include <QtCore/QThread>
 
@@ -1929,6 +1930,34 @@ TEST_F(DerazDatabaseTest, LogsShowCommandLinesByNameAndCountAndRepliesCut)
     EXPECT_EQ(on(12, {"GET", "token"}), DerazReply::string(secret));
     EXPECT_EQ(log.count(QString::fromLatin1(secret)), 0) << qPrintable(lines);
     EXPECT_EQ(log.count(QStringLiteral("hunter2")), 0);
+}
+
+// An imported command whose reply may hold a password (CONFIG, ACL, in any letter case)
+// leaves only the shape of EXEC's reply in the log.
+TEST_F(DerazDatabaseTest, AnImportedConfigGetKeepsThePasswordOutOfTheLog)
+{
+    auto db = connected.db(12);
+    const QByteArray secret = "s3cret-of-the-import";
+    // EXEC's reply is logged as a debug line only.
+    QLoggingCategory::setFilterRules(QStringLiteral("kestrune.*.debug=true"));
+    ASSERT_EQ(on(12, {"CONFIG", "SET", "masterauth", secret}), DerazReply::status("OK"));
+    TestSupport::TempDir dir;
+    const QString path = dir.path(QStringLiteral("config.txt"));
+    QList<QStringList> logs;
+    for (const QByteArray line : {QByteArray("CONFIG GET masterauth"), QByteArray("config get masterauth")}) {
+        if (!writeFile(path, "SET c 1\n" + line + "\n"))
+            break;
+        TestSupport::LogCapture log;
+        EXPECT_FALSE(await([&](auto d) { db->importFile(path, d); }));
+        logs.append(log.lines());
+    }
+    ASSERT_EQ(on(12, {"CONFIG", "SET", "masterauth", ""}), DerazReply::status("OK"));
+    ASSERT_EQ(logs.size(), 2);
+    for (const QStringList &lines : logs) {
+        const QString text = lines.join('\n');
+        EXPECT_TRUE(text.contains(QStringLiteral("execCommandArrays status 2 results"))) << qPrintable(text);
+        EXPECT_FALSE(text.contains(QString::fromLatin1(secret))) << qPrintable(text);
+    }
 }
 
 TEST_F(DerazDatabaseTest, CompletionsArriveOnTheMainThreadInStartOrder)
