@@ -1777,12 +1777,14 @@ TEST_F(DerazDatabaseTest, ImportOfAFileChangedBetweenItsPassesAppliesNothing)
         };
     };
     // Lines enough to fill more than one block of the reader, and the same with one
-    // value changed near the end.
+    // value changed in the second block and one in the file's last bytes.
     QByteArray many;
     for (int i = 0; i < 150000; ++i)
         many += "SET k" + QByteArray::number(100000 + i) + " v\n";
-    QByteArray manyChanged = many;
-    manyChanged[manyChanged.size() - 2] = 'w';
+    QByteArray changedInside = many;
+    changedInside[changedInside.indexOf(" v\n", 1500000) + 1] = 'w';
+    QByteArray changedAtTheEnd = many;
+    changedAtTheEnd[changedAtTheEnd.size() - 2] = 'w';
     const QList<Case> cases = {
         {"grows by a line", content, [](QFile &f) { f.write("SET c 3\n"); }},
         {"grows by blank text", content, [](QFile &f) { f.write("\n\n"); }},
@@ -1795,7 +1797,8 @@ TEST_F(DerazDatabaseTest, ImportOfAFileChangedBetweenItsPassesAppliesNothing)
         {"empty file gains a line", QByteArray(""), [](QFile &f) { f.write("SET c 3\n"); }},
         {"same size and time, a command more", "RPUSH hl aaaa", replacedKeepingStamp("SET q 1\nDEL z")},
         {"same size and time, other commands", content, replacedKeepingStamp("SET x 9\nSET y 8\n")},
-        {"same size and time, a byte changed past the first block", many, replacedKeepingStamp(manyChanged)},
+        {"same size and time, a byte changed in the second block", many, replacedKeepingStamp(changedInside)},
+        {"same size and time, the last value changed", many, replacedKeepingStamp(changedAtTheEnd)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
