@@ -6,7 +6,9 @@
 #include <kestrune/data/deraz/HiredisClient.h>
 #include <kestrune/data/deraz/WriteOutcome.h>
 
+#include <bastwick/platform/Clock.h>
 #include <bastwick/platform/DispatchQueue.h>
+#include <bastwick/platform/SerialQueue.h>
 
 #include <kestrune/data/deraz/DerazHash.h>
 #include <kestrune/data/deraz/DerazKeyUpdate.h>
@@ -29,6 +31,7 @@
 #include <QtCore/QThread>
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -36,6 +39,9 @@
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -215,7 +221,7 @@ TEST_F(DerazDatabaseTest, SingleKeyOperationsFollowTheirReplyRules)
     struct Case
     {
         const char *name;
-        std::function<void(DerazDatabase::ErrorCompletion)> op;
+        std::function<void(DerazTest::AnyCompletion)> op;
         std::optional<qint64> errorCode;
     };
     const QList<Case> steps = {
@@ -229,8 +235,7 @@ TEST_F(DerazDatabaseTest, SingleKeyOperationsFollowTheirReplyRules)
         {"rpush", [&](auto d) { db->saveListKey("l", "a", -1, d); }, std::nullopt},
         {"rpush again", [&](auto d) { db->saveListKey("l", "b", -1, d); }, std::nullopt},
         {"remove list element 0", [&](auto d) { db->removeListKey("l", 0, "a", d); }, std::nullopt},
-        {"remove outside the list", [&](auto d) { db->removeListKey("l", 9, "a", d); },
-         DerazDatabase::kKeyChangedCode},
+        {"remove outside the list", [&](auto d) { db->removeListKey("l", 9, "a", d); }, kDerazKeyChangedCode},
         {"remove element of a string", [&](auto d) { db->removeListKey("s", 0, "3", d); }, 1},
     };
     for (const Case &c : steps) {
@@ -301,14 +306,31 @@ QMap<QByteArray, int> writesSince(HiredisClient &client)
     return out;
 }
 
-DerazDatabase::KeyUpdateOutcome update(const std::shared_ptr<DerazDatabase> &db, const DerazUnit &loaded,
-                                       const QVariant &edited, std::optional<qint64> ttl = std::nullopt)
+// An update's end as the tests look at it: its outcome, the error it stands for, whether
+// anything was written (written, or applied in part), and the key as read again.
+struct UpdateResult
+{
+    WriteOutcome outcome = WriteOutcome::refused(QStringLiteral("the update never completed"));
+    std::optional<Bastwick::Error> error;
+    bool wrote = false;
+    std::optional<DerazUnit> current;
+    bool readAgain = false;
+};
+
+UpdateResult update(const std::shared_ptr<DerazDatabase> &db, const DerazUnit &loaded, const QVariant &edited,
+                    std::optional<qint64> ttl = std::nullopt)
 {
     bool done = false;
-    DerazDatabase::KeyUpdateOutcome result;
+    UpdateResult result;
     db->updateKVs(loaded, {edited}, ttl.value_or(loaded.ttl()), ttl.has_value(),
-                  [&](const DerazDatabase::KeyUpdateOutcome &outcome) {
-                      result = outcome;
+                  [&](const WriteOutcome &outcome, const std::optional<DerazDatabase::KeyNow> &now) {
+                      result.outcome = outcome;
+                      result.error = outcome.error();
+                      result.wrote = outcome.kind() == WriteOutcome::Kind::Written ||
+                                     outcome.kind() == WriteOutcome::Kind::AppliedInPart;
+                      result.readAgain = now.has_value();
+                      if (now)
+                          result.current = now->unit;
                       done = true;
                   });
     EXPECT_TRUE(waitFor([&] { return done; }, 20000));
@@ -626,8 +648,7 @@ TEST_F(DerazDatabaseTest, AnUpdateOfAKeyChangedSinceItWasReadWritesNothing)
         writesSince(probe);
         const auto outcome = update(db, *loaded, c.edit(*loaded));
         ASSERT_TRUE(outcome.error);
-        EXPECT_EQ(outcome.error->code, DerazDatabase::kKeyChangedCode)
-            << qPrintable(outcome.error->description);
+        EXPECT_EQ(outcome.error->code, kDerazKeyChangedCode) << qPrintable(outcome.error->description);
         EXPECT_FALSE(outcome.wrote);
         EXPECT_EQ(writesSince(probe), (QMap<QByteArray, int>()));
         const DerazReply after = on(4, c.read);
@@ -651,13 +672,158 @@ TEST_F(DerazDatabaseTest, RemovingAListElementRemovesOnlyTheOneTheCallerSaw)
     on(1, {"LPUSH", "l", "pushed"});
     const auto error = await([&](auto d) { db->removeListKey("l", 1, seen->values().at(1), d); });
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->code, DerazDatabase::kKeyChangedCode);
+    EXPECT_EQ(error->code, kDerazKeyChangedCode);
     EXPECT_TRUE(error->description.contains("changed meanwhile")) << qPrintable(error->description);
     EXPECT_EQ(texts(on(1, {"LRANGE", "l", "0", "-1"})), (QByteArrayList{"pushed", "a", "b", "c"}));
 
     // Read again, the element is removed where it stands now.
     EXPECT_FALSE(await([&](auto d) { db->removeListKey("l", 2, "b", d); }));
     EXPECT_EQ(texts(on(1, {"LRANGE", "l", "0", "-1"})), (QByteArrayList{"pushed", "a", "c"}));
+}
+
+namespace {
+
+// The calls of WATCH the server has run, from its command statistics.
+qint64 watchCalls()
+{
+    const QByteArray stats = redis().command({"INFO", "commandstats"});
+    const qsizetype at = stats.indexOf("cmdstat_watch:calls=");
+    if (at < 0)
+        return 0;
+    const qsizetype from = at + qsizetype(strlen("cmdstat_watch:calls="));
+    return stats.mid(from, stats.indexOf(',', from) - from).toLongLong();
+}
+
+// Whether every socket of this process connected to the port has seen its peer close it.
+bool peersClosedOn(int port)
+{
+    for (int fd = 0; fd < 1024; ++fd) {
+        sockaddr_in peer{};
+        socklen_t size = sizeof(peer);
+        if (::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &size) != 0 ||
+            peer.sin_family != AF_INET || ntohs(peer.sin_port) != port)
+            continue;
+        pollfd p{fd, POLLRDHUP, 0};
+        if (::poll(&p, 1, 0) <= 0 || !(p.revents & (POLLRDHUP | POLLHUP | POLLERR)))
+            return false;
+    }
+    return true;
+}
+
+// Loses a connection's session right after its WATCH step, every time: the first reading
+// of the clock on the connection's queue after the server ran a WATCH (the health check
+// of the batch that follows the WATCH step reads it) has the server close every other
+// client's connection, waits until this process's sockets have seen the close, and then
+// runs meanwhile, another client's write that the lost WATCH would have caught. The
+// server is asked on the main thread, which waits for the operation meanwhile.
+class SessionLostAfterWatch
+{
+public:
+    SessionLostAfterWatch(const std::shared_ptr<DerazConnection> &connection, std::function<void()> meanwhile)
+        : m_state(std::make_shared<State>())
+    {
+        m_state->queue = connection->queue();
+        m_state->meanwhile = std::move(meanwhile);
+        m_state->watchesBefore = watchCalls();
+        Bastwick::setNowProvider([state = m_state] {
+            if (!state->dropped && Bastwick::SerialQueue::isOnCurrentStack(state->queue.get()))
+                Bastwick::mainQueue()->sync([&] {
+                    if (watchCalls() == state->watchesBefore)
+                        return;
+                    redis().command({"CLIENT", "KILL", "TYPE", "normal", "SKIPME", "yes"});
+                    state->closeSeen = waitFor([] { return peersClosedOn(redis().port()); });
+                    state->meanwhile();
+                    state->dropped = true;
+                });
+            return QDateTime::currentDateTimeUtc();
+        });
+    }
+    ~SessionLostAfterWatch() { Bastwick::setNowProvider({}); }
+    SessionLostAfterWatch(const SessionLostAfterWatch &) = delete;
+    SessionLostAfterWatch &operator=(const SessionLostAfterWatch &) = delete;
+
+    // The session was dropped after the WATCH, and the client's socket had seen it.
+    bool dropped() const { return m_state->dropped && m_state->closeSeen; }
+
+private:
+    struct State
+    {
+        Bastwick::SerialQueuePtr queue;
+        std::function<void()> meanwhile;
+        qint64 watchesBefore = 0;
+        std::atomic_bool dropped = false;
+        bool closeSeen = false;
+    };
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace
+
+// A WATCH lives only in the session that sent it. When that session is lost right after
+// the WATCH step and another client writes the key, the save's transaction must not go
+// out on a new session, where nothing is watched: it would write over the other client's
+// key (an expiry on its string, a list element removed that the user never saw). Nothing
+// is written, and the error says so.
+TEST_F(DerazDatabaseTest, AWatchedWriteWhoseSessionWasLostWritesNothing)
+{
+    const auto db = connected.db(0);
+    DerazListKV added;
+    added.setKey("tk");
+    added.setValues({"a"});
+    struct Road
+    {
+        const char *name;
+        QList<DerazArgv> setup;
+        DerazArgv meanwhile;
+        std::function<std::optional<Bastwick::Error>()> run;
+        QByteArrayList after; // GET tk, or the elements of the list tk
+    };
+    std::optional<DerazUnit> loaded;
+    const QList<Road> roads = {
+        {"add road",
+         {},
+         {"SET", "tk", "precious"},
+         [&] { return await([&](auto d) { db->saveKVs({QVariant::fromValue(added)}, 2, 60, d); }); },
+         {"precious"}},
+        {"update",
+         {{"RPUSH", "tk", "a", "b", "c"}},
+         {"SET", "tk", "precious"},
+         [&] {
+             return update(db, *loaded, listRecord(*loaded, {"a", "B", "c", "d"}), 60).error;
+         },
+         {"precious"}},
+        {"removal of a list element",
+         {{"RPUSH", "tk", "a", "b", "c"}},
+         {"LSET", "tk", "1", "precious"},
+         [&] { return await([&](auto d) { db->removeListKey("tk", 1, "b", d); }); },
+         {"a", "precious", "c"}},
+    };
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        on(0, {"DEL", "tk"});
+        for (const DerazArgv &command : road.setup)
+            on(0, command);
+        loaded = fetchKey(db, "tk");
+        std::optional<Bastwick::Error> error;
+        {
+            SessionLostAfterWatch lost(db->derazConnection(), [&] { redis().command(road.meanwhile); });
+            error = road.run();
+            EXPECT_TRUE(lost.dropped());
+        }
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code, 1) << qPrintable(error->description);
+        EXPECT_TRUE(error->description.contains("nothing was written")) << qPrintable(error->description);
+        EXPECT_EQ(error->description.count(QStringLiteral("%1:%2").arg(redis().host()).arg(redis().port())),
+                  1)
+            << "names the server";
+        const DerazReply type = on(0, {"TYPE", "tk"});
+        const DerazReply now =
+            type.text() == "list" ? on(0, {"LRANGE", "tk", "0", "-1"}) : on(0, {"GET", "tk"});
+        EXPECT_EQ(now.isArray() ? texts(now) : QByteArrayList{now.text()}, road.after);
+        EXPECT_EQ(on(0, {"TTL", "tk"}).integer(), -1);
+        // The next operation connects again and works.
+        EXPECT_TRUE(fetchKey(db, "tk"));
+    }
 }
 
 // A key whose type changed between the read of its type and the read of its values
@@ -726,7 +892,7 @@ TEST_F(DerazDatabaseTest, AnUpdateTheServerDiscardsForAWatchedChangeSaysSo)
     server.fake().clearReceived();
     const auto outcome = update(db, *loaded, hashRecord(*loaded, [](auto &rows) { rows[0].setValue("w"); }));
     ASSERT_TRUE(outcome.error);
-    EXPECT_EQ(outcome.error->code, DerazDatabase::kKeyChangedCode) << qPrintable(outcome.error->description);
+    EXPECT_EQ(outcome.error->code, kDerazKeyChangedCode) << qPrintable(outcome.error->description);
     EXPECT_FALSE(outcome.wrote);
     ASSERT_TRUE(outcome.current);
     EXPECT_EQ(outcome.current->rows().value(0).value(), "v");
@@ -840,7 +1006,9 @@ TEST_F(DerazDatabaseTest, QueryFindsKeysAndRemovesThem)
     EXPECT_FALSE(db->queryKeys());
     EXPECT_EQ(on(6, {"DBSIZE"}), DerazReply::integer(1));
     bool immediate = false;
-    db->removeAllQueryKey([&](const auto &e) { immediate = !e; });
+    db->removeAllQueryKey([&](const WriteOutcome &outcome) {
+        immediate = outcome.kind() == WriteOutcome::Kind::NothingToSend;
+    });
     EXPECT_TRUE(immediate) << "nothing to remove completes at once";
 }
 
@@ -1107,19 +1275,19 @@ TEST_F(DerazDatabaseTest, ImportSaysWhetherTheOtherCommandsWereApplied)
         {"one line fails when it runs",
          "RPUSH q job1\nINCR notnum\nRPUSH q job2\nSET after 1\n",
          "Line 2 failed " + notAnInteger + "; the other 3 commands were applied.",
-         DerazDatabase::kPartlyAppliedCode,
+         kDerazPartlyAppliedCode,
          {"job1", "job2"},
          true},
         {"two lines fail, blank lines counted in their numbers",
          "RPUSH q job1\n\nINCR notnum\nLPUSH notnum x\nSET after 1\n",
          "Line 3 failed " + notAnInteger + "; 1 more line failed; the other 2 commands were applied.",
-         DerazDatabase::kPartlyAppliedCode,
+         kDerazPartlyAppliedCode,
          {"job1"},
          true},
         {"one other command",
          "INCR notnum\nSET after 1\n",
          "Line 1 failed " + notAnInteger + "; the other command was applied.",
-         DerazDatabase::kPartlyAppliedCode,
+         kDerazPartlyAppliedCode,
          {},
          true},
         {"every line fails",
@@ -1137,7 +1305,7 @@ TEST_F(DerazDatabaseTest, ImportSaysWhetherTheOtherCommandsWereApplied)
         {"a wrong type",
          "SET after 1\nRPUSH after x\n",
          "Line 2 failed " + wrongType + "; the other command was applied.",
-         DerazDatabase::kPartlyAppliedCode,
+         kDerazPartlyAppliedCode,
          {},
          true},
     };
@@ -1178,7 +1346,7 @@ TEST_F(DerazDatabaseTest, ASaveThatPartlyAppliedSaysWhatWasApplied)
     hash.setPairs({kv("f", "v")});
     auto error = await([&](auto d) { db->saveKVs({QVariant::fromValue(hash)}, 1, 100, d); });
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->code, DerazDatabase::kPartlyAppliedCode);
+    EXPECT_EQ(error->code, kDerazPartlyAppliedCode);
     EXPECT_EQ(error->description.toStdString(), "Command 2 of 2 (EXPIRE) failed (ERR invalid expire time in "
                                                 "'expire' command); the other command was applied.");
 
@@ -1189,7 +1357,7 @@ TEST_F(DerazDatabaseTest, ASaveThatPartlyAppliedSaysWhatWasApplied)
                     0, -1, d);
     });
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->code, DerazDatabase::kPartlyAppliedCode);
+    EXPECT_EQ(error->code, kDerazPartlyAppliedCode);
     EXPECT_EQ(error->description.toStdString(), "Command 2 of 3 (SETEX) failed (ERR invalid expire time in "
                                                 "'setex' command); the other 2 commands were applied.");
 }
@@ -1213,8 +1381,8 @@ TEST_F(DerazDatabaseTest, AnUpdateAppliedInPartSaysWhatAndReadsTheKeyAgain)
         {"L", Fake::array({Fake::bulk("a"), Fake::bulk("B"), Fake::bulk("c"), Fake::bulk("d")})}};
     const auto outcome = update(db, *loaded, listRecord(*loaded, {"a", "B", "c", "d"}), 100);
     ASSERT_TRUE(outcome.error);
-    EXPECT_EQ(outcome.error->code, DerazDatabase::kPartlyAppliedCode);
-    EXPECT_NE(outcome.error->code, DerazDatabase::kKeyChangedCode);
+    EXPECT_EQ(outcome.error->code, kDerazPartlyAppliedCode);
+    EXPECT_NE(outcome.error->code, kDerazKeyChangedCode);
     EXPECT_EQ(outcome.error->description.toStdString(),
               "Command 3 of 3 (EXPIRE) failed (ERR invalid expire time in 'expire' command); the other 2 "
               "commands were applied.");
@@ -1255,19 +1423,21 @@ TEST_F(DerazDatabaseTest, AWriteWhoseReplyNeverCameHasTheCodeOfAnUnknownOutcome)
     struct Road
     {
         const char *name;
-        std::function<std::optional<Bastwick::Error>()> run;
+        std::function<WriteOutcome()> run;
     };
     const QList<Road> roads = {
         {"save",
-         [&] { return await([&](auto d) { db->saveKVs({QVariant::fromValue(kv("n", "1"))}, 0, -1, d); }); }},
-        {"removal", [&] { return await([&](auto d) { db->removeKeys({"s"}, d); }); }},
-        {"removal of one key", [&] { return await([&](auto d) { db->removeKey("s", d); }); }},
-        {"import", [&] { return await([&](auto d) { db->importFile(importPath, d); }); }},
+         [&] {
+             return awaitWrite([&](auto d) { db->saveKVs({QVariant::fromValue(kv("n", "1"))}, 0, -1, d); });
+         }},
+        {"removal", [&] { return awaitWrite([&](auto d) { db->removeKeys({"s"}, d); }); }},
+        {"removal of one key", [&] { return awaitWrite([&](auto d) { db->removeKey("s", d); }); }},
+        {"import", [&] { return awaitWrite([&](auto d) { db->importFile(importPath, d); }); }},
         {"update",
          [&] {
-             return update(db, *loaded, listRecord(*loaded, {"a", "B"})).error;
+             return update(db, *loaded, listRecord(*loaded, {"a", "B"})).outcome;
          }},
-        {"empty database", [&] { return await([&](auto d) { db->removeAllKey(d); }); }},
+        {"empty database", [&] { return awaitWrite([&](auto d) { db->removeAllKey(d); }); }},
     };
     struct Case
     {
@@ -1276,25 +1446,225 @@ TEST_F(DerazDatabaseTest, AWriteWhoseReplyNeverCameHasTheCodeOfAnUnknownOutcome)
         qint64 code;
     };
     const QList<Case> cases = {
-        {"time limit", Trouble::Hang, DerazDatabase::kOutcomeUnknownCode},
-        {"closed by the server", Trouble::Close, DerazDatabase::kOutcomeUnknownCode},
+        {"time limit", Trouble::Hang, kDerazOutcomeUnknownCode},
+        {"closed by the server", Trouble::Close, kDerazOutcomeUnknownCode},
         {"refused", Trouble::Refuse, 1},
     };
     for (const Case &c : cases) {
         for (const Road &road : roads) {
             SCOPED_TRACE(std::string(c.name) + ", " + road.name);
             server.writeTrouble = c.trouble;
-            const std::optional<Bastwick::Error> error = road.run();
+            const WriteOutcome outcome = road.run();
             server.writeTrouble = Trouble::None;
+            const std::optional<Bastwick::Error> &error = outcome.error();
             ASSERT_TRUE(error);
             EXPECT_EQ(error->code, c.code) << qPrintable(error->description);
-            EXPECT_EQ(Kestrune::isOutcomeUnknown(*error), c.code == DerazDatabase::kOutcomeUnknownCode);
-            EXPECT_EQ(Kestrune::mayHaveChanged(error), c.code == DerazDatabase::kOutcomeUnknownCode);
+            EXPECT_EQ(outcome.kind() == WriteOutcome::Kind::OutcomeUnknown,
+                      c.code == kDerazOutcomeUnknownCode);
+            EXPECT_EQ(outcome.mayHaveChanged(), c.code == kDerazOutcomeUnknownCode);
             // The text says so too, and only then.
             EXPECT_EQ(error->description.contains(HiredisClient::outcomeUnknownText()),
-                      c.code == DerazDatabase::kOutcomeUnknownCode)
+                      c.code == kDerazOutcomeUnknownCode)
                 << qPrintable(error->description);
         }
+    }
+}
+
+namespace {
+
+// A connection to a scripted server holding the list L (a, b), and L as a caller read it.
+struct ScriptedList
+{
+    ScriptedList()
+    {
+        using Fake = TestSupport::FakeDerazServer;
+        server.types = {{"L", "list"}};
+        server.values = {{"L", Fake::array({Fake::bulk("a"), Fake::bulk("b")})}};
+        connection = connectTo(server.fake().host(), server.fake().port());
+        EXPECT_FALSE(connection.error) << qPrintable(describe(connection.error));
+        db = connection.db(0);
+        if (db)
+            loaded = fetchKey(db, "L");
+    }
+
+    ScriptedKeys server;
+    Connected connection;
+    std::shared_ptr<DerazDatabase> db;
+    std::optional<DerazUnit> loaded;
+};
+
+} // namespace
+
+// WATCH, UNWATCH and the reads of a save's first step write nothing: a save whose server
+// stops answering after only those went out wrote nothing, and is told so (not as one
+// whose outcome is unknown).
+TEST_F(DerazDatabaseTest, ASaveWhoseRepliesStopAfterItsWatchStepWroteNothing)
+{
+    ScriptedList list;
+    ASSERT_TRUE(list.loaded);
+    ScriptedKeys &server = list.server;
+    const auto &db = list.db;
+    const std::optional<DerazUnit> &loaded = list.loaded;
+    const auto derazConnection = db->derazConnection();
+    derazConnection->queue()->sync([&] { derazConnection->deraz()->setReplyTimeLimitMs(300); });
+    DerazListKV added;
+    added.setKey("n");
+    added.setValues({"x"});
+    struct Road
+    {
+        const char *name;
+        std::function<WriteOutcome()> run;
+    };
+    const QList<Road> roads = {
+        {"save",
+         [&] { return awaitWrite([&](auto d) { db->saveKVs({QVariant::fromValue(added)}, 2, 60, d); }); }},
+        {"update",
+         [&] {
+             return update(db, *loaded, listRecord(*loaded, {"a", "B"})).outcome;
+         }},
+        {"removal of a list element",
+         [&] { return awaitWrite([&](auto d) { db->removeListKey("L", 1, "b", d); }); }},
+    };
+    server.unanswered = {"TYPE", "LINDEX"};
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        const WriteOutcome outcome = road.run();
+        const std::optional<Bastwick::Error> &error = outcome.error();
+        ASSERT_TRUE(error);
+        EXPECT_EQ(outcome.kind(), WriteOutcome::Kind::Refused) << qPrintable(error->description);
+        EXPECT_EQ(error->code, 1) << qPrintable(error->description);
+        EXPECT_FALSE(outcome.mayHaveChanged());
+        EXPECT_FALSE(error->description.contains(HiredisClient::outcomeUnknownText()))
+            << qPrintable(error->description);
+        EXPECT_TRUE(error->description.contains("time limit")) << qPrintable(error->description);
+    }
+}
+
+// The TYPE read of a save's WATCH step refused (no permission for it): the save tells the
+// server's reason, not that the key changed, and writes nothing.
+TEST_F(DerazDatabaseTest, ARefusedTypeReadOfASaveIsToldWithTheServersReason)
+{
+    using Fake = TestSupport::FakeDerazServer;
+    ScriptedList list;
+    ASSERT_TRUE(list.loaded);
+    ScriptedKeys &server = list.server;
+    const auto &db = list.db;
+    const std::optional<DerazUnit> &loaded = list.loaded;
+    const QByteArray noPermission = "NOPERM this user has no permissions to run the 'type' command";
+    server.refusedOutside = {{"TYPE", noPermission}};
+    DerazListKV renamed;
+    renamed.setKey("M");
+    renamed.setValues({"a", "b"});
+    struct Road
+    {
+        const char *name;
+        std::function<std::optional<Bastwick::Error>()> run;
+    };
+    const QList<Road> roads = {
+        {"update",
+         [&] {
+             return update(db, *loaded, listRecord(*loaded, {"a", "B"})).error;
+         }},
+        {"update under another name",
+         [&] {
+             bool done = false;
+             std::optional<Bastwick::Error> error;
+             db->updateKVs(*loaded, {QVariant::fromValue(renamed)}, -1, false,
+                           [&](const WriteOutcome &outcome, const auto &) {
+                               error = outcome.error();
+                               done = true;
+                           });
+             EXPECT_TRUE(waitFor([&] { return done; }, 20000));
+             return error;
+         }},
+        {"save",
+         [&] { return await([&](auto d) { db->saveKVs({QVariant::fromValue(renamed)}, 2, -1, d); }); }},
+    };
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        server.fake().clearReceived();
+        const std::optional<Bastwick::Error> error = road.run();
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->description.toStdString(), noPermission.toStdString());
+        EXPECT_NE(error->code, kDerazKeyChangedCode);
+        for (const Fake::Command &command : server.fake().received())
+            EXPECT_NE(command.first().toUpper(), "MULTI") << "nothing is written";
+    }
+}
+
+// Every way a write ends is one value, decided where its replies are judged: its kind,
+// its reason (only when it did not succeed), the code its error carries, and whether the
+// server may have changed (only written, applied in part, or of unknown outcome).
+TEST_F(DerazDatabaseTest, EveryWriteEndsAsOneOutcomeOfItsKind)
+{
+    using Kind = WriteOutcome::Kind;
+    ScriptedList list;
+    ASSERT_TRUE(list.loaded);
+    ScriptedKeys &server = list.server;
+    const auto &db = list.db;
+    const DerazUnit &loaded = *list.loaded;
+    list.server.types.insert("S", "string");
+    const auto derazConnection = db->derazConnection();
+    derazConnection->queue()->sync([&] { derazConnection->deraz()->setReplyTimeLimitMs(300); });
+    TestSupport::TempDir dir;
+    const QString path = dir.path(QStringLiteral("import.txt"));
+    ASSERT_TRUE(writeFile(path, "SET imported 1\n"));
+    DerazListKV named;
+    named.setValues({"x"});
+    const auto save = [&](const QByteArray &key) {
+        named.setKey(key);
+        return awaitWrite([&](auto d) { db->saveKVs({QVariant::fromValue(named)}, 2, 60, d); });
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<void()> arrange;
+        std::function<WriteOutcome()> run;
+        Kind kind;
+        std::optional<qint64> code;
+        bool mayHaveChanged;
+    };
+    const QList<Case> cases = {
+        {"written", [] {}, [&] { return save("n"); }, Kind::Written, std::nullopt, true},
+        {"nothing to send", [] {},
+         [&] {
+             return update(db, loaded, listRecord(loaded, {"a", "b"})).outcome;
+         },
+         Kind::NothingToSend, std::nullopt, false},
+        {"refused: a key of another type", [] {}, [&] { return save("S"); }, Kind::Refused, kDerazFailedCode,
+         false},
+        {"changed by another client", [&] { server.discardWrites = true; }, [&] { return save("n"); },
+         Kind::ChangedByAnotherClient, kDerazKeyChangedCode, false},
+        {"applied in part",
+         [&] {
+             server.failWhenRun = {{"EXPIRE", "ERR invalid expire time in 'expire' command"}};
+         },
+         [&] { return save("n"); }, Kind::AppliedInPart, kDerazPartlyAppliedCode, true},
+        {"outcome unknown", [&] { server.hangWrites = true; }, [&] { return save("n"); },
+         Kind::OutcomeUnknown, kDerazOutcomeUnknownCode, true},
+        {"cancelled", [] {},
+         [&] {
+             std::optional<WriteOutcome> outcome;
+             db->importCommands(
+                 path, [&](qsizetype, const WriteOutcome &o) { outcome = o; },
+                 std::make_shared<std::atomic_bool>(true));
+             EXPECT_TRUE(waitFor([&] { return outcome.has_value(); }, 20000));
+             return outcome.value_or(WriteOutcome::written());
+         },
+         Kind::Cancelled, kDerazCancelledCode, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        const WriteOutcome outcome = c.run();
+        server.discardWrites = false;
+        server.hangWrites = false;
+        server.failWhenRun.clear();
+        EXPECT_EQ(outcome.kind(), c.kind) << qPrintable(outcome.reason());
+        EXPECT_EQ(outcome.succeeded(), !c.code.has_value());
+        EXPECT_EQ(outcome.reason().isEmpty(), !c.code.has_value()) << qPrintable(outcome.reason());
+        EXPECT_EQ(outcome.error() ? std::optional(outcome.error()->code) : std::nullopt, c.code);
+        EXPECT_EQ(outcome.mayHaveChanged(), c.mayHaveChanged);
     }
 }
 
@@ -1396,7 +1766,7 @@ TEST_F(DerazDatabaseTest, ASaveWhoseKeyChangesBeforeItRunsWritesNothingAndSaysSo
     hash.setPairs({kv("f", "v")});
     const auto error = await([&](auto d) { db->saveKVs({QVariant::fromValue(hash)}, 1, 300, d); });
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->code, DerazDatabase::kKeyChangedCode);
+    EXPECT_EQ(error->code, kDerazKeyChangedCode);
     EXPECT_TRUE(error->description.contains("nothing was saved")) << qPrintable(error->description);
     QByteArrayList names;
     for (const Fake::Command &c : server.fake().received())
@@ -1424,8 +1794,7 @@ TEST_F(DerazDatabaseTest, ATimeToLiveBeyondWhatEveryServerTakesIsRefusedBeforeAn
         const std::optional<DerazUnit> loaded = freshKey(db, {{"RPUSH", "L", "a", "b", "c"}}, "L");
         EXPECT_TRUE(loaded);
         writesSince(probe);
-        return loaded ? update(db, *loaded, listRecord(*loaded, {"a", "B", "c", "d"}), ttl)
-                      : DerazDatabase::KeyUpdateOutcome();
+        return loaded ? update(db, *loaded, listRecord(*loaded, {"a", "B", "c", "d"}), ttl) : UpdateResult();
     };
     DerazHashKV hash;
     hash.setKey("h");
@@ -1631,8 +2000,8 @@ TEST_F(DerazDatabaseTest, ImportRefusesWhatIsNotARegularFileWithoutWaitingOnIt)
         };
         std::optional<Bastwick::Error> error;
         bool done = false;
-        db->importFile(c.path, [&](const std::optional<Bastwick::Error> &e) {
-            error = e;
+        db->importFile(c.path, [&](const WriteOutcome &outcome) {
+            error = outcome.error();
             done = true;
         });
         tell(returned);
@@ -1663,8 +2032,8 @@ TEST_F(DerazDatabaseTest, ACancelledImportAppliesNothing)
         bool done = false;
         db->importCommands(
             path,
-            [&](qsizetype, const std::optional<Bastwick::Error> &e) {
-                error = e;
+            [&](qsizetype, const WriteOutcome &outcome) {
+                error = outcome.error();
                 done = true;
             },
             cancel);
@@ -1688,7 +2057,7 @@ TEST_F(DerazDatabaseTest, ACancelledImportAppliesNothing)
         const auto error = import(cancel);
         DerazDatabase::setImportBetweenPassesHook({});
         ASSERT_TRUE(error);
-        EXPECT_EQ(error->code, DerazDatabase::kImportCancelledCode);
+        EXPECT_EQ(error->code, kDerazCancelledCode);
         EXPECT_TRUE(error->description.contains("nothing of the file was applied"))
             << qPrintable(error->description);
         EXPECT_EQ(on(11, {"DBSIZE"}), DerazReply::integer(0));
@@ -1735,14 +2104,14 @@ TEST_F(DerazDatabaseTest, AnImportCancelledWhileItsCommandsGoOutNeverSendsItsExe
     bool done = false;
     connection.db(15)->importCommands(
         path,
-        [&](qsizetype, const std::optional<Bastwick::Error> &e) {
-            error = e;
+        [&](qsizetype, const WriteOutcome &outcome) {
+            error = outcome.error();
             done = true;
         },
         cancel);
     ASSERT_TRUE(waitFor([&] { return done; }, 30000));
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->code, DerazDatabase::kImportCancelledCode) << qPrintable(error->description);
+    EXPECT_EQ(error->code, kDerazCancelledCode) << qPrintable(error->description);
     const QList<TestSupport::FakeDerazServer::Command> received = fake.received();
     ASSERT_FALSE(received.isEmpty());
     EXPECT_EQ(received.first().first().toUpper(), "MULTI");

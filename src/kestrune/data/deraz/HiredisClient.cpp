@@ -133,14 +133,16 @@ std::optional<QByteArray> sendableBytes(const QVariant &value, QString *error)
 }
 
 // Commands that change nothing the user keeps: the ones the reading operations send,
-// the session's own commands and a transaction's frame. Every other command may write.
+// the session's own commands and a transaction's frame, WATCH and UNWATCH included (a
+// save whose replies stop after its WATCH step has written nothing). Every other
+// command may write.
 // Views with their sizes known at compile time: a name of another size is passed over
 // without comparing its bytes (every command of a page read or an export is looked up).
 constexpr QByteArrayView kNonWritingCommands[] = {
-    "AUTH",   "DBSIZE", "DISCARD", "EXEC",  "EXISTS", "GET",       "HGET",      "HGETALL",  "HKEYS",
-    "HLEN",   "HSCAN",  "HVALS",   "INFO",  "KEYS",   "LINDEX",    "LLEN",      "LRANGE",   "MGET",
-    "MULTI",  "PING",   "PTTL",    "SCAN",  "SCARD",  "SELECT",    "SISMEMBER", "SMEMBERS", "SSCAN",
-    "STRLEN", "TTL",    "TYPE",    "ZCARD", "ZRANGE", "ZREVRANGE", "ZSCAN",     "ZSCORE",
+    "AUTH",    "DBSIZE", "DISCARD", "EXEC",   "EXISTS",    "GET",      "HGET",   "HGETALL", "HKEYS", "HLEN",
+    "HSCAN",   "HVALS",  "INFO",    "KEYS",   "LINDEX",    "LLEN",     "LRANGE", "MGET",    "MULTI", "PING",
+    "PTTL",    "SCAN",   "SCARD",   "SELECT", "SISMEMBER", "SMEMBERS", "SSCAN",  "STRLEN",  "TTL",   "TYPE",
+    "UNWATCH", "WATCH",  "ZCARD",   "ZRANGE", "ZREVRANGE", "ZSCAN",    "ZSCORE",
 };
 
 // True unless the command of that name is known to change nothing on the server.
@@ -463,8 +465,8 @@ bool HiredisClient::connect()
     tv.tv_usec = (m_connectTimeoutMs % 1000) * 1000;
     redisContext *c = redisConnectWithTimeout(host.constData(), m_hostPort, tv);
     if (!c) {
-        m_lastError = QStringLiteral("cannot allocate a connection context");
-        XXXLogWarning(m_lastError);
+        m_lastError = atServer(QStringLiteral("cannot allocate a connection context"));
+        XXXLogWarning(Bastwick::logText(m_lastError));
         return false;
     }
     {
@@ -473,11 +475,8 @@ bool HiredisClient::connect()
         m_socket = c->fd;
     }
     if (c->err) {
-        m_lastError = contextError();
-        XXXLogWarning(QStringLiteral("connect to %1:%2 failed: %3")
-                          .arg(Bastwick::logText(m_hostIP))
-                          .arg(m_hostPort)
-                          .arg(m_lastError));
+        m_lastError = atServer(contextError());
+        XXXLogWarning(QStringLiteral("connect failed: %1").arg(Bastwick::logText(m_lastError)));
         freeContext();
         return false;
     }
@@ -505,9 +504,10 @@ bool HiredisClient::authenticate()
     if (reply.isError() &&
         (reply.text().contains(kNoPasswordConfigured) || reply.text().contains(kNoPasswordSet)))
         return true;
+    // A reply that never came says why, naming the server already.
     m_lastError = reply.isNoReply() ? reply.errorText()
-                  : reply.isError() ? QString::fromUtf8(reply.text())
-                                    : unexpectedAnswerText(QByteArrayLiteral("AUTH"), reply);
+                  : reply.isError() ? atServer(QString::fromUtf8(reply.text()))
+                                    : atServer(unexpectedAnswerText(QByteArrayLiteral("AUTH"), reply));
     m_authError = reply.isError();
     XXXLogWarning(QStringLiteral("AUTH failed: %1").arg(Bastwick::logText(m_lastError)));
     return false;
@@ -523,11 +523,12 @@ bool HiredisClient::reselect()
     if (reply.isNoReply())
         m_lastError = reply.errorText();
     else
-        m_lastError = QStringLiteral("After connecting again, database %1 could not be selected again, so "
-                                     "nothing was sent: %2")
-                          .arg(*m_selectedDb)
-                          .arg(reply.isError() ? QString::fromUtf8(reply.text())
-                                               : unexpectedAnswerText(QByteArrayLiteral("SELECT"), reply));
+        m_lastError =
+            atServer(QStringLiteral("After connecting again, database %1 could not be selected again, "
+                                    "so nothing was sent: %2")
+                         .arg(*m_selectedDb)
+                         .arg(reply.isError() ? QString::fromUtf8(reply.text())
+                                              : unexpectedAnswerText(QByteArrayLiteral("SELECT"), reply)));
     m_selectedDb.reset();
     XXXLogWarning(QStringLiteral("SELECT after reconnect failed: %1").arg(Bastwick::logText(m_lastError)));
     return false;
@@ -574,12 +575,66 @@ bool HiredisClient::unaskedBytesEndSession()
         return false;
     logUnaskedBytes();
     freeContext();
-    m_lastError = unaskedBytesText();
+    m_lastError = atServer(unaskedBytesText());
     return true;
 }
 
-bool HiredisClient::connected()
+bool HiredisClient::connected() const
 {
+    return m_context && (m_context->flags & REDIS_CONNECTED) && !m_context->err && peer() == Peer::Quiet;
+}
+
+std::optional<int> HiredisClient::session() const
+{
+    return m_context ? std::optional(m_connectCount) : std::nullopt;
+}
+
+HiredisClient::OnSession::OnSession(HiredisClient &client, std::optional<int> session)
+    : m_client(client)
+    , m_wasRequired(client.m_sessionRequired)
+    , m_before(client.m_requiredSession)
+{
+    m_client.m_sessionRequired = true;
+    m_client.m_requiredSession = session;
+}
+
+HiredisClient::OnSession::~OnSession()
+{
+    m_client.m_sessionRequired = m_wasRequired;
+    m_client.m_requiredSession = m_before;
+}
+
+bool HiredisClient::onRequiredSession()
+{
+    // The batch's moment counts for the idle test as any batch's does; a session that
+    // must be kept is never left for being idle, though.
+    timesOut();
+    if (m_requiredSession && session() == m_requiredSession && connected())
+        return true;
+    QString reason;
+    if (!m_context || session() != m_requiredSession)
+        reason = QStringLiteral("the connection was made again meanwhile");
+    else if (peer() == Peer::Unasked)
+        reason = unaskedBytesText();
+    else if (m_context->err)
+        reason = contextError();
+    else
+        reason = QStringLiteral("the server closed the connection");
+    m_lastError =
+        atServer(QStringLiteral("The session that watched the keys of this change was lost before the change "
+                                "went out (%1); nothing was written.")
+                     .arg(reason));
+    XXXLogWarning(m_lastError);
+    // A broken session serves nothing more: the next operation connects again.
+    if (m_context && session() == m_requiredSession)
+        freeContext();
+    return false;
+}
+
+bool HiredisClient::connectIfNeeded()
+{
+    if (m_sessionRequired)
+        return onRequiredSession();
     bool reconnect = false;
     if (!m_context) {
         reconnect = true;
@@ -667,10 +722,25 @@ QString HiredisClient::failureText(const QString &reason, bool writeSent)
     // connection broke: what reached it may be applied.
     m_outcomeUnknown = writeSent;
     if (!writeSent)
-        return reason;
+        return atServer(reason);
     // hiredis's own reasons ("Server closed the connection") end without a full stop.
-    return reason + (reason.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(". ")) +
+    return atServer(reason) +
+           (reason.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(". ")) +
            outcomeUnknownText();
+}
+
+QString HiredisClient::serverAddress(const QString &host, qint64 port)
+{
+    // An IPv6 address is bracketed, so its port stays apart from it.
+    const QString shown = host.contains(QLatin1Char(':')) && !host.startsWith(QLatin1Char('['))
+                              ? QLatin1Char('[') + host + QLatin1Char(']')
+                              : host;
+    return QStringLiteral("%1:%2").arg(Bastwick::logText(shown, kServerNameLength)).arg(port);
+}
+
+QString HiredisClient::atServer(const QString &reason) const
+{
+    return serverAddress(m_hostIP, m_hostPort) + QStringLiteral(": ") + reason;
 }
 
 QString HiredisClient::outcomeUnknownText()
@@ -706,13 +776,13 @@ QString HiredisClient::contextError() const
 DerazReply HiredisClient::roundTrip(const DerazArgv &argv)
 {
     if (!m_context)
-        return DerazReply::noReply(QStringLiteral("not connected"));
+        return DerazReply::noReply(atServer(QStringLiteral("not connected")));
     // Checked before and after, as before every batch: bytes that came before the reply
     // or with it would be taken for this reply or the next one.
     if (unaskedBytesEndSession())
         return DerazReply::noReply(m_lastError);
     if (!append(argv))
-        return DerazReply::noReply(contextError());
+        return DerazReply::noReply(atServer(contextError()));
     void *raw = nullptr;
     if (!readReply(&raw))
         return DerazReply::noReply(m_lastError);
@@ -783,14 +853,14 @@ bool HiredisClient::appendCommandArgv(const DerazArgv &argv)
     }
     // The health check runs once, before the first command of a batch: a reconnect
     // between two appended commands would lose the ones before it.
-    if (m_pending == 0 && !connected())
+    if (m_pending == 0 && !connectIfNeeded())
         return false;
     if (!m_context) {
         m_lastError = QStringLiteral("not connected");
         return false;
     }
     if (!append(argv)) {
-        m_lastError = contextError();
+        m_lastError = atServer(contextError());
         return false;
     }
     return true;
@@ -801,10 +871,10 @@ DerazReply HiredisClient::getReply()
     timesOut();
     m_outcomeUnknown = false;
     if (!m_context)
-        return DerazReply::noReply(QStringLiteral("not connected"));
+        return DerazReply::noReply(atServer(QStringLiteral("not connected")));
     void *raw = nullptr;
     if (redisGetReplyFromReader(m_context, &raw) != REDIS_OK) {
-        m_lastError = contextError();
+        m_lastError = atServer(contextError());
         forgetPending();
         return DerazReply::noReply(m_lastError);
     }
@@ -1155,7 +1225,7 @@ bool HiredisClient::pipelineWrittenInRuns(qsizetype count, const CommandRunWrite
         return true;
     discardPending();
     m_outcomeUnknown = false;
-    if (!connected()) {
+    if (!connectIfNeeded()) {
         if (error)
             *error = m_lastError;
         return false;
