@@ -23,8 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QLoggingCategory>
 #include <QtCore/QStringEncoder>
 #include <QtCore/QThread>
 
@@ -2125,7 +2127,8 @@ TEST_F(DerazDatabaseTest, AnImportCancelledWhileItsCommandsGoOutNeverSendsItsExe
 }
 
 // A file changed after its commands were counted and before they are sent applies
-// nothing, whatever the change; the error says the file changed.
+// nothing, whatever the change (also one that keeps the file's size and modification
+// time, as cp -p, rsync -t or touch -r leave it); the error says the file changed.
 TEST_F(DerazDatabaseTest, ImportOfAFileChangedBetweenItsPassesAppliesNothing)
 {
     auto db = connected.db(11);
@@ -2137,6 +2140,26 @@ TEST_F(DerazDatabaseTest, ImportOfAFileChangedBetweenItsPassesAppliesNothing)
         QByteArray original;
         std::function<void(QFile &)> change;
     };
+    // The file's bytes replaced by others of the same size, its modification time put back.
+    const auto replacedKeepingStamp = [](const QByteArray &bytes) {
+        return [bytes](QFile &f) {
+            const QDateTime modified = f.fileTime(QFileDevice::FileModificationTime);
+            ASSERT_EQ(f.size(), bytes.size());
+            ASSERT_TRUE(f.resize(0));
+            ASSERT_EQ(f.write(bytes), bytes.size());
+            ASSERT_TRUE(f.flush());
+            ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
+        };
+    };
+    // Lines enough to fill more than one block of the reader, and the same with one
+    // value changed in the second block and one in the file's last bytes.
+    QByteArray many;
+    for (int i = 0; i < 150000; ++i)
+        many += "SET k" + QByteArray::number(100000 + i) + " v\n";
+    QByteArray changedInside = many;
+    changedInside[changedInside.indexOf(" v\n", 1500000) + 1] = 'w';
+    QByteArray changedAtTheEnd = many;
+    changedAtTheEnd[changedAtTheEnd.size() - 2] = 'w';
     const QList<Case> cases = {
         {"grows by a line", content, [](QFile &f) { f.write("SET c 3\n"); }},
         {"grows by blank text", content, [](QFile &f) { f.write("\n\n"); }},
@@ -2147,6 +2170,10 @@ TEST_F(DerazDatabaseTest, ImportOfAFileChangedBetweenItsPassesAppliesNothing)
                            QFileDevice::FileModificationTime);
          }},
         {"empty file gains a line", QByteArray(""), [](QFile &f) { f.write("SET c 3\n"); }},
+        {"same size and time, a command more", "RPUSH hl aaaa", replacedKeepingStamp("SET q 1\nDEL z")},
+        {"same size and time, other commands", content, replacedKeepingStamp("SET x 9\nSET y 8\n")},
+        {"same size and time, a byte changed in the second block", many, replacedKeepingStamp(changedInside)},
+        {"same size and time, the last value changed", many, replacedKeepingStamp(changedAtTheEnd)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -2166,7 +2193,7 @@ TEST_F(DerazDatabaseTest, ImportOfAFileChangedBetweenItsPassesAppliesNothing)
         EXPECT_TRUE(error && error->description.contains("The file changed")) << qPrintable(describe(error));
         EXPECT_EQ(on(11, {"DBSIZE"}), DerazReply::integer(0));
     }
-    // Unchanged, the same file imports as usual.
+    // Unchanged, the same file imports as usual (on the session the last import used).
     redis().flushAll();
     const QString path = dir.path(QStringLiteral("unchanged"));
     ASSERT_TRUE(writeFile(path, content));
@@ -2281,6 +2308,34 @@ TEST_F(DerazDatabaseTest, LogsShowCommandLinesByNameAndCountAndRepliesCut)
     EXPECT_EQ(on(12, {"GET", "token"}), DerazReply::string(secret));
     EXPECT_EQ(log.count(QString::fromLatin1(secret)), 0) << qPrintable(lines);
     EXPECT_EQ(log.count(QStringLiteral("hunter2")), 0);
+}
+
+// An imported command whose reply may hold a password (CONFIG, ACL, in any letter case)
+// leaves only the shape of EXEC's reply in the log.
+TEST_F(DerazDatabaseTest, AnImportedConfigGetKeepsThePasswordOutOfTheLog)
+{
+    auto db = connected.db(12);
+    const QByteArray secret = "s3cret-of-the-import";
+    // EXEC's reply is logged as a debug line only.
+    QLoggingCategory::setFilterRules(QStringLiteral("kestrune.*.debug=true"));
+    ASSERT_EQ(on(12, {"CONFIG", "SET", "masterauth", secret}), DerazReply::status("OK"));
+    TestSupport::TempDir dir;
+    const QString path = dir.path(QStringLiteral("config.txt"));
+    QList<QStringList> logs;
+    for (const QByteArray line : {QByteArray("CONFIG GET masterauth"), QByteArray("config get masterauth")}) {
+        if (!writeFile(path, "SET c 1\n" + line + "\n"))
+            break;
+        TestSupport::LogCapture log;
+        EXPECT_FALSE(await([&](auto d) { db->importFile(path, d); }));
+        logs.append(log.lines());
+    }
+    ASSERT_EQ(on(12, {"CONFIG", "SET", "masterauth", ""}), DerazReply::status("OK"));
+    ASSERT_EQ(logs.size(), 2);
+    for (const QStringList &lines : logs) {
+        const QString text = lines.join('\n');
+        EXPECT_TRUE(text.contains(QStringLiteral("execCommandArrays status 2 results"))) << qPrintable(text);
+        EXPECT_FALSE(text.contains(QString::fromLatin1(secret))) << qPrintable(text);
+    }
 }
 
 TEST_F(DerazDatabaseTest, CompletionsArriveOnTheMainThreadInStartOrder)

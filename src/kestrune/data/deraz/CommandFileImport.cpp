@@ -10,6 +10,8 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
+#include <QtCore/QRandomGenerator>
 #include <QtCore/QStringConverter>
 
 #include <array>
@@ -243,10 +245,65 @@ inline LineBits lineBits(const char *s)
     return bits;
 }
 
+// A digest of the bytes of a file as they are read: the same bytes give the same digest
+// however the reads cut them, other bytes another digest but for a chance of one in 2^64.
+// It folds pieces of a fixed size through Qt's hash of byte strings, keyed by a seed
+// drawn for each digest, which costs a few milliseconds for a file of tens of megabytes
+// (on processors with AES instructions) where a cryptographic digest would cost about
+// as much again as the import's own work on the client. It tells a file changed by
+// another program; it is not meant to resist one that knows the seed (the file is the
+// user's own, and whoever can change it can change it before the import as well).
+class ReadDigest
+{
+public:
+    // The digest of no bytes.
+    void reset()
+    {
+        m_value = m_seed;
+        m_size = 0;
+        m_piece.resize(0);
+        m_piece.reserve(kPiece);
+    }
+
+    void add(QByteArrayView bytes)
+    {
+        m_size += bytes.size();
+        if (!m_piece.isEmpty()) {
+            const qsizetype take = qMin(kPiece - m_piece.size(), bytes.size());
+            m_piece.append(bytes.first(take));
+            bytes = bytes.sliced(take);
+            if (m_piece.size() < kPiece)
+                return;
+            fold(m_piece);
+            m_piece.resize(0);
+        }
+        for (; bytes.size() >= kPiece; bytes = bytes.sliced(kPiece))
+            fold(bytes.first(kPiece));
+        m_piece.append(bytes);
+    }
+
+    // The digest of the bytes added since the last reset.
+    std::pair<size_t, qint64> value() const
+    {
+        return {qHashBits(m_piece.constData(), size_t(m_piece.size()), m_value), m_size};
+    }
+
+private:
+    static constexpr qsizetype kPiece = 64 * 1024;
+
+    void fold(QByteArrayView piece) { m_value = qHashBits(piece.data(), size_t(piece.size()), m_value); }
+
+    const size_t m_seed = size_t(QRandomGenerator::system()->generate64());
+    size_t m_value = m_seed;
+    qint64 m_size = 0;
+    QByteArray m_piece;
+};
+
 // Reads an import file one line at a time, from the start as often as asked, a block at
 // a time, so that a file of millions of lines never has to sit in memory and no line is
 // copied: a line is a view into the block, valid until the next one is asked for. A
-// UTF-8 byte-order mark is passed over.
+// UTF-8 byte-order mark is passed over. Every byte read since the last rewind goes into a
+// digest, so that two readings of the file can be told apart by their bytes.
 class ImportLineReader
 {
 public:
@@ -267,6 +324,7 @@ public:
         m_failure.reset();
         m_lines = 0;
         m_lineNumber = 0;
+        m_digest.reset();
         if (!fill())
             return false;
         if (QByteArrayView(m_buffer.constData(), m_end).startsWith("\xEF\xBB\xBF"))
@@ -339,6 +397,9 @@ public:
     qsizetype lineNumber() const { return m_lineNumber; }
     // The reason reading stopped early, or nothing.
     std::optional<QString> failure() const { return m_failure; }
+    // The digest of the bytes read since the last rewind (the whole file once the last
+    // line was asked for).
+    std::pair<size_t, qint64> digest() const { return m_digest.value(); }
 
 private:
     static constexpr qsizetype kBlock = 1 << 20;
@@ -365,6 +426,7 @@ private:
             return false;
         }
         m_atEnd = read == 0;
+        m_digest.add(QByteArrayView(m_buffer.constData() + m_end, read));
         m_end += read;
         return true;
     }
@@ -377,6 +439,7 @@ private:
     std::optional<QString> m_failure;
     qsizetype m_lines = 0;
     qsizetype m_lineNumber = 0;
+    ReadDigest m_digest;
 };
 
 // What tells that a file changed: its size and its modification time.
@@ -483,9 +546,9 @@ WriteOutcome importCancelled()
 // One import of a command file: every command in one transaction, reading the file twice.
 // The first pass counts the commands and refuses the file before anything is sent; the
 // second writes each command straight from its line into the bytes that go out. A file
-// that changes in between (other lines, another size or modification time) stops the
-// transaction before its EXEC, so nothing of it is applied; so does a cancellation that
-// comes before the EXEC is made.
+// that changes in between (other bytes, even at the same size and modification time, or
+// another modification time) stops the transaction before its EXEC, so nothing of it is
+// applied; so does a cancellation that comes before the EXEC is made.
 class CommandFileImport
 {
 public:
@@ -587,6 +650,7 @@ private:
         }
         if (const auto failure = m_reader->failure())
             return WriteOutcome::refused(unreadableFileError(*failure));
+        m_countedDigest = m_reader->digest();
         return std::nullopt;
     }
 
@@ -674,6 +738,14 @@ private:
             return true;
         }
         if (index == m_count + 1) {
+            // What was sent must be what was counted: the rest of the file holds no command
+            // and its bytes are those of the first pass, or the transaction is discarded.
+            if (m_reader->nextText() || m_reader->failure() || m_reader->digest() != m_countedDigest) {
+                static const QByteArrayView discard[] = {"DISCARD"};
+                HiredisClient::appendCommandBytes(bytes, discard);
+                m_stopped = m_changedError;
+                return true;
+            }
             HiredisClient::appendCommandBytes(bytes, exec);
             return true;
         }
@@ -736,6 +808,8 @@ private:
     const std::atomic_bool *m_cancelled;
     const WriteOutcome m_changedError;
     FileStamp m_counted;
+    // The digest of the file's bytes as the first pass read them.
+    std::pair<size_t, qint64> m_countedDigest;
     QFile m_file;
     QBuffer m_converted;
     std::optional<ImportLineReader> m_reader;
