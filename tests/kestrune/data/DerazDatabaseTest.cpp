@@ -1002,6 +1002,20 @@ TEST_F(DerazDatabaseTest, QueryFindsKeysAndRemovesThem)
     ASSERT_TRUE(waitFor([&] { return done; }));
     EXPECT_EQ(page.size(), 3);
 
+    {
+        // A removal the server refuses changed nothing: the result is kept, every key of
+        // it still there, so the user can see it and try again.
+        on(6, {"ACL", "SETUSER", "default", "resetkeys", "%R~*"});
+        const std::shared_ptr<void> restore(nullptr, [&](void *) {
+            on(6, {"ACL", "SETUSER", "default", "resetkeys", "~*"});
+        });
+        const auto denied = await([&](auto d) { db->removeAllQueryKey(d); });
+        ASSERT_TRUE(denied);
+        EXPECT_TRUE(denied->description.contains(QLatin1String("NOPERM"))) << qPrintable(denied->description);
+    }
+    ASSERT_TRUE(db->queryKeys()) << "a refused removal keeps the result";
+    EXPECT_EQ(db->numberOfQueryKeys(), 3);
+
     EXPECT_FALSE(await([&](auto d) { db->removeAllQueryKey(d); }));
     EXPECT_FALSE(db->queryKeys());
     EXPECT_EQ(on(6, {"DBSIZE"}), DerazReply::integer(1));
