@@ -190,6 +190,12 @@ int SerialQueue::waitingSyncCalls() const
                              [](const Item &item) { return item.gate != nullptr; }));
 }
 
+bool SerialQueue::hasWaitingWork() const
+{
+    std::lock_guard lock(d->state->mutex);
+    return !d->state->items.empty();
+}
+
 void SerialQueue::setSpecific(const void *key, void *value)
 {
     std::lock_guard lock(d->state->mutex);
