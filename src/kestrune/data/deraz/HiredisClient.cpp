@@ -1294,7 +1294,7 @@ bool HiredisClient::sendAhead(qsizetype count, const CommandWriter &write, QStri
     if (count <= 0 || count > kWindow)
         return failBatch(QStringLiteral("a batch sent ahead holds from 1 to %1 commands").arg(kWindow), false,
                          error);
-    if (!connected()) {
+    if (!connectIfNeeded()) {
         if (error)
             *error = m_lastError;
         return false;
