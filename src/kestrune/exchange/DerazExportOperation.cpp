@@ -16,8 +16,8 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
 #include <QtCore/QSaveFile>
+#include <QtCore/QSemaphore>
 
-#include <condition_variable>
 #include <deque>
 #include <mutex>
 
@@ -104,7 +104,10 @@ public:
         std::unique_lock<std::mutex> lock(state.mutex);
         if (state.ready.empty())
             readMore(m_state, lock);
-        state.changed.wait(lock, [&] { return !state.ready.empty(); });
+        // Waits without the lock, so the reads never wait for this thread to let it go.
+        lock.unlock();
+        state.pagesReady.acquire();
+        lock.lock();
         Page page = std::move(state.ready.front());
         state.ready.pop_front();
         state.written = page.number;
@@ -142,7 +145,8 @@ private:
         // Used only by the block on the connection's queue.
         DerazDatabase::PagesInTurn reader;
         std::mutex mutex;
-        std::condition_variable changed;
+        // Released once per page put in ready.
+        QSemaphore pagesReady;
         // The next page to read; the page the export took last (-1: none yet); whether the
         // block runs or is queued.
         qint64 next = 0;
@@ -169,6 +173,7 @@ private:
         if (!state->queue) {
             state->ready.push_back(
                 Page{state->next++, {}, {}, derazError(1, QStringLiteral("server connect failed!"))});
+            state->pagesReady.release();
             return;
         }
         state->running = true;
@@ -202,9 +207,10 @@ private:
             }
             lock.lock();
             state->next = number + 1;
-            if (!state->ended)
+            if (!state->ended) {
                 state->ready.push_back(std::move(page));
-            state->changed.notify_all();
+                state->pagesReady.release();
+            }
             if (state->reader.inFlight())
                 continue;
             // Other work of the queue goes first; the reads go on after it.
