@@ -172,7 +172,10 @@ private:
             return;
         if (!state->queue) {
             state->ready.push_back(
-                Page{state->next++, {}, {}, derazError(1, QStringLiteral("server connect failed!"))});
+                Page{state->next++,
+                     {},
+                     {},
+                     derazError(kDerazFailedCode, QStringLiteral("server connect failed!"))});
             state->pagesReady.release();
             return;
         }

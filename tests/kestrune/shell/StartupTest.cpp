@@ -399,7 +399,9 @@ TEST(Startup, APortNoServerCanListenOnConnectsNothingAndTheAlertSaysWhy)
     auto *model = app.keys()->dataDelegate();
     ASSERT_TRUE(waitFor([&] { return openAlerts().size() == 1; }, 20000));
     EXPECT_TRUE(openAlerts().first()->informativeText().contains(
-        QStringLiteral("The port %1 is not a number from 1 to 65535.").arg(wrapping)))
+        QStringLiteral("%1:%2: the port is not a number from 1 to 65535.")
+            .arg(server().host())
+            .arg(wrapping)))
         << qPrintable(openAlerts().first()->informativeText());
     TestSupport::closeAlerts();
     ASSERT_TRUE(waitFor([&] { return model->connectsInFlight() == 0; }, 20000));

@@ -33,7 +33,10 @@ void DerazKVTableView::keyPressEvent(QKeyEvent *event)
 void DerazKVTableView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
     // A cell editor ends on Tab (and Ctrl+Tab) asking for the next cell: only Ctrl+Tab
-    // moves on in the table, Tab leaves it. The text was committed before.
+    // moves on in the table, Tab leaves it. The text was committed before; an editor whose
+    // text was refused stays, and keeps the keyboard.
+    if (keepsEditorOpen(editor, hint))
+        return;
     const bool toCell =
         hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
     if (!toCell || QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier)) {

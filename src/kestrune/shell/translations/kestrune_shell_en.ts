@@ -54,9 +54,8 @@ You can open it yourself:
         <translation>Delete the profile “%1”?</translation>
     </message>
     <message>
-        <source>ConnectFailedMessage</source>
-        <translation>Could not connect to %1:%2.
-%3</translation>
+        <source>ConnectionClosedAfterFailure</source>
+        <translation>The connection was closed: connect again once the server answers.</translation>
     </message>
     <message>
         <source>ProfileHostNil</source>
