@@ -24,6 +24,9 @@
 #include <string.h>
 #include <sys/resource.h>
 #include <time.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 /* The name the program's messages begin with. */
 static const char *plainProgramName = "plain";
@@ -92,6 +95,11 @@ static inline redisContext *plainConnect(int argc, char **argv)
  * on ("5,6"). */
 static inline void plainReady(const char *details)
 {
+#ifdef __linux__
+    /* deraz_bench may count this process's system calls with strace, which is not its
+     * parent. */
+    prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
+#endif
     char cores[256] = "";
     cpu_set_t set;
     CPU_ZERO(&set);

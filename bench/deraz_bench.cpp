@@ -32,6 +32,9 @@
 // and each process's CPU seconds over its side (ours every thread of this process, the
 // reference its own process); then keys_per_s and ref_keys_per_s (bare_read_keys_per_s),
 // and round_ratio, ratio_min / ratio_median / ratio_max of our time over the reference's.
+// Then one more round of each side, untimed, with the system calls of each process
+// counted by strace attached to it (SyscallCount.h): syscalls_per_page and
+// ref_syscalls_per_page, each in all and per system call.
 // The export also prints its file's size and its resident memory (loaded, peak, and peak
 // over loaded), and exits with 1 when it fails.
 //
@@ -67,6 +70,7 @@
 #include <kestrune/exchange/DerazExportOperation.h>
 
 #include "ProcessMemory.h"
+#include "SyscallCount.h"
 #include "ThreadClock.h"
 
 #include <QtCore/QCommandLineParser>
@@ -315,6 +319,7 @@ public:
 
     // A field of its ready line ("keys", "pages", "commands", ...).
     QByteArray readyField(const QByteArray &name) const { return m_ready.value(name); }
+    qint64 pid() const { return m_process.processId(); }
 
     // Runs one timed round and answers its figures.
     ReferenceRound round()
@@ -565,28 +570,31 @@ int opPages(const Options &o)
     const auto db = databaseOf(o, dbs);
     const qint64 n = db->numberOfKeys();
     const std::unique_ptr<ReferenceProcess> plain = startPlainReader(o, db->keys(), kPageSize, false);
+    // Every page read in turn, as the key browser pages: each asked for on the main thread
+    // once the one before has been delivered there.
+    const auto readPages = [&] {
+        qint64 got = 0;
+        for (qint64 start = 0; start < n; start += kPageSize) {
+            QEventLoop loop;
+            db->fetchResultSetForRecordsAtIndexes(
+                Bastwick::IndexSet::fromRange(start, qMin<qint64>(kPageSize, n - start)),
+                [&](const QList<DerazUnit> &units) {
+                    got += units.size();
+                    loop.quit();
+                },
+                [&](const Bastwick::Error &e) {
+                    std::fprintf(stderr, "page failed: %s\n", qPrintable(e.description));
+                    std::exit(2);
+                });
+            loop.exec();
+        }
+        return got;
+    };
     QList<double> ours, ref;
     qint64 records = 0;
     for (int run = 0; run < kRuns; ++run) {
         const Cpu oursBefore = cpuOf(RUSAGE_SELF);
-        ours.append(secondsTaken([&] {
-            qint64 got = 0;
-            for (qint64 start = 0; start < n; start += kPageSize) {
-                QEventLoop loop;
-                db->fetchResultSetForRecordsAtIndexes(
-                    Bastwick::IndexSet::fromRange(start, qMin<qint64>(kPageSize, n - start)),
-                    [&](const QList<DerazUnit> &units) {
-                        got += units.size();
-                        loop.quit();
-                    },
-                    [&](const Bastwick::Error &e) {
-                        std::fprintf(stderr, "page failed: %s\n", qPrintable(e.description));
-                        std::exit(2);
-                    });
-                loop.exec();
-            }
-            records = got;
-        }));
+        ours.append(secondsTaken([&] { records = readPages(); }));
         const Cpu oursCpu = cpuOf(RUSAGE_SELF) - oursBefore;
         const ReferenceRound reference = plain->round();
         checkRecords("plain_reader", reference.records, records);
@@ -609,6 +617,11 @@ int opPages(const Options &o)
     for (int run = 0; run < kRuns; ++run)
         rounds.append(ref.at(run) > 0 ? ours.at(run) / ref.at(run) : 0.0);
     printRoundRatios(rounds);
+    // One more round of each side, untimed, with its system calls counted.
+    const qint64 pages = (n + kPageSize - 1) / kPageSize;
+    printSyscallsPer("syscalls_per_page", countSyscalls(QCoreApplication::applicationPid(), readPages),
+                     pages);
+    printSyscallsPer("ref_syscalls_per_page", countSyscalls(plain->pid(), [&] { plain->round(); }), pages);
     return 0;
 }
 
@@ -722,8 +735,34 @@ int opExport(const Options &o)
 #endif
     const qint64 loaded = residentBytes();
 
+    // One export into o.out on the export queue, as the key browser starts it.
+    const auto runExport = [&](ExportOutcome &outcome) {
+        auto op = std::make_shared<DerazExportOperation>(db->dbExport(), o.out);
+        op->setExportType(o.type);
+        op->setDelegate(&outcome);
+        QEventLoop loop;
+        QObject::connect(op.get(), &Bastwick::Operation::finished, &loop, &QEventLoop::quit,
+                         Qt::QueuedConnection);
+        DerazExportManager::sharedInstance().AddExportOperation(op);
+        loop.exec();
+    };
+    // Whether it wrote its file; the reason on standard error when not.
+    const auto exported = [&](const ExportOutcome &outcome) {
+        // The delegate's message is posted before the operation finishes.
+        QCoreApplication::processEvents();
+        if (outcome.error) {
+            std::fprintf(stderr, "export failed: %s\n", qPrintable(outcome.error->description));
+            return false;
+        }
+        if (!outcome.told || !QFile::exists(o.out)) {
+            std::fprintf(stderr, "export failed: no file at %s\n", qPrintable(o.out));
+            return false;
+        }
+        return true;
+    };
+
     qint64 peak = 0;
-    QList<double> bareTimes, exported, ratios;
+    QList<double> bareTimes, times, ratios;
     for (int round = 0; round < kRuns; ++round) {
 #ifdef __GLIBC__
         malloc_trim(0);
@@ -732,33 +771,16 @@ int opExport(const Options &o)
         QFile::remove(o.out);
         ExportOutcome outcome;
         const Cpu exportBefore = cpuOf(RUSAGE_SELF);
-        exported.append(secondsTaken([&] {
-            auto op = std::make_shared<DerazExportOperation>(db->dbExport(), o.out);
-            op->setExportType(o.type);
-            op->setDelegate(&outcome);
-            QEventLoop loop;
-            QObject::connect(op.get(), &Bastwick::Operation::finished, &loop, &QEventLoop::quit,
-                             Qt::QueuedConnection);
-            DerazExportManager::sharedInstance().AddExportOperation(op);
-            loop.exec();
-        }));
+        times.append(secondsTaken([&] { runExport(outcome); }));
         const Cpu exportCpu = cpuOf(RUSAGE_SELF) - exportBefore;
-        // The delegate's message is posted before the operation finishes.
-        QCoreApplication::processEvents();
-        if (outcome.error) {
-            std::fprintf(stderr, "export failed: %s\n", qPrintable(outcome.error->description));
+        if (!exported(outcome))
             return 1;
-        }
-        if (!outcome.told || !QFile::exists(o.out)) {
-            std::fprintf(stderr, "export failed: no file at %s\n", qPrintable(o.out));
-            return 1;
-        }
         peak = qMax(peak, peakResidentBytes());
         const ReferenceRound reference = plain->round();
         checkRecords("plain_reader", reference.records, n);
         bareTimes.append(reference.wall);
-        ratios.append(exported.last() / bareTimes.last());
-        print("round_export_s", exported.last());
+        ratios.append(times.last() / bareTimes.last());
+        print("round_export_s", times.last());
         print("round_bare_read_s", bareTimes.last());
         // CPU time of each process while its side ran (the export: every thread of it).
         print("round_export_cpu_s", exportCpu.total() / 1e3);
@@ -767,9 +789,19 @@ int opExport(const Options &o)
     print("keys", n);
     print("records_read", n);
     print("file_mb", megabytes(QFileInfo(o.out).size()));
-    print("keys_per_s", n / median(exported));
+    print("keys_per_s", n / median(times));
     print("bare_read_keys_per_s", n / median(bareTimes));
     printRoundRatios(ratios);
+    // One more export and one more round of the reader, untimed, with their system calls
+    // counted.
+    const qint64 pages = (n + exportPageMaxCount - 1) / exportPageMaxCount;
+    QFile::remove(o.out);
+    ExportOutcome counted;
+    printSyscallsPer("syscalls_per_page",
+                     countSyscalls(QCoreApplication::applicationPid(), [&] { runExport(counted); }), pages);
+    if (!exported(counted))
+        return 1;
+    printSyscallsPer("ref_syscalls_per_page", countSyscalls(plain->pid(), [&] { plain->round(); }), pages);
     print("loaded_rss_mb", megabytes(loaded));
     print("peak_rss_mb", megabytes(peak));
     print("peak_over_loaded_mb", megabytes(peak - loaded));

@@ -4,12 +4,14 @@
 #include <bastwick/platform/CurrentQueueScope_p.h>
 
 #include <QtCore/QHash>
+#include <QtCore/QSemaphore>
 
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include <pthread.h>
 
@@ -38,11 +40,24 @@ struct SerialQueueState
 {
     QString label;
     std::mutex mutex;
+    // Wakes the sync callers waiting for their turn.
     std::condition_variable wake;
     std::deque<Item> items;
     bool busy = false; // a block of this queue runs (on the worker or in a sync caller)
     bool stopping = false;
     QHash<const void *, void *> specifics;
+    // The worker sleeps on a semaphore of its own, woken once by whoever gives it work:
+    // a futex wake and wait, without the condition variable's mutex hand-back.
+    bool workerSleeps = false;
+    QSemaphore workerWake;
+
+    // Whether the worker has something to do: a block or a sync caller's turn, or the end.
+    bool workerHasWork() const { return (!items.empty() && !busy) || (stopping && items.empty() && !busy); }
+    // After a change that may give the worker work, with the mutex held: whether the
+    // worker sleeps and is to be woken (by wakeWorker(), best once the mutex is let go, so
+    // that the worker does not wake into a held lock).
+    bool takeWorkerWake() { return std::exchange(workerSleeps, false); }
+    void wakeWorker() { workerWake.release(); }
 };
 
 struct SerialQueue::Private
@@ -61,10 +76,12 @@ void runWorker(std::shared_ptr<SerialQueueState> state, const DispatchQueue *que
 
     std::unique_lock lock(state->mutex);
     for (;;) {
-        state->wake.wait(lock, [&] {
-            return (!state->items.empty() && !state->busy) ||
-                   (state->stopping && state->items.empty() && !state->busy);
-        });
+        while (!state->workerHasWork()) {
+            state->workerSleeps = true;
+            lock.unlock();
+            state->workerWake.acquire();
+            lock.lock();
+        }
         if (state->items.empty())
             return; // stopping, drained
         Item item = std::move(state->items.front());
@@ -99,11 +116,14 @@ SerialQueue::SerialQueue(const QString &label)
 
 SerialQueue::~SerialQueue()
 {
+    bool wake = false;
     {
         std::lock_guard lock(d->state->mutex);
         d->state->stopping = true;
+        wake = d->state->takeWorkerWake();
     }
-    d->state->wake.notify_all();
+    if (wake)
+        d->state->wakeWorker();
     // Released from inside one of its own blocks (on the worker or in a sync caller),
     // the queue cannot wait for itself: the worker drains it on its own and ends.
     if (d->worker.get_id() == std::this_thread::get_id() || CurrentQueueScope::contains(this))
@@ -124,11 +144,14 @@ void SerialQueue::async(Block block)
     // Once the lock is let go, the block may run on the worker and release the last
     // reference to this queue: from then on only the shared state may be touched.
     const std::shared_ptr<SerialQueueState> state = d->state;
+    bool wake = false;
     {
         std::lock_guard lock(state->mutex);
         state->items.push_back(Item{std::move(block), nullptr});
+        wake = state->takeWorkerWake();
     }
-    state->wake.notify_all();
+    if (wake)
+        state->wakeWorker();
 }
 
 void SerialQueue::sync(const Block &block)
@@ -148,7 +171,8 @@ void SerialQueue::sync(const Block &block)
         } else {
             SyncGate gate;
             state.items.push_back(Item{Block(), &gate});
-            state.wake.notify_all();
+            if (state.takeWorkerWake())
+                state.wakeWorker();
             state.wake.wait(lock, [&] { return gate.granted; });
         }
     }
@@ -157,11 +181,14 @@ void SerialQueue::sync(const Block &block)
         SerialQueueState &state;
         ~Release()
         {
+            bool wake = false;
             {
                 std::lock_guard lock(state.mutex);
                 state.busy = false;
+                wake = state.takeWorkerWake();
             }
-            state.wake.notify_all();
+            if (wake)
+                state.wakeWorker();
         }
     } release{state};
     CurrentQueueScope scope(this);
@@ -188,6 +215,12 @@ int SerialQueue::waitingSyncCalls() const
     std::lock_guard lock(d->state->mutex);
     return int(std::count_if(d->state->items.cbegin(), d->state->items.cend(),
                              [](const Item &item) { return item.gate != nullptr; }));
+}
+
+bool SerialQueue::hasWaitingWork() const
+{
+    std::lock_guard lock(d->state->mutex);
+    return !d->state->items.empty();
 }
 
 void SerialQueue::setSpecific(const void *key, void *value)

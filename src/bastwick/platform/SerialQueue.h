@@ -45,6 +45,9 @@ public:
     // How many sync calls wait for their turn on the queue right now (a test holding the
     // queue lets such a caller through).
     int waitingSyncCalls() const;
+    // Whether blocks or sync calls wait for their turn right now: a long piece of work on the
+    // queue can let them through before it goes on.
+    bool hasWaitingWork() const;
 
     // Queue-specific data: a value kept with the queue under a key.
     void setSpecific(const void *key, void *value);

@@ -1,5 +1,6 @@
 #include <kestrune/exchange/DerazExportOperation.h>
 
+#include <kestrune/data/deraz/DerazConnection.h>
 #include <kestrune/data/deraz/DerazDatabase.h>
 #include <kestrune/data/model/DBExport.h>
 #include <kestrune/data/records/DerazCommandLine.h>
@@ -15,8 +16,8 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
 #include <QtCore/QSaveFile>
+#include <QtCore/QSemaphore>
 
-#include <condition_variable>
 #include <deque>
 #include <mutex>
 
@@ -57,29 +58,29 @@ QString typeNameText(const QByteArray &name)
     return DerazExportOperation::tr("type %1").arg(text);
 }
 
-// Reads the pages of an export in order on the connection's queue, ahead of the export:
-// while the export formats and writes one page, the next ones are read, each read sending
-// the types and times to live of the page after it with its values, so a page costs one
-// round trip to the server. One read is in
-// flight at a time, and the next one starts as long as no more than one finished page
-// waits: from the connection's queue when a read ends, so the connection does not wait for
-// the export's thread to wake up, and when the export takes a page. Memory stays bounded
-// by a few pages whatever the size of the database. After a failed read no more start
-// until the export has taken the failure, and none once the export has ended.
+// Reads and formats the pages of an export in turn on the connection's queue, while the
+// export's own thread writes the pages formatted before: a page's text is made where its
+// records are read, and the export's thread only writes it out. One block on the queue
+// reads page after page, each page's read sending the batch of the page after it before
+// this page is formatted (DerazDatabase::PagesInTurn), so the server reads the next page
+// meanwhile and a page costs one round trip. The pages go to the export's thread without
+// either side waiting for the other, as long as no more than two pages are read ahead of
+// the one being written: memory stays bounded by a few pages whatever the size of the
+// database, and a slow disk stops the reads until it has caught up. The block lets other
+// work of the connection's queue through between two pages, and after a failed read no
+// more start until the export has taken the failure, and none once the export has ended.
 class PagesAhead
 {
 public:
-    PagesAhead(std::shared_ptr<DerazDatabase> db, const DerazKeyList &keys)
-        : m_state(std::make_shared<State>())
+    PagesAhead(std::shared_ptr<DerazDatabase> db, const DerazKeyList &keys, int exportType)
+        : m_state(std::make_shared<State>(std::move(db), keys, exportType))
     {
-        m_state->db = std::move(db);
-        m_state->keys = keys;
     }
     // The export ended: a read still in flight starts no more.
     ~PagesAhead()
     {
         std::lock_guard<std::mutex> lock(m_state->mutex);
-        m_state->next = pageCount(m_state->keys);
+        m_state->ended = true;
     }
     PagesAhead(const PagesAhead &) = delete;
     PagesAhead &operator=(const PagesAhead &) = delete;
@@ -95,86 +96,135 @@ public:
         return keys.mid(page * exportPageMaxCount, exportPageMaxCount);
     }
 
-    // The records of the next page, waiting for its read, and the keys it passed over for
-    // their type: nothing and the error when the read failed.
-    std::optional<QList<DerazUnit>> take(QList<DerazDatabase::OtherTypeKey> *otherTypes,
-                                         Bastwick::Error *error)
+    // The next page, waiting for its read: its text and the keys it passed over for their
+    // type, or nothing and the error when the read failed.
+    std::optional<QByteArray> take(QList<DerazDatabase::OtherTypeKey> *otherTypes, Bastwick::Error *error)
     {
         State &state = *m_state;
         std::unique_lock<std::mutex> lock(state.mutex);
-        readMore(m_state, lock);
-        state.changed.wait(lock, [&] { return !state.ready.empty(); });
+        if (state.ready.empty())
+            readMore(m_state, lock);
+        // Waits without the lock, so the reads never wait for this thread to let it go.
+        lock.unlock();
+        state.pagesReady.acquire();
+        lock.lock();
         Page page = std::move(state.ready.front());
         state.ready.pop_front();
-        // The page after is read while this one is written.
+        state.written = page.number;
+        // The page after may be read while this one is written.
         readMore(m_state, lock);
         if (page.error) {
             *error = *page.error;
             return std::nullopt;
         }
         *otherTypes = std::move(page.otherTypes);
-        return std::move(page.units);
+        return std::move(page.text);
     }
 
 private:
     struct Page
     {
-        QList<DerazUnit> units;
+        qint64 number = 0;
+        QByteArray text;
         QList<DerazDatabase::OtherTypeKey> otherTypes;
         std::optional<Bastwick::Error> error;
     };
-    // Shared with the queued reads, which may end after the export gave up on them.
+    // Shared with the block on the connection's queue, which may end after the export.
     struct State
     {
-        std::shared_ptr<DerazDatabase> db;
-        DerazKeyList keys;
+        State(std::shared_ptr<DerazDatabase> db, const DerazKeyList &keys, int exportType)
+            : queue(db->derazConnection() ? db->derazConnection()->queue() : nullptr)
+            , pages(pageCount(keys))
+            , exportType(exportType)
+            , reader(std::move(db), pages, [keys](qint64 page) { return keysOfPage(keys, page); })
+        {
+        }
+        const Bastwick::SerialQueuePtr queue;
+        const qint64 pages;
+        const int exportType;
+        // Used only by the block on the connection's queue.
+        DerazDatabase::PagesInTurn reader;
         std::mutex mutex;
-        std::condition_variable changed;
+        // Released once per page put in ready.
+        QSemaphore pagesReady;
+        // The next page to read; the page the export took last (-1: none yet); whether the
+        // block runs or is queued.
         qint64 next = 0;
-        bool inFlight = false;
-        // The keys of page nextKeysPage, and its types, read with the values of the page
-        // before it.
-        QByteArrayList nextKeys;
-        qint64 nextKeysPage = -1;
-        std::shared_ptr<std::optional<DerazDatabase::TypedPage>> typesAhead =
-            std::make_shared<std::optional<DerazDatabase::TypedPage>>();
+        qint64 written = -1;
+        bool running = false;
+        bool ended = false;
         std::deque<Page> ready;
     };
 
-    // Starts the read of the next page when there is one and room for it; called and
-    // returning with the lock held.
+    // Whether page may be read: no more than two pages ahead of the one being written,
+    // none after a failure the export has not taken, none once it has ended.
+    static bool mayRead(const State &state, qint64 page)
+    {
+        return !state.ended && page < state.pages && page <= state.written + 2 &&
+               (state.ready.empty() || !state.ready.back().error);
+    }
+
+    // Queues the block that reads, when it is not running and the next page may be read;
+    // called and returning with the lock held.
     static void readMore(const std::shared_ptr<State> &state, std::unique_lock<std::mutex> &lock)
     {
-        const bool room = state->ready.size() <= 1 && (state->ready.empty() || !state->ready.back().error);
-        if (state->inFlight || !room || state->next >= pageCount(state->keys))
+        if (state->running || !mayRead(*state, state->next))
             return;
-        state->inFlight = true;
-        // The keys of the page after are made once: for the read of its types now, and for
-        // its own read.
-        const QByteArrayList keys =
-            state->nextKeysPage == state->next ? state->nextKeys : keysOfPage(state->keys, state->next);
-        state->nextKeysPage = ++state->next;
-        state->nextKeys = keysOfPage(state->keys, state->next);
-        const QByteArrayList nextKeys = state->nextKeys;
-        // Unlocked: without a connection the read ends before it returns.
+        if (!state->queue) {
+            state->ready.push_back(
+                Page{state->next++,
+                     {},
+                     {},
+                     derazError(kDerazFailedCode, QStringLiteral("server connect failed!"))});
+            state->pagesReady.release();
+            return;
+        }
+        state->running = true;
         lock.unlock();
-        state->db->derazUnitsFromKeysQueued(
-            keys,
-            [state](QList<DerazUnit> units, QList<DerazDatabase::OtherTypeKey> otherTypes,
-                    std::optional<Bastwick::Error> error) {
-                finished(state, Page{std::move(units), std::move(otherTypes), std::move(error)});
-            },
-            nextKeys, state->typesAhead);
+        state->queue->async([state] { readPages(state); });
         lock.lock();
     }
 
-    static void finished(const std::shared_ptr<State> &state, Page page)
+    // The block on the connection's queue: reads page after page while they may be read,
+    // each page's text made here, and ends with no page in flight.
+    static void readPages(const std::shared_ptr<State> &state)
     {
         std::unique_lock<std::mutex> lock(state->mutex);
-        state->ready.push_back(std::move(page));
-        state->inFlight = false;
-        readMore(state, lock);
-        state->changed.notify_all();
+        for (;;) {
+            const qint64 number = state->next;
+            // A page in flight is read whatever happened meanwhile, so the connection serves
+            // the next work.
+            if (!state->reader.inFlight() && !mayRead(*state, number))
+                break;
+            lock.unlock();
+            // The batch of the page after goes out before this page is formatted when that
+            // page may be read too and no other work waits on the queue.
+            DerazDatabase::PagesInTurn::Page read = state->reader.read(number, [&] {
+                std::lock_guard<std::mutex> relock(state->mutex);
+                return mayRead(*state, number + 1) && !state->queue->hasWaitingWork();
+            });
+            Page page{number, {}, std::move(read.otherTypes), std::move(read.error)};
+            if (!page.error) {
+                for (const DerazUnit &unit : std::as_const(read.units))
+                    DerazExportOperation::appendRecordText(page.text, unit, state->exportType);
+            }
+            lock.lock();
+            state->next = number + 1;
+            if (!state->ended) {
+                state->ready.push_back(std::move(page));
+                state->pagesReady.release();
+            }
+            if (state->reader.inFlight())
+                continue;
+            // Other work of the queue goes first; the reads go on after it.
+            if (mayRead(*state, state->next) && state->queue->hasWaitingWork()) {
+                lock.unlock();
+                state->queue->async([state] { readPages(state); });
+                return;
+            }
+            break;
+        }
+        state->running = false;
     }
 
     std::shared_ptr<State> m_state;
@@ -375,16 +425,16 @@ void DerazExportOperation::main()
     finish(std::nullopt, database);
 }
 
-// Writes the text of every key, a page at a time, reading the next page on the
-// connection's queue while this one is written; the error that stopped it, if any (a
-// cancellation, a failed read, a failed write).
+// Writes the text of every key, a page at a time, the pages read and formatted on the
+// connection's queue while the ones before are written; the error that stopped it, if any
+// (a cancellation, a failed read, a failed write).
 std::optional<Bastwick::Error> DerazExportOperation::writePages(QIODevice &out,
                                                                 const std::shared_ptr<DerazDatabase> &db,
                                                                 const DerazKeyList &keys)
 {
     const qint64 count = keys.size();
     const qint64 pages = PagesAhead::pageCount(keys);
-    PagesAhead ahead(db, keys);
+    PagesAhead ahead(db, keys, m_exportType);
     QByteArray chunk;
     QElapsedTimer sinceReport;
     sinceReport.start();
@@ -393,16 +443,18 @@ std::optional<Bastwick::Error> DerazExportOperation::writePages(QIODevice &out,
             return Bastwick::Error(kExportErrorDomain, 1, QStringLiteral("The export was cancelled."));
         Bastwick::Error error;
         QList<DerazDatabase::OtherTypeKey> otherTypes;
-        std::optional<QList<DerazUnit>> units = ahead.take(&otherTypes, &error);
-        if (units)
+        if (std::optional<QByteArray> text = ahead.take(&otherTypes, &error)) {
             leaveOut(m_leftOut, otherTypes);
-        else
-            units = readPageAgain(*db, PagesAhead::keysOfPage(keys, page), error, &error);
-        if (!units)
-            return error;
-        chunk.resize(0); // keeps its room for the next page
-        for (const DerazUnit &unit : std::as_const(*units))
-            appendRecordText(chunk, unit, m_exportType);
+            chunk = std::move(*text);
+        } else {
+            const std::optional<QList<DerazUnit>> units =
+                readPageAgain(*db, PagesAhead::keysOfPage(keys, page), error, &error);
+            if (!units)
+                return error;
+            chunk.resize(0);
+            for (const DerazUnit &unit : *units)
+                appendRecordText(chunk, unit, m_exportType);
+        }
         QString reason;
         if (!Bastwick::writeAllBytes(out, chunk, &reason))
             return fileError(reason);

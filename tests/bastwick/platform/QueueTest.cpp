@@ -132,6 +132,31 @@ TEST(SerialQueue, SyncWaitsForEarlierBlocksThenRunsOnTheCallersThread)
     EXPECT_EQ(events, expected);
 }
 
+// A block that runs long can ask whether others wait for their turn: blocks queued with
+// async and callers of sync alike, and nothing once they have run.
+TEST(SerialQueue, SaysWhetherWorkWaitsForItsTurn)
+{
+    SerialQueue queue(QStringLiteral("test.waiting"));
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> running{false};
+    queue.async([&] {
+        running = true;
+        released.wait();
+    });
+    ASSERT_TRUE(waitFor([&] { return running.load(); }));
+    EXPECT_FALSE(queue.hasWaitingWork()) << "the running block counted as waiting";
+    queue.async([] {});
+    EXPECT_TRUE(queue.hasWaitingWork());
+    std::thread caller([&] { queue.sync([] {}); });
+    EXPECT_TRUE(waitFor([&] { return queue.waitingSyncCalls() == 1; }));
+    EXPECT_TRUE(queue.hasWaitingWork());
+    release.set_value();
+    caller.join();
+    queue.sync([] {});
+    EXPECT_FALSE(queue.hasWaitingWork());
+}
+
 TEST(SerialQueue, CurrentQueueStackFollowsNestedSyncCalls)
 {
     SerialQueue a(QStringLiteral("test.a"));

@@ -4,6 +4,8 @@
 
 #include <kestrune/data/deraz/HiredisClient.h>
 
+#include <bastwick/platform/DispatchQueue.h>
+
 #include "support/FakeDerazServer.h"
 #include "support/RedisServer.h"
 #include "support/TempDir.h"
@@ -841,10 +843,12 @@ TEST_F(DerazConnectionTest, EveryConnectionErrorNamesItsServerOnce)
         {"an export's read",
          [&] {
              return waited([&](auto told) {
-                 db->derazUnitsFromKeysQueued(
-                     {"k"},
-                     [told](QList<DerazUnit>, QList<DerazDatabase::OtherTypeKey>,
-                            std::optional<Bastwick::Error> e) { told(e ? e->description : QString()); });
+                 db->derazConnection()->queue()->async([db, told] {
+                     DerazDatabase::PagesInTurn pages(db, 1, [](qint64) { return QByteArrayList{"k"}; });
+                     const DerazDatabase::PagesInTurn::Page page = pages.read(0, [] { return false; });
+                     const QString shown = page.error ? page.error->description : QString();
+                     Bastwick::mainQueue()->async([told, shown] { told(shown); });
+                 });
              });
          }},
         {"a save",

@@ -2352,6 +2352,77 @@ TEST_F(DerazDatabaseTest, AnImportedConfigGetKeepsThePasswordOutOfTheLog)
     }
 }
 
+// Pages read in turn (as an export reads them): a page's values come in one batch with the
+// types of the page after it, and, when asked, that page's batch goes out before this one's
+// records are answered, so the server reads it while the caller works on them; the
+// records are those a batch read of the same keys gives.
+TEST_F(DerazDatabaseTest, PagesInTurnSendTheNextPageBeforeAnsweringThisOne)
+{
+    on(7, {"FLUSHDB"});
+    QByteArrayList keys;
+    for (int i = 0; i < 250; ++i) {
+        const QByteArray key = "k" + QByteArray::number(i);
+        keys.append(key);
+        if (i % 3 == 0)
+            on(7, {"SET", key, "v" + key});
+        else if (i % 3 == 1)
+            on(7, {"HSET", key, "f", key});
+        else
+            on(7, {"RPUSH", key, "a", key});
+    }
+    on(7, {"EXPIRE", "k5", "1000"});
+    const auto db = connected.db(7);
+    ASSERT_TRUE(db);
+    // The TYPE commands the server ran, and the value reads.
+    const auto calls = [&](const QByteArray &command) {
+        const QByteArray info = on(7, {"INFO", "commandstats"}).text();
+        const qsizetype at = info.indexOf("cmdstat_" + command + ":calls=");
+        return at < 0 ? 0 : info.mid(at + command.size() + 15).split(',').first().toLongLong();
+    };
+    const auto values = [&] { return calls("get") + calls("hgetall") + calls("lrange"); };
+    const auto jsonOf = [](const QList<DerazUnit> &units) {
+        QByteArray json;
+        for (const DerazUnit &unit : units)
+            unit.appendJsonLine(json);
+        return json;
+    };
+    const auto pageKeys = [&keys](qint64 page) { return keys.mid(page * 100, 100); };
+
+    DerazDatabase::PagesInTurn pages(db, 3, pageKeys);
+    QList<QByteArray> read;
+    ASSERT_TRUE(on(7, {"CONFIG", "RESETSTAT"}).isOK());
+    db->derazConnection()->queue()->sync([&] {
+        DerazDatabase::PagesInTurn::Page first = pages.read(0, [] { return true; });
+        ASSERT_FALSE(first.error) << qPrintable(describe(first.error));
+        read.append(jsonOf(first.units));
+        ASSERT_EQ(first.units.size(), 100);
+        EXPECT_GT(first.units.at(5).ttl(), 0);
+        EXPECT_EQ(first.units.at(4).ttl(), -1);
+        EXPECT_TRUE(pages.inFlight());
+        // Page 1's values and page 2's types went out before page 0 was answered.
+        EXPECT_TRUE(waitFor([&] { return values() == 200 && calls("type") == 250; }))
+            << values() << " value reads, " << calls("type") << " TYPE";
+        DerazDatabase::PagesInTurn::Page second = pages.read(1, [] { return false; });
+        ASSERT_FALSE(second.error) << qPrintable(describe(second.error));
+        read.append(jsonOf(second.units));
+        EXPECT_FALSE(pages.inFlight());
+        EXPECT_EQ(values(), 200) << "page 2 was read though not asked for";
+        DerazDatabase::PagesInTurn::Page third = pages.read(2, [] { return true; });
+        ASSERT_FALSE(third.error) << qPrintable(describe(third.error));
+        read.append(jsonOf(third.units));
+        EXPECT_FALSE(pages.inFlight()) << "a page after the last was sent";
+    });
+    EXPECT_EQ(values(), 250);
+    EXPECT_EQ(calls("type"), 250) << "a page's types were read twice";
+    ASSERT_EQ(read.size(), 3);
+    for (qint64 page = 0; page < 3; ++page) {
+        Bastwick::Error error;
+        const QList<DerazUnit> units = db->derazUnitsFromKeys(pageKeys(page), &error);
+        ASSERT_TRUE(error.description.isEmpty()) << qPrintable(error.description);
+        EXPECT_EQ(read.at(page), jsonOf(units)) << "page " << page;
+    }
+}
+
 TEST_F(DerazDatabaseTest, CompletionsArriveOnTheMainThreadInStartOrder)
 {
     QList<int> order;

@@ -861,6 +861,76 @@ TEST(HiredisClientTest, ATimeLimitAfterAWriteWentOutSaysItsOutcomeIsUnknown)
     }
 }
 
+// A batch sent ahead reaches the server before its replies are asked for, and they come in
+// order when they are; a command in between drops the connection of that batch rather
+// than take its replies for its own; a reply that never comes ends the receive at the
+// time limit, dropping the connection as any batch does.
+TEST(HiredisClientTest, ABatchSentAheadIsAnsweredWhenReceivedAndByNothingElse)
+{
+    RedisServer &redis = RedisServer::shared();
+    ASSERT_TRUE(redis.isRunning() || redis.start()) << qPrintable(redis.error());
+    redis.flushAll();
+    const QList<DerazArgv> batch = {{"SET", "ahead", "1"}, {"INCR", "ahead"}, {"GET", "ahead"}};
+    const auto write = [&batch](qsizetype i, std::string &bytes) {
+        QList<QByteArrayView> views;
+        for (const QByteArray &argument : batch.at(i))
+            views.append(argument);
+        HiredisClient::appendCommandBytes(bytes, views);
+        return true;
+    };
+    HiredisClient client;
+    ASSERT_TRUE(client.connect(redis.host(), redis.port()));
+    ASSERT_TRUE(client.sendAhead(batch.size(), write));
+    EXPECT_TRUE(client.hasBatchAhead());
+    // The server ran the batch while its replies wait unread.
+    HiredisClient watcher;
+    ASSERT_TRUE(watcher.connect(redis.host(), redis.port()));
+    EXPECT_TRUE(waitFor([&] { return watcher.commandArgv({"GET", "ahead"}) == DerazReply::string("2"); }));
+    QList<DerazReply> replies;
+    QString error;
+    ASSERT_TRUE(client.receiveAhead(
+        [&](qsizetype index, const DerazRawReply &reply) {
+            EXPECT_EQ(index, replies.size());
+            replies.append(reply.toReply());
+        },
+        &error))
+        << qPrintable(error);
+    EXPECT_EQ(replies,
+              (QList<DerazReply>{DerazReply::status("OK"), DerazReply::integer(2), DerazReply::string("2")}));
+    EXPECT_FALSE(client.hasBatchAhead());
+    EXPECT_EQ(client.commandArgv({"GET", "ahead"}), DerazReply::string("2"));
+    EXPECT_EQ(client.connectCount(), 1);
+
+    // A command while a batch waits for its replies goes out on a new connection.
+    ASSERT_TRUE(client.sendAhead(batch.size(), write));
+    {
+        TestSupport::LogCapture log;
+        EXPECT_EQ(client.commandArgv({"ECHO", "mine"}), DerazReply::string("mine"));
+        EXPECT_TRUE(log.contains(QStringLiteral("never read"))) << qPrintable(log.lines().join('\n'));
+    }
+    EXPECT_EQ(client.connectCount(), 2);
+    EXPECT_FALSE(client.receiveAhead([](qsizetype, const DerazRawReply &) {}, &error));
+    EXPECT_EQ(client.commandArgv({"GET", "ahead"}), DerazReply::string("2"));
+    redis.flushAll();
+
+    // A reply that never comes.
+    FakeDerazServer fake;
+    ASSERT_TRUE(fake.start([](const FakeDerazServer::Command &command, int) {
+        FakeDerazServer::Action action{FakeDerazServer::ok()};
+        action.hang = command.first() == "GET";
+        return action;
+    }));
+    HiredisClient stuck;
+    stuck.setReplyTimeLimitMs(200);
+    ASSERT_TRUE(stuck.connect(fake.host(), fake.port()));
+    ASSERT_TRUE(stuck.sendAhead(batch.size(), write));
+    EXPECT_FALSE(stuck.receiveAhead([](qsizetype, const DerazRawReply &) {}, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("time limit of 0.2 s"))) << qPrintable(error);
+    EXPECT_TRUE(error.contains(QStringLiteral("outcome is unknown"))) << qPrintable(error);
+    EXPECT_FALSE(stuck.hasContext());
+    EXPECT_FALSE(stuck.hasBatchAhead());
+}
+
 // A line written as its blank-separated words gives the same bytes as its words written as
 // arguments, whatever its length (the short lines' blank search works sixteen bytes at a
 // time, the long ones' word by word), its blanks (empty words among them) and the bytes

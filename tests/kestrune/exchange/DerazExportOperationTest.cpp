@@ -953,6 +953,38 @@ TEST_F(DerazExportReadAheadTest, PagesAreReadAheadOfTheWritingTwoAtMost)
     EXPECT_EQ(readFile(path).count('\n'), kCount);
 }
 
+// Work queued on the connection while an export reads goes first, between two pages: the
+// export's reads run page after page on the connection's queue, yet hold it no longer than
+// one page when other work waits.
+TEST_F(DerazExportReadAheadTest, OtherWorkOfTheConnectionGoesBetweenTwoPages)
+{
+    RewritingProxy proxy(DerazTest::redis().port(), [](const QList<QByteArray> &) { return std::nullopt; });
+    auto db = connectThrough(proxy);
+    ASSERT_TRUE(db);
+    ASSERT_EQ(db->numberOfKeys(), kCount);
+    const int pages = kCount / exportPageMaxCount;
+    const auto pagesRead = [&] {
+        int read = 0;
+        for (int page = 0; page < pages; ++page)
+            read += proxy.sent(valueOfPage(page)) > 0 ? 1 : 0;
+        return read;
+    };
+    std::atomic<int> readWhenItRan{-1};
+    const QString path = dir.path(QStringLiteral("between.json"));
+    auto op = std::make_shared<DerazExportOperation>(db->dbExport(), path);
+    op->setOutputWrapper([&](QIODevice &file) {
+        return std::make_unique<AtFirstWrite>(
+            file, [&] { db->derazConnection()->queue()->async([&] { readWhenItRan = pagesRead(); }); });
+    });
+    Delegate delegate;
+    runOperation(op, DBExportTypeJSON, delegate);
+    ASSERT_EQ(delegate.finished, 1);
+    ASSERT_FALSE(delegate.error) << qPrintable(DerazTest::describe(delegate.error));
+    ASSERT_TRUE(waitFor([&] { return readWhenItRan >= 0; }));
+    EXPECT_LT(readWhenItRan, pages) << "the work waited for every page of the export";
+    EXPECT_EQ(readFile(path).count('\n'), kCount);
+}
+
 // An export that has ended, here at a full disk, starts no more reads: the read that was
 // in flight then ends without starting the one after it.
 TEST_F(DerazExportReadAheadTest, AnEndedExportStartsNoMoreReads)

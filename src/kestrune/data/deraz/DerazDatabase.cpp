@@ -447,6 +447,59 @@ struct TypesRead
     TransactionRead transaction;
 };
 
+// The second transaction of a page read: the value command of every record of page (made
+// from the answers of its first), filling the records; with next keys, followed by their
+// first transaction (TYPE and ttl), so the server has that work while this side reads the
+// values. Stays where it is made while its batch runs.
+class ValuesRead
+{
+public:
+    ValuesRead(DerazDatabase::TypedPage &page, const QByteArrayList &nextKeys, bool described,
+               bool wrongTypeIsResult)
+        : m_next{nextKeys, {}, {}}
+        , m_nextTypes(nextKeys, described, m_next)
+        , m_values(page.units)
+        , m_hasNext(!nextKeys.isEmpty())
+        , m_reads{{page.units.size(),
+                   [&page](qsizetype i, std::string &bytes) {
+                       const DerazUnit &unit = page.units.at(i);
+                       if (const auto *command = valueKeyCommand(unit.type()))
+                           command->append(bytes, unit.key());
+                       else
+                           HiredisClient::appendCommandBytes(bytes, {});
+                   },
+                   &m_values,
+                   [this]() {
+                       m_values.fill();
+                       return std::optional<Bastwick::Error>();
+                   },
+                   wrongTypeIsResult, std::nullopt},
+                  std::move(m_nextTypes.transaction)}
+    {
+    }
+    ValuesRead(const ValuesRead &) = delete;
+    ValuesRead &operator=(const ValuesRead &) = delete;
+
+    std::span<TransactionRead> transactions() { return std::span(m_reads, m_hasNext ? 2 : 1); }
+    // Once the batch ran: the error of the values, if any.
+    const std::optional<Bastwick::Error> &outcome() const { return m_reads[0].outcome; }
+    // The next keys' records without values, when their types were read; types that failed
+    // to read are read again, with their error, when their page is.
+    std::optional<DerazDatabase::TypedPage> takeNext()
+    {
+        if (!m_hasNext || m_reads[1].outcome)
+            return std::nullopt;
+        return std::move(m_next);
+    }
+
+private:
+    DerazDatabase::TypedPage m_next;
+    TypesRead m_nextTypes;
+    PageValues m_values;
+    bool m_hasNext;
+    TransactionRead m_reads[2];
+};
+
 quint32 random32()
 {
     return QRandomGenerator::global()->generate();
@@ -691,8 +744,6 @@ QList<DerazUnit> DerazDatabase::readUnits(HiredisClient &client, const QByteArra
                                           Bastwick::Error *error, const UnitsReadOptions &options)
 {
     const bool described = options.valueText == ValueText::Made;
-    std::optional<TypedPage> *const ahead = options.ahead;
-    const QByteArrayList &nextKeys = options.nextKeys;
     if (auto selectError = ensureSelected(client)) {
         Bastwick::setError(error, *selectError);
         return {};
@@ -702,47 +753,12 @@ QList<DerazUnit> DerazDatabase::readUnits(HiredisClient &client, const QByteArra
     // without values. Commands are written straight from the keys' bytes, and the results
     // taken from the EXEC replies as they arrive.
     TypedPage page;
-    std::optional<Bastwick::Error> failure;
-    if (ahead && *ahead && (*ahead)->keys == keys) {
-        page = std::move(**ahead);
-    } else {
-        TypesRead types(keys, described, page);
-        failure = readTransactions(client, std::span(&types.transaction, 1));
-        if (!failure)
-            failure = types.transaction.outcome;
-    }
-    if (ahead)
-        ahead->reset();
+    std::optional<Bastwick::Error> failure = readTypes(client, keys, described, page);
     if (!failure) {
-        // With the next keys, their types and ttls are read in the same batch, after this
-        // page's values: the server has that work while this side reads the values.
-        const bool next = ahead && !nextKeys.isEmpty();
-        TypedPage nextPage;
-        nextPage.keys = nextKeys;
-        TypesRead nextTypes(next ? nextKeys : QByteArrayList(), described, nextPage);
-        PageValues values(page.units);
-        TransactionRead reads[] = {{page.units.size(),
-                                    [&page](qsizetype i, std::string &bytes) {
-                                        const DerazUnit &unit = page.units.at(i);
-                                        if (const auto *command = valueKeyCommand(unit.type()))
-                                            command->append(bytes, unit.key());
-                                        else
-                                            HiredisClient::appendCommandBytes(bytes, {});
-                                    },
-                                    &values,
-                                    [&values]() {
-                                        values.fill();
-                                        return std::optional<Bastwick::Error>();
-                                    },
-                                    options.typeChanged == TypeChanged::LeavesRecordWithoutValues,
-                                    std::nullopt},
-                                   std::move(nextTypes.transaction)};
-        failure = readTransactions(client, std::span(reads, next ? 2 : 1));
+        ValuesRead values(page, {}, described, options.typeChanged == TypeChanged::LeavesRecordWithoutValues);
+        failure = readTransactions(client, values.transactions());
         if (!failure)
-            failure = reads[0].outcome;
-        // Types that failed to read are read again, with their error, when their page is.
-        if (!failure && next && !reads[1].outcome)
-            *ahead = std::move(nextPage);
+            failure = values.outcome();
     }
     if (failure) {
         Bastwick::setError(error, *failure);
@@ -751,6 +767,119 @@ QList<DerazUnit> DerazDatabase::readUnits(HiredisClient &client, const QByteArra
     if (options.otherTypes)
         *options.otherTypes = std::move(page.otherTypes);
     return std::move(page.units);
+}
+
+std::optional<Bastwick::Error> DerazDatabase::readTypes(HiredisClient &client, const QByteArrayList &keys,
+                                                        bool described, TypedPage &page)
+{
+    TypesRead types(keys, described, page);
+    if (auto failure = readTransactions(client, std::span(&types.transaction, 1)))
+        return failure;
+    return types.transaction.outcome;
+}
+
+// The batch of a page in flight: the page's records made from its types, and the read of
+// their values (with the next page's types), sent and not yet read.
+struct DerazDatabase::PagesInTurn::Flight
+{
+    Flight(qint64 page, TypedPage typed, const QByteArrayList &nextKeys)
+        : page(page)
+        , typed(std::move(typed))
+        , values(this->typed, nextKeys, false, false)
+        , ahead(values.transactions())
+    {
+    }
+    const qint64 page;
+    TypedPage typed;
+    ValuesRead values;
+    TransactionsAhead ahead;
+};
+
+DerazDatabase::PagesInTurn::PagesInTurn(std::shared_ptr<DerazDatabase> db, qint64 pageCount,
+                                        KeysOfPage keysOfPage)
+    : m_db(std::move(db))
+    , m_pageCount(pageCount)
+    , m_keysOfPage(std::move(keysOfPage))
+{
+}
+
+DerazDatabase::PagesInTurn::~PagesInTurn() = default;
+
+bool DerazDatabase::PagesInTurn::inFlight() const
+{
+    return m_flight != nullptr;
+}
+
+std::unique_ptr<DerazDatabase::PagesInTurn::Flight>
+DerazDatabase::PagesInTurn::start(HiredisClient &client, qint64 page, std::optional<Bastwick::Error> &error)
+{
+    error = m_db->ensureSelected(client);
+    if (error)
+        return nullptr;
+    TypedPage typed;
+    if (m_typed && m_typedPage == page) {
+        typed = std::move(*m_typed);
+    } else {
+        error = m_db->readTypes(client, m_keysOfPage(page), false, typed);
+        if (error)
+            return nullptr;
+    }
+    m_typed.reset();
+    const QByteArrayList nextKeys = page + 1 < m_pageCount ? m_keysOfPage(page + 1) : QByteArrayList();
+    auto flight = std::make_unique<Flight>(page, std::move(typed), nextKeys);
+    error = flight->ahead.send(client);
+    if (error)
+        return nullptr;
+    return flight;
+}
+
+DerazDatabase::PagesInTurn::Page DerazDatabase::PagesInTurn::read(qint64 page,
+                                                                  const std::function<bool()> &sendNext)
+{
+    Page out;
+    const std::shared_ptr<DerazConnection> connection = m_db->derazConnection();
+    HiredisClient *client = connection ? connection->deraz() : nullptr;
+    if (!client) {
+        m_flight.reset();
+        out.error = derazError(kDerazFailedCode, QStringLiteral("server connect failed!"));
+        return out;
+    }
+    if (m_failedNext) {
+        const auto [failedPage, error] = *std::exchange(m_failedNext, std::nullopt);
+        if (failedPage == page) {
+            out.error = error;
+            return out;
+        }
+    }
+    // A batch sent for another page is read and let go, so the connection serves the next.
+    if (m_flight && m_flight->page != page) {
+        m_flight->ahead.receive(*client);
+        m_flight.reset();
+    }
+    std::unique_ptr<Flight> flight = std::move(m_flight);
+    if (!flight)
+        flight = start(*client, page, out.error);
+    if (!flight)
+        return out;
+    out.error = flight->ahead.receive(*client);
+    if (!out.error)
+        out.error = flight->values.outcome();
+    if (out.error)
+        return out;
+    m_typed = flight->values.takeNext();
+    m_typedPage = page + 1;
+    out.units = std::move(flight->typed.units);
+    out.otherTypes = std::move(flight->typed.otherTypes);
+    flight.reset();
+    // The next page's batch goes out before this one is answered. When it cannot be sent,
+    // that page fails with the reason, as it would have if sent with its read.
+    if (page + 1 < m_pageCount && sendNext()) {
+        std::optional<Bastwick::Error> error;
+        m_flight = start(*client, page + 1, error);
+        if (error)
+            m_failedNext = {page + 1, *error};
+    }
+    return out;
 }
 
 std::optional<DerazUnit> DerazDatabase::readUnit(HiredisClient &client, const QByteArray &key,
@@ -820,34 +949,6 @@ QList<DerazUnit> DerazDatabase::derazUnitsFromKeys(const QByteArrayList &keys, B
             {.valueText = ValueText::Made, .typeChanged = TypeChanged::Fails, .otherTypes = otherTypes});
     });
     return units;
-}
-
-void DerazDatabase::derazUnitsFromKeysQueued(const QByteArrayList &keys, UnitsRead done,
-                                             const QByteArrayList &nextKeys,
-                                             std::shared_ptr<std::optional<TypedPage>> ahead)
-{
-    auto self = std::static_pointer_cast<DerazDatabase>(shared_from_this());
-    auto connection = derazConnection();
-    if (!connection || !connection->deraz()) {
-        done({}, {}, derazError(kDerazFailedCode, QStringLiteral("server connect failed!")));
-        return;
-    }
-    connection->queue()->async([self, connection, keys, done = std::move(done), nextKeys, ahead] {
-        Bastwick::Error error;
-        QList<DerazUnit> units;
-        QList<OtherTypeKey> otherTypes;
-        if (HiredisClient *client = connection->deraz())
-            units = self->readUnits(*client, keys, &error,
-                                    {.valueText = ValueText::Skipped,
-                                     .typeChanged = TypeChanged::Fails,
-                                     .otherTypes = &otherTypes,
-                                     .nextKeys = nextKeys,
-                                     .ahead = ahead.get()});
-        else
-            error = derazError(kDerazFailedCode, QStringLiteral("server connect failed!"));
-        done(std::move(units), std::move(otherTypes),
-             error.description.isEmpty() ? std::nullopt : std::optional(error));
-    });
 }
 
 std::optional<DerazUnit> DerazDatabase::derazUnitFromKey(const QByteArray &key, Bastwick::Error *error,

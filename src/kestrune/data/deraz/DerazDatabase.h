@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class DerazConnection;
 class DerazResultSet;
@@ -89,17 +90,6 @@ public:
     // for its type, and nothing for a key that is gone.
     std::optional<DerazUnit> derazUnitFromKey(const QByteArray &key, Bastwick::Error *error = nullptr,
                                               std::optional<QByteArray> *otherType = nullptr);
-    // The batch read queued on the connection's queue, after the work queued before it:
-    // done gets the records, the keys passed over for their type, and the error or nothing,
-    // on that queue; without a connection it gets the error at once, before this returns.
-    // A caller on another thread can work on one batch while the next one is read. The
-    // records are for writing out, not for showing: they have no Value column's text.
-    // With nextKeys and ahead, the types and times to live of nextKeys are read in the
-    // same batch as these keys' values and kept in *ahead (only ever touched on the
-    // connection's queue), so that a read of nextKeys queued next reads only their values:
-    // read in turn, each batch costs one round trip to the server.
-    using UnitsRead = std::function<void(QList<DerazUnit> units, QList<OtherTypeKey> otherTypes,
-                                         std::optional<Bastwick::Error> error)>;
     // The records of keys made from the answers to TYPE and ttl, before their values are
     // read, and the keys passed over for their type.
     struct TypedPage
@@ -108,9 +98,52 @@ public:
         QList<DerazUnit> units;
         QList<OtherTypeKey> otherTypes;
     };
-    void derazUnitsFromKeysQueued(const QByteArrayList &keys, UnitsRead done,
-                                  const QByteArrayList &nextKeys = {},
-                                  std::shared_ptr<std::optional<TypedPage>> ahead = nullptr);
+    // The pages of a key list read in turn, for writing out (an export): used on the
+    // connection's queue only, and nothing else may use the connection between two reads
+    // while a page is in flight. Each page costs one round trip: its values are read in one
+    // batch with the types and times to live of the page after it, and that page's batch is
+    // sent, when asked, before the records of this one are answered, so the server reads it
+    // while the caller works on these. The records have no Value column's text (DerazUnit),
+    // and a key whose type changed between its two reads fails the page.
+    class PagesInTurn
+    {
+    public:
+        using KeysOfPage = std::function<QByteArrayList(qint64 page)>;
+        PagesInTurn(std::shared_ptr<DerazDatabase> db, qint64 pageCount, KeysOfPage keysOfPage);
+        ~PagesInTurn();
+        PagesInTurn(const PagesInTurn &) = delete;
+        PagesInTurn &operator=(const PagesInTurn &) = delete;
+
+        struct Page
+        {
+            QList<DerazUnit> units;
+            // The keys passed over for their type.
+            QList<OtherTypeKey> otherTypes;
+            std::optional<Bastwick::Error> error;
+        };
+        // The records of page (its batch sent already when the read before asked for it).
+        // Once they came, sendNext is asked whether the batch of page + 1 is to be sent
+        // before this returns.
+        Page read(qint64 page, const std::function<bool()> &sendNext);
+        // The batch of a page is sent and not read yet: read() it before anything else uses
+        // the connection.
+        bool inFlight() const;
+
+    private:
+        struct Flight;
+        std::unique_ptr<Flight> start(HiredisClient &client, qint64 page,
+                                      std::optional<Bastwick::Error> &error);
+
+        std::shared_ptr<DerazDatabase> m_db;
+        qint64 m_pageCount;
+        KeysOfPage m_keysOfPage;
+        std::unique_ptr<Flight> m_flight;
+        // The types of the page after the last one read, read with its values.
+        std::optional<TypedPage> m_typed;
+        qint64 m_typedPage = -1;
+        // The page whose batch could not be sent ahead, and why.
+        std::optional<std::pair<qint64, Bastwick::Error>> m_failedNext;
+    };
     // The pages and the key-info read: a key whose type changed between the read of its
     // type and the read of its values comes as a record without values (a string without
     // its value, the other types without elements; DerazKeyUpdate::hasContent), and the
@@ -288,11 +321,11 @@ private:
         TypeChanged typeChanged = TypeChanged::Fails;
         // Receives the keys passed over for their type, when given.
         QList<OtherTypeKey> *otherTypes = nullptr;
-        // With ahead: the keys read next, whose types and times to live are read in the
-        // same batch as these keys' values and kept in *ahead (see derazUnitsFromKeysQueued).
-        QByteArrayList nextKeys = {};
-        std::optional<TypedPage> *ahead = nullptr;
     };
+    // The first transaction of a page read: the records of keys made from their types and
+    // times to live (without values) in page; the error when it failed.
+    std::optional<Bastwick::Error> readTypes(HiredisClient &client, const QByteArrayList &keys,
+                                             bool described, TypedPage &page);
     QList<DerazUnit> readUnits(HiredisClient &client, const QByteArrayList &keys, Bastwick::Error *error,
                                const UnitsReadOptions &options);
     std::optional<DerazUnit> readUnit(HiredisClient &client, const QByteArray &key, Bastwick::Error *error,

@@ -272,56 +272,130 @@ std::optional<Bastwick::Error> readTransaction(HiredisClient &client, qsizetype 
     return transaction.outcome;
 }
 
+namespace {
+
+// The commands and the replies of a batch of transactions: write() makes its commands,
+// visit() takes each reply, giving each transaction its outcome once its EXEC came.
+class TransactionsRun
+{
+public:
+    explicit TransactionsRun(std::span<TransactionRead> reads)
+        : m_reads(reads)
+        , m_batch(reads)
+        , m_refusals(reads.size())
+    {
+    }
+
+    qsizetype count() const { return m_batch.count(); }
+    // A transaction alone takes its results itself: its replies are the batch's.
+    DerazElementReader *elements()
+    {
+        return m_reads.size() == 1 ? static_cast<DerazElementReader *>(m_reads[0].results) : &m_batch;
+    }
+
+    bool write(qsizetype index, std::string &bytes) const
+    {
+        static const QByteArrayView multi[] = {"MULTI"};
+        static const QByteArrayView exec[] = {"EXEC"};
+        const auto [t, i] = m_batch.at(index);
+        const TransactionRead &transaction = m_reads[t];
+        if (i == 0)
+            HiredisClient::appendCommandBytes(bytes, multi);
+        else if (i == transaction.count + 1)
+            HiredisClient::appendCommandBytes(bytes, exec);
+        else
+            transaction.body(i - 1, bytes);
+        return true;
+    }
+
+    void visit(qsizetype index, const DerazRawReply &reply)
+    {
+        const auto [t, i] = m_batch.at(index);
+        TransactionRead &transaction = m_reads[t];
+        QueueRefusal &refusal = m_refusals[t];
+        const qsizetype count = transaction.count;
+        const qsizetype last = count + 1;
+        refusal.note(i, last, reply.isError(), reply.text());
+        if (i != last)
+            return;
+        std::optional<Bastwick::Error> &outcome = transaction.outcome;
+        if (!reply.isArray()) {
+            // An error, or nothing to read the results from.
+            const DerazReply converted = reply.toReply();
+            outcome = refusal.inPlaceOf(execError(converted, count, DerazReplyCheck::Transaction));
+            if (!outcome)
+                outcome = derazError(kDerazFailedCode,
+                                     QStringLiteral("unexpected reply: %1").arg(logReply(converted)));
+        } else if (reply.size() != count) {
+            outcome = resultCountError(reply.size(), count);
+        } else if (const auto refused = transaction.results->firstRefusal(transaction.wrongTypeIsResult)) {
+            outcome = derazError(kDerazFailedCode, *refused);
+        } else {
+            outcome = transaction.read();
+        }
+    }
+
+private:
+    std::span<TransactionRead> m_reads;
+    TransactionBatch m_batch;
+    std::vector<QueueRefusal> m_refusals;
+};
+
+// The error of a batch that failed on the way.
+std::optional<Bastwick::Error> batchError(const HiredisClient &client, const QString &ioError)
+{
+    return derazReplyError(DerazReply::noReply(ioError, client.outcomeUnknown()));
+}
+
+} // namespace
+
 std::optional<Bastwick::Error> readTransactions(HiredisClient &client, std::span<TransactionRead> reads)
 {
-    static const QByteArrayView multi[] = {"MULTI"};
-    static const QByteArrayView exec[] = {"EXEC"};
-    TransactionBatch batch(reads);
-    std::vector<QueueRefusal> refusals(reads.size());
+    TransactionsRun run(reads);
     QString ioError;
     const bool done = client.pipelineWritten(
-        batch.count(),
-        [&](qsizetype index, std::string &bytes) {
-            const auto [t, i] = batch.at(index);
-            const TransactionRead &transaction = reads[t];
-            if (i == 0)
-                HiredisClient::appendCommandBytes(bytes, multi);
-            else if (i == transaction.count + 1)
-                HiredisClient::appendCommandBytes(bytes, exec);
-            else
-                transaction.body(i - 1, bytes);
-            return true;
-        },
-        [&](qsizetype index, const DerazRawReply &reply) {
-            const auto [t, i] = batch.at(index);
-            TransactionRead &transaction = reads[t];
-            QueueRefusal &refusal = refusals[t];
-            const qsizetype count = transaction.count;
-            const qsizetype last = count + 1;
-            refusal.note(i, last, reply.isError(), reply.text());
-            if (i != last)
-                return;
-            std::optional<Bastwick::Error> &outcome = transaction.outcome;
-            if (!reply.isArray()) {
-                // An error, or nothing to read the results from.
-                const DerazReply converted = reply.toReply();
-                outcome = refusal.inPlaceOf(execError(converted, count, DerazReplyCheck::Transaction));
-                if (!outcome)
-                    outcome = derazError(kDerazFailedCode,
-                                         QStringLiteral("unexpected reply: %1").arg(logReply(converted)));
-            } else if (reply.size() != count) {
-                outcome = resultCountError(reply.size(), count);
-            } else if (const auto refused =
-                           transaction.results->firstRefusal(transaction.wrongTypeIsResult)) {
-                outcome = derazError(kDerazFailedCode, *refused);
-            } else {
-                outcome = transaction.read();
-            }
-        },
-        // A transaction alone takes its results itself: its replies are the batch's.
-        &ioError, -1, reads.size() == 1 ? static_cast<DerazElementReader *>(reads[0].results) : &batch);
+        run.count(), [&](qsizetype index, std::string &bytes) { return run.write(index, bytes); },
+        [&](qsizetype index, const DerazRawReply &reply) { run.visit(index, reply); }, &ioError, -1,
+        run.elements());
     if (!done)
-        return derazReplyError(DerazReply::noReply(ioError, client.outcomeUnknown()));
+        return batchError(client, ioError);
+    return std::nullopt;
+}
+
+struct TransactionsAhead::Private
+{
+    explicit Private(std::span<TransactionRead> reads)
+        : run(reads)
+    {
+    }
+    TransactionsRun run;
+};
+
+TransactionsAhead::TransactionsAhead(std::span<TransactionRead> reads)
+    : d(std::make_unique<Private>(reads))
+{
+}
+
+TransactionsAhead::~TransactionsAhead() = default;
+
+std::optional<Bastwick::Error> TransactionsAhead::send(HiredisClient &client)
+{
+    QString ioError;
+    TransactionsRun &run = d->run;
+    if (!client.sendAhead(
+            run.count(), [&run](qsizetype index, std::string &bytes) { return run.write(index, bytes); },
+            &ioError))
+        return batchError(client, ioError);
+    return std::nullopt;
+}
+
+std::optional<Bastwick::Error> TransactionsAhead::receive(HiredisClient &client)
+{
+    QString ioError;
+    TransactionsRun &run = d->run;
+    if (!client.receiveAhead([&run](qsizetype index, const DerazRawReply &reply) { run.visit(index, reply); },
+                             &ioError, -1, run.elements()))
+        return batchError(client, ioError);
     return std::nullopt;
 }
 

@@ -11,6 +11,7 @@
 #include <QtCore/QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -168,6 +169,27 @@ struct TransactionRead
 // later ones while the client reads the results of the first; each gets its own outcome.
 // Answers the error of the batch (then no outcome is known).
 std::optional<Bastwick::Error> readTransactions(HiredisClient &client, std::span<TransactionRead> reads);
+// readTransactions in two steps (HiredisClient::sendAhead, receiveAhead): send() hands the
+// batch to the server without waiting for its replies, so the caller can work while the
+// server answers, and receive() reads them, giving each transaction its outcome. Nothing
+// else may use the client in between, and the reads must stay until receive() returns.
+class TransactionsAhead
+{
+public:
+    explicit TransactionsAhead(std::span<TransactionRead> reads);
+    ~TransactionsAhead();
+    TransactionsAhead(const TransactionsAhead &) = delete;
+    TransactionsAhead &operator=(const TransactionsAhead &) = delete;
+
+    // The error of the batch when it could not be sent.
+    std::optional<Bastwick::Error> send(HiredisClient &client);
+    // The error of the batch (then no outcome is known) when its replies could not be read.
+    std::optional<Bastwick::Error> receive(HiredisClient &client);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
 
 // What went wrong in a transaction that did not wholly succeed, command by command: the
 // first command the server refused to queue (then nothing of it was applied), or the

@@ -683,6 +683,8 @@ void HiredisClient::shutdownSocket()
 
 void HiredisClient::freeContext()
 {
+    // The bytes of a batch sent ahead go with its session.
+    m_ahead.reset();
     if (m_context) {
         std::lock_guard lock(m_socketLock);
         redisFree(m_context);
@@ -1223,6 +1225,7 @@ bool HiredisClient::pipelineWrittenInRuns(qsizetype count, const CommandRunWrite
 {
     if (count <= 0)
         return true;
+    dropBatchAhead();
     discardPending();
     m_outcomeUnknown = false;
     if (!connectIfNeeded()) {
@@ -1236,13 +1239,7 @@ bool HiredisClient::pipelineWrittenInRuns(qsizetype count, const CommandRunWrite
     // command that may write had gone out, its outcome is unknown: its reply never came.
     Outgoing out(m_outgoingBytes);
     const auto fail = [&](const QString &reason, bool writeSent) {
-        m_lastError = failureText(reason, writeSent);
-        if (writeSent)
-            XXXLogWarning(m_lastError);
-        if (error)
-            *error = m_lastError;
-        freeContext();
-        return false;
+        return failBatch(reason, writeSent, error);
     };
     const Replies replies{visit, summarized, elements};
     qsizetype made = 0;
@@ -1279,6 +1276,72 @@ bool HiredisClient::pipelineWrittenInRuns(qsizetype count, const CommandRunWrite
         if (!exchange(out, made, answered, replies))
             return fail(m_lastError, out.writeSent());
     }
+    return true;
+}
+
+bool HiredisClient::failBatch(const QString &reason, bool writeSent, QString *error)
+{
+    m_lastError = failureText(reason, writeSent);
+    if (writeSent)
+        XXXLogWarning(m_lastError);
+    if (error)
+        *error = m_lastError;
+    freeContext();
+    return false;
+}
+
+void HiredisClient::dropBatchAhead()
+{
+    if (!m_ahead)
+        return;
+    XXXLogWarning(
+        QStringLiteral("the replies of a batch sent ahead were never read; the connection is dropped"));
+    freeContext();
+}
+
+bool HiredisClient::sendAhead(qsizetype count, const CommandWriter &write, QString *error)
+{
+    Q_ASSERT(count > 0 && count <= kWindow);
+    dropBatchAhead();
+    discardPending();
+    m_outcomeUnknown = false;
+    if (count <= 0 || count > kWindow)
+        return failBatch(QStringLiteral("a batch sent ahead holds from 1 to %1 commands").arg(kWindow), false,
+                         error);
+    if (!connectIfNeeded()) {
+        if (error)
+            *error = m_lastError;
+        return false;
+    }
+    m_ahead = std::make_unique<Outgoing>(m_outgoingBytes);
+    m_aheadCount = count;
+    Outgoing &out = *m_ahead;
+    for (qsizetype made = 0; made < count; ++made) {
+        const size_t start = out.size();
+        if (!write(made, out.bytes()))
+            return failBatch(QStringLiteral("the batch was stopped before all its commands were made"), false,
+                             error);
+        out.noteCommandFrom(start);
+    }
+    return sendSome(out) || failBatch(m_lastError, out.writeSent(), error);
+}
+
+bool HiredisClient::receiveAhead(const RawVisitor &visit, QString *error, qsizetype summarized,
+                                 DerazElementReader *elements)
+{
+    if (!m_ahead) {
+        m_lastError = QStringLiteral("no batch was sent ahead");
+        if (error)
+            *error = m_lastError;
+        return false;
+    }
+    Outgoing &out = *m_ahead;
+    const Replies replies{visit, summarized, elements};
+    for (qsizetype answered = 0; answered < m_aheadCount;) {
+        if (!exchange(out, m_aheadCount, answered, replies))
+            return failBatch(m_lastError, out.writeSent(), error);
+    }
+    m_ahead.reset();
     return true;
 }
 

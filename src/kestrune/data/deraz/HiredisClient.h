@@ -203,6 +203,17 @@ public:
     bool pipelineWrittenInRuns(qsizetype count, const CommandRunWriter &write, const RawVisitor &visit,
                                QString *error = nullptr, qsizetype summarized = -1,
                                DerazElementReader *elements = nullptr);
+    // pipelineWritten in two steps, so that the caller works while the server answers:
+    // sendAhead runs the health check, makes the count commands (at most 2 x kChunkSize) and hands
+    // the socket what it takes of them without waiting; receiveAhead sends the rest and
+    // reads their replies as pipelineWritten does, failing the same way. Nothing else may
+    // use the client in between: a batch or command begun while one was sent ahead drops
+    // the connection, replies and all (logged), and reconnects before it goes out.
+    bool sendAhead(qsizetype count, const CommandWriter &write, QString *error = nullptr);
+    bool receiveAhead(const RawVisitor &visit, QString *error = nullptr, qsizetype summarized = -1,
+                      DerazElementReader *elements = nullptr);
+    // A batch was sent ahead and its replies are not read yet.
+    bool hasBatchAhead() const { return m_ahead != nullptr; }
     // Appends one command, its arguments given as views, in the protocol's form.
     static void appendCommandBytes(std::string &bytes, std::span<const QByteArrayView> arguments);
     // The same for the words of a line that is not empty, split at every blank (two
@@ -307,6 +318,11 @@ private:
     QString failureText(const QString &reason, bool writeSent);
     // No reply is due any more.
     void forgetPending();
+    // Ends a batch that failed: the reason (its outcome unknown when a command that may
+    // write had gone out) in lastError() and error, and the context dropped. Answers false.
+    bool failBatch(const QString &reason, bool writeSent, QString *error);
+    // Drops the connection of a batch sent ahead whose replies were never read.
+    void dropBatchAhead();
 
     // Commands of a batch made and not yet taken by the socket, and how many replies
     // may be due at once (about two chunks). Once that many are due, making waits until
@@ -352,6 +368,9 @@ private:
     redisContext *m_context = nullptr;
     // The bytes of the batch being sent (Outgoing), kept from one batch to the next.
     std::string m_outgoingBytes;
+    // The batch sent ahead (sendAhead) whose replies are not read yet, and its size.
+    std::unique_ptr<Outgoing> m_ahead;
+    qsizetype m_aheadCount = 0;
     // Where a batch's replies are read (kReadBlock bytes), made by its first read.
     std::unique_ptr<char[]> m_readBlock;
     // Where the reply being read as a summary hands its elements (the hiredis reader's
