@@ -137,14 +137,20 @@ void AppDelegate::menuConfig()
     preferences->setObjectName(QStringLiteral("preferences"));
     preferences->setShortcut(QKeySequence::Preferences);
     file->addSeparator();
+    // The platform's keys, Ctrl+W and Ctrl+Q where it names none.
+    const auto keysOf = [](QKeySequence::StandardKey standard, QKeyCombination fallback) {
+        QList<QKeySequence> keys = QKeySequence::keyBindings(standard);
+        if (keys.isEmpty())
+            keys.append(QKeySequence(fallback));
+        return keys;
+    };
+    QAction *closeWindow = file->addAction(L(QStringLiteral("Close Window")), m_window, &QWidget::close);
+    closeWindow->setObjectName(QStringLiteral("closeWindow"));
+    closeWindow->setShortcuts(keysOf(QKeySequence::Close, Qt::CTRL | Qt::Key_W));
     QAction *quit = file->addAction(L(QStringLiteral("Quit")), this, [this] { quitMenuBarItemClick(); });
     quit->setObjectName(QStringLiteral("quit"));
     quit->setMenuRole(QAction::QuitRole);
-    // The platform's quit key, Ctrl+Q where it names none.
-    QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
-    if (quitKeys.isEmpty())
-        quitKeys.append(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    quit->setShortcuts(quitKeys);
+    quit->setShortcuts(keysOf(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q));
     QMenu *help = m_window->menuBar()->addMenu(L(QStringLiteral("Help")));
     help->addAction(L(QStringLiteral("About Kestrune")), this, [this] { aboutToolBarItemClick(); });
 }

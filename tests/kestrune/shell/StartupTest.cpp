@@ -6,9 +6,11 @@
 #include <kestrune/profiles/DBProfileAdminViewController.h>
 #include <kestrune/profiles/DBProfileAdminWindowController.h>
 #include <kestrune/profiles/DBProfileDetailViewController.h>
+#include <kestrune/shell/AboutWindowController.h>
 #include <kestrune/shell/AppDelegate.h>
 #include <kestrune/shell/DerazViewController.h>
 #include <kestrune/shell/KSTMainWindow.h>
+#include <kestrune/shell/PreferenceWindowController.h>
 #include <kestrune/shell/Startup.h>
 #include <kestrune/tree/DerazConnnectionWindowController.h>
 #include <kestrune/tree/DerazKeysViewController.h>
@@ -34,6 +36,7 @@
 #include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
@@ -44,7 +47,9 @@
 #include <QtWidgets/QTabWidget>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
+#include <string>
 
 // Each test starts from a fresh local database and an empty registry of connections
 // (prepareLocalStore), whatever ran before it in the same process.
@@ -224,6 +229,89 @@ TEST(Startup, FileQuitClosesTheMainWindowAndEndsTheApplication)
     EXPECT_TRUE(quit->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Q)));
 
     quit->trigger();
+    EXPECT_TRUE(waitFor([&] { return delegate.terminations == 1; }));
+    EXPECT_FALSE(window.isVisible());
+}
+
+namespace {
+
+// The application's windows besides the main one, as the user opens them: the
+// quick-connect window first, since it opens by itself at a start without profiles.
+struct SecondaryWindow
+{
+    const char *name;
+    std::function<XXXWindowCommonController *()> controller;
+    bool hasCloseButton;
+};
+
+QList<SecondaryWindow> secondaryWindows(AppDelegate &delegate)
+{
+    auto *root = qobject_cast<DerazViewController *>(delegate.mainViewController());
+    DerazConnnectionWindowController *quick =
+        root->derazKeysViewController()->derazConnnectionWindowController();
+    return {{"quick connect", [quick] { return quick; }, false},
+            {"connection manager", [&delegate] { return delegate.profileAdminWindowController(); }, true},
+            {"preferences", [&delegate] { return delegate.preferenceWindowController(); }, true},
+            {"about", [&delegate] { return delegate.aboutWindowController(); }, true}};
+}
+
+// Shows the window and waits until it is the active one; null when it does not become so.
+QWidget *showInFront(XXXWindowCommonController *controller)
+{
+    controller->showWindow();
+    QWidget *shown = controller->window();
+    if (!waitFor([&] { return shown->isVisible() && QApplication::activeWindow() == shown; }, 5000))
+        return nullptr;
+    return shown;
+}
+
+// Where a key typed by the user goes: the focused widget of the active window.
+QWidget *keyTarget(QWidget *window)
+{
+    QWidget *focus = QApplication::focusWidget();
+    return focus && focus->window() == window ? focus : window;
+}
+
+} // namespace
+
+// Every window leaves from the keyboard the platform's way: Ctrl+W and Escape close the
+// quick-connect, connection manager, preferences and about windows, and so does the
+// Close button of those that have no other button; the application goes on. Ctrl+W on
+// the main window closes it, which ends the application.
+TEST(Startup, EveryWindowClosesWithCtrlWAndEscape)
+{
+    prepareLocalStore();
+    KSTMainWindow window;
+    QuitCountingDelegate delegate(&window);
+    delegate.awakeFromNib();
+    window.show();
+    for (const SecondaryWindow &secondary : secondaryWindows(delegate)) {
+        for (const char *way : {"Ctrl+W", "Escape", "Close button"}) {
+            SCOPED_TRACE(std::string(secondary.name) + ", " + way);
+            const bool button = std::string(way) == "Close button";
+            if (button && !secondary.hasCloseButton)
+                continue;
+            QWidget *shown = showInFront(secondary.controller());
+            ASSERT_TRUE(shown);
+            if (button) {
+                auto *buttons = shown->findChild<QDialogButtonBox *>();
+                ASSERT_TRUE(buttons && buttons->button(QDialogButtonBox::Close));
+                buttons->button(QDialogButtonBox::Close)->click();
+            } else if (std::string(way) == "Ctrl+W") {
+                QTest::keyClick(keyTarget(shown), Qt::Key_W, Qt::ControlModifier);
+            } else {
+                QTest::keyClick(keyTarget(shown), Qt::Key_Escape);
+            }
+            EXPECT_TRUE(waitFor([&] { return !shown->isVisible(); }));
+        }
+    }
+    ASSERT_TRUE(TestSupport::waitForPostedEvents());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(delegate.terminations, 0);
+
+    window.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &window; }, 5000));
+    QTest::keyClick(keyTarget(&window), Qt::Key_W, Qt::ControlModifier);
     EXPECT_TRUE(waitFor([&] { return delegate.terminations == 1; }));
     EXPECT_FALSE(window.isVisible());
 }
