@@ -151,6 +151,8 @@ void AppDelegate::menuConfig()
     quit->setObjectName(QStringLiteral("quit"));
     quit->setMenuRole(QAction::QuitRole);
     quit->setShortcuts(keysOf(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q));
+    // From whichever window of the application is in front.
+    quit->setShortcutContext(Qt::ApplicationShortcut);
     QMenu *help = m_window->menuBar()->addMenu(L(QStringLiteral("Help")));
     help->addAction(L(QStringLiteral("About Kestrune")), this, [this] { aboutToolBarItemClick(); });
 }

@@ -316,6 +316,34 @@ TEST(Startup, EveryWindowClosesWithCtrlWAndEscape)
     EXPECT_FALSE(window.isVisible());
 }
 
+// Ctrl+Q ends the application from whichever of its windows is in front, the
+// connection manager included, as it does from the main window.
+TEST(Startup, CtrlQQuitsFromEveryWindow)
+{
+    prepareLocalStore();
+    KSTMainWindow window;
+    QuitCountingDelegate delegate(&window);
+    delegate.awakeFromNib();
+    window.show();
+    int quits = 0;
+    for (const SecondaryWindow &secondary : secondaryWindows(delegate)) {
+        SCOPED_TRACE(secondary.name);
+        QWidget *shown = showInFront(secondary.controller());
+        ASSERT_TRUE(shown);
+        QTest::keyClick(keyTarget(shown), Qt::Key_Q, Qt::ControlModifier);
+        EXPECT_TRUE(waitFor([&] { return delegate.terminations == quits + 1; }));
+        quits = delegate.terminations;
+        EXPECT_FALSE(window.isVisible()) << "the main window closed, and with it the application";
+        // Closing the main window ended the (counted) application; this one goes on.
+        shown->close();
+        window.show();
+    }
+    window.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &window; }, 5000));
+    QTest::keyClick(keyTarget(&window), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(waitFor([&] { return delegate.terminations == quits + 1; }));
+}
+
 TEST(Startup, QuickConnectOpensInFrontOfTheMainWindowWithTheFocusInItsFirstField)
 {
     prepareLocalStore();
