@@ -22,6 +22,7 @@
 #include <bastwick/platform/Log.h>
 #include <bastwick/platform/NotificationCenter.h>
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QStandardPaths>
@@ -42,7 +43,10 @@ AppDelegate::~AppDelegate() = default;
 QUrl AppDelegate::appHomeURL(QString *error)
 {
     const QUrl home(kAppHomeURL);
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    // The application's name once below the user's data folder (~/.local/share/Kestrune):
+    // the per-application location adds the organisation's name too, which is the same.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                           QLatin1Char('/') + QCoreApplication::applicationName();
     const QString path = folder + QLatin1Char('/') + home.fileName();
     QFile shipped(QLatin1Char(':') + home.path());
     if (!shipped.open(QIODevice::ReadOnly)) {

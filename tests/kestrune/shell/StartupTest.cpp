@@ -31,6 +31,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QStandardPaths>
 #include <QtGui/QAction>
 #include <QtGui/QDesktopServices>
 #include <QtGui/QScreen>
@@ -617,6 +618,9 @@ TEST(Startup, HomeOpensTheShippedPageAndAboutShowsTheAboutWindow)
     ASSERT_EQ(catcher.urls.size(), 1);
     QFile page(catcher.urls.first().toLocalFile());
     ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    // In the application's data folder, its name said once: ~/.local/share/Kestrune.
+    EXPECT_EQ(QFileInfo(page).absolutePath(),
+              QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Kestrune");
     EXPECT_TRUE(page.readAll().contains("Kestrune"));
     ASSERT_TRUE(TestSupport::waitForPostedEvents());
     EXPECT_TRUE(openAlerts().isEmpty());
