@@ -10,6 +10,8 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QMutex>
 
+#include <sqlite3.h>
+
 struct XXXDBManager::Private
 {
     mutable QMutex mutex;
@@ -96,15 +98,33 @@ bool XXXDBManager::openDataBaseWithPath(const QString &path, Bastwick::Error *er
 {
     XXXLog(QStringLiteral("dbPath= %1 \n").arg(path));
     setDbName(QFileInfo(path).fileName());
-    createDatabaseIfNeeded();
+    QString problem;
+    const bool seeded = createDatabaseIfNeeded(&problem);
 
     XXXRWDatabaseQueuePtr previous = queue();
     if (previous)
         previous->close(); // no second connection stays open behind the new one
+    if (!seeded) {
+        // Opening now would make an empty file under the store's name, which every later
+        // start would take for the store and never copy the seed to.
+        setQueue(nullptr);
+        Bastwick::setError(error,
+                           Bastwick::Error(QStringLiteral("XXXDBManager"), SQLITE_CANTOPEN,
+                                           QStringLiteral("the copy shipped with the application could not "
+                                                          "be put in its place: %1")
+                                               .arg(problem)));
+        return false;
+    }
+    // Where a seed was to be copied the file is there now: the open uses it and never
+    // makes an empty one in its place (the name may have gone again since it was looked
+    // at). Without a seed, or on a file elsewhere, the open makes an empty database.
+    const bool storeFromSeed = QFile::exists(seedPath()) && QFileInfo(path).absoluteFilePath() ==
+                                                                QFileInfo(defaultDBPath()).absoluteFilePath();
+    const int flags = storeFromSeed ? SQLITE_OPEN_READWRITE : XXXRWDatabaseQueue::kDefaultOpenFlags;
     // The queue refuses a file that is not a database (and leaves it as it is).
     Bastwick::Error failure;
-    XXXRWDatabaseQueuePtr opened = XXXRWDatabaseQueue::databaseQueueWithPath(
-        path, XXXRWDatabaseQueue::kDefaultOpenFlags, kBusyTimeout, &failure);
+    XXXRWDatabaseQueuePtr opened =
+        XXXRWDatabaseQueue::databaseQueueWithPath(path, flags, kBusyTimeout, &failure);
     setQueue(opened);
     if (!opened) {
         XXXLogError(QStringLiteral("error opening the database with queue!"));
@@ -132,33 +152,40 @@ void XXXDBManager::closeDataBase()
         q->close();
 }
 
-bool XXXDBManager::copySeed(const char *function, int line, SeedUse use)
+QString XXXDBManager::seedPath() const
+{
+    return QDir(resourcePath()).filePath(dbName());
+}
+
+XXXDBManager::SeedCopy XXXDBManager::copySeed(const char *function, int line, SeedUse use, QString *problem)
 {
     const QString target = defaultDBPath();
-    const QString source = QDir(resourcePath()).filePath(dbName());
+    const QString source = seedPath();
     if (!QFile::exists(source)) {
         XXXLogError(QStringLiteral("\n bundle database doesnot exists!"));
-        return false;
+        return SeedCopy::NoSeed;
     }
     QDir().mkpath(QFileInfo(target).absolutePath());
     if (use == SeedUse::CreateOnly) {
         const Corbelan::AltSqlite::SeedCopy outcome =
-            Corbelan::AltSqlite::seedIfMissing(source, target, function, "XXXDBManager", line);
+            Corbelan::AltSqlite::seedIfMissing(source, target, function, "XXXDBManager", line, problem);
         // Another instance made the file since it was looked for: that one is used.
         if (outcome == Corbelan::AltSqlite::SeedCopy::AlreadyThere)
             XXXLog(QStringLiteral("\n database exists!"));
-        return outcome != Corbelan::AltSqlite::SeedCopy::Failed;
+        return outcome == Corbelan::AltSqlite::SeedCopy::Failed ? SeedCopy::Failed : SeedCopy::Placed;
     }
-    QString problem;
-    if (!Corbelan::AltSqlite::replaceWithSeed(source, target, &problem)) {
-        XXXLogError(Corbelan::AltSqlite::seedCopyFailure(function, "XXXDBManager", line, problem));
-        return false;
+    QString reason;
+    if (!Corbelan::AltSqlite::replaceWithSeed(source, target, &reason)) {
+        XXXLogError(Corbelan::AltSqlite::seedCopyFailure(function, "XXXDBManager", line, reason));
+        if (problem)
+            *problem = reason;
+        return SeedCopy::Failed;
     }
     XXXLog(QStringLiteral("\n create database success"));
-    return true;
+    return SeedCopy::Placed;
 }
 
-void XXXDBManager::createDatabaseIfNeeded()
+bool XXXDBManager::createDatabaseIfNeeded(QString *problem)
 {
     const QString target = defaultDBPath();
     QDir().mkpath(documentsPath()); // the Documents folder is created when missing
@@ -166,9 +193,9 @@ void XXXDBManager::createDatabaseIfNeeded()
     XXXLog(QStringLiteral("\n createEditableCopyOfDatabaseIfNeeded database %1 \n").arg(dbName()));
     if (exists) {
         XXXLog(QStringLiteral("\n database exists!"));
-        return;
+        return true;
     }
-    copySeed(__func__, __LINE__, SeedUse::CreateOnly);
+    return copySeed(__func__, __LINE__, SeedUse::CreateOnly, problem) != SeedCopy::Failed;
 }
 
 bool XXXDBManager::createNewDatabase()
@@ -179,5 +206,5 @@ bool XXXDBManager::createNewDatabase()
     if (exists) {
         XXXLog(QStringLiteral("\n database exists!")); // replaced once the fresh copy is ready
     }
-    return copySeed(__func__, __LINE__, SeedUse::Replace);
+    return copySeed(__func__, __LINE__, SeedUse::Replace) == SeedCopy::Placed;
 }

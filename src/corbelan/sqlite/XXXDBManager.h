@@ -32,7 +32,9 @@ public:
 
     // Opens the file at path (copying the seed to Documents/<file name> first when that
     // is missing); true when a queue is open afterwards, else false with the reason in
-    // error (the file is left as it is). A queue held before is closed.
+    // error (the file is left as it is). A queue held before is closed. When that copy
+    // fails the open fails with it, and nothing is made at the file's name: the next open
+    // copies the seed again. The store is never made empty where a seed is to be copied.
     bool openDataBaseWithPath(const QString &path, Bastwick::Error *error = nullptr);
     // Opens Documents/<name>.
     bool openDataBaseWithName(const QString &name);
@@ -40,8 +42,9 @@ public:
     void closeDataBase();
     // Copies the seed to Documents/<dbName> when no file is there; reports by logging.
     // The copy is made whole beside the file and put in place only while no file is
-    // there: a file that another instance of the program made meanwhile is kept.
-    void createDatabaseIfNeeded();
+    // there: a file that another instance of the program made meanwhile is kept. False,
+    // with the reason in problem, only when a copy was due and could not be put in place.
+    bool createDatabaseIfNeeded(QString *problem = nullptr);
     // Replaces the Documents copy with a fresh copy of the seed; true when copied.
     bool createNewDatabase();
     // Documents/<dbName>.
@@ -61,7 +64,10 @@ public:
 
 private:
     enum class SeedUse { CreateOnly, Replace };
-    bool copySeed(const char *function, int line, SeedUse use);
+    enum class SeedCopy { Placed, NoSeed, Failed };
+    SeedCopy copySeed(const char *function, int line, SeedUse use, QString *problem = nullptr);
+    // The seed file, looked up in resourcePath.
+    QString seedPath() const;
 
     struct Private;
     std::unique_ptr<Private> d;

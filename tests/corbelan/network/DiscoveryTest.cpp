@@ -183,7 +183,7 @@ class DiscoveryLab
 public:
     ~DiscoveryLab() { stop(); }
 
-    // Empty when the lab runs; otherwise why it cannot run here.
+    // Empty when the lab runs; otherwise why it could not be started.
     QString start()
     {
         if (geteuid() != 0)
@@ -265,9 +265,9 @@ private:
 TEST(BonjourDiscovery, FindsAServicePublishedOnTheLocalNetwork)
 {
     DiscoveryLab lab;
+    // Its tools are among the packages scripts/setup installs, and the tests run as root.
     const QString refused = lab.start();
-    if (!refused.isEmpty())
-        GTEST_SKIP() << refused.toStdString();
+    ASSERT_TRUE(refused.isEmpty()) << refused.toStdString();
 
     // The browser reaches side a's daemon; the service is announced on side b.
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", lab.busAddress("a").toLocal8Bit());

@@ -708,8 +708,8 @@ TEST_F(HTTPClientTest, ImagesAndTextTransforms)
 TEST(HTTPClientTLS, CertificatesAreAlwaysChecked)
 {
     TestSupport::TestCertificates certificates;
-    if (!certificates.valid())
-        GTEST_SKIP() << certificates.error().toStdString();
+    // openssl, which makes them, is one of the packages scripts/setup installs.
+    ASSERT_TRUE(certificates.valid()) << certificates.error().toStdString();
     LocalHTTPServer server;
     ASSERT_TRUE(server.listenTls(certificates.serverConfiguration()));
 

@@ -271,8 +271,8 @@ TEST_F(HTTPRequestTest, RequestBuildingAndLogs)
 TEST(HTTPRequestTLS, CertificatesAreAlwaysChecked)
 {
     TestSupport::TestCertificates certificates;
-    if (!certificates.valid())
-        GTEST_SKIP() << certificates.error().toStdString();
+    // openssl, which makes them, is one of the packages scripts/setup installs.
+    ASSERT_TRUE(certificates.valid()) << certificates.error().toStdString();
     LocalHTTPServer server;
     ASSERT_TRUE(server.listenTls(certificates.serverConfiguration()));
     server.setReply({200, "application/json", R"({"result":0})", {}, false});

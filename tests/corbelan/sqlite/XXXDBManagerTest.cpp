@@ -4,6 +4,7 @@
 #include <corbelan/sqlite/XXXDBManager.h>
 #include <corbelan/sqlite/XXXRWResultSet.h>
 
+#include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "support/WaitFor.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 
 #include <csignal>
 
@@ -181,6 +183,83 @@ TEST(XXXDBManager, missingSeedBadFilesAndPathsElsewhere)
         ASSERT_TRUE(manager.openDataBaseWithPath(QDir(elsewhere).filePath(QStringLiteral("Deraz.sqlite"))));
         EXPECT_TRUE(QFile::exists(QDir(docs).filePath(QStringLiteral("Deraz.sqlite"))));
         run(manager, [](XXXRWDatabase *db) { EXPECT_FALSE(db->tableExists(QStringLiteral("DBProfile"))); });
+    }
+}
+
+// A first start whose seed cannot be put in place (the disk is full, or the store's name
+// is a link to nowhere) fails to open, says why, and leaves nothing under the store's
+// name; once the cause is gone the next start copies the seed and the store works.
+TEST(XXXDBManager, aFailedSeedFailsTheOpenAndTheNextStartSeedsTheStore)
+{
+    struct Case
+    {
+        const char *name;
+        // Makes the seed fail for the store at path; undone by the next start's cause gone.
+        std::function<void(const QString &path)> make;
+        std::function<void(const QString &path)> undo;
+        bool diskFull;
+        const char *reason;
+    };
+    // The link's end: a file that is not there, in a folder that is.
+    const QString nowhere = QStringLiteral("elsewhere/Deraz.sqlite");
+    const Case cases[] = {
+        {"full disk", [](const QString &) {}, [](const QString &) {}, true, "File too large"},
+        {"link to nowhere",
+         [&](const QString &path) {
+             ASSERT_TRUE(
+                 QFile::link(QFileInfo(path).absoluteDir().filePath(QStringLiteral("../") + nowhere), path));
+         },
+         [](const QString &path) { ASSERT_TRUE(QFile::remove(path)); }, false, "is a symbolic link to "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        const QString docs = tmp.path(QStringLiteral("Documents"));
+        ASSERT_TRUE(QDir().mkpath(docs));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(tmp.path(nowhere)).absolutePath()));
+        const QString store = QDir(docs).filePath(QStringLiteral("Deraz.sqlite"));
+        c.make(store);
+        const auto entries = [&] { return QDir(docs).entryList(QDir::Files | QDir::Hidden | QDir::System); };
+        const QStringList before = entries(); // the link, if any
+        {
+            XXXDBManager manager;
+            manager.setDocumentsPath(docs);
+            LogCapture log;
+            Bastwick::Error error;
+            bool opened = true;
+            {
+                std::optional<TestSupport::FileSizeLimit> limit;
+                if (c.diskFull) {
+                    limit.emplace(4096); // the seed is larger
+                    ASSERT_TRUE(limit->isActive());
+                }
+                opened = manager.openDataBaseWithPath(store, &error);
+            }
+            EXPECT_FALSE(opened);
+            EXPECT_EQ(manager.queue(), nullptr);
+            EXPECT_TRUE(error.description.contains(QString::fromLatin1(c.reason)))
+                << qPrintable(error.toString());
+            EXPECT_TRUE(
+                log.contains(QStringLiteral("Failed to create writable database file with message '")))
+                << qPrintable(log.lines().join(u'\n'));
+            EXPECT_FALSE(QFileInfo::exists(store)) << "something was left under the store's name";
+            EXPECT_FALSE(QFileInfo::exists(tmp.path(nowhere))) << "a file was made at the link's end";
+            // Nor is a half-written copy left beside it.
+            EXPECT_EQ(entries(), before) << qPrintable(entries().join(u' '));
+        }
+        c.undo(store);
+        {
+            XXXDBManager manager;
+            manager.setDocumentsPath(docs);
+            LogCapture log;
+            ASSERT_TRUE(manager.openDataBaseWithPath(store));
+            EXPECT_TRUE(log.contains(QStringLiteral("create database success")));
+            run(manager, [](XXXRWDatabase *db) {
+                EXPECT_TRUE(
+                    db->executeUpdate(QStringLiteral("INSERT INTO DBProfile (ID, name) VALUES (1, 'kept')")))
+                    << qPrintable(db->lastErrorMessage());
+            });
+        }
     }
 }
 

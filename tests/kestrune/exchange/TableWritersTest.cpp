@@ -533,8 +533,7 @@ TEST_F(TableWriters, AwkwardValuesReadBackThroughEveryFormat)
 TEST_F(TableWriters, SqlFileRunsInTheSqliteShell)
 {
     const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    if (shell.isEmpty())
-        GTEST_SKIP() << "the sqlite3 shell is not installed";
+    ASSERT_FALSE(shell.isEmpty()) << "the sqlite3 shell is not installed (scripts/setup installs it)";
     const AwkwardTable awkward(db, *connection);
     const QString path = dir.path(QStringLiteral("shell/awkward.sql"));
     Bastwick::Error error;

@@ -22,6 +22,7 @@
 
 #include "kestrune/data/StateTestHelpers.h"
 #include "support/Alerts.h"
+#include "support/FileSizeLimit.h"
 #include "support/FreshLocalStore.h"
 #include "support/LogCapture.h"
 #include "support/PermissionBits.h"
@@ -685,7 +686,8 @@ TEST(Startup, HomeOpensTheShippedPageAndAboutShowsTheAboutWindow)
 
 namespace {
 
-// A local database file that cannot be used, and the reason SQLite gives for it.
+// A local database file that cannot be used (or cannot be made), and the reason the
+// warning gives for it.
 struct UnusableStore
 {
     const char *name;
@@ -693,6 +695,8 @@ struct UnusableStore
     const char *reason;
     // The start obeys the file's permission bits, as any user but root does.
     bool obeysPermissionBits = false;
+    // The start writes no file past this many bytes, as on a full disk (0: no limit).
+    rlim_t fileSizeLimit = 0;
 };
 
 void PrintTo(const UnusableStore &store, std::ostream *out)
@@ -728,7 +732,11 @@ TEST_P(StartupWithAnUnusableStore, SaysOnceOnTheMainWindowWhatIsLostAndWhyAndLea
     std::optional<TestSupport::PermissionBits> permissionBits;
     if (GetParam().obeysPermissionBits)
         permissionBits.emplace();
+    std::optional<TestSupport::FileSizeLimit> fullDisk;
+    if (GetParam().fileSizeLimit)
+        fullDisk.emplace(GetParam().fileSizeLimit);
     Started app; // opens the local database on this thread
+    fullDisk.reset();
     permissionBits.reset();
     EXPECT_FALSE(app.delegate.isDataBaseOpen());
     ASSERT_TRUE(waitFor([] { return !openAlerts().isEmpty(); }, 5000));
@@ -782,7 +790,16 @@ INSTANTIATE_TEST_SUITE_P(
                                         ASSERT_TRUE(QFile::copy(QStringLiteral(":/Deraz.sqlite"), path));
                                         ASSERT_TRUE(QFile::setPermissions(path, {}));
                                     },
-                                    "(unable to open database file: Permission denied)", true}),
+                                    "(unable to open database file: Permission denied)", true},
+                      // A first start: the seed's copy cannot be written, or its name is
+                      // taken by a link to no file.
+                      UnusableStore{"NoRoomForTheSeed", [](const QString &) {},
+                                    "could not be put in its place: File too large", false, 4096},
+                      UnusableStore{"ALinkToNowhere",
+                                    [](const QString &path) {
+                                        ASSERT_TRUE(QFile::link(path + QStringLiteral(".gone"), path));
+                                    },
+                                    "which does not exist"}),
     [](const ::testing::TestParamInfo<UnusableStore> &info) { return std::string(info.param.name); });
 
 #include "StartupTest.moc"

@@ -115,9 +115,19 @@ SeedCopy createFromSeed(const QString &source, const QString &target, QString *p
         linked = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
     SeedCopy outcome = SeedCopy::Created;
     if (linked != 0) {
-        outcome = errno == EEXIST ? SeedCopy::AlreadyThere : SeedCopy::Failed;
+        const int failure = errno;
+        reason = QString::fromLocal8Bit(strerror(failure));
+        outcome = failure == EEXIST ? SeedCopy::AlreadyThere : SeedCopy::Failed;
+        // A link that leads nowhere takes the name without being a file: nothing can be
+        // opened there, and opening would make an empty file at the link's end.
+        const QFileInfo taken(target);
+        if (outcome == SeedCopy::AlreadyThere && taken.isSymLink() && !taken.exists()) {
+            outcome = SeedCopy::Failed;
+            reason = QStringLiteral("it is a symbolic link to %1, which does not exist")
+                         .arg(taken.symLinkTarget());
+        }
         if (outcome == SeedCopy::Failed && problem)
-            *problem = lastSystemError();
+            *problem = reason;
     }
     ::unlink(from.constData());
     if (outcome == SeedCopy::Created)
@@ -126,10 +136,12 @@ SeedCopy createFromSeed(const QString &source, const QString &target, QString *p
 }
 
 SeedCopy seedIfMissing(const QString &source, const QString &target, const char *function, const char *file,
-                       int line)
+                       int line, QString *reason)
 {
     QString problem;
     const SeedCopy outcome = createFromSeed(source, target, &problem);
+    if (reason)
+        *reason = problem;
     const QLoggingCategory &category = Bastwick::logCategory(KESTRUNE_LOG_CATEGORY);
     if (outcome == SeedCopy::Created && category.isDebugEnabled())
         Bastwick::logLine(category, QtDebugMsg, function, line, QStringLiteral("\n create database success"));

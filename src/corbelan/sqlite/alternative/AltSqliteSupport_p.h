@@ -37,13 +37,15 @@ enum class SeedCopy {
 // Puts a copy of the seed at target unless a file is there, and never replaces one: the
 // finished copy is linked to target's name, which fails when that name is taken. Two
 // processes starting together on a fresh folder thus make one file and both use it.
-// Failed comes with the reason in problem.
+// Failed comes with the reason in problem; a symbolic link at target that leads to no
+// file is a failure too (there is no file to use, and none is made at its end).
 SeedCopy createFromSeed(const QString &source, const QString &target, QString *problem);
 // createFromSeed, logged as the database managers log their seeding, under the caller's
 // function and line: "\n create database success" once made, seedCopyFailure's line
 // (naming file) when the copy failed, nothing when another process made target first.
+// A failure's reason also goes to reason when given.
 SeedCopy seedIfMissing(const QString &source, const QString &target, const char *function, const char *file,
-                       int line);
+                       int line, QString *reason = nullptr);
 // Replaces target (or makes it) with a fresh copy of the seed, moved over it in one step,
 // so a failure leaves target as it was. False, with the reason in problem, on failure.
 bool replaceWithSeed(const QString &source, const QString &target, QString *problem);
