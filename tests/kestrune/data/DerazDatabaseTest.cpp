@@ -6,7 +6,9 @@
 #include <kestrune/data/deraz/HiredisClient.h>
 #include <kestrune/data/deraz/WriteOutcome.h>
 
+#include <bastwick/platform/Clock.h>
 #include <bastwick/platform/DispatchQueue.h>
+#include <bastwick/platform/SerialQueue.h>
 
 #include <kestrune/data/deraz/DerazHash.h>
 #include <kestrune/data/deraz/DerazKeyUpdate.h>
@@ -27,6 +29,7 @@
 #include <QtCore/QThread>
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -34,6 +37,9 @@
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -656,6 +662,148 @@ TEST_F(DerazDatabaseTest, RemovingAListElementRemovesOnlyTheOneTheCallerSaw)
     // Read again, the element is removed where it stands now.
     EXPECT_FALSE(await([&](auto d) { db->removeListKey("l", 2, "b", d); }));
     EXPECT_EQ(texts(on(1, {"LRANGE", "l", "0", "-1"})), (QByteArrayList{"pushed", "a", "c"}));
+}
+
+namespace {
+
+// The calls of WATCH the server has run, from its command statistics.
+qint64 watchCalls()
+{
+    const QByteArray stats = redis().command({"INFO", "commandstats"});
+    const qsizetype at = stats.indexOf("cmdstat_watch:calls=");
+    if (at < 0)
+        return 0;
+    const qsizetype from = at + qsizetype(strlen("cmdstat_watch:calls="));
+    return stats.mid(from, stats.indexOf(',', from) - from).toLongLong();
+}
+
+// Whether every socket of this process connected to the port has seen its peer close it.
+bool peersClosedOn(int port)
+{
+    for (int fd = 0; fd < 1024; ++fd) {
+        sockaddr_in peer{};
+        socklen_t size = sizeof(peer);
+        if (::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &size) != 0 ||
+            peer.sin_family != AF_INET || ntohs(peer.sin_port) != port)
+            continue;
+        pollfd p{fd, POLLRDHUP, 0};
+        if (::poll(&p, 1, 0) <= 0 || !(p.revents & (POLLRDHUP | POLLHUP | POLLERR)))
+            return false;
+    }
+    return true;
+}
+
+// Loses a connection's session right after its WATCH step, every time: the first reading
+// of the clock on the connection's queue after the server ran a WATCH (the health check
+// of the batch that follows the WATCH step reads it) has the server close every other
+// client's connection, waits until this process's sockets have seen the close, and then
+// runs meanwhile, another client's write that the lost WATCH would have caught. The
+// server is asked on the main thread, which waits for the operation meanwhile.
+class SessionLostAfterWatch
+{
+public:
+    SessionLostAfterWatch(const std::shared_ptr<DerazConnection> &connection, std::function<void()> meanwhile)
+        : m_state(std::make_shared<State>())
+    {
+        m_state->queue = connection->queue();
+        m_state->meanwhile = std::move(meanwhile);
+        m_state->watchesBefore = watchCalls();
+        Bastwick::setNowProvider([state = m_state] {
+            if (!state->dropped && Bastwick::SerialQueue::isOnCurrentStack(state->queue.get()))
+                Bastwick::mainQueue()->sync([&] {
+                    if (watchCalls() == state->watchesBefore)
+                        return;
+                    redis().command({"CLIENT", "KILL", "TYPE", "normal", "SKIPME", "yes"});
+                    state->closeSeen = waitFor([] { return peersClosedOn(redis().port()); });
+                    state->meanwhile();
+                    state->dropped = true;
+                });
+            return QDateTime::currentDateTimeUtc();
+        });
+    }
+    ~SessionLostAfterWatch() { Bastwick::setNowProvider({}); }
+    SessionLostAfterWatch(const SessionLostAfterWatch &) = delete;
+    SessionLostAfterWatch &operator=(const SessionLostAfterWatch &) = delete;
+
+    // The session was dropped after the WATCH, and the client's socket had seen it.
+    bool dropped() const { return m_state->dropped && m_state->closeSeen; }
+
+private:
+    struct State
+    {
+        Bastwick::SerialQueuePtr queue;
+        std::function<void()> meanwhile;
+        qint64 watchesBefore = 0;
+        std::atomic_bool dropped = false;
+        bool closeSeen = false;
+    };
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace
+
+// A WATCH lives only in the session that sent it. When that session is lost right after
+// the WATCH step and another client writes the key, the save's transaction must not go
+// out on a new session, where nothing is watched: it would write over the other client's
+// key (an expiry on its string, a list element removed that the user never saw). Nothing
+// is written, and the error says so.
+TEST_F(DerazDatabaseTest, AWatchedWriteWhoseSessionWasLostWritesNothing)
+{
+    const auto db = connected.db(0);
+    DerazListKV added;
+    added.setKey("tk");
+    added.setValues({"a"});
+    struct Road
+    {
+        const char *name;
+        QList<DerazArgv> setup;
+        DerazArgv meanwhile;
+        std::function<std::optional<Bastwick::Error>()> run;
+        QByteArrayList after; // GET tk, or the elements of the list tk
+    };
+    std::optional<DerazUnit> loaded;
+    const QList<Road> roads = {
+        {"add road",
+         {},
+         {"SET", "tk", "precious"},
+         [&] { return await([&](auto d) { db->saveKVs({QVariant::fromValue(added)}, 2, 60, d); }); },
+         {"precious"}},
+        {"update",
+         {{"RPUSH", "tk", "a", "b", "c"}},
+         {"SET", "tk", "precious"},
+         [&] {
+             return update(db, *loaded, listRecord(*loaded, {"a", "B", "c", "d"}), 60).error;
+         },
+         {"precious"}},
+        {"removal of a list element",
+         {{"RPUSH", "tk", "a", "b", "c"}},
+         {"LSET", "tk", "1", "precious"},
+         [&] { return await([&](auto d) { db->removeListKey("tk", 1, "b", d); }); },
+         {"a", "precious", "c"}},
+    };
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        on(0, {"DEL", "tk"});
+        for (const DerazArgv &command : road.setup)
+            on(0, command);
+        loaded = fetchKey(db, "tk");
+        std::optional<Bastwick::Error> error;
+        {
+            SessionLostAfterWatch lost(db->derazConnection(), [&] { redis().command(road.meanwhile); });
+            error = road.run();
+            EXPECT_TRUE(lost.dropped());
+        }
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code, 1) << qPrintable(error->description);
+        EXPECT_TRUE(error->description.contains("nothing was written")) << qPrintable(error->description);
+        const DerazReply type = on(0, {"TYPE", "tk"});
+        const DerazReply now =
+            type.text() == "list" ? on(0, {"LRANGE", "tk", "0", "-1"}) : on(0, {"GET", "tk"});
+        EXPECT_EQ(now.isArray() ? texts(now) : QByteArrayList{now.text()}, road.after);
+        EXPECT_EQ(on(0, {"TTL", "tk"}).integer(), -1);
+        // The next operation connects again and works.
+        EXPECT_TRUE(fetchKey(db, "tk"));
+    }
 }
 
 // A key whose type changed between the read of its type and the read of its values
@@ -1293,6 +1441,125 @@ TEST_F(DerazDatabaseTest, AWriteWhoseReplyNeverCameHasTheCodeOfAnUnknownOutcome)
                       c.code == DerazDatabase::kOutcomeUnknownCode)
                 << qPrintable(error->description);
         }
+    }
+}
+
+namespace {
+
+// A connection to a scripted server holding the list L (a, b), and L as a caller read it.
+struct ScriptedList
+{
+    ScriptedList()
+    {
+        using Fake = TestSupport::FakeDerazServer;
+        server.types = {{"L", "list"}};
+        server.values = {{"L", Fake::array({Fake::bulk("a"), Fake::bulk("b")})}};
+        connection = connectTo(server.fake().host(), server.fake().port());
+        EXPECT_FALSE(connection.error) << qPrintable(describe(connection.error));
+        db = connection.db(0);
+        if (db)
+            loaded = fetchKey(db, "L");
+    }
+
+    ScriptedKeys server;
+    Connected connection;
+    std::shared_ptr<DerazDatabase> db;
+    std::optional<DerazUnit> loaded;
+};
+
+} // namespace
+
+// WATCH, UNWATCH and the reads of a save's first step write nothing: a save whose server
+// stops answering after only those went out wrote nothing, and is told so (not as one
+// whose outcome is unknown).
+TEST_F(DerazDatabaseTest, ASaveWhoseRepliesStopAfterItsWatchStepWroteNothing)
+{
+    ScriptedList list;
+    ASSERT_TRUE(list.loaded);
+    ScriptedKeys &server = list.server;
+    const auto &db = list.db;
+    const std::optional<DerazUnit> &loaded = list.loaded;
+    const auto derazConnection = db->derazConnection();
+    derazConnection->queue()->sync([&] { derazConnection->deraz()->setReplyTimeLimitMs(300); });
+    DerazListKV added;
+    added.setKey("n");
+    added.setValues({"x"});
+    struct Road
+    {
+        const char *name;
+        std::function<std::optional<Bastwick::Error>()> run;
+    };
+    const QList<Road> roads = {
+        {"save", [&] { return await([&](auto d) { db->saveKVs({QVariant::fromValue(added)}, 2, 60, d); }); }},
+        {"update",
+         [&] {
+             return update(db, *loaded, listRecord(*loaded, {"a", "B"})).error;
+         }},
+        {"removal of a list element",
+         [&] { return await([&](auto d) { db->removeListKey("L", 1, "b", d); }); }},
+    };
+    server.unanswered = {"TYPE", "LINDEX"};
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        const std::optional<Bastwick::Error> error = road.run();
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code, 1) << qPrintable(error->description);
+        EXPECT_FALSE(Kestrune::isOutcomeUnknown(*error));
+        EXPECT_FALSE(Kestrune::mayHaveChanged(error));
+        EXPECT_FALSE(error->description.contains(HiredisClient::outcomeUnknownText()))
+            << qPrintable(error->description);
+        EXPECT_TRUE(error->description.contains("time limit")) << qPrintable(error->description);
+    }
+}
+
+// The TYPE read of a save's WATCH step refused (no permission for it): the save tells the
+// server's reason, not that the key changed, and writes nothing.
+TEST_F(DerazDatabaseTest, ARefusedTypeReadOfASaveIsToldWithTheServersReason)
+{
+    using Fake = TestSupport::FakeDerazServer;
+    ScriptedList list;
+    ASSERT_TRUE(list.loaded);
+    ScriptedKeys &server = list.server;
+    const auto &db = list.db;
+    const std::optional<DerazUnit> &loaded = list.loaded;
+    const QByteArray noPermission = "NOPERM this user has no permissions to run the 'type' command";
+    server.refusedOutside = {{"TYPE", noPermission}};
+    DerazListKV renamed;
+    renamed.setKey("M");
+    renamed.setValues({"a", "b"});
+    struct Road
+    {
+        const char *name;
+        std::function<std::optional<Bastwick::Error>()> run;
+    };
+    const QList<Road> roads = {
+        {"update",
+         [&] {
+             return update(db, *loaded, listRecord(*loaded, {"a", "B"})).error;
+         }},
+        {"update under another name",
+         [&] {
+             bool done = false;
+             std::optional<Bastwick::Error> error;
+             db->updateKVs(*loaded, {QVariant::fromValue(renamed)}, -1, false, [&](const auto &outcome) {
+                 error = outcome.error;
+                 done = true;
+             });
+             EXPECT_TRUE(waitFor([&] { return done; }, 20000));
+             return error;
+         }},
+        {"save",
+         [&] { return await([&](auto d) { db->saveKVs({QVariant::fromValue(renamed)}, 2, -1, d); }); }},
+    };
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        server.fake().clearReceived();
+        const std::optional<Bastwick::Error> error = road.run();
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->description.toStdString(), noPermission.toStdString());
+        EXPECT_NE(error->code, DerazDatabase::kKeyChangedCode);
+        for (const Fake::Command &command : server.fake().received())
+            EXPECT_NE(command.first().toUpper(), "MULTI") << "nothing is written";
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QMap>
+#include <QtCore/QSet>
 
 #include <atomic>
 #include <map>
@@ -23,6 +24,11 @@ namespace DerazTest {
 // after a watched key changed) while discardWrites is set, and never answered while
 // hangWrites is set (its outcome unknown to the client). After a transaction that
 // writes has run, valuesAfterWrite replaces the values it names.
+//
+// A command named in unanswered (upper case) is never answered when it is sent outside a
+// transaction (a server that stops answering after a save's WATCH, at its TYPE reads);
+// one named in refusedOutside gets that error there (the TYPE of a save's WATCH step
+// refused, while the reads of a transaction run).
 //
 // writeTrouble strikes every write (a transaction that writes, at its EXEC; a write
 // outside one, at the command): Hang never answers it, Close closes the connection once
@@ -44,6 +50,8 @@ public:
     QMap<QByteArray, QByteArray> values;
     QMap<QByteArray, QByteArray> valuesAfterWrite;
     QMap<QByteArray, QByteArray> failWhenRun; // command name (upper case) -> error text
+    QSet<QByteArray> unanswered;
+    QMap<QByteArray, QByteArray> refusedOutside; // command name (upper case) -> error text
     std::atomic_bool discardWrites = false;
     std::atomic_bool hangWrites = false;
     enum class Trouble { None, Hang, Close, Refuse };
@@ -144,6 +152,10 @@ private:
             open->second.append(c);
             return {Fake::status("QUEUED")};
         }
+        if (unanswered.contains(name))
+            return {QByteArray(), false, true};
+        if (const auto refused = refusedOutside.constFind(name); refused != refusedOutside.cend())
+            return {Fake::error(*refused)};
         if (writes(name))
             if (const auto trouble = troubleFor(false))
                 return *trouble;

@@ -1256,18 +1256,21 @@ std::optional<Bastwick::Error> DerazDatabase::sendUpdate(HiredisClient &client, 
         return error;
     }
     bool same = false;
-    if (auto failed = watchAndCompare(client, loaded, plan.added, same))
+    std::optional<int> session;
+    if (auto failed = watchAndCompare(client, session, loaded, plan.added, same))
         return failed;
     if (!same)
         return keyChanged(client, loaded.key(), outcome);
     bool discarded = false;
     const auto error = runWatchedTransaction(
-        client, client.connectCount(), plan.commands.size(),
-        [&plan](qsizetype i) { return plan.commands.at(i); }, kUpdateOperation, &discarded);
+        client, session, plan.commands.size(), [&plan](qsizetype i) { return plan.commands.at(i); },
+        kUpdateOperation, &discarded);
     return reportSentUpdate(client, loaded.key(), error, discarded, outcome);
 }
 
-std::optional<Bastwick::Error> DerazDatabase::watchAndCompare(HiredisClient &client, const DerazUnit &loaded,
+std::optional<Bastwick::Error> DerazDatabase::watchAndCompare(HiredisClient &client,
+                                                              std::optional<int> &session,
+                                                              const DerazUnit &loaded,
                                                               const QByteArrayList &added, bool &same)
 {
     const QByteArray &key = loaded.key();
@@ -1277,7 +1280,11 @@ std::optional<Bastwick::Error> DerazDatabase::watchAndCompare(HiredisClient &cli
     // The answers to TYPE and to the value read of the loaded key.
     const auto compareRead = [&](qsizetype index, const DerazRawReply &reply) {
         if (index == 0) {
-            sameType = typeCode(reply) == loaded.type();
+            // A refused TYPE (no permission, say) tells nothing of the key: the reason is
+            // the server's, not a change.
+            if (reply.isError())
+                failure = derazError(1, QString::fromUtf8(reply.text()));
+            sameType = !failure && typeCode(reply) == loaded.type();
             return;
         }
         if (!sameType)
@@ -1294,12 +1301,14 @@ std::optional<Bastwick::Error> DerazDatabase::watchAndCompare(HiredisClient &cli
         updateUnit(*now, reply);
     };
     if (auto refused =
-            watchKeys(client, added, loaded.type(), {key},
+            watchKeys(client, session, added, loaded.type(), {key},
                       {{QByteArrayLiteral("TYPE"), key}, valueCommand(loaded.type(), key)}, compareRead))
         return refused;
     same = !failure && now && DerazKeyUpdate::sameContent(loaded, *now);
-    if (!same)
+    if (!same) {
+        const HiredisClient::OnSession onWatchedSession(client, session);
         client.commandArgv({QByteArrayLiteral("UNWATCH")});
+    }
     return failure;
 }
 
@@ -1401,12 +1410,16 @@ void DerazDatabase::removeListKey(const QByteArray &key, qint64 index, const QBy
             // another one.
             const QList<DerazReply> seen = client.pipeline(
                 {{QByteArrayLiteral("WATCH"), key}, {QByteArrayLiteral("LINDEX"), key, position}});
+            const std::optional<int> session = client.session();
             if (auto e = derazReplyError(seen.at(0)))
                 return e;
-            const int session = client.connectCount();
+            const auto unwatch = [&] {
+                const HiredisClient::OnSession onWatchedSession(client, session);
+                client.commandArgv({QByteArrayLiteral("UNWATCH")});
+            };
             const DerazReply &now = seen.at(1);
             if (now.isError() || now.isNoReply()) {
-                client.commandArgv({QByteArrayLiteral("UNWATCH")});
+                unwatch();
                 return derazReplyError(now);
             }
             const auto changed = [&] {
@@ -1415,7 +1428,7 @@ void DerazDatabase::removeListKey(const QByteArray &key, qint64 index, const QBy
                                            .arg(index));
             };
             if (now.kind() != DerazReply::Kind::String || now.text() != element) {
-                client.commandArgv({QByteArrayLiteral("UNWATCH")});
+                unwatch();
                 return changed();
             }
             const QByteArray marker = listDeleteMarker();

@@ -323,8 +323,9 @@ private:
     void reportUnsentUpdate(const DerazKeyUpdatePlan &plan, const KeyUpdateCompletion &completion);
     std::optional<Bastwick::Error> sendUpdate(HiredisClient &client, const DerazUnit &loaded,
                                               const DerazKeyUpdatePlan &plan, KeyUpdateOutcome &outcome);
-    std::optional<Bastwick::Error> watchAndCompare(HiredisClient &client, const DerazUnit &loaded,
-                                                   const QByteArrayList &added, bool &same);
+    std::optional<Bastwick::Error> watchAndCompare(HiredisClient &client, std::optional<int> &session,
+                                                   const DerazUnit &loaded, const QByteArrayList &added,
+                                                   bool &same);
     std::optional<Bastwick::Error> reportSentUpdate(HiredisClient &client, const QByteArray &key,
                                                     const std::optional<Bastwick::Error> &error,
                                                     bool discarded, KeyUpdateOutcome &outcome);

@@ -217,7 +217,8 @@ Bastwick::Error keyChangedError(const QString &what)
     return derazError(DerazDatabase::kKeyChangedCode, what);
 }
 
-std::optional<Bastwick::Error> watchKeys(HiredisClient &client, const QByteArrayList &written, int type,
+std::optional<Bastwick::Error> watchKeys(HiredisClient &client, std::optional<int> &watchedSession,
+                                         const QByteArrayList &written, int type,
                                          const QByteArrayList &watchedToo, const QList<DerazArgv> &reads,
                                          const HiredisClient::RawVisitor &readAnswer)
 {
@@ -242,8 +243,10 @@ std::optional<Bastwick::Error> watchKeys(HiredisClient &client, const QByteArray
                 const std::optional<QByteArray> named = typeName(reply);
                 if (!named) {
                     if (!failure)
-                        failure = derazError(
-                            1, QStringLiteral("unexpected reply to TYPE: %1").arg(logReply(reply.toReply())));
+                        failure =
+                            derazError(1, reply.isError() ? QString::fromUtf8(reply.text())
+                                                          : QStringLiteral("unexpected reply to TYPE: %1")
+                                                                .arg(logReply(reply.toReply())));
                 } else if (*named != "none" && DerazTypeCodeFromReply(*named) != type && !refusal) {
                     refusal = otherTypeRefusal(written.at(index - 1), *named);
                 }
@@ -252,21 +255,22 @@ std::optional<Bastwick::Error> watchKeys(HiredisClient &client, const QByteArray
             }
         },
         &ioError);
+    watchedSession = client.session();
     if (!answered)
         return derazReplyError(DerazReply::noReply(ioError, client.outcomeUnknown()));
-    if (failure || refusal)
+    if (failure || refusal) {
+        const HiredisClient::OnSession onWatchedSession(client, watchedSession);
         client.commandArgv({QByteArrayLiteral("UNWATCH")});
+    }
     return failure ? failure : refusal;
 }
 
-std::optional<Bastwick::Error> runWatchedTransaction(HiredisClient &client, int watchedSession,
+std::optional<Bastwick::Error> runWatchedTransaction(HiredisClient &client, std::optional<int> watchedSession,
                                                      qsizetype count,
                                                      const HiredisClient::CommandAt &commandAt,
                                                      const QString &operation, bool *discarded)
 {
-    if (!client.connected() || client.connectCount() != watchedSession)
-        return derazError(1, QStringLiteral("The connection to the server was made again before the "
-                                            "change could be sent; nothing was written."));
+    const HiredisClient::OnSession onWatchedSession(client, watchedSession);
     return runCheckedTransaction(client, count, commandAt, DerazReplyCheck::Transaction, operation, nullptr,
                                  discarded);
 }
@@ -277,11 +281,11 @@ std::optional<Bastwick::Error> writeWhole(HiredisClient &client, const QList<Der
     const auto commandAt = [&body](qsizetype i) { return body.at(i); };
     if (keys.isEmpty())
         return runCheckedTransaction(client, body.size(), commandAt, DerazReplyCheck::Transaction, operation);
-    if (auto refused = watchKeys(client, keys, type))
+    std::optional<int> session;
+    if (auto refused = watchKeys(client, session, keys, type))
         return refused;
     bool discarded = false;
-    auto error =
-        runWatchedTransaction(client, client.connectCount(), body.size(), commandAt, operation, &discarded);
+    auto error = runWatchedTransaction(client, session, body.size(), commandAt, operation, &discarded);
     if (!error && discarded)
         return keyChangedError(
             DerazDatabase::tr("A key of this save changed on the server while it was being "

@@ -75,16 +75,20 @@ std::optional<Bastwick::Error> ttlRefusal(const QVariantList &records, int type,
 // transaction), then the TYPE of each key it writes, which must be the save's type or
 // none, then reads (the key an update changes, read to be compared), whose answers go to
 // readAnswer by their index in reads. Answers the error of the answers, or the refusal of
-// the first key held by another type; then the keys are no longer watched.
-std::optional<Bastwick::Error> watchKeys(HiredisClient &client, const QByteArrayList &written, int type,
+// the first key held by another type; then the keys are no longer watched. watchedSession
+// receives the session the WATCH went out on (HiredisClient::session()), taken as soon as
+// its answers came.
+std::optional<Bastwick::Error> watchKeys(HiredisClient &client, std::optional<int> &watchedSession,
+                                         const QByteArrayList &written, int type,
                                          const QByteArrayList &watchedToo = {},
                                          const QList<DerazArgv> &reads = {},
                                          const HiredisClient::RawVisitor &readAnswer = {});
-// Runs [MULTI, commandAt(0 .. count-1), EXEC] after a WATCH made on the session that
-// watchedSession (the client's connect count) names. When the session is not that one any
-// more (a reconnect dropped the WATCH), nothing is sent. discarded is set when the server
-// discarded the transaction because a watched key changed after the WATCH.
-std::optional<Bastwick::Error> runWatchedTransaction(HiredisClient &client, int watchedSession,
+// Runs [MULTI, commandAt(0 .. count-1), EXEC] on the session that sent the WATCH
+// (watchedSession), or not at all: a WATCH lives only in its session, so when that session
+// was lost, nothing is sent and nothing connects again (HiredisClient::OnSession).
+// discarded is set when the server discarded the transaction because a watched key
+// changed after the WATCH.
+std::optional<Bastwick::Error> runWatchedTransaction(HiredisClient &client, std::optional<int> watchedSession,
                                                      qsizetype count,
                                                      const HiredisClient::CommandAt &commandAt,
                                                      const QString &operation, bool *discarded);

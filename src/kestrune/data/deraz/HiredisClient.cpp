@@ -133,14 +133,16 @@ std::optional<QByteArray> sendableBytes(const QVariant &value, QString *error)
 }
 
 // Commands that change nothing the user keeps: the ones the reading operations send,
-// the session's own commands and a transaction's frame. Every other command may write.
+// the session's own commands and a transaction's frame, WATCH and UNWATCH included (a
+// save whose replies stop after its WATCH step has written nothing). Every other
+// command may write.
 // Views with their sizes known at compile time: a name of another size is passed over
 // without comparing its bytes (every command of a page read or an export is looked up).
 constexpr QByteArrayView kNonWritingCommands[] = {
-    "AUTH",   "DBSIZE", "DISCARD", "EXEC",  "EXISTS", "GET",       "HGET",      "HGETALL",  "HKEYS",
-    "HLEN",   "HSCAN",  "HVALS",   "INFO",  "KEYS",   "LINDEX",    "LLEN",      "LRANGE",   "MGET",
-    "MULTI",  "PING",   "PTTL",    "SCAN",  "SCARD",  "SELECT",    "SISMEMBER", "SMEMBERS", "SSCAN",
-    "STRLEN", "TTL",    "TYPE",    "ZCARD", "ZRANGE", "ZREVRANGE", "ZSCAN",     "ZSCORE",
+    "AUTH",    "DBSIZE", "DISCARD", "EXEC",   "EXISTS",    "GET",      "HGET",   "HGETALL", "HKEYS", "HLEN",
+    "HSCAN",   "HVALS",  "INFO",    "KEYS",   "LINDEX",    "LLEN",     "LRANGE", "MGET",    "MULTI", "PING",
+    "PTTL",    "SCAN",   "SCARD",   "SELECT", "SISMEMBER", "SMEMBERS", "SSCAN",  "STRLEN",  "TTL",   "TYPE",
+    "UNWATCH", "WATCH",  "ZCARD",   "ZRANGE", "ZREVRANGE", "ZSCAN",    "ZSCORE",
 };
 
 // True unless the command of that name is known to change nothing on the server.
@@ -578,8 +580,62 @@ bool HiredisClient::unaskedBytesEndSession()
     return true;
 }
 
-bool HiredisClient::connected()
+bool HiredisClient::connected() const
 {
+    return m_context && (m_context->flags & REDIS_CONNECTED) && !m_context->err && peer() == Peer::Quiet;
+}
+
+std::optional<int> HiredisClient::session() const
+{
+    return m_context ? std::optional(m_connectCount) : std::nullopt;
+}
+
+HiredisClient::OnSession::OnSession(HiredisClient &client, std::optional<int> session)
+    : m_client(client)
+    , m_wasRequired(client.m_sessionRequired)
+    , m_before(client.m_requiredSession)
+{
+    m_client.m_sessionRequired = true;
+    m_client.m_requiredSession = session;
+}
+
+HiredisClient::OnSession::~OnSession()
+{
+    m_client.m_sessionRequired = m_wasRequired;
+    m_client.m_requiredSession = m_before;
+}
+
+bool HiredisClient::onRequiredSession()
+{
+    // The batch's moment counts for the idle test as any batch's does; a session that
+    // must be kept is never left for being idle, though.
+    timesOut();
+    if (m_requiredSession && session() == m_requiredSession && connected())
+        return true;
+    QString reason;
+    if (!m_context || session() != m_requiredSession)
+        reason = QStringLiteral("the connection was made again meanwhile");
+    else if (peer() == Peer::Unasked)
+        reason = unaskedBytesText();
+    else if (m_context->err)
+        reason = contextError();
+    else
+        reason = QStringLiteral("the server closed the connection");
+    m_lastError =
+        QStringLiteral("The session that watched the keys of this change was lost before the change "
+                       "went out (%1); nothing was written.")
+            .arg(reason);
+    XXXLogWarning(m_lastError);
+    // A broken session serves nothing more: the next operation connects again.
+    if (m_context && session() == m_requiredSession)
+        freeContext();
+    return false;
+}
+
+bool HiredisClient::connectIfNeeded()
+{
+    if (m_sessionRequired)
+        return onRequiredSession();
     bool reconnect = false;
     if (!m_context) {
         reconnect = true;
@@ -783,7 +839,7 @@ bool HiredisClient::appendCommandArgv(const DerazArgv &argv)
     }
     // The health check runs once, before the first command of a batch: a reconnect
     // between two appended commands would lose the ones before it.
-    if (m_pending == 0 && !connected())
+    if (m_pending == 0 && !connectIfNeeded())
         return false;
     if (!m_context) {
         m_lastError = QStringLiteral("not connected");
@@ -1155,7 +1211,7 @@ bool HiredisClient::pipelineWrittenInRuns(qsizetype count, const CommandRunWrite
         return true;
     discardPending();
     m_outcomeUnknown = false;
-    if (!connected()) {
+    if (!connectIfNeeded()) {
         if (error)
             *error = m_lastError;
         return false;

@@ -93,8 +93,36 @@ public:
     // Opens a new context to the stored host and port (clearing the connect timeout
     // afterwards, with TCP keep-alive) and authenticates. True on success.
     bool connect();
-    // The health check; reconnects when needed. True when the context is usable.
-    bool connected();
+    // Whether the context is open and usable as it stands: connected, without an error,
+    // and the server has neither closed it nor sent bytes nobody asked for. Changes
+    // nothing.
+    bool connected() const;
+    // The health check run before every batch: makes the context usable, connecting again
+    // when it is not (or when it has been idle too long). True when it is usable. While an
+    // OnSession lives it never connects again: it answers whether the context is still
+    // that session and usable.
+    bool connectIfNeeded();
+    // The server session the context holds: a number no other session of this client
+    // had, or nothing without a context.
+    std::optional<int> session() const;
+    // While one lives, the client's batches go out on the given session or not at all:
+    // nothing connects again, and a batch whose session was lost (or is another one)
+    // fails before anything of it is sent, with an error saying so. A session that
+    // watches keys holds one from its WATCH to its EXEC, since a WATCH lives only in the
+    // session that sent it.
+    class OnSession
+    {
+    public:
+        OnSession(HiredisClient &client, std::optional<int> session);
+        ~OnSession();
+        OnSession(const OnSession &) = delete;
+        OnSession &operator=(const OnSession &) = delete;
+
+    private:
+        HiredisClient &m_client;
+        bool m_wasRequired;
+        std::optional<int> m_before;
+    };
     // The idle test; updates the last-check moment.
     bool timesOut();
     // Releases the context.
@@ -241,6 +269,9 @@ public:
 private:
     bool authenticate();
     bool reselect();
+    // connectIfNeeded() while a session is required: true when the context is that
+    // session and usable; otherwise false, sending nothing, with lastError().
+    bool onRequiredSession();
     enum class Peer { Quiet, Closed, Unasked };
     // What the socket and the reader hold while no reply is due.
     Peer peer() const;
@@ -333,6 +364,10 @@ private:
     QString m_lastError;
     int m_connectTimeoutMs = kConnectTimeoutMs;
     int m_connectCount = 0;
+    // While an OnSession lives: the session batches must go out on (nothing: the one
+    // wanted was already gone when it began).
+    bool m_sessionRequired = false;
+    std::optional<int> m_requiredSession;
     qsizetype m_pending = 0;
     // A command among those whose replies are due may write.
     bool m_pendingWrite = false;

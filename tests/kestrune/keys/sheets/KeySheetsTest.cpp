@@ -1152,6 +1152,20 @@ TEST_F(KeySheetsTest, ASaveThatMayHaveChangedTheServerIsToldAsSuchAndReloads)
     EXPECT_TRUE(told.contains("outcome is unknown")) << qPrintable(told);
     closeAlerts();
     EXPECT_TRUE(waitFor([&] { return reloads.saved.size() == 3; }));
+
+    // The server stops answering after the save's WATCH and TYPE: nothing that writes
+    // went out, so the save is told as failed, and nothing reloads.
+    scripted.hangWrites = false;
+    scripted.unanswered = {"TYPE"};
+    okAndWait(add);
+    ASSERT_EQ(openAlerts().size(), 1);
+    told = openAlerts().first()->informativeText();
+    EXPECT_FALSE(told.contains("outcome is unknown")) << qPrintable(told);
+    EXPECT_TRUE(told.contains("time limit")) << qPrintable(told);
+    closeAlerts();
+    EXPECT_TRUE(add->isSheetRunning());
+    ASSERT_TRUE(StateTest::waitForDatabaseWork(*scriptedDatabase, *scriptedStates.dbViewState()));
+    EXPECT_EQ(reloads.saved.size(), 3) << "nothing reloads after a save that wrote nothing";
     ASSERT_TRUE(StateTest::waitForDatabaseWork(*database, *states.dbViewState()));
     EXPECT_TRUE(recorder.saved.isEmpty()) << "the other connection's lists stay";
 }
