@@ -42,6 +42,13 @@ inline bool resetPeak()
     return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
 }
 
+// The bytes the C heap has handed out and not taken back (small blocks and mapped ones).
+inline qint64 heapBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+}
+
 // The resident size once freed memory has gone back to the system.
 inline qint64 settledResidentBytes()
 {

@@ -628,9 +628,9 @@ int opWrite(const Options &o)
                     records.append(QVariant::fromValue(
                         DerazKV("w:" + QByteArray::number(i).rightJustified(18, '0'), "value", -1)));
                 QEventLoop loop;
-                db->saveKVs(records, 0, -1, [&](const std::optional<Bastwick::Error> &e) {
-                    if (e) {
-                        std::fprintf(stderr, "write failed: %s\n", qPrintable(e->description));
+                db->saveKVs(records, 0, -1, [&](const WriteOutcome &outcome) {
+                    if (!outcome.succeeded()) {
+                        std::fprintf(stderr, "write failed: %s\n", qPrintable(outcome.reason()));
                         std::exit(2);
                     }
                     loop.quit();
@@ -678,8 +678,11 @@ int opRemove(const Options &o)
     const qint64 loaded = residentBytes();
     if (!resetPeak())
         std::fprintf(stderr, "the peak resident size cannot be reset; peak_rss_mb includes the load\n");
-    const double seconds =
-        secondsTaken([&] { awaitOperation("remove", [&](auto done) { db->removeAllQueryKey(done); }); });
+    const double seconds = secondsTaken([&] {
+        awaitOperation("remove", [&](auto done) {
+            db->removeAllQueryKey([done](const WriteOutcome &outcome) { done(outcome.error()); });
+        });
+    });
     const qint64 peak = peakResidentBytes();
     print("keys", keys);
     print("keys_per_s", seconds > 0 ? double(keys) / seconds : 0.0);
@@ -1008,8 +1011,8 @@ int opImport(const Options &o)
         ServerHold hold(o);
         const double seconds = secondsTaken([&] {
             QEventLoop loop;
-            db->importFile(o.in, [&](const std::optional<Bastwick::Error> &e) {
-                error = e;
+            db->importFile(o.in, [&](const WriteOutcome &outcome) {
+                error = outcome.error();
                 loop.quit();
             });
             loop.exec();

@@ -11,6 +11,11 @@
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace TestSupport {
 
 namespace {
@@ -145,6 +150,12 @@ void LocalHTTPServer::readFrom(QTcpSocket *socket)
         const Reply reply = m_handler(request);
         if (reply.hang)
             continue;
+        if (!reply.raw.isNull()) {
+            socket->write(reply.raw);
+            if (!reply.keepOpen)
+                socket->disconnectFromHost(); // once what was written has gone
+            break;
+        }
         QByteArray out =
             "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
         if (!reply.contentType.isEmpty())
@@ -177,6 +188,144 @@ void LocalHTTPServer::sendEndlessly(QTcpSocket *socket, const QByteArray &chunk)
     };
     connect(socket, &QTcpSocket::bytesWritten, socket, topUp);
     topUp();
+}
+
+namespace {
+
+// What the flooding server writes at a time.
+constexpr int kBlock = 256 * 1024;
+
+bool sendAll(int connection, const QByteArray &bytes)
+{
+    for (qsizetype sent = 0; sent < bytes.size();) {
+        const ssize_t wrote =
+            ::send(connection, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        if (wrote <= 0)
+            return false;
+        sent += wrote;
+    }
+    return true;
+}
+
+// A gzip member whose one deflate block (fixed codes, never final) is a zero byte and
+// then copies of 258 bytes at distance 1, without end: the first part, then a part
+// that can be repeated for ever (8 copies, 13 bytes, 2064 zeros).
+std::pair<QByteArray, QByteArray> endlessZeros()
+{
+    QByteArray bytes("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10);
+    quint32 bits = 0;
+    int count = 0;
+    const auto put = [&](quint32 value, int width, bool huffman) {
+        for (int i = 0; i < width; ++i) {
+            // Huffman codes go most significant bit first, other fields least first.
+            const quint32 bit = huffman ? (value >> (width - 1 - i)) & 1 : (value >> i) & 1;
+            bits |= bit << count;
+            if (++count == 8) {
+                bytes.append(char(bits));
+                bits = 0;
+                count = 0;
+            }
+        }
+    };
+    const auto copy = [&] {
+        put(0xC5, 8, true); // length 258 (code 285)
+        put(0, 5, true);    // distance 1
+    };
+    put(0, 1, false);   // not the final block
+    put(1, 2, false);   // fixed Huffman codes
+    put(0x30, 8, true); // the literal byte 0
+    copy();             // 3 + 8 + 13 bits: whole bytes from here
+    const QByteArray start = bytes;
+    bytes.clear();
+    for (int i = 0; i < 8; ++i)
+        copy();
+    return {start, bytes};
+}
+
+} // namespace
+
+FloodingHTTPServer::FloodingHTTPServer(Body body)
+{
+    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
+        ::listen(m_listener, 4) != 0 ||
+        ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        return;
+    m_port = ntohs(address.sin_port);
+    QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+    QByteArray first, repeated;
+    switch (body) {
+    case Body::ChunkedLarge:
+    case Body::ChunkedTiny: {
+        const int size = body == Body::ChunkedLarge ? 4096 : 16;
+        const QByteArray chunk = QByteArray::number(size, 16) + "\r\n" + QByteArray(size, '[') + "\r\n";
+        head += "Transfer-Encoding: chunked\r\n\r\n";
+        repeated = chunk.repeated(int(kBlock / chunk.size()));
+        break;
+    }
+    case Body::Plain:
+        head += "Connection: close\r\n\r\n";
+        repeated = QByteArray(kBlock, '[');
+        break;
+    case Body::Gzip: {
+        head += "Content-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n";
+        const auto [start, period] = endlessZeros();
+        first = QByteArray::number(start.size(), 16) + "\r\n" + start + "\r\n";
+        const QByteArray many = period.repeated(int(kBlock / period.size()));
+        repeated = QByteArray::number(many.size(), 16) + "\r\n" + many + "\r\n";
+        break;
+    }
+    }
+    m_thread = std::thread([this, head = head + first, repeated] { serve(head, repeated); });
+}
+
+FloodingHTTPServer::~FloodingHTTPServer()
+{
+    stop();
+    if (m_thread.joinable())
+        m_thread.join();
+    ::close(m_listener);
+}
+
+QUrl FloodingHTTPServer::url() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_port));
+}
+
+void FloodingHTTPServer::stop()
+{
+    m_stopped = true;
+    ::shutdown(m_listener, SHUT_RDWR);
+    const int connection = m_connection.load();
+    if (connection >= 0)
+        ::shutdown(connection, SHUT_RDWR);
+}
+
+void FloodingHTTPServer::serve(const QByteArray &head, const QByteArray &repeated)
+{
+    const int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+    if (connection < 0)
+        return;
+    m_connection = connection;
+    if (m_stopped)
+        ::shutdown(connection, SHUT_RDWR);
+    QByteArray request;
+    char buffer[4096];
+    while (!request.contains("\r\n\r\n")) {
+        const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+        if (got <= 0)
+            break;
+        request.append(buffer, got);
+    }
+    if (sendAll(connection, head))
+        while (!m_stopped && sendAll(connection, repeated)) {
+        }
+    m_connection = -1;
+    ::close(connection);
 }
 
 TestCertificates::TestCertificates()

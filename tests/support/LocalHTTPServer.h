@@ -9,8 +9,10 @@
 #include <QtCore/QUrl>
 #include <QtNetwork/QSslConfiguration>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 QT_BEGIN_NAMESPACE
 class QTcpServer;
@@ -48,6 +50,12 @@ public:
         qint64 announcedLength = -1;
         // The body is sent chunked, again and again, until the client closes.
         bool endless = false;
+        // When set, these bytes are sent as they are in place of a reply made of the
+        // fields above (a reply cut short, malformed, hostile), and the connection is
+        // closed once they are written, unless keepOpen is set (a reply that stops
+        // mid-body and waits).
+        QByteArray raw{};
+        bool keepOpen = false;
     };
 
     using Handler = std::function<Reply(const Request &)>;
@@ -83,6 +91,39 @@ private:
     Handler m_handler;
     mutable QMutex m_mutex;
     QList<Request> m_requests;
+};
+
+// An HTTP server on a thread of its own that answers its first request with an endless
+// body, written with blocking sends as fast as the socket takes it, until the client
+// goes away or stop() is called. Used by the tests and the benchmark of the clients'
+// reply bound.
+class FloodingHTTPServer
+{
+public:
+    enum class Body {
+        ChunkedLarge, // chunks of 4 KiB
+        ChunkedTiny,  // chunks of 16 bytes
+        Plain,        // no length, no chunks: the body ends when the connection does
+        Gzip,         // chunked, gzip-encoded: a deflate block that never ends, of zeros
+    };
+
+    explicit FloodingHTTPServer(Body body);
+    ~FloodingHTTPServer();
+
+    bool listening() const { return m_port != 0; }
+    QUrl url() const;
+
+    // Stops sending and closes the connection.
+    void stop();
+
+private:
+    void serve(const QByteArray &head, const QByteArray &repeated);
+
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::atomic<int> m_connection{-1};
+    std::atomic<bool> m_stopped{false};
+    std::thread m_thread;
 };
 
 // A certificate authority and a server certificate for 127.0.0.1 made with openssl in a

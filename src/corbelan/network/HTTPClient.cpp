@@ -10,6 +10,36 @@
 #include <QtCore/QStringList>
 #include <QtCore/QUrlQuery>
 
+namespace {
+
+// Why a multipart body cannot carry these texts in its part headers, where a CR or LF
+// would end a header early and let the rest read as headers or body of its own; a null
+// text when it can.
+QString lineBreakInPartHeaders(const HTTPURLRequest &request)
+{
+    const auto breaks = [](const QString &text) { return text.contains(u'\r') || text.contains(u'\n'); };
+    const auto refusal = [](const char *what, const QString &text) {
+        QString shown = Bastwick::logText(text);
+        shown.replace(u'\r', QLatin1String("\\r")).replace(u'\n', QLatin1String("\\n"));
+        return Bastwick::format("The multipart body's %s \"%@\" holds a line break; nothing was sent", what,
+                                shown);
+    };
+    for (const auto &field : request.formFields)
+        if (breaks(field.first))
+            return refusal("field name", field.first);
+    for (const HTTPFilePart &file : request.files) {
+        if (breaks(file.name))
+            return refusal("field name", file.name);
+        if (breaks(file.fileName))
+            return refusal("file name", file.fileName);
+        if (breaks(file.mimeType))
+            return refusal("content type", file.mimeType);
+    }
+    return QString();
+}
+
+} // namespace
+
 const QString HTTPClient::kDefaultAccept = QStringLiteral("application/json;text/plain;text/html");
 const QString HTTPClient::kUserAgent =
     QStringLiteral("Mozilla/5.0 (Macintosh; Intel Mac OS X 10_9_4) AppleWebKit/537.36 (KHTML, like Gecko) "
@@ -94,6 +124,10 @@ HTTPURLRequest HTTPClient::requestWithQuery(const HTTPQuery &query) const
                                 part.value(QStringLiteral("name")).toString(),
                                 part.value(QStringLiteral("mimetype")).toString(),
                                 part.value(QStringLiteral("filename")).toString()});
+        if (const QString unsafe = lineBreakInPartHeaders(built); !unsafe.isNull()) {
+            built.error = Bastwick::Error(kHTTPErrorDomain, kHTTPErrorUnsafeMultipartText, unsafe);
+            return built;
+        }
     } else if (!query.parameters().isEmpty()) {
         QList<std::pair<QString, QVariant>> pairs;
         for (auto it = query.parameters().cbegin(); it != query.parameters().cend(); ++it)
@@ -129,8 +163,9 @@ void HTTPClient::enqueue(const std::shared_ptr<HTTPRequestOperation> &operation,
         operation->finish(refused);
         return;
     }
-    m_transport->send(operation->request(), m_timeoutMs,
-                      [operation](const Corbelan::HTTPReplyResult &reply) { operation->finish(reply); });
+    operation->setTransfer(
+        m_transport->send(operation->request(), m_timeoutMs,
+                          [operation](const Corbelan::HTTPReplyResult &reply) { operation->finish(reply); }));
 }
 
 std::shared_ptr<HTTPRequestOperation> HTTPClient::executeQuery(const HTTPQuery &query, Completion completion)

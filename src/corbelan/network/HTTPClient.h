@@ -19,10 +19,13 @@ class HTTPTransport;
 // A small JSON-over-HTTP client for one base URL. Every request carries the client's
 // "Accept" and "User-Agent" headers; GET, HEAD and DELETE send their parameters in the
 // query, the other methods form-encoded in the body, and a query with file parts sends a
-// multipart body. Requests run on the client's own network thread with a time-out of 60
-// seconds and follow redirects (never from "https" to "http"); certificates are always
-// checked against the client's SSL configuration (the system's unless one is set).
-// Callbacks run on the main queue. Thread-safe.
+// multipart body (a field name, file name or content type holding a line break is
+// refused with kHTTPErrorUnsafeMultipartText, nothing sent). Requests run on the client's
+// own network thread with a time-out of 60 seconds and follow up to 20 redirects (never
+// from "https" to "http"); certificates are always checked against the client's SSL
+// configuration (the system's unless one is set). The client keeps the cookies its
+// servers set and sends them back with its later requests. Callbacks run on the main
+// queue. Thread-safe.
 class CORBELAN_EXPORT HTTPClient : public std::enable_shared_from_this<HTTPClient>
 {
 public:
@@ -55,6 +58,8 @@ public:
     static int HTTPMethodEnum(const QString &name);
 
     void setSslConfiguration(const QSslConfiguration &configuration);
+    // The longest a request may take, for requests started afterwards; 0 or less sets no
+    // time-out, so only the server, cancel() or the client's end ends a request.
     void setTimeoutMilliseconds(int ms);
     // The most bytes a reply may hold (64 MiB unless set; 0 lifts the bound): a reply
     // announcing or sending more fails with kHTTPErrorReplyTooLarge. For requests started

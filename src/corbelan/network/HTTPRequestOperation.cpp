@@ -160,7 +160,23 @@ QByteArray HTTPRequestOperation::responseData() const
 int HTTPRequestOperation::statusCode() const
 {
     QMutexLocker lock(&m_lock);
-    return m_status;
+    return !m_finished && m_transfer ? m_transfer->status() : m_status;
+}
+
+void HTTPRequestOperation::setTransfer(std::shared_ptr<Corbelan::HTTPTransfer> transfer)
+{
+    QMutexLocker lock(&m_lock);
+    if (m_cancelled)
+        transfer->abort();
+    m_transfer = std::move(transfer);
+}
+
+void HTTPRequestOperation::cancel()
+{
+    QMutexLocker lock(&m_lock);
+    m_cancelled = true;
+    if (m_transfer && !m_finished)
+        m_transfer->abort();
 }
 
 bool HTTPRequestOperation::readBody(const Corbelan::HTTPReplyResult &reply, QVariant *parsed,
@@ -196,7 +212,9 @@ void HTTPRequestOperation::finish(const Corbelan::HTTPReplyResult &reply)
         } else if (reply.timedOut) {
             m_error = Bastwick::Error(kHTTPErrorDomain, QNetworkReply::TimeoutError,
                                       QStringLiteral("The request timed out"));
-        } else if (reply.status == 0 && reply.error != QNetworkReply::NoError) {
+        } else if (!reply.complete) {
+            // The transfer failed, perhaps after its status arrived: a cut or malformed
+            // body, a cancel, the client gone. Whatever came before is no reply.
             m_error = Bastwick::Error(kHTTPErrorDomain, reply.error, reply.errorText);
         } else if (reply.status < 200 || reply.status > 299) {
             m_error =
@@ -211,6 +229,7 @@ void HTTPRequestOperation::finish(const Corbelan::HTTPReplyResult &reply)
                 m_error = error;
         }
         m_finished = true;
+        m_transfer.reset();
         if (m_error)
             XXXLog(Bastwick::format("%@ %@ failed: %@", QString::fromLatin1(m_request.method),
                                     m_request.request.url().toDisplayString(), m_error->toString()));

@@ -19,6 +19,7 @@
 
 namespace Corbelan {
 struct HTTPReplyResult;
+class HTTPTransfer;
 } // namespace Corbelan
 
 // The error domain of the HTTP client, and its fixed codes beside HTTP statuses and
@@ -26,6 +27,7 @@ struct HTTPReplyResult;
 CORBELAN_EXPORT extern const QString kHTTPErrorDomain; // "com.request.model.http"
 enum HTTPErrorCode : int {
     kHTTPErrorUnknownMethod = -1000,
+    kHTTPErrorUnsafeMultipartText = -1001, // a line break in a multipart body's part headers
     kHTTPErrorUnacceptableContentType = -1016,
     kHTTPErrorCannotParseResponse = -1017,
     kHTTPErrorReplyTooLarge = -1103, // more than the client's maximum reply size
@@ -33,9 +35,11 @@ enum HTTPErrorCode : int {
 
 // One JSON request of HTTPClient. A reply succeeds when its status is 2xx, its content
 // type (without parameters, any case; none counts as application/octet-stream) is one
-// of acceptableContentTypes() and its body is empty or JSON; anything else, and every
-// transport failure, is an error in kHTTPErrorDomain. The completion block runs once when
-// the operation finishes: a failure goes to the failure queue; a success goes through the
+// of acceptableContentTypes() and its body is empty or JSON; anything else is an error
+// in kHTTPErrorDomain: an HTTP status outside 2xx has the status as its code, and a
+// transfer that failed (also after its status arrived: a body cut short or malformed, a
+// cancel, the client destroyed) has the QNetworkReply error as its code, with no result. The completion block
+// runs once when the operation finishes: a failure goes to the failure queue; a success goes through the
 // shared concurrent queue "com.request.model.httpQueue" to the success queue, where the
 // result object is computed (main queue for both unless set). Thread-safe.
 class CORBELAN_EXPORT HTTPRequestOperation : public std::enable_shared_from_this<HTTPRequestOperation>
@@ -61,12 +65,16 @@ public:
     static QStringList acceptableContentTypes();
 
     const HTTPURLRequest &request() const { return m_request; }
+    // Ends the operation while it runs: it fails with QNetworkReply::OperationCanceledError.
+    void cancel();
+    // The reply's HTTP status once its headers have arrived (while the body still comes,
+    // too); 0 before.
+    int statusCode() const;
     // After the operation has finished:
     bool isFinished() const;
     std::optional<Bastwick::Error> error() const;
     QVariant responseJSON() const;
     QByteArray responseData() const;
-    int statusCode() const;
 
     // Where the callbacks run; null means the main queue.
     void setSuccessCallbackQueue(Bastwick::DispatchQueue *queue);
@@ -75,6 +83,8 @@ public:
     // The shared concurrent queue the completion passes through.
     static Bastwick::DispatchQueue *httpQueue();
 
+    // Called by the client: the transfer it started for this operation.
+    void setTransfer(std::shared_ptr<Corbelan::HTTPTransfer> transfer);
     // Called by the client's network thread when the transfer has ended.
     void finish(const Corbelan::HTTPReplyResult &reply);
 
@@ -96,6 +106,8 @@ private:
     int m_status = 0;
     std::optional<Bastwick::Error> m_error;
     bool m_finished = false;
+    bool m_cancelled = false;
+    std::shared_ptr<Corbelan::HTTPTransfer> m_transfer;
     Success m_success;
     Failure m_failure;
     bool m_hasCompletion = false;

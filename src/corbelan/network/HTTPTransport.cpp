@@ -4,609 +4,403 @@
 #include <bastwick/platform/Text.h>
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QRandomGenerator>
 #include <QtCore/QStringList>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
-#include <QtNetwork/QSslSocket>
-#include <QtNetwork/QTcpSocket>
+#include <QtNetwork/QHttpMultiPart>
+#include <QtNetwork/QNetworkAccessManager>
 
 namespace Corbelan {
 
 namespace {
 
-// How far a socket reads ahead of what the exchange has taken from it: a server that
-// writes faster than the reply is read waits for the reader (TCP flow control) instead
-// of filling the memory.
+// How far the manager reads a reply ahead of what the transport has taken from it: a
+// server that writes faster than the reply is read waits for the reader (TCP flow
+// control) instead of filling the memory.
 constexpr qint64 kReadAhead = 64 * 1024;
-// The longest status line, header line or chunk-size line a reply may send.
-constexpr qsizetype kLongestLine = 64 * 1024;
-// The most header bytes (status line, headers, trailers) a reply may send.
-constexpr qint64 kMostHeaderBytes = 1024 * 1024;
-// How many redirects a request follows before it fails.
-constexpr int kMostRedirects = 50;
+// The most bytes of header fields (names and values) a reply may send.
+constexpr qint64 kMostHeaderBytes = 64 * 1024;
 
-QByteArray quoted(const QString &text)
+// The network access manager of one transport, made on and used from its thread. It
+// keeps its own cookie jar, so a cookie a server sets comes back with the next request.
+QNetworkAccessManager *managerOf(QObject *context)
+{
+    auto *manager = context->findChild<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!manager)
+        manager = new QNetworkAccessManager(context);
+    return manager;
+}
+
+QString quoted(const QString &text)
 {
     QString escaped = text;
     escaped.replace(u'\\', QLatin1String("\\\\")).replace(u'"', QLatin1String("\\\""));
-    return '"' + escaped.toUtf8() + '"';
+    return u'"' + escaped + u'"';
 }
 
-// A boundary that the parts are most unlikely to hold.
-QByteArray multipartBoundary()
+// The form fields, then the files, as a multipart/form-data body. The request builder
+// has refused names and types that would break a part's headers.
+QHttpMultiPart *multipartBody(const HTTPURLRequest &outgoing)
 {
-    QByteArray random(24, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(random.data()), random.size() / 4);
-    return "boundary_.oOo._" +
-           random.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    auto *body = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    for (const auto &[key, value] : outgoing.formFields) {
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QStringLiteral("form-data; name=%1").arg(quoted(key)));
+        part.setBody(value.toUtf8());
+        body->append(part);
+    }
+    for (const HTTPFilePart &file : outgoing.files) {
+        QHttpPart part;
+        part.setHeader(
+            QNetworkRequest::ContentDispositionHeader,
+            QStringLiteral("form-data; name=%1; filename=%2").arg(quoted(file.name), quoted(file.fileName)));
+        part.setHeader(QNetworkRequest::ContentTypeHeader, file.mimeType);
+        part.setBody(file.data);
+        body->append(part);
+    }
+    return body;
 }
 
-// The form fields, then the files, as a multipart/form-data body.
-QByteArray multipartBody(const HTTPURLRequest &outgoing, const QByteArray &boundary)
+// The error Qt gives a reply that arrived whole with this HTTP status (400 and above);
+// any other error on such a reply means the transfer itself failed.
+QNetworkReply::NetworkError errorOfStatus(int status)
 {
-    QByteArray body;
-    for (const auto &[key, value] : outgoing.formFields)
-        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=" + quoted(key) + "\r\n\r\n" +
-                value.toUtf8() + "\r\n";
-    for (const HTTPFilePart &file : outgoing.files)
-        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=" + quoted(file.name) +
-                "; filename=" + quoted(file.fileName) + "\r\nContent-Type: " + file.mimeType.toUtf8() +
-                "\r\n\r\n" + file.data + "\r\n";
-    return body + "--" + boundary + "--\r\n";
+    switch (status) {
+    case 400:
+    case 418:
+        return QNetworkReply::ProtocolInvalidOperationError;
+    case 401:
+        return QNetworkReply::AuthenticationRequiredError;
+    case 403:
+        return QNetworkReply::ContentAccessDenied;
+    case 404:
+        return QNetworkReply::ContentNotFoundError;
+    case 405:
+        return QNetworkReply::ContentOperationNotPermittedError;
+    case 407:
+        return QNetworkReply::ProxyAuthenticationRequiredError;
+    case 409:
+        return QNetworkReply::ContentConflictError;
+    case 410:
+        return QNetworkReply::ContentGoneError;
+    case 500:
+        return QNetworkReply::InternalServerError;
+    case 501:
+        return QNetworkReply::OperationNotImplementedError;
+    case 503:
+        return QNetworkReply::ServiceUnavailableError;
+    default:
+        if (status > 500)
+            return QNetworkReply::UnknownServerError;
+        if (status >= 400)
+            return QNetworkReply::UnknownContentError;
+        return QNetworkReply::NoError;
+    }
 }
 
-// The status codes whose Location the request follows.
+// The Content-Length the reply announces: -1 when it announces none (or is chunked),
+// -2 when what it announces cannot frame a body (not a number, or two different ones).
+qint64 announcedLength(const QNetworkReply *reply)
+{
+    if (!reply->hasRawHeader("Content-Length") ||
+        reply->rawHeader("Transfer-Encoding").toLower().contains("chunked"))
+        return -1;
+    // Qt joins repeated fields with commas.
+    qint64 length = -1;
+    for (const QByteArray &part : reply->rawHeader("Content-Length").split(',')) {
+        const QByteArray digits = part.trimmed();
+        bool ok = !digits.isEmpty() && digits.size() <= 18;
+        for (char c : digits)
+            ok = ok && c >= '0' && c <= '9';
+        const qint64 value = ok ? digits.toLongLong(&ok) : -1;
+        if (!ok || (length >= 0 && value != length))
+            return -2;
+        length = value;
+    }
+    return length;
+}
+
+qint64 headerBytes(const QNetworkReply *reply)
+{
+    qint64 bytes = 0;
+    for (const auto &[name, value] : reply->rawHeaderPairs())
+        bytes += name.size() + value.size() + 4;
+    return bytes;
+}
+
+QNetworkReply *sendOn(QNetworkAccessManager *manager, const HTTPURLRequest &outgoing)
+{
+    const QNetworkRequest &request = outgoing.request;
+    const QByteArray &method = outgoing.method;
+    if (outgoing.multipart) {
+        QHttpMultiPart *body = multipartBody(outgoing);
+        QNetworkReply *reply = method == "POST"  ? manager->post(request, body)
+                               : method == "PUT" ? manager->put(request, body)
+                                                 : manager->sendCustomRequest(request, method, body);
+        body->setParent(reply);
+        return reply;
+    }
+    // The manager's own operations, so that a redirect changes the method as HTTP says
+    // (303, and 301 or 302 after a POST, go on as a GET; HEAD stays HEAD).
+    if (method == "GET" && outgoing.body.isEmpty())
+        return manager->get(request);
+    if (method == "HEAD")
+        return manager->head(request);
+    if (method == "DELETE" && outgoing.body.isEmpty())
+        return manager->deleteResource(request);
+    if (method == "POST")
+        return manager->post(request, outgoing.body);
+    if (method == "PUT")
+        return manager->put(request, outgoing.body);
+    return manager->sendCustomRequest(request, method, outgoing.body);
+}
+
+// The status codes whose Location a request follows.
 bool isRedirect(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-bool isHTTPScheme(const QString &scheme)
-{
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-}
-
-// A reply body as it arrives, so that one larger than the bound is stopped before it
-// fills the memory.
-struct ReplyBody
-{
-    qint64 maximum = 0; // 0 or less: no bound
-    QByteArray bytes;
-    QString tooLarge; // why the transfer was stopped
-
-    bool exceeds(qint64 size) const { return maximum > 0 && size > maximum; }
-
-    // False, with the reason set, when the announced length is past the bound.
-    bool announce(qint64 length)
-    {
-        if (!exceeds(length))
-            return true;
-        tooLarge = QStringLiteral("The reply announces %1 bytes, more than the %2 bytes a reply may hold; "
-                                  "it was not read.")
-                       .arg(length)
-                       .arg(maximum);
-        return false;
-    }
-
-    // Appends what has arrived; false, with the bytes dropped, once the body has gone
-    // past the bound.
-    bool append(QByteArrayView more)
-    {
-        if (exceeds(bytes.size() + more.size())) {
-            tooLarge =
-                QStringLiteral("The reply went past the %1 bytes a reply may hold; it was stopped there.")
-                    .arg(maximum);
-            bytes = QByteArray();
-            return false;
-        }
-        const qint64 needed = bytes.size() + more.size();
-        if (maximum > 0 && needed > bytes.capacity())
-            bytes.reserve(qMin(maximum, qMax(needed, 2 * qint64(bytes.capacity()))));
-        bytes.append(more);
-        return true;
-    }
-};
-
 } // namespace
 
-// One request and its reply, on the transport's thread, over a connection of its own
-// that is closed once the reply has been read. Redirects (301, 302, 303, 307, 308) are
-// followed on new connections, never from "https" to "http"; 303, and 301 or 302 after
-// a POST, go on as a GET without the body.
-class HTTPExchange : public QObject
+// One transfer on the transport's thread, from its first request to its last redirect:
+// the body as it arrives, and why the transport itself ended the transfer, if it did.
+// Redirects are followed here rather than by the manager (whose user-verified policy
+// ends a chain after two hops on Qt 6.4), so their rules are ours: at most
+// kMostRedirects, never from "https" to anything else; 303, and 301 or 302 after a
+// POST, go on as a GET without the body; HEAD stays HEAD; 307 and 308 repeat the request.
+class HTTPExchange : public std::enable_shared_from_this<HTTPExchange>
 {
 public:
     using Done = std::function<void(const HTTPReplyResult &)>;
 
-    HTTPExchange(QObject *context, HTTPURLRequest outgoing, const QSslConfiguration &ssl, qint64 maximum,
-                 const std::shared_ptr<HTTPTransfer> &transfer, Done done)
-        : QObject(context)
-        , m_url(outgoing.request.url())
-        , m_method(outgoing.method)
-        , m_ssl(ssl)
-        , m_transfer(transfer)
+    HTTPExchange(QObject *context, HTTPURLRequest outgoing, qint64 maximum,
+                 std::shared_ptr<HTTPTransfer> transfer, Done done)
+        : m_context(context)
+        , m_outgoing(std::move(outgoing))
+        , m_maximum(maximum)
+        , m_transfer(std::move(transfer))
         , m_done(std::move(done))
     {
-        m_body.maximum = maximum;
-        for (const QByteArray &name : outgoing.request.rawHeaderList())
-            m_headers.append({name, outgoing.request.rawHeader(name)});
-        if (outgoing.multipart) {
-            const QByteArray boundary = multipartBoundary();
-            m_payload = multipartBody(outgoing, boundary);
-            setHeader("Content-Type", "multipart/form-data; boundary=\"" + boundary + '"');
-        } else {
-            m_payload = outgoing.body;
+    }
+
+    void start(int timeoutMs)
+    {
+        if (timeoutMs > 0) {
+            m_timer = new QTimer(m_context);
+            m_timer->setSingleShot(true);
+            QObject::connect(m_timer, &QTimer::timeout, m_timer, [self = shared_from_this()] {
+                if (self->ended() || !self->m_reply)
+                    return;
+                self->m_timedOut = true;
+                self->m_body = QByteArray();
+                self->m_reply->abort();
+            });
+            m_timer->start(timeoutMs);
         }
-    }
-
-    void start() { connectToServer(); }
-
-    // Ends the exchange with an error (once; later calls do nothing).
-    void fail(QNetworkReply::NetworkError error, const QString &text)
-    {
-        HTTPReplyResult result;
-        result.error = error;
-        result.errorText = text;
-        finish(result);
-    }
-
-    void timeOut()
-    {
-        m_timedOut = true;
-        fail(QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"));
+        send();
     }
 
 private:
-    enum class Stage { Status, Headers, Body, ChunkSize, ChunkData, ChunkEnd, Trailers };
+    bool exceeds(qint64 size) const { return m_maximum > 0 && size > m_maximum; }
+    bool ended() const { return m_timedOut || m_tooLarge || m_refusal != QNetworkReply::NoError; }
 
-    void setHeader(const QByteArray &name, const QByteArray &value)
+    void send()
     {
-        m_headers.removeIf(
-            [&](const auto &header) { return header.first.compare(name, Qt::CaseInsensitive) == 0; });
-        m_headers.append({name, value});
-    }
-
-    void connectToServer()
-    {
-        const QString scheme = m_url.scheme().toLower();
-        if (!isHTTPScheme(scheme)) {
-            fail(QNetworkReply::ProtocolUnknownError,
-                 QStringLiteral("Protocol \"%1\" is unknown").arg(scheme));
-            return;
-        }
-        if (m_url.host().isEmpty()) {
-            fail(QNetworkReply::HostNotFoundError, QStringLiteral("The URL names no host"));
-            return;
-        }
-        resetReply();
-        m_input.clear();
-        m_at = 0;
-        const bool secure = scheme == QLatin1String("https");
-        const quint16 port = quint16(m_url.port(secure ? 443 : 80));
-        if (secure) {
-            auto *socket = new QSslSocket(this);
-            QSslConfiguration configuration = m_ssl;
-            configuration.setAllowedNextProtocols({QByteArray(QSslConfiguration::NextProtocolHttp1_1)});
-            socket->setSslConfiguration(configuration);
-            m_socket = socket;
-            connect(socket, &QSslSocket::encrypted, this, [this] { sendRequest(); });
-            wire();
-            socket->connectToHostEncrypted(m_url.host(), port);
-        } else {
-            m_socket = new QTcpSocket(this);
-            connect(m_socket, &QTcpSocket::connected, this, [this] { sendRequest(); });
-            wire();
-            m_socket->connectToHost(m_url.host(), port);
-        }
-    }
-
-    void wire()
-    {
-        m_socket->setReadBufferSize(kReadAhead);
-        connect(m_socket, &QAbstractSocket::readyRead, this, [this] { readAvailable(); });
-        connect(m_socket, &QAbstractSocket::disconnected, this, [this] { closedByServer(); });
-        connect(m_socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
-            if (error == QAbstractSocket::RemoteHostClosedError)
-                closedByServer();
-            else
-                fail(networkErrorOf(error), m_socket->errorString());
-        });
-    }
-
-    static QNetworkReply::NetworkError networkErrorOf(QAbstractSocket::SocketError error)
-    {
-        switch (error) {
-        case QAbstractSocket::ConnectionRefusedError:
-            return QNetworkReply::ConnectionRefusedError;
-        case QAbstractSocket::RemoteHostClosedError:
-            return QNetworkReply::RemoteHostClosedError;
-        case QAbstractSocket::HostNotFoundError:
-            return QNetworkReply::HostNotFoundError;
-        case QAbstractSocket::SocketTimeoutError:
-            return QNetworkReply::TimeoutError;
-        case QAbstractSocket::SslHandshakeFailedError:
-        case QAbstractSocket::SslInternalError:
-        case QAbstractSocket::SslInvalidUserDataError:
-            return QNetworkReply::SslHandshakeFailedError;
-        case QAbstractSocket::ProxyAuthenticationRequiredError:
-            return QNetworkReply::ProxyAuthenticationRequiredError;
-        case QAbstractSocket::ProxyConnectionRefusedError:
-            return QNetworkReply::ProxyConnectionRefusedError;
-        case QAbstractSocket::ProxyConnectionClosedError:
-            return QNetworkReply::ProxyConnectionClosedError;
-        case QAbstractSocket::ProxyConnectionTimeoutError:
-            return QNetworkReply::ProxyTimeoutError;
-        case QAbstractSocket::ProxyNotFoundError:
-            return QNetworkReply::ProxyNotFoundError;
-        default:
-            return QNetworkReply::UnknownNetworkError;
-        }
-    }
-
-    void sendRequest()
-    {
-        QByteArray target = m_url.path(QUrl::FullyEncoded).toLatin1();
-        if (target.isEmpty())
-            target = "/";
-        if (m_url.hasQuery())
-            target += '?' + m_url.query(QUrl::FullyEncoded).toLatin1();
-        QByteArray host = m_url.host(QUrl::FullyEncoded).toLatin1();
-        if (host.contains(':'))
-            host = '[' + host + ']';
-        if (m_url.port() != -1)
-            host += ':' + QByteArray::number(m_url.port());
-        QByteArray head = m_method + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
-        for (const auto &[name, value] : m_headers) {
-            if (name.compare("Host", Qt::CaseInsensitive) != 0 &&
-                name.compare("Content-Length", Qt::CaseInsensitive) != 0)
-                head += name + ": " + value + "\r\n";
-        }
-        if (!m_payload.isEmpty() || m_method == "POST" || m_method == "PUT")
-            head += "Content-Length: " + QByteArray::number(m_payload.size()) + "\r\n";
-        m_socket->write(head + "\r\n" + m_payload);
-    }
-
-    void resetReply()
-    {
-        m_stage = Stage::Status;
-        m_line.clear();
-        m_lineTaken = false;
-        m_headerBytes = 0;
-        m_status = 0;
-        m_contentType.clear();
-        m_location.clear();
-        m_announced = QByteArray();
-        m_chunked = false;
-        m_remaining = -1;
-    }
-
-    // Makes sure unread bytes are at hand, reading the socket once those read before
-    // have been parsed; false when there are none.
-    bool fill()
-    {
-        if (m_at < m_input.size())
-            return true;
-        if (!m_socket || m_socket->bytesAvailable() <= 0)
-            return false;
-        m_input.resize(kReadAhead); // the room of the last read is used again
-        const qint64 got = m_socket->read(m_input.data(), kReadAhead);
-        m_input.resize(got > 0 ? got : 0);
-        m_at = 0;
-        return got > 0;
-    }
-
-    // Takes a line (without its CR LF) once it has arrived whole; false while it has not,
-    // or when it is too long (the exchange has then failed). The line lasts until the
-    // next call.
-    bool readLine(QByteArrayView *line)
-    {
-        if (m_lineTaken) {
-            m_line.clear();
-            m_lineTaken = false;
-        }
-        const qsizetype end = m_input.indexOf('\n', m_at);
-        const qsizetype stop = end < 0 ? m_input.size() : end + 1;
-        const QByteArrayView part(m_input.constData() + m_at, stop - m_at);
-        m_at = stop;
-        if (end >= 0 && m_line.isEmpty()) {
-            *line = part.chopped(1);
-        } else {
-            m_line += part;
-            if (end < 0) {
-                if (m_line.size() > kLongestLine)
-                    fail(QNetworkReply::ProtocolFailure,
-                         QStringLiteral("The reply sent a line longer than %1 bytes").arg(kLongestLine));
-                return false;
-            }
-            *line = QByteArrayView(m_line).chopped(1);
-            m_lineTaken = true;
-        }
-        if (line->endsWith('\r'))
-            line->chop(1);
-        if (line->size() > kLongestLine) {
-            fail(QNetworkReply::ProtocolFailure,
-                 QStringLiteral("The reply sent a line longer than %1 bytes").arg(kLongestLine));
-            return false;
-        }
-        if (m_stage == Stage::Status || m_stage == Stage::Headers || m_stage == Stage::Trailers) {
-            m_headerBytes += line->size() + 2;
-            if (m_headerBytes > kMostHeaderBytes) {
-                fail(QNetworkReply::ProtocolFailure,
-                     QStringLiteral("The reply's headers are longer than %1 bytes").arg(kMostHeaderBytes));
-                return false;
-            }
-        }
-        return true;
-    }
-
-    void readAvailable()
-    {
-        while (!m_finished && fill())
-            step();
-    }
-
-    void failMalformedChunks()
-    {
-        fail(QNetworkReply::ProtocolFailure, QStringLiteral("The reply's chunked body is malformed"));
-    }
-
-    // Parses the next part of the reply from the unread bytes (taking at least one).
-    void step()
-    {
-        QByteArrayView line;
-        switch (m_stage) {
-        case Stage::Status: {
-            if (!readLine(&line))
-                return;
-            const QList<QByteArray> parts = line.toByteArray().split(' ');
-            bool ok = false;
-            const int status = parts.value(1).toInt(&ok);
-            if (!line.startsWith("HTTP/1.") || !ok || status < 100 || status > 999) {
-                fail(QNetworkReply::ProtocolFailure, QStringLiteral("The server's reply is not HTTP"));
-                return;
-            }
-            m_status = status;
-            m_stage = Stage::Headers;
-            return;
-        }
-        case Stage::Headers:
-            if (!readLine(&line))
-                return;
-            if (line.isEmpty())
-                headersRead();
-            else
-                header(line.toByteArray());
-            return;
-        case Stage::Body:
-        case Stage::ChunkData:
-            take(m_remaining < 0 ? m_input.size() - m_at : qMin(m_remaining, m_input.size() - m_at));
-            return;
-        case Stage::ChunkSize: {
-            if (!readLine(&line))
-                return;
-            const qsizetype extension = line.indexOf(';');
-            bool ok = false;
-            const qint64 size = (extension < 0 ? line : line.first(extension)).trimmed().toLongLong(&ok, 16);
-            if (!ok || size < 0) {
-                failMalformedChunks();
-                return;
-            }
-            m_remaining = size;
-            m_stage = size == 0 ? Stage::Trailers : Stage::ChunkData;
-            return;
-        }
-        case Stage::ChunkEnd:
-            if (!readLine(&line))
-                return;
-            if (line.isEmpty())
-                m_stage = Stage::ChunkSize;
-            else
-                failMalformedChunks();
-            return;
-        case Stage::Trailers:
-            if (readLine(&line) && line.isEmpty())
-                complete();
-            return;
-        }
-    }
-
-    void header(const QByteArray &line)
-    {
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0)
-            return;
-        const QByteArray name = line.left(colon).trimmed().toLower();
-        const QByteArray value = line.mid(colon + 1).trimmed();
-        if (name == "content-type" && m_contentType.isEmpty())
-            m_contentType = value;
-        else if (name == "location")
-            m_location = value;
-        else if (name == "transfer-encoding")
-            m_chunked = value.toLower().split(',').last().trimmed() == "chunked";
-        else if (name == "content-length")
-            m_announced = value;
-    }
-
-    // The headers have been read: what follows them, if anything, is the body.
-    void headersRead()
-    {
-        if (m_status < 200 && m_status != 101) {
-            // An interim reply (100 Continue): the real one follows.
-            resetReply();
-            return;
-        }
-        if (isRedirect(m_status) && !m_location.isEmpty()) {
-            redirect();
-            return;
-        }
-        if (m_method == "HEAD" || m_status < 200 || m_status == 204 || m_status == 304) {
-            complete();
-            return;
-        }
-        if (m_chunked) {
-            m_stage = Stage::ChunkSize;
-            return;
-        }
-        if (!m_announced.isNull()) {
-            bool ok = false;
-            const qint64 length = m_announced.toLongLong(&ok);
-            if (!ok || length < 0) {
-                fail(QNetworkReply::ProtocolFailure,
-                     QStringLiteral("The reply's Content-Length is not a number"));
-                return;
-            }
-            if (!m_body.announce(length)) {
-                tooLarge();
-                return;
-            }
-            if (length == 0) {
-                complete();
-                return;
-            }
-            m_remaining = length;
-        }
-        m_stage = Stage::Body;
-    }
-
-    // Takes count unread bytes into the body.
-    void take(qint64 count)
-    {
-        if (!m_body.append(QByteArrayView(m_input.constData() + m_at, count))) {
-            tooLarge();
-            return;
-        }
-        m_at += count;
-        if (m_remaining < 0)
-            return;
-        m_remaining -= count;
-        if (m_remaining > 0)
-            return;
-        if (m_stage == Stage::ChunkData)
-            m_stage = Stage::ChunkEnd;
-        else
-            complete();
-    }
-
-    void redirect()
-    {
-        const QUrl next = m_url.resolved(QUrl::fromEncoded(m_location));
-        const int status = m_status;
-        m_status = 0; // a redirect that is not followed fails as a transport failure
-        if (++m_redirects > kMostRedirects) {
-            fail(QNetworkReply::TooManyRedirectsError, QStringLiteral("Too many redirects"));
-            return;
-        }
-        const QString scheme = next.scheme().toLower();
-        if (!isHTTPScheme(scheme)) {
-            fail(QNetworkReply::ProtocolUnknownError,
-                 QStringLiteral("Protocol \"%1\" is unknown").arg(scheme));
-            return;
-        }
-        if (m_url.scheme().toLower() == QLatin1String("https") && scheme == QLatin1String("http")) {
-            fail(QNetworkReply::InsecureRedirectError, QStringLiteral("Insecure redirect"));
-            return;
-        }
-        if (status == 303 || ((status == 301 || status == 302) && m_method == "POST")) {
-            if (m_method != "HEAD")
-                m_method = "GET";
-            m_payload.clear();
-            m_headers.removeIf([](const auto &header) {
-                return header.first.compare("Content-Type", Qt::CaseInsensitive) == 0;
-            });
-        }
-        m_url = next;
-        m_body.bytes.clear();
-        dropSocket();
-        connectToServer();
-    }
-
-    void tooLarge()
-    {
-        HTTPReplyResult result;
-        result.tooLarge = true;
-        result.error = QNetworkReply::UnknownContentError;
-        result.errorText = m_body.tooLarge;
-        finish(result);
-    }
-
-    // The reply has been read whole.
-    void complete()
-    {
-        HTTPReplyResult result;
-        result.body = std::move(m_body.bytes);
-        finish(result);
-    }
-
-    void closedByServer()
-    {
-        if (m_finished || !m_socket)
-            return;
-        readAvailable(); // what arrived before the end
-        if (m_finished)
-            return;
-        if (m_stage == Stage::Body && m_remaining < 0) {
-            complete(); // a body without length or chunks ends with the connection
-            return;
-        }
-        fail(QNetworkReply::RemoteHostClosedError, QStringLiteral("Connection closed"));
-    }
-
-    void dropSocket()
-    {
-        if (!m_socket)
-            return;
-        m_socket->disconnect(this);
-        m_socket->abort();
-        m_socket->deleteLater();
-        m_socket = nullptr;
-    }
-
-    void finish(HTTPReplyResult result)
-    {
-        if (m_finished)
-            return;
-        m_finished = true;
-        dropSocket();
-        result.timedOut = m_timedOut;
-        result.status = m_status;
-        result.contentType = m_contentType;
-        if (!result.tooLarge && result.body.isNull())
-            result.body = std::move(m_body.bytes); // what arrived before a failure
-        if (m_transfer) {
+        QNetworkReply *reply = sendOn(managerOf(m_context), m_outgoing);
+        reply->setReadBufferSize(kReadAhead);
+        m_reply = reply;
+        {
             QMutexLocker lock(&m_transfer->m_mutex);
-            m_transfer->m_exchange = nullptr;
+            m_transfer->m_reply = reply;
+            if (m_transfer->m_aborted)
+                QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
         }
-        deleteLater();
+        auto self = shared_from_this();
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [self, reply] {
+            const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+            self->m_transfer->m_status = status.isValid() ? status.toInt() : 0;
+            self->checkHeaders(reply);
+        });
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, [self, reply] { self->takeFrom(reply); });
+        QObject::connect(reply, &QNetworkReply::finished, m_context,
+                         [self, reply] { self->finished(reply); });
+    }
+
+    void stop(QNetworkReply *reply, QNetworkReply::NetworkError error, const QString &why)
+    {
+        if (ended())
+            return;
+        m_refusal = error;
+        m_reason = why;
+        m_body = QByteArray();
+        if (reply)
+            reply->abort();
+    }
+
+    void stopTooLarge(QNetworkReply *reply, const QString &why)
+    {
+        if (ended())
+            return;
+        m_tooLarge = true;
+        m_reason = why;
+        m_body = QByteArray();
+        reply->abort();
+    }
+
+    // Appends what has arrived, stopping the transfer once the body goes past the bound.
+    void takeFrom(QNetworkReply *reply)
+    {
+        if (ended())
+            return;
+        const qint64 available = reply->bytesAvailable();
+        if (available <= 0)
+            return;
+        const qint64 needed = m_body.size() + available;
+        if (exceeds(needed)) {
+            stopTooLarge(
+                reply,
+                QStringLiteral("The reply went past the %1 bytes a reply may hold; it was stopped there.")
+                    .arg(m_maximum));
+            return;
+        }
+        if (m_maximum > 0 && needed > m_body.capacity())
+            m_body.reserve(qMin(m_maximum, qMax(needed, 2 * qint64(m_body.capacity()))));
+        const qsizetype at = m_body.size();
+        m_body.resize(needed);
+        const qint64 got = reply->read(m_body.data() + at, available);
+        m_body.resize(at + qMax<qint64>(got, 0));
+    }
+
+    // The headers of a reply have arrived: refuse one whose framing or size is wrong.
+    void checkHeaders(QNetworkReply *reply)
+    {
+        if (ended())
+            return;
+        if (headerBytes(reply) > kMostHeaderBytes) {
+            stop(reply, QNetworkReply::ProtocolFailure,
+                 QStringLiteral("The reply's headers are longer than %1 bytes").arg(kMostHeaderBytes));
+            return;
+        }
+        const qint64 length = announcedLength(reply);
+        if (length == -2) {
+            stop(reply, QNetworkReply::ProtocolFailure,
+                 QStringLiteral("The reply's Content-Length is not one number"));
+            return;
+        }
+        if (exceeds(length))
+            stopTooLarge(reply, QStringLiteral("The reply announces %1 bytes, more than the %2 bytes a reply "
+                                               "may hold; it was not read.")
+                                    .arg(length)
+                                    .arg(m_maximum));
+    }
+
+    void finished(QNetworkReply *reply)
+    {
+        {
+            QMutexLocker lock(&m_transfer->m_mutex);
+            m_transfer->m_reply = nullptr;
+        }
+        m_reply = nullptr;
+        reply->deleteLater();
+        takeFrom(reply); // what arrived with the end
+        HTTPReplyResult result = resultOf(reply);
+        if (result.complete && isRedirect(result.status) && reply->hasRawHeader("Location") && follow(reply))
+            return;
+        if (ended() && result.complete)
+            result = resultOf(reply); // the redirect was refused
+        if (m_timer) {
+            m_timer->stop();
+            m_timer->deleteLater();
+            m_timer = nullptr;
+        }
         m_done(result);
     }
 
-    QUrl m_url;
-    QByteArray m_method;
-    QList<std::pair<QByteArray, QByteArray>> m_headers;
-    QByteArray m_payload;
-    QSslConfiguration m_ssl;
+    // Sends the request again to the reply's Location; false, with the refusal set, when
+    // that is not to be followed.
+    bool follow(QNetworkReply *reply)
+    {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QUrl at = m_outgoing.request.url();
+        const QUrl next = at.resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
+        const QString scheme = next.scheme().toLower();
+        if (++m_redirects > HTTPTransport::kMostRedirects) {
+            stop(nullptr, QNetworkReply::TooManyRedirectsError, QStringLiteral("Too many redirects"));
+            return false;
+        }
+        if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+            stop(nullptr, QNetworkReply::ProtocolUnknownError,
+                 QStringLiteral("Protocol \"%1\" is unknown").arg(scheme));
+            return false;
+        }
+        if (at.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
+            scheme != QLatin1String("https")) {
+            stop(nullptr, QNetworkReply::InsecureRedirectError,
+                 QStringLiteral("Refused a redirect from %1 to %2, which is not encrypted")
+                     .arg(at.toDisplayString(), next.toDisplayString()));
+            return false;
+        }
+        if (status == 303 || ((status == 301 || status == 302) && m_outgoing.method == "POST")) {
+            if (m_outgoing.method != "HEAD")
+                m_outgoing.method = "GET";
+            m_outgoing.body.clear();
+            m_outgoing.multipart = false;
+            m_outgoing.formFields.clear();
+            m_outgoing.files.clear();
+            m_outgoing.request.setHeader(QNetworkRequest::ContentTypeHeader, QVariant());
+            m_outgoing.request.setRawHeader("Content-Type", QByteArray());
+        }
+        m_outgoing.request.setUrl(next);
+        m_body.clear(); // what the redirect itself carried is no part of the answer
+        m_transfer->m_status = 0;
+        send();
+        return true;
+    }
+
+    HTTPReplyResult resultOf(QNetworkReply *reply)
+    {
+        HTTPReplyResult result;
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        result.status = status.isValid() ? status.toInt() : 0;
+        result.contentType = reply->rawHeader("Content-Type");
+        result.timedOut = m_timedOut;
+        result.tooLarge = m_tooLarge;
+        if (m_timedOut) {
+            result.error = QNetworkReply::TimeoutError;
+            result.errorText = QStringLiteral("The request timed out");
+        } else if (m_tooLarge) {
+            result.error = QNetworkReply::UnknownContentError;
+            result.errorText = m_reason;
+        } else if (m_refusal != QNetworkReply::NoError) {
+            result.error = m_refusal;
+            result.errorText = m_reason;
+        } else {
+            result.error = reply->error();
+            result.errorText = reply->errorString();
+            result.complete = result.error == QNetworkReply::NoError ||
+                              (result.status >= 400 && result.error == errorOfStatus(result.status));
+        }
+        if (result.complete)
+            result.body = m_body;
+        return result;
+    }
+
+    QObject *m_context;
+    HTTPURLRequest m_outgoing;
+    qint64 m_maximum = 0; // 0 or less: no bound
     std::shared_ptr<HTTPTransfer> m_transfer;
     Done m_done;
-    QAbstractSocket *m_socket = nullptr;
+    QTimer *m_timer = nullptr;
+    QNetworkReply *m_reply = nullptr; // the reply in flight
     int m_redirects = 0;
-    bool m_finished = false;
+    QByteArray m_body;
     bool m_timedOut = false;
-
-    // The reply being read.
-    Stage m_stage = Stage::Status;
-    QByteArray m_input; // read from the socket; parsed up to m_at
-    qsizetype m_at = 0;
-    QByteArray m_line;        // the start of a line that has not arrived whole
-    bool m_lineTaken = false; // m_line holds the line handed out last
-    qint64 m_headerBytes = 0;
-    int m_status = 0;
-    QByteArray m_contentType;
-    QByteArray m_location;
-    QByteArray m_announced;
-    bool m_chunked = false;
-    qint64 m_remaining = -1; // bytes left of the body or chunk; -1: up to the end of the connection
-    ReplyBody m_body;
+    bool m_tooLarge = false;
+    // Set when the transport refused the reply (its framing, its headers, a redirect).
+    QNetworkReply::NetworkError m_refusal = QNetworkReply::NoError;
+    QString m_reason;
 };
 
 QString parameterText(const QVariant &value)
@@ -632,14 +426,14 @@ void HTTPTransfer::abort()
     QMetaObject::invokeMethod(
         m_context,
         [self = shared_from_this()] {
-            HTTPExchange *exchange = nullptr;
+            QNetworkReply *reply = nullptr;
             {
                 QMutexLocker inner(&self->m_mutex);
-                exchange = self->m_exchange;
+                reply = self->m_reply;
             }
-            // The exchange ends at once, and its end takes the lock again.
-            if (exchange)
-                exchange->fail(QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"));
+            // abort() finishes the reply at once, and its end takes the lock again.
+            if (reply)
+                reply->abort();
         },
         Qt::QueuedConnection);
 }
@@ -655,14 +449,13 @@ HTTPTransport::HTTPTransport(const QString &threadName)
 
 HTTPTransport::~HTTPTransport()
 {
-    // Transfers still running end as cancelled, so their callers hear of them; then their
-    // connections go, on their own thread.
+    // Transfers still running end as cancelled, so their callers hear of them; then the
+    // manager goes, on its own thread.
     QObject *context = m_context;
     auto shutDown = [context] {
-        const QObjectList running = context->children(); // a callback may start another
-        for (QObject *child : running)
-            if (auto *exchange = dynamic_cast<HTTPExchange *>(child))
-                exchange->fail(QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"));
+        const QList<QNetworkReply *> running = context->findChildren<QNetworkReply *>();
+        for (QNetworkReply *reply : running)
+            reply->abort();
         delete context;
     };
     if (QThread::currentThread() == m_thread)
@@ -676,9 +469,15 @@ HTTPTransport::~HTTPTransport()
 
 void HTTPTransport::setSslConfiguration(const QSslConfiguration &configuration)
 {
-    QMutexLocker lock(&m_mutex);
-    m_ssl = configuration;
-    m_hasSsl = true;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_ssl = configuration;
+        m_hasSsl = true;
+    }
+    // The manager keeps connections per host with the trust they were made with: later
+    // requests must make new ones.
+    QObject *context = m_context;
+    post([context] { managerOf(context)->clearConnectionCache(); });
 }
 
 QSslConfiguration HTTPTransport::sslConfiguration() const
@@ -704,32 +503,19 @@ std::shared_ptr<HTTPTransfer> HTTPTransport::send(HTTPURLRequest outgoing, int t
 {
     auto transfer = std::make_shared<HTTPTransfer>();
     transfer->m_context = m_context;
-    const QSslConfiguration ssl = sslConfiguration();
-    const qint64 maximum = maximumReplySize();
-    QObject *context = m_context;
+    QNetworkRequest &request = outgoing.request;
+    request.setSslConfiguration(sslConfiguration());
+    // Bodies arrive as the server sends them, so the bound counts the bytes that come in
+    // (a small compressed body cannot unpack into gigabytes behind it).
+    request.setRawHeader("Accept-Encoding", "identity");
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    // HTTPExchange follows the redirects itself.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         int(QNetworkRequest::ManualRedirectPolicy));
+    auto exchange = std::make_shared<HTTPExchange>(m_context, std::move(outgoing), maximumReplySize(),
+                                                   transfer, std::move(done));
     QMetaObject::invokeMethod(
-        context,
-        [context, transfer, ssl, maximum, outgoing = std::move(outgoing), timeoutMs, done = std::move(done)] {
-            auto *exchange = new HTTPExchange(context, outgoing, ssl, maximum, transfer, done);
-            {
-                QMutexLocker lock(&transfer->m_mutex);
-                if (transfer->m_aborted) {
-                    lock.unlock();
-                    exchange->fail(QNetworkReply::OperationCanceledError,
-                                   QStringLiteral("Operation canceled"));
-                    return;
-                }
-                transfer->m_exchange = exchange;
-            }
-            if (timeoutMs > 0) {
-                auto *timer = new QTimer(exchange);
-                timer->setSingleShot(true);
-                QObject::connect(timer, &QTimer::timeout, exchange, [exchange] { exchange->timeOut(); });
-                timer->start(timeoutMs);
-            }
-            exchange->start();
-        },
-        Qt::QueuedConnection);
+        m_context, [exchange, timeoutMs] { exchange->start(timeoutMs); }, Qt::QueuedConnection);
     return transfer;
 }
 

@@ -74,9 +74,10 @@ void RWHTTPRequest::startAsynchronous()
         return;
     }
     auto self = shared_from_this();
+    // A positive time-out sets a timer of at least a millisecond; 0 or less sets none.
+    const int timeoutMs = m_timeoutSeconds > 0 ? int(qBound(1.0, m_timeoutSeconds * 1000, 2147483647.0)) : 0;
     auto transfer = Corbelan::HTTPTransport::shared().send(
-        outgoing(), int(m_timeoutSeconds * 1000),
-        [self](const Corbelan::HTTPReplyResult &reply) { self->finish(reply); });
+        outgoing(), timeoutMs, [self](const Corbelan::HTTPReplyResult &reply) { self->finish(reply); });
     QMutexLocker lock(&m_mutex);
     m_transfer = transfer;
 }
@@ -94,7 +95,9 @@ int RWHTTPRequest::errorCodeOf(const Corbelan::HTTPReplyResult &reply)
         return 2;
     if (reply.tooLarge)
         return kReplyTooLargeCode;
-    if (reply.error == QNetworkReply::NoError || reply.status != 0)
+    // A reply that arrived whole is no transport error, whatever its HTTP status: its
+    // body decides. Anything else failed, even after a status arrived.
+    if (reply.complete)
         return 0;
     switch (reply.error) {
     case QNetworkReply::ConnectionRefusedError:
@@ -159,5 +162,5 @@ QString RWHTTPRequest::responseString() const
 int RWHTTPRequest::responseStatusCode() const
 {
     QMutexLocker lock(&m_mutex);
-    return m_status;
+    return m_transfer ? m_transfer->status() : m_status;
 }

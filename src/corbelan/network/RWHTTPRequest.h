@@ -22,13 +22,16 @@ class HTTPTransfer;
 } // namespace Corbelan
 
 // One GET request of the request wrappers, sent on their shared network thread. Its
-// blocks run on that thread: the completion block once a reply arrived (whatever its
-// HTTP status), the failed block once the transfer failed. A transport failure is an
-// error with one of the wrappers' codes: 1 connection (refused, host not found, closed,
-// TLS), 2 time-out (our own timer), 3 authentication, 4 cancelled, 5 bad URL or scheme,
-// 6 proxy not found, 9 too many redirects, 10 anything else, 13 a reply larger than the
-// maximum reply size. Certificates are always checked; setSslConfiguration replaces the
-// system's trust for every wrapper request.
+// blocks run on that thread: the completion block once a reply arrived whole (whatever
+// its HTTP status), the failed block once the transfer failed, before or after a status
+// arrived (a body cut short or malformed is a failure, never a reply). A transport
+// failure is an error with one of the wrappers' codes: 1 connection (refused, host not
+// found, closed, TLS), 2 time-out (our own timer), 3 authentication, 4 cancelled, 5 bad
+// URL or scheme, 6 proxy not found, 9 too many redirects, 10 anything else (a malformed
+// reply, a redirect from "https" to "http"), 13 a reply larger than the maximum reply
+// size. Certificates are always checked; setSslConfiguration replaces the system's trust
+// for every wrapper request. The wrappers share one cookie jar: a cookie a server sets
+// goes back to it with later requests.
 class CORBELAN_EXPORT RWHTTPRequest : public std::enable_shared_from_this<RWHTTPRequest>
 {
 public:
@@ -43,6 +46,8 @@ public:
     const QUrl &url() const { return m_url; }
     void setShouldAttemptPersistentConnection(bool persistent);
     bool shouldAttemptPersistentConnection() const { return m_persistent; }
+    // The longest the whole transfer may take (60 seconds unless set); 0 or less sets no
+    // time-out, so only the server or cancel() ends the transfer.
     void setTimeOutSeconds(double seconds);
     double timeOutSeconds() const { return m_timeoutSeconds; }
     void setCompletionBlock(Block block);
@@ -56,6 +61,8 @@ public:
     // After the request has ended:
     std::optional<Bastwick::Error> error() const;
     QString responseString() const;
+    // The reply's HTTP status once its headers have arrived (while the body still comes,
+    // too); 0 before.
     int responseStatusCode() const;
 
     // The trust of every wrapper request (tests trust their own certificate authority).

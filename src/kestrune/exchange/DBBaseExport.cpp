@@ -46,7 +46,7 @@ void DBBaseExport::setConfig(AppExportConfig *config)
 bool DBBaseExport::failed(Bastwick::Error *error, const Bastwick::Error &cause)
 {
     m_errorString = cause.description;
-    if (error && error->description.isEmpty() && error->code == 0)
+    if (error && *error == Bastwick::Error())
         *error = cause;
     return false;
 }

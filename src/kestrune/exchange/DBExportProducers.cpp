@@ -28,7 +28,7 @@ void fail(Bastwick::Error *error, const QString &text)
 std::optional<QVariantList> readResult(const std::shared_ptr<DBResultSet> &result,
                                        const Bastwick::Error &local, Bastwick::Error *error)
 {
-    if (!local.description.isEmpty() || local.code != 0) {
+    if (!(local == Bastwick::Error())) {
         XXXLog(Bastwick::format("tableData error %@", local.toString()));
         Bastwick::setError(error, local);
         return std::nullopt;

@@ -30,7 +30,7 @@ const QString kImportDomain = QStringLiteral("com.fenwarp.Deraz.error");
 // Keeps the first error of an operation in the caller's slot.
 bool keep(Bastwick::Error *error, const QString &text)
 {
-    if (error && error->description.isEmpty() && error->code == 0)
+    if (error && *error == Bastwick::Error())
         *error = Bastwick::Error(kImportDomain, 1, text);
     return false;
 }

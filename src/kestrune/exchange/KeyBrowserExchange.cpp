@@ -251,33 +251,40 @@ void KeyBrowserExchange::importDataFromFile(const QString &path)
     const QString name = QFileInfo(path).fileName();
     db->importCommands(
         path,
-        [self, db, name, cancel](qsizetype commands, const std::optional<Bastwick::Error> &error) {
+        [self, db, name, cancel](qsizetype commands, const WriteOutcome &outcome) {
             if (self) {
                 if (self->m_importCancel == cancel)
                     self->m_importCancel.reset();
                 emit self->importEnded();
-                const bool cancelled = error && error->code == DerazDatabase::kImportCancelledCode;
                 // The message line says how the import ended; an alert says more where
                 // the user must learn it (a cancellation, a failure).
-                if (cancelled) {
+                switch (outcome.kind()) {
+                case WriteOutcome::Kind::Cancelled:
                     emit self->exchangeMessageChanged(tr("Import of %1 cancelled").arg(name), db);
                     emit self->infoRequested(
                         tr("The import of %1 was cancelled: nothing of it was applied.").arg(name));
-                } else if (error) {
-                    // A transaction is not rolled back: the alert names the failed line
-                    // and says whether the other commands were applied. An EXEC that
-                    // outlived the reply time limit may have been applied all the same.
-                    emit self->exchangeMessageChanged(error->code == DerazDatabase::kPartlyAppliedCode
-                                                          ? tr("Import of %1 partly applied").arg(name)
-                                                      : Kestrune::isOutcomeUnknown(*error)
-                                                          ? tr("Import of %1 outcome unknown").arg(name)
-                                                          : tr("Import of %1 failed").arg(name),
-                                                      db);
-                    emit self->errorRequested(error->description);
-                } else if (commands == 0) {
+                    break;
+                // A transaction is not rolled back: the alert names the failed line and
+                // says whether the other commands were applied. An EXEC that outlived the
+                // reply time limit may have been applied all the same.
+                case WriteOutcome::Kind::AppliedInPart:
+                    emit self->exchangeMessageChanged(tr("Import of %1 partly applied").arg(name), db);
+                    emit self->errorRequested(outcome.reason());
+                    break;
+                case WriteOutcome::Kind::OutcomeUnknown:
+                    emit self->exchangeMessageChanged(tr("Import of %1 outcome unknown").arg(name), db);
+                    emit self->errorRequested(outcome.reason());
+                    break;
+                case WriteOutcome::Kind::Refused:
+                case WriteOutcome::Kind::ChangedByAnotherClient:
+                    emit self->exchangeMessageChanged(tr("Import of %1 failed").arg(name), db);
+                    emit self->errorRequested(outcome.reason());
+                    break;
+                case WriteOutcome::Kind::NothingToSend:
                     emit self->exchangeMessageChanged(
                         tr("%1 holds no commands: nothing was imported").arg(name), db);
-                } else {
+                    break;
+                case WriteOutcome::Kind::Written:
                     emit self->exchangeMessageChanged(
                         commands == 1 ? tr("Imported 1 command from %1").arg(name)
                                       : tr("Imported %1 commands from %2")
@@ -288,12 +295,14 @@ void KeyBrowserExchange::importDataFromFile(const QString &path)
                         emit self->infoRequested(tr("The import of %1 could not be cancelled any more: all "
                                                     "its commands had been sent, and they were applied.")
                                                      .arg(name));
+                    break;
                 }
             }
-            // The key tree reads every key list again: worth it only when the import may
-            // have changed the server (applied, partly applied, or of unknown outcome),
-            // not after a file refused or cancelled before anything of it was applied.
-            if (commands > 0 && Kestrune::mayHaveChanged(error))
+            // The key tree reads every key list again: worth it only when the server may
+            // differ from what the lists show (the import applied, partly applied, or of
+            // unknown outcome), not after a file refused or cancelled before anything of
+            // it was applied.
+            if (outcome.keyListsMustBeReadAgain())
                 Bastwick::NotificationCenter::defaultCenter().post(kDBImportDataNotify,
                                                                    QVariant::fromValue(db));
         },

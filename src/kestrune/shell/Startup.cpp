@@ -15,6 +15,7 @@
 #include <tolmere/TolmereClasses.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtWidgets/QApplication>
 
 namespace Kestrune {
@@ -53,8 +54,14 @@ bool openLocalStore(Bastwick::Error *error)
 
 QString localStoreUnusableText(const Bastwick::Error &error)
 {
+    const QString path = appDBPath();
     const QString reason = error.description.isEmpty() ? QString::number(error.code) : error.description;
-    return L(QStringLiteral("LocalStoreUnusableMessage")).arg(QDir::toNativeSeparators(appDBPath()), reason);
+    QString text = L(QStringLiteral("LocalStoreUnusableMessage")).arg(QDir::toNativeSeparators(path), reason);
+    // A first start whose seed copy failed leaves no file behind (nor does a link to no
+    // file count as one): the file is spoken of only when there is one.
+    if (QFileInfo::exists(path))
+        text += u'\n' + L(QStringLiteral("LocalStoreLeftAsItIsMessage"));
+    return text;
 }
 
 void setStartPreferences()

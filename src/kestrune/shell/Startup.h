@@ -19,7 +19,8 @@ void registerAllClasses();
 // reason is in error and the file is left as it is.
 bool openLocalStore(Bastwick::Error *error = nullptr);
 // What the user is told when the local database could not be opened: saved connections
-// can be neither read nor stored, the file, and the reason.
+// can be neither read nor stored, the file, and the reason; and, when a file is at its
+// path (not after a failed first copy), that the file has been left as it is.
 QString localStoreUnusableText(const Bastwick::Error &error);
 // The preferences every start sets, whatever the user stored: page size 100, sample
 // data count 500.

@@ -363,14 +363,7 @@ void DerazKeysViewController::closeConnection()
         [self, ids](qint64) {
             if (!self)
                 return;
-            DataStoreBO::sharedInstance().closeDataStoreByConnIDs(ids);
-            // The screens that showed a database of a closed connection show none now.
-            const auto state = self->dbViewState();
-            const QString current = state->currentNodeURL();
-            if (!current.isEmpty() && ids.contains(QVariant(DataStoreBO::connIDByNodeURL(current)))) {
-                state->setCurrentNodeURL(QString());
-                state->dataStoreDerazDBChanged(QString());
-            }
+            self->m_dataDelegate->closeConnections(ids);
             self->refresh();
         },
         [] { XXXLog(QStringLiteral("dropTable cancelled")); });
@@ -555,14 +548,29 @@ void DerazKeysViewController::warn(const QString &key)
     Kestrune::showWarning(parentWindow(), L(key));
 }
 
-void DerazKeysViewController::reportKeysRemoved(const std::optional<Bastwick::Error> &error,
-                                                const QString &nodeURL, const QByteArrayList &keys)
+void DerazKeysViewController::warnUnlessDone(const WriteOutcome &outcome)
 {
-    // The error says what was removed and why the rest was not; the key lists hear of
-    // the removal only when something may have gone.
-    if (error)
-        showWarningInfo(error->description);
-    if (Kestrune::mayHaveChanged(error))
+    switch (outcome.kind()) {
+    case WriteOutcome::Kind::Written:
+    case WriteOutcome::Kind::NothingToSend:
+        break;
+    case WriteOutcome::Kind::Refused:
+    case WriteOutcome::Kind::ChangedByAnotherClient:
+    case WriteOutcome::Kind::AppliedInPart:
+    case WriteOutcome::Kind::OutcomeUnknown:
+    case WriteOutcome::Kind::Cancelled:
+        showWarningInfo(outcome.reason());
+        break;
+    }
+}
+
+void DerazKeysViewController::reportKeysRemoved(const WriteOutcome &outcome, const QString &nodeURL,
+                                                const QByteArrayList &keys)
+{
+    // The reason says what was removed and why the rest was not; the key lists hear of
+    // the removal only when they may no longer show what the server holds.
+    warnUnlessDone(outcome);
+    if (outcome.keyListsMustBeReadAgain())
         dbViewState()->dataStoreDerazKeyRemoved(nodeURL, keys);
 }
 
@@ -614,13 +622,13 @@ void DerazKeysViewController::removeKey()
         [] { XXXLog(QStringLiteral("dropTable cancelled")); });
 }
 
-DerazKeysViewController::ErrorCompletion
+std::function<void(const WriteOutcome &outcome)>
 DerazKeysViewController::removalCompletion(const QString &nodeURL, const QByteArrayList &keys)
 {
     QPointer<DerazKeysViewController> self(this);
-    return [self, nodeURL, keys](const std::optional<Bastwick::Error> &error) {
+    return [self, nodeURL, keys](const WriteOutcome &outcome) {
         if (self)
-            self->reportKeysRemoved(error, nodeURL, keys);
+            self->reportKeysRemoved(outcome, nodeURL, keys);
     };
 }
 
@@ -663,12 +671,12 @@ void DerazKeysViewController::magicData()
             XXXLog(QStringLiteral("button pressed %1").arg(button));
             // Read again: the preferences window may have changed it meanwhile.
             const qint64 count = AppPreference::sharedPreference()->magicNumbers();
-            db->magicData(count, [self, nodeURL](const std::optional<Bastwick::Error> &error) {
+            db->magicData(count, [self, nodeURL](const WriteOutcome &outcome) {
                 if (!self)
                     return;
-                if (error)
-                    self->showWarningInfo(error->description);
-                else
+                self->warnUnlessDone(outcome);
+                // Keys that may have been written are read again.
+                if (outcome.keyListsMustBeReadAgain())
                     self->dbViewState()->dataStoreDerazKeyChanged(nodeURL, QByteArray());
             });
         },

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <kestrune/data/deraz/WriteOutcome.h>
 #include <kestrune/data/records/DerazUnit.h>
 #include <kestrune/data/state/SimpleDBStateDelegate.h>
 
@@ -118,14 +119,16 @@ private:
     void registerNotifications();
     // A one-button warning on the parent window with the translated text of key.
     void warn(const QString &key);
-    // The completion of removals: a warning with the error, and the announcement (which
-    // rebuilds the tree) when something may have been removed.
-    using ErrorCompletion = std::function<void(const std::optional<Bastwick::Error> &)>;
-    ErrorCompletion removalCompletion(const QString &nodeURL, const QByteArrayList &keys);
+    // The completion of removals: a warning with the reason when not everything was
+    // removed, and the announcement (which rebuilds the tree) when something may have been.
+    std::function<void(const WriteOutcome &outcome)> removalCompletion(const QString &nodeURL,
+                                                                       const QByteArrayList &keys);
     // The current database; without one, the "DataBaseSelectedNil" warning and null.
     std::shared_ptr<DerazDatabase> currentDatabaseOrWarn();
-    void reportKeysRemoved(const std::optional<Bastwick::Error> &error, const QString &nodeURL,
-                           const QByteArrayList &keys);
+    void reportKeysRemoved(const WriteOutcome &outcome, const QString &nodeURL, const QByteArrayList &keys);
+    // A warning with the reason of a write that did not end as asked (written, or nothing
+    // to send).
+    void warnUnlessDone(const WriteOutcome &outcome);
     // The interface's layout: the tree over the screen above the toolbar strip.
     void layoutTree();
     // Makes the panel a window of its own owned by this controller.

@@ -160,50 +160,100 @@ void DerazKeysViewDataDelegate::connectToDBStoreWithProfile(const ProfilePtr &pr
     if (reload)
         store->reload();
     ++m_connectsInFlight;
+    const qint64 connID = profile->connID();
+    ++m_attemptsInFlight[connID];
     QPointer<DerazKeysViewDataDelegate> self(this);
-    store->fetchDatabasesWithCallback([self, reload, profile](const DBStore::DatabaseList &databases,
-                                                              const std::shared_ptr<DBProfile> &connected,
-                                                              const std::optional<Bastwick::Error> &error) {
-        if (!self)
-            return;
-        XXXLog(QStringLiteral("databases=%1").arg(databases.size()));
-        if (error) {
-            --self->m_connectsInFlight;
-            XXXLog(QStringLiteral("connectToDBStoreWithProfile error =%1").arg(error->toString()));
-            // A connection that could not be made again shows nothing it no longer has.
-            if (const Node stale = self->findConnectionNodeMap(profile))
-                self->deleteData(stale);
-            // The alert names the server and the reason, on the tree's window.
-            const QString text = L(QStringLiteral("ConnectFailedMessage"))
-                                     .arg(profile->host())
-                                     .arg(profile->port())
-                                     .arg(error->description);
-            Pavisade::showSheetModalForWindow(self->owner() ? self->owner()->window() : nullptr,
-                                              L(QStringLiteral("Error")), text, Pavisade::AlertStyleWarning,
-                                              L(QStringLiteral("Ok")));
-            emit self->connectFinished(false, profile);
-            return;
-        }
-        // Finding the blank keys reads every key name (a million of them can take the
-        // main thread well past a frame), so the key rows are made on a worker; the key
-        // lists are immutable shared values, safe to read there.
-        QList<std::tuple<QString, QString, DerazKeyList>> lists;
-        for (const std::shared_ptr<DBDatabase> &db : connected ? databases : DBStore::DatabaseList())
-            if (const auto deraz = std::dynamic_pointer_cast<DerazDatabase>(db);
-                deraz && !db->name().isNull())
-                lists.append({db->name(), databaseNodeURL(*connected, *db), deraz->keys()});
-        Bastwick::globalQueue()->async([self, reload, profile, databases, connected, lists] {
-            auto rows = std::make_shared<KeyRowsByDatabase>();
-            for (const auto &[name, url, keys] : lists)
-                rows->insert(name, std::make_shared<DerazKeyLeafRows>(url, keys));
-            Bastwick::mainQueue()->async([self, reload, profile, databases, connected, rows] {
-                if (!self)
-                    return;
+    store->fetchDatabasesWithCallback(
+        [self, reload, profile, connID](const DBStore::DatabaseList &databases,
+                                        const std::shared_ptr<DBProfile> &connected,
+                                        const std::optional<Bastwick::Error> &error) {
+            if (!self)
+                return;
+            XXXLog(QStringLiteral("databases=%1").arg(databases.size()));
+            if (error) {
                 --self->m_connectsInFlight;
-                self->connectCompletion(profile, connected, databases, reload, *rows);
+                XXXLog(QStringLiteral("connectToDBStoreWithProfile error =%1").arg(error->toString()));
+                self->connectFailed(profile, connID, *error);
+                return;
+            }
+            // Finding the blank keys reads every key name (a million of them can take the
+            // main thread well past a frame), so the key rows are made on a worker; the key
+            // lists are immutable shared values, safe to read there.
+            QList<std::tuple<QString, QString, DerazKeyList>> lists;
+            for (const std::shared_ptr<DBDatabase> &db : connected ? databases : DBStore::DatabaseList())
+                if (const auto deraz = std::dynamic_pointer_cast<DerazDatabase>(db);
+                    deraz && !db->name().isNull())
+                    lists.append({db->name(), databaseNodeURL(*connected, *db), deraz->keys()});
+            Bastwick::globalQueue()->async([self, reload, profile, connID, databases, connected, lists] {
+                auto rows = std::make_shared<KeyRowsByDatabase>();
+                for (const auto &[name, url, keys] : lists)
+                    rows->insert(name, std::make_shared<DerazKeyLeafRows>(url, keys));
+                Bastwick::mainQueue()->async([self, reload, profile, connID, databases, connected, rows] {
+                    if (!self)
+                        return;
+                    --self->m_connectsInFlight;
+                    self->attemptEnded(connID);
+                    self->connectCompletion(profile, connected, databases, reload, *rows);
+                });
             });
         });
-    });
+}
+
+int DerazKeysViewDataDelegate::attemptEnded(qint64 connID)
+{
+    const auto it = m_attemptsInFlight.find(connID);
+    if (it == m_attemptsInFlight.end())
+        return 0;
+    if (--it.value() > 0)
+        return it.value();
+    m_attemptsInFlight.erase(it);
+    return 0;
+}
+
+void DerazKeysViewDataDelegate::connectFailed(const ProfilePtr &profile, qint64 connID,
+                                              const Bastwick::Error &error)
+{
+    // Another attempt at the same connection is still under way (the tree reloaded twice,
+    // Connect pressed twice): the last one to answer decides, so the failure is told once.
+    if (attemptEnded(connID) > 0) {
+        emit connectFinished(false, profile);
+        return;
+    }
+    const QList<ProfilePtr> registered = registry().dataStoreProfiles();
+    const bool closedMeanwhile =
+        std::none_of(registered.cbegin(), registered.cend(),
+                     [connID](const ProfilePtr &p) { return p && p->connID() == connID; });
+    // A connection that could not be made is closed: no row shows it, so no reload may try
+    // it again behind the user's back (each try an alert over what the user did). A shown
+    // connection whose server went away loses its row with it rather than go on showing
+    // databases and keys it can no longer read. The user connects again when the server
+    // is back.
+    const Node shown = findConnectionNodeMap(profile);
+    closeConnections({connID});
+    if (shown)
+        deleteData(shown);
+    // The user closed it while it was connecting: nothing is left to tell.
+    if (!closedMeanwhile) {
+        // The error names the server and says why.
+        QString text = error.description;
+        if (shown)
+            text += QLatin1Char('\n') + L(QStringLiteral("ConnectionClosedAfterFailure"));
+        Pavisade::showSheetModalForWindow(owner() ? owner()->window() : nullptr, L(QStringLiteral("Error")),
+                                          text, Pavisade::AlertStyleWarning, L(QStringLiteral("Ok")));
+    }
+    emit connectFinished(false, profile);
+}
+
+void DerazKeysViewDataDelegate::closeConnections(const QVariantList &connIDs)
+{
+    registry().closeDataStoreByConnIDs(connIDs);
+    // The screens that showed a database of a closed connection show none now.
+    const auto state = dbViewState();
+    const QString current = state->currentNodeURL();
+    if (!current.isEmpty() && connIDs.contains(QVariant(DataStoreBO::connIDByNodeURL(current)))) {
+        state->setCurrentNodeURL(QString());
+        state->dataStoreDerazDBChanged(QString());
+    }
 }
 
 void DerazKeysViewDataDelegate::connectCompletion(const ProfilePtr &requested, const ProfilePtr &profile,

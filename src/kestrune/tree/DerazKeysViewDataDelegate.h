@@ -3,6 +3,7 @@
 #include <kestrune/tree/KeyTreeNodes.h>
 
 #include <bastwick/IndexSet.h>
+#include <bastwick/platform/Error.h>
 
 #include <pavisade/trees/XXXTreeViewDataDelegate.h>
 
@@ -26,9 +27,10 @@ class SimpleDBViewState;
 // It fills and empties the tree: connecting a profile asks the registry for the store
 // and lets the store open the connection on its own queue; the completion builds the
 // nodes on the main thread. A failed connect shows one alert with the server's message
-// and posts nothing. It also remembers which nodes the user expanded, brings them back
-// after every rebuild, and reports the selected database or key to the view state.
-// Main thread.
+// (which names the server) and posts nothing; the connection is closed, its row (when it
+// had one) removed, so no later rebuild tries it again. It also remembers which nodes the user expanded,
+// brings them back after every rebuild, and reports the selected database or key to the view state. Main
+// thread.
 class DerazKeysViewDataDelegate : public XXXTreeViewDataDelegate
 {
     Q_OBJECT
@@ -65,6 +67,10 @@ public:
     // Rebuilds the row of one node: connects its profile anew when no row shows the node,
     // else redraws that row from the store's databases.
     void refreshWithNodeURL(const QString &nodeURL);
+    // Closes the connections with these identifiers in the registry (so no reload tries
+    // them again); a screen showing one of their databases shows none. Their rows go at
+    // the next refresh.
+    void closeConnections(const QVariantList &connIDs);
     // Removes the first top-level node whose "url" names the profile's connection ID as
     // its first component (a connection node's URL does not), then reloads the outline.
     void closeDBStoreWithProfile(const ProfilePtr &profile);
@@ -134,6 +140,10 @@ private:
     void connectCompletion(const ProfilePtr &requested, const ProfilePtr &profile,
                            const QList<std::shared_ptr<DBDatabase>> &dbs, bool reload,
                            const KeyRowsByDatabase &keyRows);
+    // A connect attempt at the connection answered; answers how many are still under way.
+    int attemptEnded(qint64 connID);
+    // The alert and the closing of a connection whose connect failed.
+    void connectFailed(const ProfilePtr &profile, qint64 connID, const Bastwick::Error &error);
     void expandNode(const Node &node);
     // The profile's connection node; a new one is appended when there is none.
     Node connectionNodeFor(const ProfilePtr &profile);
@@ -151,4 +161,6 @@ private:
     QHash<QString, bool> m_nodeExpandStateCache;
     bool m_restoringSelection = false;
     int m_connectsInFlight = 0;
+    // Connect attempts under way, by connection identifier.
+    QHash<qint64, int> m_attemptsInFlight;
 };

@@ -9,6 +9,8 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QToolTip>
 
+#include <QtCore/QMetaProperty>
+
 namespace Pavisade {
 
 ColumnCellDelegate::ColumnCellDelegate(const XXXNSTableColumnField &def, QObject *parent)
@@ -55,11 +57,38 @@ void ColumnCellDelegate::commitOpenEditors()
 {
     const QList<QPointer<QWidget>> editors = m_editors;
     for (const QPointer<QWidget> &editor : editors) {
-        if (!editor)
+        // A closed editor is hidden until it is deleted.
+        if (!editor || editor->isHidden())
             continue;
         emit commitData(editor);
         emit closeEditor(editor, NoHint);
     }
+}
+
+bool ColumnCellDelegate::holdsRefusedEdit() const
+{
+    for (const QPointer<QWidget> &editor : m_editors) {
+        if (editor && !editor->isHidden() && editRefused(editor))
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+constexpr char kEditRefused[] = "pavisadeEditRefused";
+
+} // namespace
+
+bool ColumnCellDelegate::editRefused(const QWidget *editor)
+{
+    return editor && editor->property(kEditRefused).toBool();
+}
+
+void ColumnCellDelegate::setEditRefused(QWidget *editor, bool refused)
+{
+    if (editor)
+        editor->setProperty(kEditRefused, refused ? QVariant(true) : QVariant());
 }
 
 void ColumnCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
@@ -80,12 +109,20 @@ void ColumnCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index
 void ColumnCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
                                       const QModelIndex &index) const
 {
-    auto *combo = qobject_cast<QComboBox *>(editor);
-    if (!combo) {
-        QStyledItemDelegate::setModelData(editor, model, index);
-        return;
+    // What the editor holds, read as the base delegate reads it (its user property),
+    // so that the model's answer is known.
+    QVariant value;
+    if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+        value = combo->currentText();
+    } else {
+        const QByteArray name = editor->metaObject()->userProperty().name();
+        if (name.isEmpty()) {
+            QStyledItemDelegate::setModelData(editor, model, index);
+            return;
+        }
+        value = editor->property(name.constData());
     }
-    model->setData(index, combo->currentText(), Qt::EditRole);
+    setEditRefused(editor, !model->setData(index, value, Qt::EditRole));
 }
 
 bool ColumnCellDelegate::eventFilter(QObject *object, QEvent *event)

@@ -16,8 +16,9 @@ namespace Pavisade {
 // it whatever its length; a text past kLongestInPlaceText (TableViewExtension.h) opens
 // no editor, and a tooltip at the cell says why (also when the pointer rests on it).
 // Return or Enter in an editor stores its text and closes it at once, and goes no
-// further: a dialog's default button never acts before the edit is stored. Lives on
-// the GUI thread.
+// further: a dialog's default button never acts before the edit is stored. An edit the
+// model refuses (its setData answers false) marks the editor, which its table then keeps
+// open with what was typed (NSTableViewEX). Lives on the GUI thread.
 class ColumnCellDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -26,8 +27,14 @@ public:
     explicit ColumnCellDelegate(const XXXNSTableColumnField &def, QObject *parent = nullptr);
 
     const XXXNSTableColumnField &definition() const { return m_def; }
-    // Stores the text of every editor this cell has open and closes it.
+    // Stores the text of every editor this cell has open and closes it (one whose edit
+    // the model refuses stays open).
     void commitOpenEditors();
+    // Whether an editor of this cell is open with an edit the model refused.
+    bool holdsRefusedEdit() const;
+    // Whether the model refused the editor's last stored edit.
+    static bool editRefused(const QWidget *editor);
+    static void setEditRefused(QWidget *editor, bool refused);
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;

@@ -1,5 +1,6 @@
 #include <pavisade/tables/NSTableViewEX.h>
 
+#include <pavisade/tables/ColumnCellDelegate_p.h>
 #include <pavisade/viewcontrollers/InvokeByName_p.h>
 
 #include <QtGui/QMouseEvent>
@@ -16,6 +17,20 @@ void NSTableViewEX::noteClick(const QPoint &position)
     const QModelIndex index = indexAt(position);
     m_clickedRow = index.isValid() ? index.row() : -1;
     m_clickedColumn = index.isValid() ? index.column() : -1;
+}
+
+bool NSTableViewEX::keepsEditorOpen(const QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    return hint != QAbstractItemDelegate::RevertModelCache &&
+           Pavisade::ColumnCellDelegate::editRefused(editor);
+}
+
+void NSTableViewEX::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (keepsEditorOpen(editor, hint))
+        return;
+    Pavisade::ColumnCellDelegate::setEditRefused(editor, false);
+    QTableView::closeEditor(editor, hint);
 }
 
 void NSTableViewEX::mousePressEvent(QMouseEvent *event)

@@ -10,7 +10,12 @@
 // clicked row and column are -1): the empty-area action, a method name, is called with
 // the table on the empty-area target, or on the table's model when there is no target.
 // Double clicks on rows do nothing here. While a sheet (a window-modal dialog) is up on
-// the table's window the empty-area double click is off. Lives on the GUI thread.
+// the table's window the empty-area double click is off.
+//
+// A cell edit its model refuses (setData answers false) keeps its editor open with what
+// was typed, whatever ends the edit (Return, Tab, the keyboard going elsewhere, another
+// cell chosen), until the model takes what it holds; Escape gives the edit up. Lives on
+// the GUI thread.
 class PAVISADE_EXPORT NSTableViewEX : public QTableView
 {
     Q_OBJECT
@@ -42,6 +47,9 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    // Whether an end of edit with the hint leaves the editor open (its edit was refused).
+    static bool keepsEditorOpen(const QWidget *editor, QAbstractItemDelegate::EndEditHint hint);
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
 

@@ -1,5 +1,6 @@
 #include <pavisade/tables/TableViewExtension.h>
 
+#include <pavisade/tables/ColumnCellDelegate_p.h>
 #include <pavisade/tables/ColumnDefStore_p.h>
 
 #include <QtCore/QCoreApplication>
@@ -26,6 +27,20 @@ void holdWholeText(QLineEdit *edit)
 {
     if (edit)
         edit->setMaxLength(std::numeric_limits<int>::max());
+}
+
+bool commitOpenEditors(QAbstractItemView *view)
+{
+    if (!view || !view->model())
+        return true;
+    bool refused = false;
+    for (int column = 0; column < view->model()->columnCount(); ++column) {
+        if (auto *cell = qobject_cast<ColumnCellDelegate *>(view->itemDelegateForColumn(column))) {
+            cell->commitOpenEditors();
+            refused = cell->holdsRefusedEdit() || refused;
+        }
+    }
+    return !refused;
 }
 
 QString tooLongToEditText(qsizetype length)

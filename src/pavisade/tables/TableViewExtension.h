@@ -45,6 +45,11 @@ PAVISADE_EXPORT void setLostEditFoucus(QTableView *table);
 // -1 when none.
 PAVISADE_EXPORT int selectedRow(const QAbstractItemView *view);
 
+// Stores what every cell editor open in the view holds and closes it, as leaving the
+// cell does; answers false when the model refused an edit, whose editor then stays open
+// with what was typed (a table of this library keeps it so).
+PAVISADE_EXPORT bool commitOpenEditors(QAbstractItemView *view);
+
 // The longest text edited in place, in a cell or a one-line field: a line edit lays out
 // its whole text at every keystroke, and past this length a keystroke holds the window
 // for more than a few frames. A cell with a longer text opens no editor: it keeps its

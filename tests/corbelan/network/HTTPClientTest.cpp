@@ -4,6 +4,7 @@
 #include <corbelan/network/HTTPClient.h>
 #include <corbelan/network/HTTPMethod.h>
 #include <corbelan/network/HTTPParser.h>
+#include <corbelan/network/HTTPRequest.h>
 #include <corbelan/network/HTTPRestServer.h>
 #include <corbelan/network/HTTPTransport_p.h>
 
@@ -17,6 +18,8 @@
 #include "support/WaitFor.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QMutex>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QThread>
 #include <QtGui/QImage>
 
@@ -24,11 +27,6 @@
 
 #include <atomic>
 #include <thread>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using TestSupport::LocalHTTPServer;
 
@@ -78,159 +76,6 @@ protected:
 
     LocalHTTPServer server;
     std::shared_ptr<HTTPClient> client;
-};
-
-// An HTTP server on a thread of its own that answers its first request with an endless
-// body, written with blocking sends as fast as the socket takes it, until the client
-// goes away or stop() is called.
-class FloodingServer
-{
-public:
-    enum class Body {
-        ChunkedLarge, // chunks of 4 KiB
-        ChunkedTiny,  // chunks of 16 bytes
-        Plain,        // no length, no chunks: the body ends when the connection does
-        Gzip,         // chunked, gzip-encoded: a deflate block that never ends, of zeros
-    };
-
-    explicit FloodingServer(Body body)
-    {
-        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
-            ::listen(m_listener, 4) != 0 ||
-            ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-            return;
-        m_port = ntohs(address.sin_port);
-        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
-        QByteArray first, repeated;
-        switch (body) {
-        case Body::ChunkedLarge:
-        case Body::ChunkedTiny: {
-            const int size = body == Body::ChunkedLarge ? 4096 : 16;
-            const QByteArray chunk = QByteArray::number(size, 16) + "\r\n" + QByteArray(size, '[') + "\r\n";
-            head += "Transfer-Encoding: chunked\r\n\r\n";
-            repeated = chunk.repeated(int(kBlock / chunk.size()));
-            break;
-        }
-        case Body::Plain:
-            head += "Connection: close\r\n\r\n";
-            repeated = QByteArray(kBlock, '[');
-            break;
-        case Body::Gzip: {
-            head += "Content-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n";
-            const auto [start, period] = endlessZeros();
-            first = QByteArray::number(start.size(), 16) + "\r\n" + start + "\r\n";
-            const QByteArray many = period.repeated(int(kBlock / period.size()));
-            repeated = QByteArray::number(many.size(), 16) + "\r\n" + many + "\r\n";
-            break;
-        }
-        }
-        m_thread = std::thread([this, head = head + first, repeated] { serve(head, repeated); });
-    }
-
-    ~FloodingServer()
-    {
-        stop();
-        if (m_thread.joinable())
-            m_thread.join();
-        ::close(m_listener);
-    }
-
-    bool listening() const { return m_port != 0; }
-    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_port)); }
-
-    // Stops sending and closes the connection.
-    void stop()
-    {
-        m_stopped = true;
-        ::shutdown(m_listener, SHUT_RDWR);
-        const int connection = m_connection.load();
-        if (connection >= 0)
-            ::shutdown(connection, SHUT_RDWR);
-    }
-
-private:
-    static constexpr int kBlock = 256 * 1024;
-
-    void serve(const QByteArray &head, const QByteArray &repeated)
-    {
-        const int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (connection < 0)
-            return;
-        m_connection = connection;
-        if (m_stopped)
-            ::shutdown(connection, SHUT_RDWR);
-        QByteArray request;
-        char buffer[4096];
-        while (!request.contains("\r\n\r\n")) {
-            const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
-            if (got <= 0)
-                break;
-            request.append(buffer, got);
-        }
-        if (sendAll(connection, head))
-            while (!m_stopped && sendAll(connection, repeated)) {
-            }
-        m_connection = -1;
-        ::close(connection);
-    }
-
-    static bool sendAll(int connection, const QByteArray &bytes)
-    {
-        for (qsizetype sent = 0; sent < bytes.size();) {
-            const ssize_t wrote =
-                ::send(connection, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
-            if (wrote <= 0)
-                return false;
-            sent += wrote;
-        }
-        return true;
-    }
-
-    // A gzip member whose one deflate block (fixed codes, never final) is a zero byte and
-    // then copies of 258 bytes at distance 1, without end: the first part, then a part
-    // that can be repeated for ever (8 copies, 13 bytes, 2064 zeros).
-    static std::pair<QByteArray, QByteArray> endlessZeros()
-    {
-        QByteArray bytes("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10);
-        quint32 bits = 0;
-        int count = 0;
-        const auto put = [&](quint32 value, int width, bool huffman) {
-            for (int i = 0; i < width; ++i) {
-                // Huffman codes go most significant bit first, other fields least first.
-                const quint32 bit = huffman ? (value >> (width - 1 - i)) & 1 : (value >> i) & 1;
-                bits |= bit << count;
-                if (++count == 8) {
-                    bytes.append(char(bits));
-                    bits = 0;
-                    count = 0;
-                }
-            }
-        };
-        const auto copy = [&] {
-            put(0xC5, 8, true); // length 258 (code 285)
-            put(0, 5, true);    // distance 1
-        };
-        put(0, 1, false);   // not the final block
-        put(1, 2, false);   // fixed Huffman codes
-        put(0x30, 8, true); // the literal byte 0
-        copy();             // 3 + 8 + 13 bits: whole bytes from here
-        const QByteArray start = bytes;
-        bytes.clear();
-        for (int i = 0; i < 8; ++i)
-            copy();
-        return {start, bytes};
-    }
-
-    int m_listener = -1;
-    quint16 m_port = 0;
-    std::atomic<int> m_connection{-1};
-    std::atomic<bool> m_stopped{false};
-    std::thread m_thread;
 };
 
 // The most the process's resident memory has grown since this was made: the kernel's
@@ -328,6 +173,8 @@ TEST_F(HTTPClientTest, MethodsParametersAndHeaders)
         EXPECT_EQ(request.body, QByteArray(c.body)) << c.verb;
         EXPECT_EQ(request.header("accept"), QByteArray("application/json;text/plain;text/html"));
         EXPECT_TRUE(request.header("user-agent").contains("Chrome/37.0.2062.120"));
+        // Bodies come as the server sends them: the bound counts what arrives.
+        EXPECT_EQ(request.header("accept-encoding"), QByteArray("identity"));
         if (*c.body) {
             EXPECT_TRUE(request.header("content-type").startsWith("application/x-www-form-urlencoded"));
         }
@@ -537,16 +384,16 @@ TEST(HTTPClientMemory, AFloodingReplyStopsAtTheBoundWithTheMemoryNearIt)
     const struct
     {
         const char *what;
-        FloodingServer::Body body;
+        TestSupport::FloodingHTTPServer::Body body;
     } cases[] = {
-        {"chunked, 4 KiB chunks", FloodingServer::Body::ChunkedLarge},
-        {"chunked, 16-byte chunks", FloodingServer::Body::ChunkedTiny},
-        {"plain, no length", FloodingServer::Body::Plain},
-        {"gzip, chunked", FloodingServer::Body::Gzip},
+        {"chunked, 4 KiB chunks", TestSupport::FloodingHTTPServer::Body::ChunkedLarge},
+        {"chunked, 16-byte chunks", TestSupport::FloodingHTTPServer::Body::ChunkedTiny},
+        {"plain, no length", TestSupport::FloodingHTTPServer::Body::Plain},
+        {"gzip, chunked", TestSupport::FloodingHTTPServer::Body::Gzip},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        FloodingServer server(c.body);
+        TestSupport::FloodingHTTPServer server(c.body);
         ASSERT_TRUE(server.listening());
         auto client = HTTPClient::initWithBaseNSURL(server.url());
         ASSERT_TRUE(client);
@@ -573,7 +420,7 @@ TEST(HTTPClientMemory, AFloodingReplyStopsAtTheBoundWithTheMemoryNearIt)
 
 // A redirect is followed to its Location: 303, and 301 or 302 after a POST, go on as a
 // GET without the body; 307 and 308 repeat the request as it was; a loop ends in
-// TooManyRedirectsError.
+// TooManyRedirectsError once the client's count of redirects has been followed.
 TEST_F(HTTPClientTest, RedirectsAreFollowed)
 {
     server.setHandler([](const LocalHTTPServer::Request &request) -> LocalHTTPServer::Reply {
@@ -615,9 +462,76 @@ TEST_F(HTTPClientTest, RedirectsAreFollowed)
             EXPECT_EQ(outcome.result.toMap().value(QStringLiteral("at")).toByteArray(), second.target);
     }
 
+    const int beforeLoop = server.requestCount();
     Outcome loop = run(HTTPQuery::queryWithMethod(0, QStringLiteral("loop"), QVariantMap()));
     ASSERT_TRUE(loop.error);
-    EXPECT_EQ(loop.error->code, QNetworkReply::TooManyRedirectsError);
+    EXPECT_EQ(loop.error->code, QNetworkReply::TooManyRedirectsError) << loop.error->toString().toStdString();
+    EXPECT_FALSE(loop.result.isValid());
+    // The first request and the redirects followed, not one more.
+    EXPECT_EQ(server.requestCount() - beforeLoop, Corbelan::HTTPTransport::kMostRedirects + 1);
+}
+
+// The client keeps the cookies its servers set, as a browser would, and sends them back;
+// another client has cookies of its own.
+TEST_F(HTTPClientTest, ACookieTheServerSetsComesBack)
+{
+    server.setHandler([](const LocalHTTPServer::Request &request) -> LocalHTTPServer::Reply {
+        if (request.header("cookie").isEmpty())
+            return {
+                200, "application/json", "{}", {{"Set-Cookie", "session=abc123; Path=/api/cookie"}}, false};
+        return {200, "application/json", "{}", {}, false};
+    });
+    run(HTTPQuery(0, QStringLiteral("cookie/login"), {}));
+    EXPECT_TRUE(server.requests().last().header("cookie").isEmpty());
+    run(HTTPQuery(0, QStringLiteral("cookie/next"), {}));
+    EXPECT_EQ(server.requests().last().header("cookie"), QByteArray("session=abc123"));
+    // Not sent outside the cookie's path.
+    run(HTTPQuery(0, QStringLiteral("elsewhere"), {}));
+    EXPECT_TRUE(server.requests().last().header("cookie").isEmpty());
+
+    auto other = HTTPClient::initWithBaseNSURL(server.url(QStringLiteral("/api/")));
+    Outcome outcome;
+    other->executeQuery(HTTPQuery(0, QStringLiteral("cookie/next"), {}), outcome.completion());
+    ASSERT_TRUE(waitFor([&] { return outcome.done; }));
+    EXPECT_TRUE(server.requests().last().header("cookie").isEmpty());
+}
+
+// A CR or LF in a field name, file name or content type would end a part's header line
+// and let the rest be read as headers of its own: such a query is refused unsent.
+TEST_F(HTTPClientTest, LineBreaksInMultipartHeadersAreRefused)
+{
+    struct Case
+    {
+        const char *what;
+        QString parameter, name, type, fileName;
+    };
+    const QString ok = QStringLiteral("ok");
+    const Case cases[] = {
+        {"field name", QStringLiteral("k\r\nX-Evil: 1"), ok, QStringLiteral("text/plain"), ok},
+        {"field name", ok, QStringLiteral("file\n"), QStringLiteral("text/plain"), ok},
+        {"content type", ok, ok, QStringLiteral("text/plain\r\nContent-Type: text/html"), ok},
+        {"file name", ok, ok, QStringLiteral("text/plain"), QStringLiteral("a.txt\"\r\n\r\nforged")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        HTTPQuery query = HTTPQuery::queryWithMethod(1, QStringLiteral("upload"),
+                                                     QVariantMap{{c.parameter, QStringLiteral("v")}});
+        query.addFileData(QByteArray("bytes"), c.name, c.type, c.fileName);
+        const int before = server.requestCount();
+        Outcome outcome = run(query);
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(outcome.error->code, kHTTPErrorUnsafeMultipartText);
+        EXPECT_TRUE(outcome.error->description.contains(QLatin1String(c.what)))
+            << qPrintable(outcome.error->description);
+        EXPECT_EQ(server.requestCount(), before) << "nothing sent";
+    }
+    // Quotes and backslashes are escaped, not refused.
+    HTTPQuery quoted = HTTPQuery::queryWithMethod(1, QStringLiteral("upload"), QVariantMap());
+    quoted.addFileData(QByteArray("bytes"), QStringLiteral("f"), QStringLiteral("text/plain"),
+                       QStringLiteral("a\"b\\c.txt"));
+    Outcome sent = run(quoted);
+    EXPECT_FALSE(sent.error);
+    EXPECT_TRUE(server.requests().last().body.contains("filename=\"a\\\"b\\\\c.txt\"\r\n"));
 }
 
 TEST_F(HTTPClientTest, ARequestOutlivingItsClientIsReportedCancelled)
@@ -672,6 +586,7 @@ TEST_F(HTTPClientTest, CallbacksGoToTheGivenQueues)
         },
         {});
     Corbelan::HTTPReplyResult reply;
+    reply.complete = true;
     reply.status = 200;
     reply.contentType = "application/json";
     reply.body = "{}";
@@ -727,6 +642,64 @@ TEST(HTTPClientTLS, CertificatesAreAlwaysChecked)
     trusting->executeQuery(HTTPQuery(0, QStringLiteral("x"), {}), ok.completion());
     ASSERT_TRUE(waitFor([&] { return ok.done; }));
     EXPECT_FALSE(ok.error) << ok.error->toString().toStdString();
+}
+
+// A redirect from "https" to "http" would send the request, and read the answer, in the
+// clear: it is refused, by the client and by the request wrappers, and the plain server
+// never hears of it. A redirect that stays on "https" is followed.
+TEST(HTTPClientTLS, ARedirectFromHttpsToHttpIsRefused)
+{
+    TestSupport::TestCertificates certificates;
+    // openssl, which makes them, is one of the packages scripts/setup installs.
+    ASSERT_TRUE(certificates.valid()) << certificates.error().toStdString();
+    LocalHTTPServer plain;
+    ASSERT_TRUE(plain.listen());
+    LocalHTTPServer secure;
+    ASSERT_TRUE(secure.listenTls(certificates.serverConfiguration()));
+    const QByteArray plainURL = plain.url(QStringLiteral("/there")).toEncoded();
+    const QByteArray secureURL = secure.url(QStringLiteral("/safe")).toEncoded();
+    secure.setHandler([&](const LocalHTTPServer::Request &request) -> LocalHTTPServer::Reply {
+        if (request.target.startsWith("/down"))
+            return {302, "text/html", "moved", {{"Location", plainURL}}, false};
+        if (request.target.startsWith("/up"))
+            return {302, "text/html", "moved", {{"Location", secureURL}}, false};
+        return {200, "application/json", R"({"result":0,"safe":true})", {}, false};
+    });
+
+    auto client = HTTPClient::initWithBaseNSURL(secure.url(QStringLiteral("/")));
+    client->setSslConfiguration(certificates.clientConfiguration());
+    Outcome refused;
+    client->executeQuery(HTTPQuery(0, QStringLiteral("down"), {}), refused.completion());
+    ASSERT_TRUE(waitFor([&] { return refused.done; }));
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(refused.error->code, QNetworkReply::InsecureRedirectError)
+        << refused.error->toString().toStdString();
+    EXPECT_EQ(plain.requestCount(), 0);
+
+    Outcome followed;
+    client->executeQuery(HTTPQuery(0, QStringLiteral("up"), {}), followed.completion());
+    ASSERT_TRUE(waitFor([&] { return followed.done; }));
+    EXPECT_FALSE(followed.error) << followed.error->toString().toStdString();
+    EXPECT_EQ(followed.result.toMap().value(QStringLiteral("safe")), QVariant(true));
+
+    RWHTTPRequest::setSslConfiguration(certificates.clientConfiguration());
+    const auto restore =
+        qScopeGuard([] { RWHTTPRequest::setSslConfiguration(QSslConfiguration::defaultConfiguration()); });
+    std::atomic<int> calls{0};
+    QMutex mutex;
+    QStringList failures;
+    HTTPRequest::sendJSONRequestWithURL(
+        secure.url(QStringLiteral("/down")).toString(),
+        [&](const QString &code, const QString &message) {
+            QMutexLocker lock(&mutex);
+            failures.append(code + u'|' + message);
+            ++calls;
+        },
+        [&](const QVariant &) { ++calls; });
+    ASSERT_TRUE(waitFor([&] { return calls.load() > 0; }));
+    QMutexLocker lock(&mutex);
+    EXPECT_EQ(failures, QStringList{QStringLiteral("10|Unknown exception")});
+    EXPECT_EQ(plain.requestCount(), 0);
 }
 
 TEST(HTTPRestServer, CompletesAtOnceWithNotSupported)

@@ -149,6 +149,35 @@ TEST_F(HTTPRequestTest, GetRequestsAndTheURLRule)
     EXPECT_EQ(request.header("connection"), QByteArray("close"));
 }
 
+// The wrappers keep the cookies their servers set and send them back with later
+// requests, GET and POST alike.
+TEST_F(HTTPRequestTest, ACookieTheServerSetsComesBack)
+{
+    server.setHandler([](const LocalHTTPServer::Request &request) -> LocalHTTPServer::Reply {
+        if (request.target == "/wrapped/login")
+            return {200,
+                    "application/json",
+                    R"({"result":0})",
+                    {{"Set-Cookie", "token=t1; Path=/wrapped"}},
+                    false};
+        return {200, "application/json", R"({"result":0})", {}, false};
+    });
+    for (const char *path : {"/wrapped/login", "/wrapped/get", "/wrapped/post"}) {
+        Calls calls;
+        if (QByteArray(path).endsWith("post"))
+            HTTPRequest::sendJSONRequestWithURL(url(path), QVariantMap{{QStringLiteral("k"), 1}},
+                                                calls.failed(), calls.completion());
+        else
+            HTTPRequest::sendJSONRequestWithURL(url(path), calls.failed(), calls.completion());
+        ASSERT_TRUE(waitFor([&] { return calls.count.load() == 1; })) << path;
+    }
+    const QList<LocalHTTPServer::Request> requests = server.requests();
+    ASSERT_EQ(requests.size(), 3);
+    EXPECT_TRUE(requests.at(0).header("cookie").isEmpty());
+    EXPECT_EQ(requests.at(1).header("cookie"), QByteArray("token=t1"));
+    EXPECT_EQ(requests.at(2).header("cookie"), QByteArray("token=t1"));
+}
+
 TEST_F(HTTPRequestTest, TransportFailures)
 {
     Calls refused;

@@ -171,7 +171,8 @@ TEST_F(DerazConnectionTest, APortNoServerCanListenOnIsRefusedBeforeAnyConnect)
         ASSERT_TRUE(result.error) << refused << " connected";
         EXPECT_EQ(result.error->code, 1);
         EXPECT_EQ(result.error->description,
-                  QStringLiteral("server connect failed! The port %1 is not a number from 1 to 65535.")
+                  QStringLiteral("server connect failed! %1:%2: the port is not a number from 1 to 65535.")
+                      .arg(wrapTarget.host())
                       .arg(refused));
         EXPECT_TRUE(result.databases.isEmpty());
         EXPECT_EQ(connectionsReceived(), before + 1) << refused << " reached the server on " << port;
@@ -334,7 +335,7 @@ TEST_F(DerazConnectionTest, ServerRefusalsOfEveryOperationAreReported)
     struct Case
     {
         const char *name;
-        std::function<void(DerazDatabase::ErrorCompletion)> op;
+        std::function<void(DerazTest::AnyCompletion)> op;
         QString expected; // part of the error's description
     };
     const QString refusal = QString::fromUtf8(readOnly);
@@ -472,7 +473,7 @@ TEST_F(DerazConnectionTest, PausedServerFailsOperationsAtTheReplyTimeLimit)
     struct Case
     {
         const char *name;
-        std::function<void(DerazDatabase::ErrorCompletion)> start;
+        std::function<void(DerazTest::AnyCompletion)> start;
     };
     const QList<Case> cases = {
         {"removal", [&](auto done) { db->removeKey("gone", done); }},
@@ -537,7 +538,7 @@ TEST_F(DerazConnectionTest, AChangeThatTimesOutMayStillBeAppliedAndTheErrorSaysS
     struct Case
     {
         const char *name;
-        std::function<void(const std::shared_ptr<DerazDatabase> &, DerazDatabase::ErrorCompletion)> start;
+        std::function<void(const std::shared_ptr<DerazDatabase> &, DerazTest::AnyCompletion)> start;
         QByteArray key; // the key the change makes; empty: a read
     };
     const QList<Case> cases = {
@@ -601,8 +602,8 @@ TEST_F(DerazConnectionTest, CloseEndsAnOperationBlockedOnTheServerAtOnce)
     ASSERT_TRUE(opened.ok) << qPrintable(opened.error.description);
     bool done = false;
     std::optional<Bastwick::Error> error;
-    opened.databases.value(0)->removeKey("k", [&](const std::optional<Bastwick::Error> &e) {
-        error = e;
+    opened.databases.value(0)->removeKey("k", [&](const WriteOutcome &outcome) {
+        error = outcome.error();
         done = true;
     });
     ASSERT_TRUE(waitFor([&] { return delReceived.load(); }));
@@ -611,7 +612,7 @@ TEST_F(DerazConnectionTest, CloseEndsAnOperationBlockedOnTheServerAtOnce)
     ASSERT_TRUE(waitFor([&] { return done; }, 5000)) << "close shuts the socket down";
     ASSERT_TRUE(error);
     // The DEL had gone out: whether the server applied it is unknown.
-    EXPECT_EQ(error->code, DerazDatabase::kOutcomeUnknownCode);
+    EXPECT_EQ(error->code, kDerazOutcomeUnknownCode);
 
     // Released on this thread, the connection hands its queue to the queue's own worker.
     std::weak_ptr<DerazConnection> weak = opened.connection;
@@ -766,4 +767,101 @@ TEST_F(DerazConnectionTest, ATransactionAnswerThatIsNoKeyListFailsTheConnect)
         EXPECT_EQ(opened.error.code, 1);
         EXPECT_TRUE(opened.error.description.contains(c.errorPart)) << qPrintable(opened.error.description);
     }
+}
+
+// Every road by which the failure of a connection reaches a screen names the server, once:
+// the connect itself, and each operation of a database whose server stopped since it was
+// loaded (the operation connects again and is refused).
+TEST_F(DerazConnectionTest, EveryConnectionErrorNamesItsServerOnce)
+{
+    RedisServer stopping;
+    ASSERT_TRUE(stopping.start()) << qPrintable(stopping.error());
+    stopping.command({"SET", "k", "v"});
+    const Connected c = connectTo(stopping.host(), stopping.port());
+    ASSERT_FALSE(c.error) << qPrintable(describe(c.error));
+    const std::shared_ptr<DerazDatabase> db = c.db(0);
+    ASSERT_TRUE(db);
+    const QString server = QStringLiteral("%1:%2").arg(stopping.host()).arg(stopping.port());
+    stopping.stop();
+    TestSupport::TempDir dir;
+    const QString file = dir.path(QStringLiteral("commands.txt"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("SET a 1\n");
+    }
+
+    // Each road answers the text its screen shows.
+    const auto text = [](const std::optional<Bastwick::Error> &e) { return e ? e->description : QString(); };
+    const auto waited = [](const std::function<void(std::function<void(QString)>)> &start) {
+        bool done = false;
+        QString shown;
+        start([&](const QString &t) {
+            shown = t;
+            done = true;
+        });
+        EXPECT_TRUE(waitFor([&] { return done; }, 20000));
+        return shown;
+    };
+    const struct
+    {
+        const char *road;
+        std::function<QString()> error;
+    } roads[] = {
+        {"choosing the database", [&] { return text(await([&](auto done) { db->selectSelf(done); })); }},
+        {"a page of the browser",
+         [&] {
+             return waited([&](auto told) {
+                 db->fetchResultSetForRecordsAtIndexes(
+                     Bastwick::IndexSet(0), [told](const QList<DerazUnit> &) { told(QString()); },
+                     [told](const Bastwick::Error &e) { told(e.description); });
+             });
+         }},
+        {"a key opened in a sheet",
+         [&] {
+             return waited([&](auto told) {
+                 db->fetchKeyInfo(
+                     "k", [told](const std::optional<DerazUnit> &) { told(QString()); },
+                     [told](const Bastwick::Error &e) { told(e.description); });
+             });
+         }},
+        {"a console line",
+         [&] {
+             return waited([&](auto told) {
+                 db->execCommand("GET k", [told](const DerazReply &reply) { told(reply.errorText()); });
+             });
+         }},
+        {"a query", [&] { return text(await([&](auto done) { db->execQuery("k*", done); })); }},
+        {"an import",
+         [&] {
+             return waited([&](auto told) {
+                 db->importCommands(file, [told](qsizetype, const WriteOutcome &o) { told(o.reason()); });
+             });
+         }},
+        {"an export's read",
+         [&] {
+             return waited([&](auto told) {
+                 db->derazUnitsFromKeysQueued(
+                     {"k"},
+                     [told](QList<DerazUnit>, QList<DerazDatabase::OtherTypeKey>,
+                            std::optional<Bastwick::Error> e) { told(e ? e->description : QString()); });
+             });
+         }},
+        {"a save",
+         [&] { return text(await([&](auto done) { db->saveStringKVs({DerazKV("k", "w", -1)}, done); })); }},
+        {"a removal", [&] { return text(await([&](auto done) { db->removeKeys({"k"}, done); })); }},
+        {"sample data", [&] { return text(await([&](auto done) { db->magicData(3, done); })); }},
+    };
+    for (const auto &r : roads) {
+        SCOPED_TRACE(r.road);
+        const QString shown = r.error();
+        EXPECT_EQ(shown.count(server), 1) << qPrintable(shown);
+        EXPECT_TRUE(shown.contains(QStringLiteral("Connection refused"))) << qPrintable(shown);
+    }
+    // The connect itself, to a port where nothing listens.
+    const int nobody = RedisServer::freePort();
+    const QString refused = text(connectTo(stopping.host(), nobody).error);
+    EXPECT_EQ(refused.count(QStringLiteral("%1:%2").arg(stopping.host()).arg(nobody)), 1)
+        << qPrintable(refused);
+    EXPECT_TRUE(refused.contains(QStringLiteral("Connection refused"))) << qPrintable(refused);
 }

@@ -23,8 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QLoggingCategory>
 #include <QtCore/QStringEncoder>
 #include <QtCore/QThread>
 
@@ -219,7 +221,7 @@ TEST_F(DerazDatabaseTest, SingleKeyOperationsFollowTheirReplyRules)
     struct Case
     {
         const char *name;
-        std::function<void(DerazDatabase::ErrorCompletion)> op;
+        std::function<void(DerazTest::AnyCompletion)> op;
         std::optional<qint64> errorCode;
     };
     const QList<Case> steps = {
@@ -233,8 +235,7 @@ TEST_F(DerazDatabaseTest, SingleKeyOperationsFollowTheirReplyRules)
         {"rpush", [&](auto d) { db->saveListKey("l", "a", -1, d); }, std::nullopt},
         {"rpush again", [&](auto d) { db->saveListKey("l", "b", -1, d); }, std::nullopt},
         {"remove list element 0", [&](auto d) { db->removeListKey("l", 0, "a", d); }, std::nullopt},
-        {"remove outside the list", [&](auto d) { db->removeListKey("l", 9, "a", d); },
-         DerazDatabase::kKeyChangedCode},
+        {"remove outside the list", [&](auto d) { db->removeListKey("l", 9, "a", d); }, kDerazKeyChangedCode},
         {"remove element of a string", [&](auto d) { db->removeListKey("s", 0, "3", d); }, 1},
     };
     for (const Case &c : steps) {
@@ -305,14 +306,31 @@ QMap<QByteArray, int> writesSince(HiredisClient &client)
     return out;
 }
 
-DerazDatabase::KeyUpdateOutcome update(const std::shared_ptr<DerazDatabase> &db, const DerazUnit &loaded,
-                                       const QVariant &edited, std::optional<qint64> ttl = std::nullopt)
+// An update's end as the tests look at it: its outcome, the error it stands for, whether
+// anything was written (written, or applied in part), and the key as read again.
+struct UpdateResult
+{
+    WriteOutcome outcome = WriteOutcome::refused(QStringLiteral("the update never completed"));
+    std::optional<Bastwick::Error> error;
+    bool wrote = false;
+    std::optional<DerazUnit> current;
+    bool readAgain = false;
+};
+
+UpdateResult update(const std::shared_ptr<DerazDatabase> &db, const DerazUnit &loaded, const QVariant &edited,
+                    std::optional<qint64> ttl = std::nullopt)
 {
     bool done = false;
-    DerazDatabase::KeyUpdateOutcome result;
+    UpdateResult result;
     db->updateKVs(loaded, {edited}, ttl.value_or(loaded.ttl()), ttl.has_value(),
-                  [&](const DerazDatabase::KeyUpdateOutcome &outcome) {
-                      result = outcome;
+                  [&](const WriteOutcome &outcome, const std::optional<DerazDatabase::KeyNow> &now) {
+                      result.outcome = outcome;
+                      result.error = outcome.error();
+                      result.wrote = outcome.kind() == WriteOutcome::Kind::Written ||
+                                     outcome.kind() == WriteOutcome::Kind::AppliedInPart;
+                      result.readAgain = now.has_value();
+                      if (now)
+                          result.current = now->unit;
                       done = true;
                   });
     EXPECT_TRUE(waitFor([&] { return done; }, 20000));
@@ -630,8 +648,7 @@ TEST_F(DerazDatabaseTest, AnUpdateOfAKeyChangedSinceItWasReadWritesNothing)
         writesSince(probe);
         const auto outcome = update(db, *loaded, c.edit(*loaded));
         ASSERT_TRUE(outcome.error);
-        EXPECT_EQ(outcome.error->code, DerazDatabase::kKeyChangedCode)
-            << qPrintable(outcome.error->description);
+        EXPECT_EQ(outcome.error->code, kDerazKeyChangedCode) << qPrintable(outcome.error->description);
         EXPECT_FALSE(outcome.wrote);
         EXPECT_EQ(writesSince(probe), (QMap<QByteArray, int>()));
         const DerazReply after = on(4, c.read);
@@ -655,7 +672,7 @@ TEST_F(DerazDatabaseTest, RemovingAListElementRemovesOnlyTheOneTheCallerSaw)
     on(1, {"LPUSH", "l", "pushed"});
     const auto error = await([&](auto d) { db->removeListKey("l", 1, seen->values().at(1), d); });
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->code, DerazDatabase::kKeyChangedCode);
+    EXPECT_EQ(error->code, kDerazKeyChangedCode);
     EXPECT_TRUE(error->description.contains("changed meanwhile")) << qPrintable(error->description);
     EXPECT_EQ(texts(on(1, {"LRANGE", "l", "0", "-1"})), (QByteArrayList{"pushed", "a", "b", "c"}));
 
@@ -796,6 +813,9 @@ TEST_F(DerazDatabaseTest, AWatchedWriteWhoseSessionWasLostWritesNothing)
         ASSERT_TRUE(error);
         EXPECT_EQ(error->code, 1) << qPrintable(error->description);
         EXPECT_TRUE(error->description.contains("nothing was written")) << qPrintable(error->description);
+        EXPECT_EQ(error->description.count(QStringLiteral("%1:%2").arg(redis().host()).arg(redis().port())),
+                  1)
+            << "names the server";
         const DerazReply type = on(0, {"TYPE", "tk"});
         const DerazReply now =
             type.text() == "list" ? on(0, {"LRANGE", "tk", "0", "-1"}) : on(0, {"GET", "tk"});
@@ -872,7 +892,7 @@ TEST_F(DerazDatabaseTest, AnUpdateTheServerDiscardsForAWatchedChangeSaysSo)
     server.fake().clearReceived();
     const auto outcome = update(db, *loaded, hashRecord(*loaded, [](auto &rows) { rows[0].setValue("w"); }));
     ASSERT_TRUE(outcome.error);
-    EXPECT_EQ(outcome.error->code, DerazDatabase::kKeyChangedCode) << qPrintable(outcome.error->description);
+    EXPECT_EQ(outcome.error->code, kDerazKeyChangedCode) << qPrintable(outcome.error->description);
     EXPECT_FALSE(outcome.wrote);
     ASSERT_TRUE(outcome.current);
     EXPECT_EQ(outcome.current->rows().value(0).value(), "v");
@@ -982,11 +1002,27 @@ TEST_F(DerazDatabaseTest, QueryFindsKeysAndRemovesThem)
     ASSERT_TRUE(waitFor([&] { return done; }));
     EXPECT_EQ(page.size(), 3);
 
+    {
+        // A removal the server refuses changed nothing: the result is kept, every key of
+        // it still there, so the user can see it and try again.
+        on(6, {"ACL", "SETUSER", "default", "resetkeys", "%R~*"});
+        const std::shared_ptr<void> restore(nullptr, [&](void *) {
+            on(6, {"ACL", "SETUSER", "default", "resetkeys", "~*"});
+        });
+        const auto denied = await([&](auto d) { db->removeAllQueryKey(d); });
+        ASSERT_TRUE(denied);
+        EXPECT_TRUE(denied->description.contains(QLatin1String("NOPERM"))) << qPrintable(denied->description);
+    }
+    ASSERT_TRUE(db->queryKeys()) << "a refused removal keeps the result";
+    EXPECT_EQ(db->numberOfQueryKeys(), 3);
+
     EXPECT_FALSE(await([&](auto d) { db->removeAllQueryKey(d); }));
     EXPECT_FALSE(db->queryKeys());
     EXPECT_EQ(on(6, {"DBSIZE"}), DerazReply::integer(1));
     bool immediate = false;
-    db->removeAllQueryKey([&](const auto &e) { immediate = !e; });
+    db->removeAllQueryKey([&](const WriteOutcome &outcome) {
+        immediate = outcome.kind() == WriteOutcome::Kind::NothingToSend;
+    });
     EXPECT_TRUE(immediate) << "nothing to remove completes at once";
 }
 
@@ -1253,19 +1289,19 @@ TEST_F(DerazDatabaseTest, ImportSaysWhetherTheOtherCommandsWereApplied)
         {"one line fails when it runs",
          "RPUSH q job1\nINCR notnum\nRPUSH q job2\nSET after 1\n",
          "Line 2 failed " + notAnInteger + "; the other 3 commands were applied.",
-         DerazDatabase::kPartlyAppliedCode,
+         kDerazPartlyAppliedCode,
          {"job1", "job2"},
          true},
         {"two lines fail, blank lines counted in their numbers",
          "RPUSH q job1\n\nINCR notnum\nLPUSH notnum x\nSET after 1\n",
          "Line 3 failed " + notAnInteger + "; 1 more line failed; the other 2 commands were applied.",
-         DerazDatabase::kPartlyAppliedCode,
+         kDerazPartlyAppliedCode,
          {"job1"},
          true},
         {"one other command",
          "INCR notnum\nSET after 1\n",
          "Line 1 failed " + notAnInteger + "; the other command was applied.",
-         DerazDatabase::kPartlyAppliedCode,
+         kDerazPartlyAppliedCode,
          {},
          true},
         {"every line fails",
@@ -1283,7 +1319,7 @@ TEST_F(DerazDatabaseTest, ImportSaysWhetherTheOtherCommandsWereApplied)
         {"a wrong type",
          "SET after 1\nRPUSH after x\n",
          "Line 2 failed " + wrongType + "; the other command was applied.",
-         DerazDatabase::kPartlyAppliedCode,
+         kDerazPartlyAppliedCode,
          {},
          true},
     };
@@ -1324,7 +1360,7 @@ TEST_F(DerazDatabaseTest, ASaveThatPartlyAppliedSaysWhatWasApplied)
     hash.setPairs({kv("f", "v")});
     auto error = await([&](auto d) { db->saveKVs({QVariant::fromValue(hash)}, 1, 100, d); });
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->code, DerazDatabase::kPartlyAppliedCode);
+    EXPECT_EQ(error->code, kDerazPartlyAppliedCode);
     EXPECT_EQ(error->description.toStdString(), "Command 2 of 2 (EXPIRE) failed (ERR invalid expire time in "
                                                 "'expire' command); the other command was applied.");
 
@@ -1335,7 +1371,7 @@ TEST_F(DerazDatabaseTest, ASaveThatPartlyAppliedSaysWhatWasApplied)
                     0, -1, d);
     });
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->code, DerazDatabase::kPartlyAppliedCode);
+    EXPECT_EQ(error->code, kDerazPartlyAppliedCode);
     EXPECT_EQ(error->description.toStdString(), "Command 2 of 3 (SETEX) failed (ERR invalid expire time in "
                                                 "'setex' command); the other 2 commands were applied.");
 }
@@ -1359,8 +1395,8 @@ TEST_F(DerazDatabaseTest, AnUpdateAppliedInPartSaysWhatAndReadsTheKeyAgain)
         {"L", Fake::array({Fake::bulk("a"), Fake::bulk("B"), Fake::bulk("c"), Fake::bulk("d")})}};
     const auto outcome = update(db, *loaded, listRecord(*loaded, {"a", "B", "c", "d"}), 100);
     ASSERT_TRUE(outcome.error);
-    EXPECT_EQ(outcome.error->code, DerazDatabase::kPartlyAppliedCode);
-    EXPECT_NE(outcome.error->code, DerazDatabase::kKeyChangedCode);
+    EXPECT_EQ(outcome.error->code, kDerazPartlyAppliedCode);
+    EXPECT_NE(outcome.error->code, kDerazKeyChangedCode);
     EXPECT_EQ(outcome.error->description.toStdString(),
               "Command 3 of 3 (EXPIRE) failed (ERR invalid expire time in 'expire' command); the other 2 "
               "commands were applied.");
@@ -1401,19 +1437,21 @@ TEST_F(DerazDatabaseTest, AWriteWhoseReplyNeverCameHasTheCodeOfAnUnknownOutcome)
     struct Road
     {
         const char *name;
-        std::function<std::optional<Bastwick::Error>()> run;
+        std::function<WriteOutcome()> run;
     };
     const QList<Road> roads = {
         {"save",
-         [&] { return await([&](auto d) { db->saveKVs({QVariant::fromValue(kv("n", "1"))}, 0, -1, d); }); }},
-        {"removal", [&] { return await([&](auto d) { db->removeKeys({"s"}, d); }); }},
-        {"removal of one key", [&] { return await([&](auto d) { db->removeKey("s", d); }); }},
-        {"import", [&] { return await([&](auto d) { db->importFile(importPath, d); }); }},
+         [&] {
+             return awaitWrite([&](auto d) { db->saveKVs({QVariant::fromValue(kv("n", "1"))}, 0, -1, d); });
+         }},
+        {"removal", [&] { return awaitWrite([&](auto d) { db->removeKeys({"s"}, d); }); }},
+        {"removal of one key", [&] { return awaitWrite([&](auto d) { db->removeKey("s", d); }); }},
+        {"import", [&] { return awaitWrite([&](auto d) { db->importFile(importPath, d); }); }},
         {"update",
          [&] {
-             return update(db, *loaded, listRecord(*loaded, {"a", "B"})).error;
+             return update(db, *loaded, listRecord(*loaded, {"a", "B"})).outcome;
          }},
-        {"empty database", [&] { return await([&](auto d) { db->removeAllKey(d); }); }},
+        {"empty database", [&] { return awaitWrite([&](auto d) { db->removeAllKey(d); }); }},
     };
     struct Case
     {
@@ -1422,23 +1460,25 @@ TEST_F(DerazDatabaseTest, AWriteWhoseReplyNeverCameHasTheCodeOfAnUnknownOutcome)
         qint64 code;
     };
     const QList<Case> cases = {
-        {"time limit", Trouble::Hang, DerazDatabase::kOutcomeUnknownCode},
-        {"closed by the server", Trouble::Close, DerazDatabase::kOutcomeUnknownCode},
+        {"time limit", Trouble::Hang, kDerazOutcomeUnknownCode},
+        {"closed by the server", Trouble::Close, kDerazOutcomeUnknownCode},
         {"refused", Trouble::Refuse, 1},
     };
     for (const Case &c : cases) {
         for (const Road &road : roads) {
             SCOPED_TRACE(std::string(c.name) + ", " + road.name);
             server.writeTrouble = c.trouble;
-            const std::optional<Bastwick::Error> error = road.run();
+            const WriteOutcome outcome = road.run();
             server.writeTrouble = Trouble::None;
+            const std::optional<Bastwick::Error> &error = outcome.error();
             ASSERT_TRUE(error);
             EXPECT_EQ(error->code, c.code) << qPrintable(error->description);
-            EXPECT_EQ(Kestrune::isOutcomeUnknown(*error), c.code == DerazDatabase::kOutcomeUnknownCode);
-            EXPECT_EQ(Kestrune::mayHaveChanged(error), c.code == DerazDatabase::kOutcomeUnknownCode);
+            EXPECT_EQ(outcome.kind() == WriteOutcome::Kind::OutcomeUnknown,
+                      c.code == kDerazOutcomeUnknownCode);
+            EXPECT_EQ(outcome.mayHaveChanged(), c.code == kDerazOutcomeUnknownCode);
             // The text says so too, and only then.
             EXPECT_EQ(error->description.contains(HiredisClient::outcomeUnknownText()),
-                      c.code == DerazDatabase::kOutcomeUnknownCode)
+                      c.code == kDerazOutcomeUnknownCode)
                 << qPrintable(error->description);
         }
     }
@@ -1487,25 +1527,27 @@ TEST_F(DerazDatabaseTest, ASaveWhoseRepliesStopAfterItsWatchStepWroteNothing)
     struct Road
     {
         const char *name;
-        std::function<std::optional<Bastwick::Error>()> run;
+        std::function<WriteOutcome()> run;
     };
     const QList<Road> roads = {
-        {"save", [&] { return await([&](auto d) { db->saveKVs({QVariant::fromValue(added)}, 2, 60, d); }); }},
+        {"save",
+         [&] { return awaitWrite([&](auto d) { db->saveKVs({QVariant::fromValue(added)}, 2, 60, d); }); }},
         {"update",
          [&] {
-             return update(db, *loaded, listRecord(*loaded, {"a", "B"})).error;
+             return update(db, *loaded, listRecord(*loaded, {"a", "B"})).outcome;
          }},
         {"removal of a list element",
-         [&] { return await([&](auto d) { db->removeListKey("L", 1, "b", d); }); }},
+         [&] { return awaitWrite([&](auto d) { db->removeListKey("L", 1, "b", d); }); }},
     };
     server.unanswered = {"TYPE", "LINDEX"};
     for (const Road &road : roads) {
         SCOPED_TRACE(road.name);
-        const std::optional<Bastwick::Error> error = road.run();
+        const WriteOutcome outcome = road.run();
+        const std::optional<Bastwick::Error> &error = outcome.error();
         ASSERT_TRUE(error);
+        EXPECT_EQ(outcome.kind(), WriteOutcome::Kind::Refused) << qPrintable(error->description);
         EXPECT_EQ(error->code, 1) << qPrintable(error->description);
-        EXPECT_FALSE(Kestrune::isOutcomeUnknown(*error));
-        EXPECT_FALSE(Kestrune::mayHaveChanged(error));
+        EXPECT_FALSE(outcome.mayHaveChanged());
         EXPECT_FALSE(error->description.contains(HiredisClient::outcomeUnknownText()))
             << qPrintable(error->description);
         EXPECT_TRUE(error->description.contains("time limit")) << qPrintable(error->description);
@@ -1541,10 +1583,11 @@ TEST_F(DerazDatabaseTest, ARefusedTypeReadOfASaveIsToldWithTheServersReason)
          [&] {
              bool done = false;
              std::optional<Bastwick::Error> error;
-             db->updateKVs(*loaded, {QVariant::fromValue(renamed)}, -1, false, [&](const auto &outcome) {
-                 error = outcome.error;
-                 done = true;
-             });
+             db->updateKVs(*loaded, {QVariant::fromValue(renamed)}, -1, false,
+                           [&](const WriteOutcome &outcome, const auto &) {
+                               error = outcome.error();
+                               done = true;
+                           });
              EXPECT_TRUE(waitFor([&] { return done; }, 20000));
              return error;
          }},
@@ -1557,9 +1600,91 @@ TEST_F(DerazDatabaseTest, ARefusedTypeReadOfASaveIsToldWithTheServersReason)
         const std::optional<Bastwick::Error> error = road.run();
         ASSERT_TRUE(error);
         EXPECT_EQ(error->description.toStdString(), noPermission.toStdString());
-        EXPECT_NE(error->code, DerazDatabase::kKeyChangedCode);
+        EXPECT_NE(error->code, kDerazKeyChangedCode);
         for (const Fake::Command &command : server.fake().received())
             EXPECT_NE(command.first().toUpper(), "MULTI") << "nothing is written";
+    }
+}
+
+// Every way a write ends is one value, decided where its replies are judged: its kind,
+// its reason (only when it did not succeed), the code its error carries, whether the
+// write may have changed the server (only written, applied in part, or of unknown
+// outcome), and whether the key lists are read again (those, and a write refused because
+// another client changed the key).
+TEST_F(DerazDatabaseTest, EveryWriteEndsAsOneOutcomeOfItsKind)
+{
+    using Kind = WriteOutcome::Kind;
+    ScriptedList list;
+    ASSERT_TRUE(list.loaded);
+    ScriptedKeys &server = list.server;
+    const auto &db = list.db;
+    const DerazUnit &loaded = *list.loaded;
+    list.server.types.insert("S", "string");
+    const auto derazConnection = db->derazConnection();
+    derazConnection->queue()->sync([&] { derazConnection->deraz()->setReplyTimeLimitMs(300); });
+    TestSupport::TempDir dir;
+    const QString path = dir.path(QStringLiteral("import.txt"));
+    ASSERT_TRUE(writeFile(path, "SET imported 1\n"));
+    DerazListKV named;
+    named.setValues({"x"});
+    const auto save = [&](const QByteArray &key) {
+        named.setKey(key);
+        return awaitWrite([&](auto d) { db->saveKVs({QVariant::fromValue(named)}, 2, 60, d); });
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<void()> arrange;
+        std::function<WriteOutcome()> run;
+        Kind kind;
+        std::optional<qint64> code;
+        bool mayHaveChanged;
+        // The server differs from what the key lists show: changed by this write or by
+        // another client.
+        bool listsReadAgain;
+    };
+    const QList<Case> cases = {
+        {"written", [] {}, [&] { return save("n"); }, Kind::Written, std::nullopt, true, true},
+        {"nothing to send", [] {},
+         [&] {
+             return update(db, loaded, listRecord(loaded, {"a", "b"})).outcome;
+         },
+         Kind::NothingToSend, std::nullopt, false, false},
+        {"refused: a key of another type", [] {}, [&] { return save("S"); }, Kind::Refused, kDerazFailedCode,
+         false, false},
+        {"changed by another client", [&] { server.discardWrites = true; }, [&] { return save("n"); },
+         Kind::ChangedByAnotherClient, kDerazKeyChangedCode, false, true},
+        {"applied in part",
+         [&] {
+             server.failWhenRun = {{"EXPIRE", "ERR invalid expire time in 'expire' command"}};
+         },
+         [&] { return save("n"); }, Kind::AppliedInPart, kDerazPartlyAppliedCode, true, true},
+        {"outcome unknown", [&] { server.hangWrites = true; }, [&] { return save("n"); },
+         Kind::OutcomeUnknown, kDerazOutcomeUnknownCode, true, true},
+        {"cancelled", [] {},
+         [&] {
+             std::optional<WriteOutcome> outcome;
+             db->importCommands(
+                 path, [&](qsizetype, const WriteOutcome &o) { outcome = o; },
+                 std::make_shared<std::atomic_bool>(true));
+             EXPECT_TRUE(waitFor([&] { return outcome.has_value(); }, 20000));
+             return outcome.value_or(WriteOutcome::written());
+         },
+         Kind::Cancelled, kDerazCancelledCode, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        const WriteOutcome outcome = c.run();
+        server.discardWrites = false;
+        server.hangWrites = false;
+        server.failWhenRun.clear();
+        EXPECT_EQ(outcome.kind(), c.kind) << qPrintable(outcome.reason());
+        EXPECT_EQ(outcome.succeeded(), !c.code.has_value());
+        EXPECT_EQ(outcome.reason().isEmpty(), !c.code.has_value()) << qPrintable(outcome.reason());
+        EXPECT_EQ(outcome.error() ? std::optional(outcome.error()->code) : std::nullopt, c.code);
+        EXPECT_EQ(outcome.mayHaveChanged(), c.mayHaveChanged);
+        EXPECT_EQ(outcome.keyListsMustBeReadAgain(), c.listsReadAgain);
     }
 }
 
@@ -1661,7 +1786,7 @@ TEST_F(DerazDatabaseTest, ASaveWhoseKeyChangesBeforeItRunsWritesNothingAndSaysSo
     hash.setPairs({kv("f", "v")});
     const auto error = await([&](auto d) { db->saveKVs({QVariant::fromValue(hash)}, 1, 300, d); });
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->code, DerazDatabase::kKeyChangedCode);
+    EXPECT_EQ(error->code, kDerazKeyChangedCode);
     EXPECT_TRUE(error->description.contains("nothing was saved")) << qPrintable(error->description);
     QByteArrayList names;
     for (const Fake::Command &c : server.fake().received())
@@ -1689,8 +1814,7 @@ TEST_F(DerazDatabaseTest, ATimeToLiveBeyondWhatEveryServerTakesIsRefusedBeforeAn
         const std::optional<DerazUnit> loaded = freshKey(db, {{"RPUSH", "L", "a", "b", "c"}}, "L");
         EXPECT_TRUE(loaded);
         writesSince(probe);
-        return loaded ? update(db, *loaded, listRecord(*loaded, {"a", "B", "c", "d"}), ttl)
-                      : DerazDatabase::KeyUpdateOutcome();
+        return loaded ? update(db, *loaded, listRecord(*loaded, {"a", "B", "c", "d"}), ttl) : UpdateResult();
     };
     DerazHashKV hash;
     hash.setKey("h");
@@ -1896,8 +2020,8 @@ TEST_F(DerazDatabaseTest, ImportRefusesWhatIsNotARegularFileWithoutWaitingOnIt)
         };
         std::optional<Bastwick::Error> error;
         bool done = false;
-        db->importFile(c.path, [&](const std::optional<Bastwick::Error> &e) {
-            error = e;
+        db->importFile(c.path, [&](const WriteOutcome &outcome) {
+            error = outcome.error();
             done = true;
         });
         tell(returned);
@@ -1928,8 +2052,8 @@ TEST_F(DerazDatabaseTest, ACancelledImportAppliesNothing)
         bool done = false;
         db->importCommands(
             path,
-            [&](qsizetype, const std::optional<Bastwick::Error> &e) {
-                error = e;
+            [&](qsizetype, const WriteOutcome &outcome) {
+                error = outcome.error();
                 done = true;
             },
             cancel);
@@ -1953,7 +2077,7 @@ TEST_F(DerazDatabaseTest, ACancelledImportAppliesNothing)
         const auto error = import(cancel);
         DerazDatabase::setImportBetweenPassesHook({});
         ASSERT_TRUE(error);
-        EXPECT_EQ(error->code, DerazDatabase::kImportCancelledCode);
+        EXPECT_EQ(error->code, kDerazCancelledCode);
         EXPECT_TRUE(error->description.contains("nothing of the file was applied"))
             << qPrintable(error->description);
         EXPECT_EQ(on(11, {"DBSIZE"}), DerazReply::integer(0));
@@ -2000,14 +2124,14 @@ TEST_F(DerazDatabaseTest, AnImportCancelledWhileItsCommandsGoOutNeverSendsItsExe
     bool done = false;
     connection.db(15)->importCommands(
         path,
-        [&](qsizetype, const std::optional<Bastwick::Error> &e) {
-            error = e;
+        [&](qsizetype, const WriteOutcome &outcome) {
+            error = outcome.error();
             done = true;
         },
         cancel);
     ASSERT_TRUE(waitFor([&] { return done; }, 30000));
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->code, DerazDatabase::kImportCancelledCode) << qPrintable(error->description);
+    EXPECT_EQ(error->code, kDerazCancelledCode) << qPrintable(error->description);
     const QList<TestSupport::FakeDerazServer::Command> received = fake.received();
     ASSERT_FALSE(received.isEmpty());
     EXPECT_EQ(received.first().first().toUpper(), "MULTI");
@@ -2017,7 +2141,8 @@ TEST_F(DerazDatabaseTest, AnImportCancelledWhileItsCommandsGoOutNeverSendsItsExe
 }
 
 // A file changed after its commands were counted and before they are sent applies
-// nothing, whatever the change; the error says the file changed.
+// nothing, whatever the change (also one that keeps the file's size and modification
+// time, as cp -p, rsync -t or touch -r leave it); the error says the file changed.
 TEST_F(DerazDatabaseTest, ImportOfAFileChangedBetweenItsPassesAppliesNothing)
 {
     auto db = connected.db(11);
@@ -2029,6 +2154,26 @@ TEST_F(DerazDatabaseTest, ImportOfAFileChangedBetweenItsPassesAppliesNothing)
         QByteArray original;
         std::function<void(QFile &)> change;
     };
+    // The file's bytes replaced by others of the same size, its modification time put back.
+    const auto replacedKeepingStamp = [](const QByteArray &bytes) {
+        return [bytes](QFile &f) {
+            const QDateTime modified = f.fileTime(QFileDevice::FileModificationTime);
+            ASSERT_EQ(f.size(), bytes.size());
+            ASSERT_TRUE(f.resize(0));
+            ASSERT_EQ(f.write(bytes), bytes.size());
+            ASSERT_TRUE(f.flush());
+            ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
+        };
+    };
+    // Lines enough to fill more than one block of the reader, and the same with one
+    // value changed in the second block and one in the file's last bytes.
+    QByteArray many;
+    for (int i = 0; i < 150000; ++i)
+        many += "SET k" + QByteArray::number(100000 + i) + " v\n";
+    QByteArray changedInside = many;
+    changedInside[changedInside.indexOf(" v\n", 1500000) + 1] = 'w';
+    QByteArray changedAtTheEnd = many;
+    changedAtTheEnd[changedAtTheEnd.size() - 2] = 'w';
     const QList<Case> cases = {
         {"grows by a line", content, [](QFile &f) { f.write("SET c 3\n"); }},
         {"grows by blank text", content, [](QFile &f) { f.write("\n\n"); }},
@@ -2039,6 +2184,10 @@ TEST_F(DerazDatabaseTest, ImportOfAFileChangedBetweenItsPassesAppliesNothing)
                            QFileDevice::FileModificationTime);
          }},
         {"empty file gains a line", QByteArray(""), [](QFile &f) { f.write("SET c 3\n"); }},
+        {"same size and time, a command more", "RPUSH hl aaaa", replacedKeepingStamp("SET q 1\nDEL z")},
+        {"same size and time, other commands", content, replacedKeepingStamp("SET x 9\nSET y 8\n")},
+        {"same size and time, a byte changed in the second block", many, replacedKeepingStamp(changedInside)},
+        {"same size and time, the last value changed", many, replacedKeepingStamp(changedAtTheEnd)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -2058,7 +2207,7 @@ TEST_F(DerazDatabaseTest, ImportOfAFileChangedBetweenItsPassesAppliesNothing)
         EXPECT_TRUE(error && error->description.contains("The file changed")) << qPrintable(describe(error));
         EXPECT_EQ(on(11, {"DBSIZE"}), DerazReply::integer(0));
     }
-    // Unchanged, the same file imports as usual.
+    // Unchanged, the same file imports as usual (on the session the last import used).
     redis().flushAll();
     const QString path = dir.path(QStringLiteral("unchanged"));
     ASSERT_TRUE(writeFile(path, content));
@@ -2173,6 +2322,34 @@ TEST_F(DerazDatabaseTest, LogsShowCommandLinesByNameAndCountAndRepliesCut)
     EXPECT_EQ(on(12, {"GET", "token"}), DerazReply::string(secret));
     EXPECT_EQ(log.count(QString::fromLatin1(secret)), 0) << qPrintable(lines);
     EXPECT_EQ(log.count(QStringLiteral("hunter2")), 0);
+}
+
+// An imported command whose reply may hold a password (CONFIG, ACL, in any letter case)
+// leaves only the shape of EXEC's reply in the log.
+TEST_F(DerazDatabaseTest, AnImportedConfigGetKeepsThePasswordOutOfTheLog)
+{
+    auto db = connected.db(12);
+    const QByteArray secret = "s3cret-of-the-import";
+    // EXEC's reply is logged as a debug line only.
+    QLoggingCategory::setFilterRules(QStringLiteral("kestrune.*.debug=true"));
+    ASSERT_EQ(on(12, {"CONFIG", "SET", "masterauth", secret}), DerazReply::status("OK"));
+    TestSupport::TempDir dir;
+    const QString path = dir.path(QStringLiteral("config.txt"));
+    QList<QStringList> logs;
+    for (const QByteArray line : {QByteArray("CONFIG GET masterauth"), QByteArray("config get masterauth")}) {
+        if (!writeFile(path, "SET c 1\n" + line + "\n"))
+            break;
+        TestSupport::LogCapture log;
+        EXPECT_FALSE(await([&](auto d) { db->importFile(path, d); }));
+        logs.append(log.lines());
+    }
+    ASSERT_EQ(on(12, {"CONFIG", "SET", "masterauth", ""}), DerazReply::status("OK"));
+    ASSERT_EQ(logs.size(), 2);
+    for (const QStringList &lines : logs) {
+        const QString text = lines.join('\n');
+        EXPECT_TRUE(text.contains(QStringLiteral("execCommandArrays status 2 results"))) << qPrintable(text);
+        EXPECT_FALSE(text.contains(QString::fromLatin1(secret))) << qPrintable(text);
+    }
 }
 
 TEST_F(DerazDatabaseTest, CompletionsArriveOnTheMainThreadInStartOrder)

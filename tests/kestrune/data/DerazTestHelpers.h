@@ -79,17 +79,46 @@ inline Connected connectTo(const QString &host, int port, const QString &passwor
     return connectProfile(profileFor(host, port, password));
 }
 
-// Starts an operation that takes an error completion and waits for it.
-inline std::optional<Bastwick::Error> await(const std::function<void(DerazDatabase::ErrorCompletion)> &start)
+// A completion for an operation that takes an error completion or a write's (which it
+// hands the outcome's error): tables of operations of either kind start them alike.
+class AnyCompletion
+{
+public:
+    explicit AnyCompletion(DerazDatabase::ErrorCompletion done)
+        : m_done(std::move(done))
+    {
+    }
+    void operator()(const std::optional<Bastwick::Error> &error) const { m_done(error); }
+    operator DerazDatabase::ErrorCompletion() const { return m_done; }
+    operator DerazDatabase::WriteCompletion() const
+    {
+        return [done = m_done](const WriteOutcome &outcome) { done(outcome.error()); };
+    }
+
+private:
+    DerazDatabase::ErrorCompletion m_done;
+};
+
+// Starts an operation that takes an error completion or a write's and waits for it.
+inline std::optional<Bastwick::Error> await(const std::function<void(AnyCompletion)> &start)
 {
     bool done = false;
     std::optional<Bastwick::Error> result;
-    start([&](const std::optional<Bastwick::Error> &e) {
+    start(AnyCompletion([&](const std::optional<Bastwick::Error> &e) {
         result = e;
         done = true;
-    });
+    }));
     EXPECT_TRUE(waitFor([&] { return done; }, 20000));
     return result;
+}
+
+// Starts a write and waits for its outcome.
+inline WriteOutcome awaitWrite(const std::function<void(DerazDatabase::WriteCompletion)> &start)
+{
+    std::optional<WriteOutcome> result;
+    start([&](const WriteOutcome &outcome) { result = outcome; });
+    EXPECT_TRUE(waitFor([&] { return result.has_value(); }, 20000));
+    return result.value_or(WriteOutcome::refused(QStringLiteral("the write never completed")));
 }
 
 inline std::optional<DerazUnit> fetchKey(const std::shared_ptr<DerazDatabase> &db, const QByteArray &key)

@@ -975,3 +975,64 @@ TEST(DerazReplyText, ALimitedDescriptionIsTheStartOfTheWholeOne)
     }
     EXPECT_TRUE(nested.describe().endsWith(QStringLiteral("], (error) ERR x, (nil)]")));
 }
+
+// However the client fails for want of its server (the server closed the connection, sent
+// no reply within the time limit, sent bytes nobody asked for, refused the password when
+// the client connected again), the failure names the server once, and says why.
+TEST(HiredisClientFailures, EachNamesTheServerOnce)
+{
+    using Action = FakeDerazServer::Action;
+    using Command = FakeDerazServer::Command;
+    const struct
+    {
+        const char *what;
+        std::function<Action(const Command &)> answer;
+        QByteArray password;
+        // The command that fails: none when the connect fails.
+        int commands;
+        QString why;
+    } cases[] = {
+        {"connection closed",
+         [](const Command &) {
+             return Action{{}, true, false};
+         },
+         {},
+         1,
+         QStringLiteral("Server closed the connection")},
+        {"no reply",
+         [](const Command &) {
+             return Action{{}, false, true};
+         },
+         {},
+         1,
+         QStringLiteral("time limit of 0.2 s")},
+        {"bytes nobody asked for",
+         [](const Command &) { return Action{FakeDerazServer::ok() + FakeDerazServer::ok()}; }, "pw", 0,
+         QStringLiteral("nobody asked for")},
+        // The first AUTH is taken, every later one refused; GET closes the connection.
+        {"password refused on connecting again",
+         [n = std::make_shared<std::atomic_int>(0)](const Command &c) {
+             if (c.value(0).toUpper() == "AUTH")
+                 return Action{++*n == 1 ? FakeDerazServer::ok() : FakeDerazServer::error("WRONGPASS no")};
+             return Action{{}, true, false};
+         },
+         "pw", 2, QStringLiteral("WRONGPASS no")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedServer fake(c.answer);
+        const QString server = QStringLiteral("%1:%2").arg(fake.server.host()).arg(fake.server.port());
+        HiredisClient client;
+        client.setPassword(c.password);
+        client.setReplyTimeLimitMs(200);
+        const bool connected = client.connect(fake.server.host(), fake.server.port());
+        ASSERT_EQ(connected, c.commands > 0) << qPrintable(client.lastError());
+        DerazReply reply = DerazReply::noReply(client.lastError());
+        for (int i = 0; i < c.commands; ++i)
+            reply = client.commandArgv({"GET", "k"});
+        ASSERT_TRUE(reply.isNoReply());
+        EXPECT_EQ(reply.errorText().count(server), 1) << qPrintable(reply.errorText());
+        EXPECT_TRUE(reply.errorText().contains(c.why)) << qPrintable(reply.errorText());
+        EXPECT_EQ(client.lastError(), reply.errorText());
+    }
+}

@@ -14,6 +14,9 @@
 //   alert-home.png           the Home button where no program opens web pages
 //   alert-quick-port.png     the quick-connect window refusing port 72836
 //   alert-profile-port.png   the connection manager's form refusing port 72836
+//   alert-server-stopped.png a database chosen of a second server stopped since it was
+//                            connected (a throwaway redis-server the program starts)
+//   alert-connection-closed.png the tree reloaded after that: the connection is closed
 //   main-lights-hover.png    the same with the pointer over its traffic lights
 //   main-inactive.png        the same behind another window of the application
 // and prints the geometry of every alert and of the main window, and which window the
@@ -38,6 +41,7 @@
 #include <QtGui/QCursor>
 #include <QtGui/QScreen>
 #include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
@@ -213,6 +217,40 @@ int main(int argc, char *argv[])
     shoot(folder, QStringLiteral("alert-profile-port.png"), window);
     pressAlertButton(QMessageBox::AcceptRole);
     manager->window()->close();
+
+    // A second server connected beside the first, then stopped: choosing one of its
+    // databases, then reloading the tree.
+    const int stoppingPort = unusedPort();
+    QProcess stopping;
+    stopping.start(QStringLiteral("redis-server"),
+                   {QStringLiteral("--port"), QString::number(stoppingPort), QStringLiteral("--save"),
+                    QString(), QStringLiteral("--appendonly"), QStringLiteral("no")});
+    (void)QTest::qWaitFor(
+        [&] {
+            QTcpSocket probe;
+            probe.connectToHost(QHostAddress::LocalHost, quint16(stoppingPort));
+            return probe.waitForConnected(200);
+        },
+        10000);
+    auto second = otherProfile(stoppingPort, QString());
+    second->urlFormat();
+    Bastwick::NotificationCenter::defaultCenter().post(kDBProfileRequestConnectMsg,
+                                                       QVariant::fromValue(second));
+    auto *tree = shell.keys->dataDelegate();
+    (void)QTest::qWaitFor([&] { return tree->rowCount() == 2; }, 20000);
+    stopping.terminate();
+    stopping.waitForFinished(10000);
+    shell.select(tree->index(0, 0, tree->index(1, 0)));
+    (void)QTest::qWaitFor([] { return openAlert() != nullptr; }, 20000);
+    shoot(folder, QStringLiteral("alert-server-stopped.png"), window);
+    pressAlertButton(QMessageBox::AcceptRole);
+    for (QAbstractButton *b : shell.keys->findChildren<QAbstractButton *>()) {
+        if (b->property("tag").toLongLong() == 8 && b->window() == &window)
+            b->click();
+    }
+    (void)QTest::qWaitFor([] { return openAlert() != nullptr; }, 20000);
+    shoot(folder, QStringLiteral("alert-connection-closed.png"), window);
+    pressAlertButton(QMessageBox::AcceptRole);
 
     // The pointer over the lights, then another window of the application active.
     QCursor::setPos(window.mapToGlobal(QPoint(30, 18)));

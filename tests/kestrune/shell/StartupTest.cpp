@@ -516,7 +516,9 @@ TEST(Startup, APortNoServerCanListenOnConnectsNothingAndTheAlertSaysWhy)
     auto *model = app.keys()->dataDelegate();
     ASSERT_TRUE(waitFor([&] { return openAlerts().size() == 1; }, 20000));
     EXPECT_TRUE(openAlerts().first()->informativeText().contains(
-        QStringLiteral("The port %1 is not a number from 1 to 65535.").arg(wrapping)))
+        QStringLiteral("%1:%2: the port is not a number from 1 to 65535.")
+            .arg(server().host())
+            .arg(wrapping)))
         << qPrintable(openAlerts().first()->informativeText());
     TestSupport::closeAlerts();
     ASSERT_TRUE(waitFor([&] { return model->connectsInFlight() == 0; }, 20000));
@@ -697,6 +699,9 @@ struct UnusableStore
     bool obeysPermissionBits = false;
     // The start writes no file past this many bytes, as on a full disk (0: no limit).
     rlim_t fileSizeLimit = 0;
+    // A file is at the path, and the warning says it was left as it is (a first start
+    // whose seed copy failed leaves none).
+    bool fileThere = true;
 };
 
 void PrintTo(const UnusableStore &store, std::ostream *out)
@@ -753,6 +758,9 @@ TEST_P(StartupWithAnUnusableStore, SaysOnceOnTheMainWindowWhatIsLostAndWhyAndLea
     EXPECT_TRUE(text.contains(path)) << text.toStdString();
     EXPECT_TRUE(text.contains(QString::fromLatin1(GetParam().reason))) << text.toStdString();
     EXPECT_EQ(contentsOf(path), before) << "the file is left as it is";
+    EXPECT_EQ(text.endsWith("\nThe file has been left as it is."), GetParam().fileThere)
+        << text.toStdString();
+    EXPECT_EQ(QFileInfo::exists(path), GetParam().fileThere);
 
     // Once: showing the window again says nothing more.
     TestSupport::closeAlerts();
@@ -794,12 +802,12 @@ INSTANTIATE_TEST_SUITE_P(
                       // A first start: the seed's copy cannot be written, or its name is
                       // taken by a link to no file.
                       UnusableStore{"NoRoomForTheSeed", [](const QString &) {},
-                                    "could not be put in its place: File too large", false, 4096},
+                                    "could not be put in its place: File too large", false, 4096, false},
                       UnusableStore{"ALinkToNowhere",
                                     [](const QString &path) {
                                         ASSERT_TRUE(QFile::link(path + QStringLiteral(".gone"), path));
                                     },
-                                    "which does not exist"}),
+                                    "which does not exist", false, 0, false}),
     [](const ::testing::TestParamInfo<UnusableStore> &info) { return std::string(info.param.name); });
 
 #include "StartupTest.moc"

@@ -24,6 +24,7 @@
 #include "kestrune/data/StateTestHelpers.h"
 #include "kestrune/keys/probe/ProbeTestHelpers.h"
 #include "support/FakeDerazServer.h"
+#include "support/RedisServer.h"
 #include "support/WaitFor.h"
 
 #include <QtGui/QTextCursor>
@@ -313,6 +314,37 @@ TEST_F(KeyTreeAndScreens, ChoosingADatabaseOfAServerThatStoppedAnsweringAlertsOn
         std::lock_guard guard(script.lock);
         EXPECT_EQ(script.unanswered, 1);
     }
+}
+
+// Two servers shown in the tree, the second stopped since: choosing one of its databases
+// tells of the failure in an alert that names that server, once; the first server's
+// rows go on working.
+TEST_F(KeyTreeAndScreens, ADatabaseOfAStoppedServerAlertsNamingThatServer)
+{
+    setIn(0, "first");
+    TestSupport::RedisServer second;
+    ASSERT_TRUE(second.start()) << qPrintable(second.error());
+    second.command({"SET", "second", "v"});
+    ASSERT_TRUE(connectTree());
+    keys->connectProfile(derazProfile(second.port()));
+    ASSERT_TRUE(waitFor([&] { return model()->rowCount() == 2; }, 20000));
+    const QModelIndex secondConnection = model()->index(1, 0);
+    ASSERT_EQ(model()->nodeForIndex(secondConnection)->value(QStringLiteral("port")).toInt(), second.port());
+    choose(dbIndex(0));
+    ASSERT_TRUE(waitFor([] { return current() != nullptr; }));
+    ASSERT_TRUE(settledAll());
+    ASSERT_TRUE(openAlerts().isEmpty());
+
+    second.stop();
+    choose(model()->index(0, 0, secondConnection));
+    ASSERT_TRUE(waitFor([] { return !openAlerts().isEmpty(); }, 20000));
+    ASSERT_TRUE(settledAll());
+    ASSERT_EQ(openAlerts().size(), 1);
+    const QString told = openAlerts().first()->informativeText();
+    EXPECT_EQ(told.count(QStringLiteral("%1:%2").arg(second.host()).arg(second.port())), 1)
+        << qPrintable(told);
+    EXPECT_TRUE(told.contains(QStringLiteral("Connection refused"))) << qPrintable(told);
+    closeAlerts();
 }
 
 } // namespace

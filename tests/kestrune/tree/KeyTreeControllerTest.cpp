@@ -10,6 +10,7 @@
 #include <kestrune/keys/sheets/DerazKeyEditorViewController.h>
 #include <kestrune/keys/sheets/DerazUpdatePanel.h>
 #include <kestrune/shell/Startup.h>
+#include <kestrune/tree/DerazConnnectionWindowController.h>
 #include <kestrune/tree/DerazKeysViewController.h>
 #include <kestrune/tree/DerazKeysViewDataDelegate.h>
 #include <pavisade/forms/XXXSpinningProgressIndicator.h>
@@ -105,6 +106,15 @@ protected:
         });
         return found &&
                StateTest::waitForDatabaseWork(*db, *SimpleDBStateManager::sharedInstance().dbViewState());
+    }
+    // The button of the tree's own toolbar with the tag (the sheets, children of the tree,
+    // have toolbars too), or null.
+    QAbstractButton *toolButton(qint64 tag)
+    {
+        for (QAbstractButton *button : keys.findChildren<QAbstractButton *>())
+            if (button->property("tag").toLongLong() == tag && button->window() == keys.window())
+                return button;
+        return nullptr;
     }
     static void post(const QString &name, const QVariant &object = {})
     {
@@ -476,6 +486,78 @@ TEST_F(KeyTreeController, ClosingAsksAboutTheSelectedConnectionsThenRemovesThem)
     EXPECT_TRUE(waitFor([&] { return model()->rowCount() == 0; }, 5000));
 }
 
+// A quick connect that fails beside a connection that works: one alert, and the failed
+// connection has no row and stays out of the registry. Later reloads of the tree (its
+// reload button, the reload after a save) reconnect only the connection it shows: no
+// attempt at the failed one, no alert over what the user did.
+TEST_F(KeyTreeController, AConnectionThatFailedIsNotTriedAgainByLaterReloads)
+{
+    setIn(0, "user/1");
+    connect();
+    QSignalSpy attempts(model(), &DerazKeysViewDataDelegate::connectFinished);
+    const auto failedAttempts = [&] {
+        return std::count_if(attempts.cbegin(), attempts.cend(),
+                             [](const QVariantList &args) { return !args.at(0).toBool(); });
+    };
+    // Waits until every connect the last action started has answered.
+    const auto reloaded = [&] {
+        return waitFor([&] { return !attempts.isEmpty() && model()->connectsInFlight() == 0; }, 20000) &&
+               TestSupport::waitForPostedEvents();
+    };
+
+    DerazConnnectionWindowController *quick = keys.derazConnnectionWindowController();
+    quick->showWindow();
+    const int nobody = TestSupport::RedisServer::freePort();
+    quick->hostTextFld()->setText(server().host());
+    quick->portTextFld()->setText(QString::number(nobody));
+    quick->connectionAction();
+    ASSERT_TRUE(reloaded());
+    EXPECT_EQ(failedAttempts(), 1);
+    ASSERT_EQ(openAlerts().size(), 1);
+    EXPECT_TRUE(openAlerts().first()->informativeText().contains(
+        QStringLiteral("%1:%2").arg(server().host()).arg(nobody)))
+        << qPrintable(openAlerts().first()->informativeText());
+    closeAlerts();
+    quick->cancelAction();
+    EXPECT_EQ(model()->rowCount(), 1);
+    EXPECT_EQ(DataStoreBO::sharedInstance().dataStoreProfiles().size(), 1)
+        << "the failed connection is not kept where no row shows it";
+
+    // The tree's reload button.
+    attempts.clear();
+    QAbstractButton *reload = toolButton(8);
+    ASSERT_TRUE(reload);
+    reload->click();
+    ASSERT_TRUE(reloaded());
+    EXPECT_EQ(failedAttempts(), 0) << "the failed connection is not tried again";
+    EXPECT_TRUE(openAlerts().isEmpty());
+    EXPECT_EQ(model()->rowCount(), 1);
+
+    // A value saved in the update sheet: the sheet closes and the tree reloads.
+    tree()->expand(dbIndex(0));
+    const QModelIndex key = keyIndex(0, "user/1");
+    ASSERT_TRUE(key.isValid());
+    select(key, QItemSelectionModel::ClearAndSelect);
+    emit tree()->doubleClicked(key);
+    ASSERT_TRUE(waitFor([&] { return keys.derazUpdatePanel()->isSheetRunning(); }, 20000));
+    DerazUpdatePanel *update = keys.derazUpdatePanel();
+    DerazKVDataDelegate *rows = update->currentViewController()->dataDelegate();
+    int value = -1;
+    for (int i = 0; i < rows->columnDefs().size(); ++i)
+        if (rows->columnDefs().at(i).identifier() == QLatin1String("value"))
+            value = i;
+    ASSERT_GE(value, 0);
+    rows->setData(rows->index(0, value), QStringLiteral("saved"), Qt::EditRole);
+    attempts.clear();
+    update->okButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !update->isSheetRunning(); }, 20000)) << "saved";
+    ASSERT_TRUE(reloaded());
+    EXPECT_EQ(commandIn(0, {"GET", "user/1"}), "$5\r\nsaved\r\n");
+    EXPECT_EQ(failedAttempts(), 0) << "the failed connection is not tried again";
+    EXPECT_TRUE(openAlerts().isEmpty()) << "nothing covers the outcome of the save";
+    EXPECT_EQ(model()->rowCount(), 1);
+}
+
 // A selected database or key stands for its connection: the same question, naming the
 // connection once however many of its rows are selected, then the connection closes.
 TEST_F(KeyTreeController, ClosingWithADatabaseOrAKeySelectedClosesItsConnection)
@@ -542,11 +624,7 @@ TEST_F(KeyTreeController, DoubleClickingAKeyAndTheAddButtonOpenTheKeySheets)
     EXPECT_EQ(keys.derazUpdatePanel(), update);
     update->cancel();
 
-    // The tree's own add button (the sheets, children of the tree, have add buttons too).
-    QAbstractButton *add = nullptr;
-    for (QAbstractButton *button : keys.findChildren<QAbstractButton *>())
-        if (button->property("tag").toLongLong() == 1 && button->window() == keys.window())
-            add = button;
+    QAbstractButton *add = toolButton(1);
     ASSERT_TRUE(add);
     add->click();
     auto *addSheet = keys.derazAddKeyPanel();

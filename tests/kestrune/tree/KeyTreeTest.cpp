@@ -1,4 +1,5 @@
 #include <kestrune/AppNotifications.h>
+#include <kestrune/Localized.h>
 #include <kestrune/data/model/DBConnection.h>
 #include <kestrune/data/model/DBDatabase.h>
 #include <kestrune/data/model/DBStore.h>
@@ -265,7 +266,22 @@ TEST_F(KeyTreeTest, AShownConnectionThatFailsToReconnectLosesItsNode)
     ASSERT_EQ(model.rowCount(), 1);
     EXPECT_EQ(model.nodeForIndex(model.index(0, 0))->value(QStringLiteral("port")).toInt(), server().port());
     EXPECT_EQ(dbIndex(0).data().toString(), "DB0(1)");
-    EXPECT_EQ(openAlerts().size(), 1) << "the failure is said once";
+    ASSERT_EQ(openAlerts().size(), 1) << "the failure is said once";
+    EXPECT_TRUE(openAlerts().first()->informativeText().contains(
+        QStringLiteral("%1:%2").arg(gone.host()).arg(gone.port())))
+        << qPrintable(openAlerts().first()->informativeText());
+    EXPECT_TRUE(openAlerts().first()->informativeText().endsWith(
+        Kestrune::L(QStringLiteral("ConnectionClosedAfterFailure"))))
+        << qPrintable(openAlerts().first()->informativeText());
+    closeAlerts();
+
+    // Closed with its row: the next refresh reconnects the other connection alone.
+    ASSERT_EQ(registry.dataStoreProfiles().size(), 1);
+    model.refresh();
+    ASSERT_TRUE(waitFor([&] { return finished == before + 3 && model.connectsInFlight() == 0; }, 20000));
+    EXPECT_TRUE(lastOk);
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_TRUE(openAlerts().isEmpty());
 }
 
 TEST_F(KeyTreeTest, ReconnectingKeepsOneNodeWithFreshDatabases)

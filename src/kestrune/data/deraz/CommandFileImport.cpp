@@ -10,6 +10,8 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
+#include <QtCore/QRandomGenerator>
 #include <QtCore/QStringConverter>
 
 #include <array>
@@ -243,10 +245,65 @@ inline LineBits lineBits(const char *s)
     return bits;
 }
 
+// A digest of the bytes of a file as they are read: the same bytes give the same digest
+// however the reads cut them, other bytes another digest but for a chance of one in 2^64.
+// It folds pieces of a fixed size through Qt's hash of byte strings, keyed by a seed
+// drawn for each digest, which costs a few milliseconds for a file of tens of megabytes
+// (on processors with AES instructions) where a cryptographic digest would cost about
+// as much again as the import's own work on the client. It tells a file changed by
+// another program; it is not meant to resist one that knows the seed (the file is the
+// user's own, and whoever can change it can change it before the import as well).
+class ReadDigest
+{
+public:
+    // The digest of no bytes.
+    void reset()
+    {
+        m_value = m_seed;
+        m_size = 0;
+        m_piece.resize(0);
+        m_piece.reserve(kPiece);
+    }
+
+    void add(QByteArrayView bytes)
+    {
+        m_size += bytes.size();
+        if (!m_piece.isEmpty()) {
+            const qsizetype take = qMin(kPiece - m_piece.size(), bytes.size());
+            m_piece.append(bytes.first(take));
+            bytes = bytes.sliced(take);
+            if (m_piece.size() < kPiece)
+                return;
+            fold(m_piece);
+            m_piece.resize(0);
+        }
+        for (; bytes.size() >= kPiece; bytes = bytes.sliced(kPiece))
+            fold(bytes.first(kPiece));
+        m_piece.append(bytes);
+    }
+
+    // The digest of the bytes added since the last reset.
+    std::pair<size_t, qint64> value() const
+    {
+        return {qHashBits(m_piece.constData(), size_t(m_piece.size()), m_value), m_size};
+    }
+
+private:
+    static constexpr qsizetype kPiece = 64 * 1024;
+
+    void fold(QByteArrayView piece) { m_value = qHashBits(piece.data(), size_t(piece.size()), m_value); }
+
+    const size_t m_seed = size_t(QRandomGenerator::system()->generate64());
+    size_t m_value = m_seed;
+    qint64 m_size = 0;
+    QByteArray m_piece;
+};
+
 // Reads an import file one line at a time, from the start as often as asked, a block at
 // a time, so that a file of millions of lines never has to sit in memory and no line is
 // copied: a line is a view into the block, valid until the next one is asked for. A
-// UTF-8 byte-order mark is passed over.
+// UTF-8 byte-order mark is passed over. Every byte read since the last rewind goes into a
+// digest, so that two readings of the file can be told apart by their bytes.
 class ImportLineReader
 {
 public:
@@ -267,6 +324,7 @@ public:
         m_failure.reset();
         m_lines = 0;
         m_lineNumber = 0;
+        m_digest.reset();
         if (!fill())
             return false;
         if (QByteArrayView(m_buffer.constData(), m_end).startsWith("\xEF\xBB\xBF"))
@@ -339,6 +397,9 @@ public:
     qsizetype lineNumber() const { return m_lineNumber; }
     // The reason reading stopped early, or nothing.
     std::optional<QString> failure() const { return m_failure; }
+    // The digest of the bytes read since the last rewind (the whole file once the last
+    // line was asked for).
+    std::pair<size_t, qint64> digest() const { return m_digest.value(); }
 
 private:
     static constexpr qsizetype kBlock = 1 << 20;
@@ -365,6 +426,7 @@ private:
             return false;
         }
         m_atEnd = read == 0;
+        m_digest.add(QByteArrayView(m_buffer.constData() + m_end, read));
         m_end += read;
         return true;
     }
@@ -377,6 +439,7 @@ private:
     std::optional<QString> m_failure;
     qsizetype m_lines = 0;
     qsizetype m_lineNumber = 0;
+    ReadDigest m_digest;
 };
 
 // What tells that a file changed: its size and its modification time.
@@ -395,7 +458,7 @@ FileStamp fileStamp(const QString &path)
 
 Bastwick::Error unreadableFileError(const QString &reason)
 {
-    return derazError(1, QStringLiteral("The file could not be read: %1").arg(reason));
+    return derazError(kDerazFailedCode, QStringLiteral("The file could not be read: %1").arg(reason));
 }
 
 // What a path names when it is not a regular file, or nothing for a regular file (or a
@@ -417,9 +480,10 @@ std::optional<QString> notRegularFile(mode_t mode)
 
 Bastwick::Error notRegularFileError(const QString &path, const QString &what)
 {
-    return derazError(1, QStringLiteral("%1 is %2, not a regular file: only a regular file can be imported. "
-                                        "Nothing was imported.")
-                             .arg(QFileInfo(path).fileName(), what));
+    return derazError(kDerazFailedCode,
+                      QStringLiteral("%1 is %2, not a regular file: only a regular file can be imported. "
+                                     "Nothing was imported.")
+                          .arg(QFileInfo(path).fileName(), what));
 }
 
 // Opens an import file for reading without ever waiting on it: anything but a regular
@@ -454,64 +518,63 @@ std::optional<Bastwick::Error> openImportFile(const QString &path, QFile &file)
 // The error of a line of an import file refused before anything was sent.
 Bastwick::Error importLineError(qsizetype line, const QString &reason)
 {
-    return derazError(1, QStringLiteral("Line %1: %2").arg(line).arg(reason));
+    return derazError(kDerazFailedCode, QStringLiteral("Line %1: %2").arg(line).arg(reason));
 }
 
-// The error of an import whose transaction did not wholly succeed, naming the line of the
-// first command refused or failed and saying whether the others were applied; a file
-// whose first command the server does not know is most likely no command file at all.
-Bastwick::Error importTroubleError(qsizetype line, const TransactionTrouble &trouble)
+// What the user is told of an import whose transaction did not wholly succeed, naming the
+// line of the first command refused or failed and saying whether the others were applied;
+// a file whose first command the server does not know is most likely no command file at
+// all.
+QString importTroubleText(qsizetype line, const TransactionTrouble &trouble)
 {
-    Bastwick::Error error =
-        troubleError(trouble, QStringLiteral("Line %1").arg(line), QStringLiteral("line"));
+    const QString text = troubleText(trouble, QStringLiteral("Line %1").arg(line), QStringLiteral("line"));
     if (trouble.command == 0 && trouble.refused &&
         trouble.reason.startsWith(QLatin1String("ERR unknown command"), Qt::CaseInsensitive))
-        error.description =
-            QStringLiteral("The file does not look like a command file: its first line is not a "
-                           "command.\n") +
-            error.description;
-    return error;
+        return QStringLiteral("The file does not look like a command file: its first line is not a "
+                              "command.\n") +
+               text;
+    return text;
 }
 
-Bastwick::Error importCancelledError()
+WriteOutcome importCancelled()
 {
-    return derazError(DerazDatabase::kImportCancelledCode,
-                      QStringLiteral("The import was cancelled before its commands ran: nothing of the file "
-                                     "was applied."));
+    return WriteOutcome::cancelled(
+        QStringLiteral("The import was cancelled before its commands ran: nothing of "
+                       "the file was applied."));
 }
 
 // One import of a command file: every command in one transaction, reading the file twice.
 // The first pass counts the commands and refuses the file before anything is sent; the
 // second writes each command straight from its line into the bytes that go out. A file
-// that changes in between (other lines, another size or modification time) stops the
-// transaction before its EXEC, so nothing of it is applied; so does a cancellation that
-// comes before the EXEC is made.
+// that changes in between (other bytes, even at the same size and modification time, or
+// another modification time) stops the transaction before its EXEC, so nothing of it is
+// applied; so does a cancellation that comes before the EXEC is made.
 class CommandFileImport
 {
 public:
     CommandFileImport(const QString &path, const std::atomic_bool *cancelled)
         : m_path(path)
         , m_cancelled(cancelled)
-        , m_changedError(derazError(
-              1, QStringLiteral("The file changed while it was imported; nothing of it was applied.")))
+        , m_changedError(WriteOutcome::refused(
+              QStringLiteral("The file changed while it was imported; nothing of it was applied.")))
     {
     }
 
-    std::optional<Bastwick::Error> run(HiredisClient &client, qsizetype *commands)
+    WriteOutcome run(HiredisClient &client, qsizetype *commands)
     {
         if (isCancelled())
-            return importCancelledError();
+            return importCancelled();
         m_counted = fileStamp(m_path);
         if (auto error = open())
-            return error;
-        if (auto error = count())
-            return error;
+            return WriteOutcome::refused(*error);
+        if (auto stopped = count())
+            return *stopped;
         *commands = m_count;
         if (const auto &hook = importBetweenPassesHook())
             hook(m_path);
         // With no command to send, the file is checked here; nothing goes to the server.
         if (m_count == 0)
-            return fileStamp(m_path) != m_counted ? std::optional(m_changedError) : std::nullopt;
+            return fileStamp(m_path) != m_counted ? m_changedError : WriteOutcome::nothingToSend();
         return send(client);
     }
 
@@ -543,12 +606,13 @@ private:
         return std::nullopt;
     }
 
-    // The first pass: counts the commands, refusing a line that would break the transaction.
-    std::optional<Bastwick::Error> count()
+    // The first pass: counts the commands, refusing a line that would break the transaction;
+    // how the import ends when it must stop here.
+    std::optional<WriteOutcome> count()
     {
         QString reason;
         if (!m_reader->rewind(&reason))
-            return unreadableFileError(reason);
+            return WriteOutcome::refused(unreadableFileError(reason));
         m_count = 0;
         while (true) {
             // Only the name and the word after it decide a refusal: the rest of the line
@@ -560,7 +624,7 @@ private:
             std::optional<QByteArrayView> text;
             if (m_reader->nextShortLine(line)) {
                 if (isCancelled())
-                    return importCancelledError();
+                    return importCancelled();
                 if (line.text.front() != '"' && !mayBeSessionCommand(line.name())) {
                     ++m_count;
                     continue;
@@ -571,7 +635,7 @@ private:
                 if (!text)
                     break;
                 if (isCancelled())
-                    return importCancelledError();
+                    return importCancelled();
                 if (text->front() != '"' && !mayBeSessionCommand(firstWord(*text))) {
                     ++m_count;
                     continue;
@@ -580,26 +644,26 @@ private:
             DerazCommandLine::splitInPlace(*text, m_arguments, m_scratch, 2);
             if (const auto refusal = refusedInBatch(m_arguments)) {
                 XXXLogWarning(*refusal);
-                return importLineError(m_reader->lineNumber(), *refusal);
+                return WriteOutcome::refused(importLineError(m_reader->lineNumber(), *refusal));
             }
             ++m_count;
         }
         if (const auto failure = m_reader->failure())
-            return unreadableFileError(*failure);
+            return WriteOutcome::refused(unreadableFileError(*failure));
+        m_countedDigest = m_reader->digest();
         return std::nullopt;
     }
 
     // The second pass: MULTI, every command as its line is read again, EXEC.
-    std::optional<Bastwick::Error> send(HiredisClient &client)
+    WriteOutcome send(HiredisClient &client)
     {
         QString reason;
         if (!m_reader->rewind(&reason))
-            return unreadableFileError(reason);
+            return WriteOutcome::refused(unreadableFileError(reason));
         m_logging = logsBatchCommands();
         ExecReplyLog execLog(m_count);
         m_execLog = &execLog;
-        TransactionTrouble trouble;
-        auto error = runCheckedBatch(
+        const CheckedBatch batch = runCheckedBatch(
             client, m_count,
             [&](const HiredisClient::RawVisitor &visit, QString *ioError, qsizetype summarized,
                 DerazElementReader *elements) {
@@ -610,16 +674,15 @@ private:
                     },
                     visit, ioError, summarized, elements);
             },
-            DerazReplyCheck::Transaction, QStringLiteral("execCommandArrays"), &trouble, nullptr, nullptr,
-            &execLog);
+            {.operation = QStringLiteral("execCommandArrays"),
+             .describe = [this](const TransactionTrouble &trouble) { return withLineOfCommand(trouble); },
+             .execLog = &execLog});
         m_execLog = nullptr;
         // The commands may have selected another database.
         client.setSelectedDatabase(std::nullopt);
         if (m_stopped)
-            return m_stopped;
-        if (!error || trouble.command < 0)
-            return error;
-        return withLineOfCommand(trouble);
+            return *m_stopped;
+        return batch.outcome;
     }
 
     // Writes the commands of the transaction from `index` on, at most most of them, into
@@ -669,12 +732,20 @@ private:
         static const QByteArrayView multi[] = {"MULTI"};
         static const QByteArrayView exec[] = {"EXEC"};
         if (isCancelled())
-            return stop(importCancelledError());
+            return stop(importCancelled());
         if (index == 0) {
             HiredisClient::appendCommandBytes(bytes, multi);
             return true;
         }
         if (index == m_count + 1) {
+            // What was sent must be what was counted: the rest of the file holds no command
+            // and its bytes are those of the first pass, or the transaction is discarded.
+            if (m_reader->nextText() || m_reader->failure() || m_reader->digest() != m_countedDigest) {
+                static const QByteArrayView discard[] = {"DISCARD"};
+                HiredisClient::appendCommandBytes(bytes, discard);
+                m_stopped = m_changedError;
+                return true;
+            }
             HiredisClient::appendCommandBytes(bytes, exec);
             return true;
         }
@@ -707,26 +778,27 @@ private:
         return true;
     }
 
-    bool stop(const Bastwick::Error &error)
+    bool stop(const WriteOutcome &outcome)
     {
-        m_stopped = error;
+        m_stopped = outcome;
         return false;
     }
 
-    // The error of the refused or failed command with its line, found by reading the file
-    // once more (the import keeps no record per command), saying whether the other
-    // commands were applied; a file changed since gives the command's place instead.
-    Bastwick::Error withLineOfCommand(const TransactionTrouble &trouble)
+    // What the user is told of the refused or failed command, with its line, found by
+    // reading the file once more (the import keeps no record per command), saying whether
+    // the other commands were applied; a file changed since gives the command's place
+    // instead.
+    QString withLineOfCommand(const TransactionTrouble &trouble)
     {
         QString reason;
         if (fileStamp(m_path) == m_counted && m_reader->rewind(&reason)) {
             qsizetype index = -1;
             while (m_reader->nextText()) {
                 if (++index == trouble.command)
-                    return importTroubleError(m_reader->lineNumber(), trouble);
+                    return importTroubleText(m_reader->lineNumber(), trouble);
             }
         }
-        return troubleError(
+        return troubleText(
             trouble,
             QStringLiteral("Command %1 of the file").arg(QLocale().toString(qint64(trouble.command + 1))),
             QStringLiteral("command"));
@@ -734,8 +806,10 @@ private:
 
     const QString m_path;
     const std::atomic_bool *m_cancelled;
-    const Bastwick::Error m_changedError;
+    const WriteOutcome m_changedError;
     FileStamp m_counted;
+    // The digest of the file's bytes as the first pass read them.
+    std::pair<size_t, qint64> m_countedDigest;
     QFile m_file;
     QBuffer m_converted;
     std::optional<ImportLineReader> m_reader;
@@ -745,15 +819,15 @@ private:
     bool m_logging = false;
     // The log text of EXEC's reply while the commands are sent.
     ExecReplyLog *m_execLog = nullptr;
-    std::optional<Bastwick::Error> m_stopped;
+    std::optional<WriteOutcome> m_stopped;
 };
 
 } // namespace
 
 namespace Kestrune {
 
-std::optional<Bastwick::Error> importCommandFile(HiredisClient &client, const QString &path,
-                                                 const std::atomic_bool *cancelled, qsizetype *commands)
+WriteOutcome importCommandFile(HiredisClient &client, const QString &path, const std::atomic_bool *cancelled,
+                               qsizetype *commands)
 {
     return CommandFileImport(path, cancelled).run(client, commands);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kestrune/data/deraz/HiredisClient.h"
+#include "kestrune/data/deraz/WriteOutcome.h"
 #include "kestrune/data/records/DerazCommandLine.h"
 
 #include <bastwick/platform/Error.h>
@@ -56,7 +57,7 @@ std::function<void(const QString &)> &importBetweenPassesHook();
 // Imports the command file at path on the client, every command in one transaction;
 // commands receives how many the file holds once it was counted. A cancellation seen
 // before the EXEC is made stops it with nothing applied.
-std::optional<Bastwick::Error> importCommandFile(HiredisClient &client, const QString &path,
-                                                 const std::atomic_bool *cancelled, qsizetype *commands);
+WriteOutcome importCommandFile(HiredisClient &client, const QString &path, const std::atomic_bool *cancelled,
+                               qsizetype *commands);
 
 } // namespace Kestrune

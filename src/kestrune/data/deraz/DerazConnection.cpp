@@ -11,6 +11,7 @@
 namespace {
 
 const QString kConnectFailed = QStringLiteral("server connect failed!");
+const QString kConnectionLost = QStringLiteral("the connection was lost");
 
 // What the load keeps of a reply or of one element of an EXEC reply: its kind, its text,
 // its integer, or its number of elements.
@@ -60,8 +61,7 @@ QString unreadableKeys(int db, const Shape &reply)
         shape = QStringLiteral("the text \"%1\"").arg(Bastwick::logText(reply.text, 80));
         break;
     }
-    return QStringLiteral("server connect failed! The keys of DB%1 could not be read: the server answered %2 "
-                          "instead of a key list.")
+    return QStringLiteral("The keys of DB%1 could not be read: the server answered %2 instead of a key list.")
         .arg(db)
         .arg(shape);
 }
@@ -101,15 +101,20 @@ struct DerazConnection::KeyListLoad : DerazElementReader
         const bool read = client.pipelineRaw(
             commands.size(), [&commands](qsizetype i) { return commands.at(i); },
             [this](qsizetype index, const DerazRawReply &reply) { take(index, reply); }, &ioError, -1, this);
+        // Each failure names the server; the client's own reasons do already.
         if (const QString refusal = refusalOfTheLoad(); !refusal.isEmpty()) {
             XXXLogWarning(QStringLiteral("server refused the load: %1").arg(Bastwick::logText(refusal)));
-            Bastwick::setError(error, derazError(1, refusal));
+            Bastwick::setError(error, derazError(kDerazFailedCode, kConnectFailed + QLatin1Char(' ') +
+                                                                       client.atServer(refusal)));
             return false;
         }
         if (!read) {
             XXXLogWarning(
                 QStringLiteral("connection lost while loading: %1").arg(Bastwick::logText(ioError)));
-            Bastwick::setError(error, derazError(1, ioError.isEmpty() ? kConnectFailed : ioError));
+            Bastwick::setError(
+                error, derazError(kDerazFailedCode,
+                                  kConnectFailed + QLatin1Char(' ') +
+                                      (ioError.isEmpty() ? client.atServer(kConnectionLost) : ioError)));
             return false;
         }
         return true;
@@ -311,17 +316,19 @@ std::unique_ptr<HiredisClient> DerazConnection::connectClient(Bastwick::Error *e
     const auto p = profile();
     if (!p || p->host().trimmed().isEmpty()) {
         XXXLogWarning(QStringLiteral("profile without host"));
-        Bastwick::setError(error,
-                           derazError(1, QStringLiteral("server connect failed! The profile has no host.")));
+        Bastwick::setError(
+            error,
+            derazError(kDerazFailedCode, QStringLiteral("server connect failed! The profile has no host.")));
         return nullptr;
     }
     if (!DBProfile::isConnectablePort(p->port())) {
         XXXLogWarning(QStringLiteral("port %1 out of range").arg(p->port()));
-        Bastwick::setError(error, derazError(1, QStringLiteral("server connect failed! The port %1 is not a "
-                                                               "number from %2 to %3.")
-                                                    .arg(p->port())
-                                                    .arg(DBProfile::kLowestPort)
-                                                    .arg(DBProfile::kHighestPort)));
+        Bastwick::setError(
+            error, derazError(kDerazFailedCode,
+                              QStringLiteral("%1 %2: the port is not a number from %3 to %4.")
+                                  .arg(kConnectFailed, HiredisClient::serverAddress(p->host(), p->port()))
+                                  .arg(DBProfile::kLowestPort)
+                                  .arg(DBProfile::kHighestPort)));
         return nullptr;
     }
     auto client = std::make_unique<HiredisClient>();
@@ -330,12 +337,10 @@ std::unique_ptr<HiredisClient> DerazConnection::connectClient(Bastwick::Error *e
     if (client->connect(p->host(), int(p->port())))
         return client;
     // A refused password is the server's own message; an unreachable server is ours, with
-    // the system's reason (refused, timed out, unknown host) after it.
-    const QString reason = client->lastError().trimmed();
+    // the system's reason (refused, timed out, unknown host) after it. Both name the server.
     const QString text = client->hasAuthError() ? client->lastError()
-                         : reason.isEmpty()     ? kConnectFailed
-                                                : kConnectFailed + QLatin1Char(' ') + reason;
-    Bastwick::setError(error, derazError(1, text));
+                                                : kConnectFailed + QLatin1Char(' ') + client->lastError();
+    Bastwick::setError(error, derazError(kDerazFailedCode, text));
     return nullptr;
 }
 

@@ -94,9 +94,10 @@ template <typename Reply> std::optional<QByteArray> otherTypeName(const Reply &r
 Bastwick::Error otherTypeError(const QByteArray &type)
 {
     const QString name = type.isEmpty() ? QStringLiteral("unknown") : Bastwick::logText(type, 64);
-    return derazError(1, QStringLiteral("This key is of type %1, which cannot be shown or edited here: "
-                                        "only strings, hashes, lists, sets and sorted sets can.")
-                             .arg(name));
+    return derazError(kDerazFailedCode,
+                      QStringLiteral("This key is of type %1, which cannot be shown or edited here: "
+                                     "only strings, hashes, lists, sets and sorted sets can.")
+                          .arg(name));
 }
 
 // The command that reads the value of a key of each type: its name, then the key, then
@@ -418,7 +419,8 @@ struct TypesRead
         transaction.read = [this, n, described, &page]() {
             if (results.badTtl() >= 0)
                 return std::optional(derazError(
-                    1, QStringLiteral("unexpected reply to TTL: %1").arg(logReply(results.badTtlReply()))));
+                    kDerazFailedCode,
+                    QStringLiteral("unexpected reply to TTL: %1").arg(logReply(results.badTtlReply()))));
             page.units.reserve(n);
             for (qsizetype i = 0; i < n; ++i) {
                 const int type = results.type(i);
@@ -463,6 +465,12 @@ void postCompletion(const DerazDatabase::ErrorCompletion &completion,
     Bastwick::mainQueue()->async([completion, error] { completion(error); });
 }
 
+void postWriteCompletion(const DerazDatabase::WriteCompletion &completion, const WriteOutcome &outcome)
+{
+    if (completion)
+        Bastwick::mainQueue()->async([completion, outcome] { completion(outcome); });
+}
+
 void postFailure(const DerazDatabase::Failure &failure, const Bastwick::Error &error)
 {
     if (failure)
@@ -492,7 +500,7 @@ QString noConnectionText()
 
 Bastwick::Error noConnectionError()
 {
-    return derazError(1, noConnectionText());
+    return derazError(kDerazFailedCode, noConnectionText());
 }
 
 // Sends word (SELECT in either spelling) with the number as its own round trip. Only an
@@ -509,10 +517,11 @@ std::optional<Bastwick::Error> selectDatabase(HiredisClient &client, qint64 numb
     if (reply.isNoReply())
         client.setSelectedDatabase(std::nullopt);
     if (reply.isText())
-        return derazError(1, QString::fromUtf8(reply.text()));
+        return derazError(kDerazFailedCode, QString::fromUtf8(reply.text()));
     if (reply.isNoReply() && !reply.errorText().isEmpty())
-        return derazError(1, reply.errorText());
-    return derazError(1, QStringLiteral("SELECT %1 answered %2").arg(number).arg(logReply(reply)));
+        return derazError(kDerazFailedCode, reply.errorText());
+    return derazError(kDerazFailedCode,
+                      QStringLiteral("SELECT %1 answered %2").arg(number).arg(logReply(reply)));
 }
 
 // The command of one line of a batch, or nothing for a line that is blank or a single
@@ -594,38 +603,74 @@ std::optional<Bastwick::Error> DerazDatabase::ensureSelected(HiredisClient &clie
     return selectDatabase(client, m_number, QByteArrayLiteral("SELECT"));
 }
 
-void DerazDatabase::perform(Work work, ErrorCompletion completion)
+void DerazDatabase::onSelected(
+    std::function<void(HiredisClient *client, const std::optional<Bastwick::Error> &failed)> block,
+    const std::function<void(const Bastwick::Error &noConnection)> &unqueued)
 {
     auto self = std::static_pointer_cast<DerazDatabase>(shared_from_this());
     auto connection = derazConnection();
     if (!connection) {
-        postCompletion(completion, noConnectionError());
+        unqueued(noConnectionError());
         return;
     }
-    connection->queue()->async(
-        [self, connection, work = std::move(work), completion = std::move(completion)] {
-            std::optional<Bastwick::Error> error;
-            HiredisClient *client = connection->deraz();
-            if (!client)
-                error = derazError(1, QStringLiteral("server connect failed!"));
-            else
-                error = self->ensureSelected(*client);
-            if (!error)
-                error = work(*client);
-            postCompletion(completion, error);
+    connection->queue()->async([self, connection, block = std::move(block)] {
+        HiredisClient *client = connection->deraz();
+        if (!client) {
+            block(nullptr, derazError(kDerazFailedCode, QStringLiteral("server connect failed!")));
+            return;
+        }
+        if (const std::optional<Bastwick::Error> failed = self->ensureSelected(*client)) {
+            block(nullptr, failed);
+            return;
+        }
+        block(client, std::nullopt);
+    });
+}
+
+void DerazDatabase::perform(Work work, ErrorCompletion completion)
+{
+    onSelected(
+        [work = std::move(work), completion](HiredisClient *client,
+                                             const std::optional<Bastwick::Error> &failed) {
+            postCompletion(completion, client ? work(*client) : failed);
+        },
+        [completion](const Bastwick::Error &error) { postCompletion(completion, error); });
+}
+
+void DerazDatabase::performWrite(WriteWork work, WriteCompletion completion)
+{
+    onSelected(
+        [work = std::move(work), completion](HiredisClient *client,
+                                             const std::optional<Bastwick::Error> &failed) {
+            postWriteCompletion(completion, client ? work(*client) : WriteOutcome::refused(*failed));
+        },
+        [completion](const Bastwick::Error &error) {
+            postWriteCompletion(completion, WriteOutcome::refused(error));
         });
+}
+
+void DerazDatabase::afterQueuedWork(const Bastwick::Error &refusal, std::function<void()> post)
+{
+    XXXLogWarning(Bastwick::logText(refusal.description));
+    auto connection = derazConnection();
+    if (!connection) {
+        post();
+        return;
+    }
+    connection->queue()->async(std::move(post));
 }
 
 void DerazDatabase::fail(const Bastwick::Error &error, ErrorCompletion completion)
 {
-    XXXLogWarning(Bastwick::logText(error.description));
-    auto connection = derazConnection();
-    if (!connection) {
-        postCompletion(completion, error);
-        return;
-    }
-    connection->queue()->async(
-        [completion = std::move(completion), error] { postCompletion(completion, error); });
+    afterQueuedWork(error,
+                    [completion = std::move(completion), error] { postCompletion(completion, error); });
+}
+
+void DerazDatabase::fail(const Bastwick::Error &error, WriteCompletion completion)
+{
+    afterQueuedWork(error, [completion = std::move(completion), error] {
+        postWriteCompletion(completion, WriteOutcome::refused(error));
+    });
 }
 
 void DerazDatabase::runOnQueueAndWait(const std::function<void()> &block)
@@ -731,7 +776,8 @@ std::optional<DerazUnit> DerazDatabase::readUnit(HiredisClient &client, const QB
     }
     if (!exec.at(1).isInteger()) {
         Bastwick::setError(
-            error, derazError(1, QStringLiteral("unexpected reply to TTL: %1").arg(logReply(exec.at(1)))));
+            error, derazError(kDerazFailedCode,
+                              QStringLiteral("unexpected reply to TTL: %1").arg(logReply(exec.at(1)))));
         return std::nullopt;
     }
     DerazUnit unit;
@@ -745,7 +791,7 @@ std::optional<DerazUnit> DerazDatabase::readUnit(HiredisClient &client, const QB
         [&](qsizetype, const DerazRawReply &value) {
             if (value.isError() &&
                 !(isWrongType(value) && typeChanged == TypeChanged::LeavesRecordWithoutValues))
-                failure = derazError(1, QString::fromUtf8(value.text()));
+                failure = derazError(kDerazFailedCode, QString::fromUtf8(value.text()));
             else
                 updateUnit(unit, value);
         },
@@ -765,7 +811,7 @@ QList<DerazUnit> DerazDatabase::derazUnitsFromKeys(const QByteArrayList &keys, B
     QList<DerazUnit> units;
     auto connection = derazConnection();
     if (!connection || !connection->deraz()) {
-        Bastwick::setError(error, derazError(1, QStringLiteral("server connect failed!")));
+        Bastwick::setError(error, derazError(kDerazFailedCode, QStringLiteral("server connect failed!")));
         return units;
     }
     runOnQueueAndWait([&] {
@@ -783,7 +829,7 @@ void DerazDatabase::derazUnitsFromKeysQueued(const QByteArrayList &keys, UnitsRe
     auto self = std::static_pointer_cast<DerazDatabase>(shared_from_this());
     auto connection = derazConnection();
     if (!connection || !connection->deraz()) {
-        done({}, {}, derazError(1, QStringLiteral("server connect failed!")));
+        done({}, {}, derazError(kDerazFailedCode, QStringLiteral("server connect failed!")));
         return;
     }
     connection->queue()->async([self, connection, keys, done = std::move(done), nextKeys, ahead] {
@@ -798,7 +844,7 @@ void DerazDatabase::derazUnitsFromKeysQueued(const QByteArrayList &keys, UnitsRe
                                      .nextKeys = nextKeys,
                                      .ahead = ahead.get()});
         else
-            error = derazError(1, QStringLiteral("server connect failed!"));
+            error = derazError(kDerazFailedCode, QStringLiteral("server connect failed!"));
         done(std::move(units), std::move(otherTypes),
              error.description.isEmpty() ? std::nullopt : std::optional(error));
     });
@@ -810,7 +856,7 @@ std::optional<DerazUnit> DerazDatabase::derazUnitFromKey(const QByteArray &key, 
     std::optional<DerazUnit> unit;
     auto connection = derazConnection();
     if (!connection || !connection->deraz()) {
-        Bastwick::setError(error, derazError(1, QStringLiteral("server connect failed!")));
+        Bastwick::setError(error, derazError(kDerazFailedCode, QStringLiteral("server connect failed!")));
         return unit;
     }
     runOnQueueAndWait(
@@ -856,7 +902,7 @@ void DerazDatabase::fetchPage(bool query, const Bastwick::IndexSet &indexes, Uni
                 }
             } else {
                 failed = true;
-                error = derazError(1, QStringLiteral("server connect failed!"));
+                error = derazError(kDerazFailedCode, QStringLiteral("server connect failed!"));
             }
             postOutcome(success, failure, units, failed, error);
         });
@@ -890,7 +936,7 @@ void DerazDatabase::fetchKeyInfo(const QByteArray &key, UnitSuccess success, Fai
         if (HiredisClient *client = connection->deraz())
             unit = self->readUnit(*client, key, &error, TypeChanged::LeavesRecordWithoutValues, &otherType);
         else
-            error = derazError(1, QStringLiteral("server connect failed!"));
+            error = derazError(kDerazFailedCode, QStringLiteral("server connect failed!"));
         // A key of a type outside the five (a stream, a module's type) is there, but
         // cannot be shown: say so rather than answer as if it were gone.
         if (!unit && otherType && error.domain.isEmpty())
@@ -971,7 +1017,7 @@ void DerazDatabase::execCommandWithError(const QByteArray &text, ErrorCompletion
 void DerazDatabase::execCommandArray(const DerazArgv &arguments, ErrorCompletion completion)
 {
     if (const auto refusal = refusedConsoleCommand(arguments)) {
-        fail(derazError(1, *refusal), std::move(completion));
+        fail(derazError(kDerazFailedCode, *refusal), std::move(completion));
         return;
     }
     perform(
@@ -984,7 +1030,7 @@ void DerazDatabase::execCommandArray(const DerazArgv &arguments, ErrorCompletion
         std::move(completion));
 }
 
-void DerazDatabase::execCommandArrays(const QVariantList &items, ErrorCompletion completion)
+void DerazDatabase::execCommandArrays(const QVariantList &items, WriteCompletion completion)
 {
     QList<DerazArgv> body;
     body.reserve(items.size());
@@ -1014,7 +1060,7 @@ void DerazDatabase::execCommandArrays(const QVariantList &items, ErrorCompletion
         if (argv.isEmpty())
             continue;
         if (const auto refusal = refusedBatchCommand(argv)) {
-            fail(derazError(1, *refusal), std::move(completion));
+            fail(derazError(kDerazFailedCode, *refusal), std::move(completion));
             return;
         }
         body.append(argv);
@@ -1023,18 +1069,18 @@ void DerazDatabase::execCommandArrays(const QVariantList &items, ErrorCompletion
     const bool hideResults = std::any_of(body.cbegin(), body.cend(), [](const DerazArgv &argv) {
         return DerazCommandLine::replyMayHoldPassword(argv.constFirst());
     });
-    perform(
-        [body, hideResults](HiredisClient &client) -> std::optional<Bastwick::Error> {
+    performWrite(
+        [body, hideResults](HiredisClient &client) {
             ExecReplyLog execLog(body.size());
             if (hideResults)
                 execLog.hideResults();
-            auto error = runCheckedTransaction(
-                client, body.size(), [&body](qsizetype i) { return body.at(i); },
-                DerazReplyCheck::Transaction, QStringLiteral("execCommandArrays"), nullptr, nullptr,
-                &execLog);
+            const WriteOutcome outcome =
+                runCheckedTransaction(client, body.size(), [&body](qsizetype i) { return body.at(i); },
+                                      {.operation = QStringLiteral("execCommandArrays"), .execLog = &execLog})
+                    .outcome;
             // The commands may have selected another database.
             client.setSelectedDatabase(std::nullopt);
-            return error;
+            return outcome;
         },
         std::move(completion));
 }
@@ -1044,11 +1090,11 @@ void DerazDatabase::setImportBetweenPassesHook(std::function<void(const QString 
     importBetweenPassesHook() = std::move(hook);
 }
 
-void DerazDatabase::importFile(const QString &path, ErrorCompletion completion)
+void DerazDatabase::importFile(const QString &path, WriteCompletion completion)
 {
-    importCommands(path, [completion](qsizetype, const std::optional<Bastwick::Error> &error) {
+    importCommands(path, [completion](qsizetype, const WriteOutcome &outcome) {
         if (completion)
-            completion(error);
+            completion(outcome);
     });
 }
 
@@ -1058,13 +1104,13 @@ void DerazDatabase::importCommands(const QString &path, ImportCompletion complet
     // The file is opened and read on the connection's queue only: nothing here may wait
     // for it on the caller's thread.
     auto commands = std::make_shared<qsizetype>(0);
-    perform(
+    performWrite(
         [path, commands, cancelled](HiredisClient &client) {
             return importCommandFile(client, path, cancelled.get(), commands.get());
         },
-        [completion, commands](const std::optional<Bastwick::Error> &error) {
+        [completion, commands](const WriteOutcome &outcome) {
             if (completion)
-                completion(*commands, error);
+                completion(*commands, outcome);
         });
 }
 
@@ -1122,14 +1168,15 @@ void DerazDatabase::selectSelf(ErrorCompletion completion)
     }
     connection->queue()->async([connection, number, completion = std::move(completion)] {
         HiredisClient *client = connection->deraz();
-        postCompletion(completion, client ? selectDatabase(*client, number, QByteArrayLiteral("select"))
-                                          : derazError(1, QStringLiteral("server connect failed!")));
+        postCompletion(completion,
+                       client ? selectDatabase(*client, number, QByteArrayLiteral("select"))
+                              : derazError(kDerazFailedCode, QStringLiteral("server connect failed!")));
     });
 }
 
 // --- Writes -------------------------------------------------------------------------------
 
-void DerazDatabase::saveKVs(const QVariantList &records, int type, qint64 ttl, ErrorCompletion completion)
+void DerazDatabase::saveKVs(const QVariantList &records, int type, qint64 ttl, WriteCompletion completion)
 {
     switch (type) {
     case DerazKeyTypeString:
@@ -1153,46 +1200,50 @@ void DerazDatabase::saveKVs(const QVariantList &records, int type, qint64 ttl, E
 }
 
 void DerazDatabase::writeKeys(int type, const std::optional<Bastwick::Error> &refused, QList<DerazArgv> body,
-                              QByteArrayList keys, const QString &operation, ErrorCompletion completion)
+                              QByteArrayList keys, const QString &operation, WriteCompletion completion)
 {
     if (refused) {
         fail(*refused, std::move(completion));
         return;
     }
-    perform([type, body = std::move(body), keys = std::move(keys),
-             operation](HiredisClient &client) { return writeWhole(client, body, keys, type, operation); },
-            std::move(completion));
+    performWrite([write = WatchedWrite{.written = std::move(keys),
+                                       .type = type,
+                                       .body = std::move(body),
+                                       .operation = operation,
+                                       .changedReason = saveChangedReason()}](
+                     HiredisClient &client) { return runWatchedWrite(client, write); },
+                 std::move(completion));
 }
 
-void DerazDatabase::saveStringKVs(const QList<DerazKV> &records, ErrorCompletion completion)
+void DerazDatabase::saveStringKVs(const QList<DerazKV> &records, WriteCompletion completion)
 {
     KeyWrites writes = stringWrites(records);
     writeKeys(DerazKeyTypeString, ttlRefusal(records), std::move(writes.body), std::move(writes.keys),
               QStringLiteral("saveStringKVs"), std::move(completion));
 }
 
-void DerazDatabase::saveHashKVs(const QList<DerazHashKV> &records, qint64 ttl, ErrorCompletion completion)
+void DerazDatabase::saveHashKVs(const QList<DerazHashKV> &records, qint64 ttl, WriteCompletion completion)
 {
     KeyWrites writes = hashWrites(records, ttl);
     writeKeys(DerazKeyTypeHash, ttlRefusal(ttl), std::move(writes.body), std::move(writes.keys),
               QStringLiteral("saveHashKVs"), std::move(completion));
 }
 
-void DerazDatabase::saveListKVs(const QList<DerazListKV> &records, qint64 ttl, ErrorCompletion completion)
+void DerazDatabase::saveListKVs(const QList<DerazListKV> &records, qint64 ttl, WriteCompletion completion)
 {
     KeyWrites writes = elementWrites(records, ttl, QByteArrayLiteral("rpush"));
     writeKeys(DerazKeyTypeList, ttlRefusal(ttl), std::move(writes.body), std::move(writes.keys),
               QStringLiteral("saveListKVs"), std::move(completion));
 }
 
-void DerazDatabase::saveSetKVs(const QList<DerazListKV> &records, qint64 ttl, ErrorCompletion completion)
+void DerazDatabase::saveSetKVs(const QList<DerazListKV> &records, qint64 ttl, WriteCompletion completion)
 {
     KeyWrites writes = elementWrites(records, ttl, QByteArrayLiteral("sadd"));
     writeKeys(DerazKeyTypeSet, ttlRefusal(ttl), std::move(writes.body), std::move(writes.keys),
               QStringLiteral("saveSetKVs"), std::move(completion));
 }
 
-void DerazDatabase::saveZSetKVs(const QList<DerazZSetKV> &records, qint64 ttl, ErrorCompletion completion)
+void DerazDatabase::saveZSetKVs(const QList<DerazZSetKV> &records, qint64 ttl, WriteCompletion completion)
 {
     KeyWrites writes = zsetWrites(records, ttl);
     writeKeys(DerazKeyTypeZSet, ttlRefusal(ttl), std::move(writes.body), std::move(writes.keys),
@@ -1203,11 +1254,9 @@ namespace {
 
 const QString kUpdateOperation = QStringLiteral("updateKVs");
 
-// Whether a transaction that ended with the error wrote something: it succeeded, or
-// some of its commands were applied.
-bool applied(const std::optional<Bastwick::Error> &error)
+QString keyChangedReason()
 {
-    return !error || error->code == DerazDatabase::kPartlyAppliedCode;
+    return QStringLiteral("The key changed on the server after it was read; nothing was written.");
 }
 
 } // namespace
@@ -1222,267 +1271,236 @@ void DerazDatabase::updateKVs(const DerazUnit &loaded, const QVariantList &recor
         return;
     }
     auto self = std::static_pointer_cast<DerazDatabase>(shared_from_this());
-    auto outcome = std::make_shared<KeyUpdateOutcome>();
-    perform([self, loaded, plan,
-             outcome](HiredisClient &client) { return self->sendUpdate(client, loaded, plan, *outcome); },
-            [completion, outcome](const std::optional<Bastwick::Error> &error) {
-                if (!completion)
-                    return;
-                KeyUpdateOutcome result = *outcome;
-                result.error = error;
-                completion(result);
-            });
+    auto now = std::make_shared<std::optional<KeyNow>>();
+    performWrite([self, loaded, plan,
+                  now](HiredisClient &client) { return self->sendUpdate(client, loaded, plan, *now); },
+                 [completion, now](const WriteOutcome &outcome) {
+                     if (completion)
+                         completion(outcome, *now);
+                 });
 }
 
 void DerazDatabase::reportUnsentUpdate(const DerazKeyUpdatePlan &plan, const KeyUpdateCompletion &completion)
 {
     if (!plan.refused)
         XXXLog(QStringLiteral("updateKVs: nothing changed, nothing sent"));
+    const WriteOutcome outcome =
+        plan.refused ? WriteOutcome::refused(*plan.refused) : WriteOutcome::nothingToSend();
     if (completion)
-        Bastwick::mainQueue()->async(
-            [completion, outcome = KeyUpdateOutcome{plan.refused, false, std::nullopt}] {
-                completion(outcome);
-            });
+        Bastwick::mainQueue()->async([completion, outcome] { completion(outcome, std::nullopt); });
 }
 
-std::optional<Bastwick::Error> DerazDatabase::sendUpdate(HiredisClient &client, const DerazUnit &loaded,
-                                                         const DerazKeyUpdatePlan &plan,
-                                                         KeyUpdateOutcome &outcome)
+WriteOutcome DerazDatabase::sendUpdate(HiredisClient &client, const DerazUnit &loaded,
+                                       const DerazKeyUpdatePlan &plan, std::optional<KeyNow> &now)
 {
-    if (!plan.changesLoaded) {
-        // Keys of their own only: written as the add road writes them.
-        auto error = writeWhole(client, plan.commands, plan.added, loaded.type(), kUpdateOperation);
-        outcome.wrote = applied(error);
-        return error;
-    }
-    bool same = false;
-    std::optional<int> session;
-    if (auto failed = watchAndCompare(client, session, loaded, plan.added, same))
-        return failed;
-    if (!same)
-        return keyChanged(client, loaded.key(), outcome);
-    bool discarded = false;
-    const auto error = runWatchedTransaction(
-        client, session, plan.commands.size(), [&plan](qsizetype i) { return plan.commands.at(i); },
-        kUpdateOperation, &discarded);
-    return reportSentUpdate(client, loaded.key(), error, discarded, outcome);
-}
-
-std::optional<Bastwick::Error> DerazDatabase::watchAndCompare(HiredisClient &client,
-                                                              std::optional<int> &session,
-                                                              const DerazUnit &loaded,
-                                                              const QByteArrayList &added, bool &same)
-{
+    WatchedWrite write{.written = plan.added,
+                       .type = loaded.type(),
+                       .body = plan.commands,
+                       .operation = kUpdateOperation,
+                       .changedReason = saveChangedReason()};
+    // Keys of their own only: written as the add road writes them.
+    if (!plan.changesLoaded)
+        return runWatchedWrite(client, write);
+    // The loaded key is watched too, and read to be compared with what was loaded: its
+    // TYPE, then its value.
     const QByteArray &key = loaded.key();
     std::optional<Bastwick::Error> failure;
-    std::optional<DerazUnit> now;
+    std::optional<DerazUnit> current;
     bool sameType = false;
-    // The answers to TYPE and to the value read of the loaded key.
-    const auto compareRead = [&](qsizetype index, const DerazRawReply &reply) {
+    write.watchedToo = {key};
+    write.reads = {{QByteArrayLiteral("TYPE"), key}, valueCommand(loaded.type(), key)};
+    write.readAnswer = [&](qsizetype index, const DerazRawReply &reply) {
         if (index == 0) {
             // A refused TYPE (no permission, say) tells nothing of the key: the reason is
             // the server's, not a change.
             if (reply.isError())
-                failure = derazError(1, QString::fromUtf8(reply.text()));
+                failure = derazError(kDerazFailedCode, QString::fromUtf8(reply.text()));
             sameType = !failure && typeCode(reply) == loaded.type();
             return;
         }
         if (!sameType)
             return;
         if (reply.isError() && !isWrongType(reply)) {
-            failure = derazError(1, QString::fromUtf8(reply.text()));
+            failure = derazError(kDerazFailedCode, QString::fromUtf8(reply.text()));
             return;
         }
         // A WRONGTYPE here (the type changed after TYPE) leaves no values.
-        now.emplace();
-        now->setKey(key);
-        now->setType(loaded.type());
-        now->setDescribesValues(false);
-        updateUnit(*now, reply);
+        current.emplace();
+        current->setKey(key);
+        current->setType(loaded.type());
+        current->setDescribesValues(false);
+        updateUnit(*current, reply);
     };
-    if (auto refused =
-            watchKeys(client, session, added, loaded.type(), {key},
-                      {{QByteArrayLiteral("TYPE"), key}, valueCommand(loaded.type(), key)}, compareRead))
-        return refused;
-    same = !failure && now && DerazKeyUpdate::sameContent(loaded, *now);
-    if (!same) {
-        const HiredisClient::OnSession onWatchedSession(client, session);
-        client.commandArgv({QByteArrayLiteral("UNWATCH")});
+    write.judgeReads = [&]() -> std::optional<WriteOutcome> {
+        if (failure)
+            return WriteOutcome::refused(*failure);
+        if (!current || !DerazKeyUpdate::sameContent(loaded, *current))
+            return WriteOutcome::changedByAnotherClient(keyChangedReason());
+        return std::nullopt;
+    };
+    write.changedReason = keyChangedReason();
+    const WriteOutcome outcome = runWatchedWrite(client, write);
+    switch (outcome.kind()) {
+    case WriteOutcome::Kind::ChangedByAnotherClient:
+        // Read again, to be shown as it is now; a failed read is told instead.
+        if (auto failed = readKeyAgain(client, key, now))
+            return WriteOutcome::refused(*failed);
+        return outcome;
+    case WriteOutcome::Kind::AppliedInPart:
+        // Some of it was applied: the key is read again, to be shown as it is now.
+        readKeyAgain(client, key, now);
+        return outcome;
+    default:
+        return outcome;
     }
-    return failure;
-}
-
-std::optional<Bastwick::Error> DerazDatabase::reportSentUpdate(HiredisClient &client, const QByteArray &key,
-                                                               const std::optional<Bastwick::Error> &error,
-                                                               bool discarded, KeyUpdateOutcome &outcome)
-{
-    if (!error && discarded)
-        return keyChanged(client, key, outcome);
-    outcome.wrote = applied(error);
-    // Some of it was applied: the key is read again, to be shown as it is now.
-    if (error && outcome.wrote)
-        readKeyAgain(client, key, outcome);
-    return error;
-}
-
-std::optional<Bastwick::Error> DerazDatabase::keyChanged(HiredisClient &client, const QByteArray &key,
-                                                         KeyUpdateOutcome &outcome)
-{
-    if (auto failed = readKeyAgain(client, key, outcome))
-        return failed;
-    return keyChangedError(
-        QStringLiteral("The key changed on the server after it was read; nothing was written."));
 }
 
 std::optional<Bastwick::Error> DerazDatabase::readKeyAgain(HiredisClient &client, const QByteArray &key,
-                                                           KeyUpdateOutcome &outcome)
+                                                           std::optional<KeyNow> &now)
 {
     Bastwick::Error error;
-    outcome.current = readUnit(client, key, &error, TypeChanged::LeavesRecordWithoutValues);
+    std::optional<DerazUnit> unit = readUnit(client, key, &error, TypeChanged::LeavesRecordWithoutValues);
     if (!error.domain.isEmpty())
         return error;
-    outcome.readAgain = true;
+    now = KeyNow{std::move(unit)};
     return std::nullopt;
 }
 
 void DerazDatabase::saveStringKey(const QByteArray &key, const QByteArray &value, qint64 ttl,
-                                  ErrorCompletion completion)
+                                  WriteCompletion completion)
 {
-    perform(
+    performWrite(
         [key, value, ttl](HiredisClient &client) {
             const DerazReply reply =
                 hasExpiry(ttl)
                     ? client.commandArgv({QByteArrayLiteral("setex"), key, QByteArray::number(ttl), value})
                     : client.commandArgv({QByteArrayLiteral("setnx"), key, value});
             XXXLog(QStringLiteral("saveStringKey status %1 ").arg(logReply(reply)));
-            return derazReplyError(reply);
+            return WriteOutcome::ofReply(reply);
         },
         std::move(completion));
 }
 
 void DerazDatabase::saveHashKey(const QByteArray &key, const QByteArray &hKey, const QByteArray &value,
-                                qint64 ttl, ErrorCompletion completion)
+                                qint64 ttl, WriteCompletion completion)
 {
-    perform(
+    performWrite(
         [key, hKey, value](HiredisClient &client) {
             const DerazReply reply = client.commandArgv({QByteArrayLiteral("hset"), key, hKey, value});
             XXXLog(QStringLiteral("saveHashKey status %1 ").arg(logReply(reply)));
-            return derazReplyError(reply);
+            return WriteOutcome::ofReply(reply);
         },
         std::move(completion));
 }
 
-void DerazDatabase::removeHashKey(const QByteArray &key, const QByteArray &hKey, ErrorCompletion completion)
+void DerazDatabase::removeHashKey(const QByteArray &key, const QByteArray &hKey, WriteCompletion completion)
 {
-    perform(
+    performWrite(
         [key, hKey](HiredisClient &client) {
             const DerazReply reply = client.commandArgv({QByteArrayLiteral("hdel"), key, hKey});
             XXXLog(QStringLiteral("removeHashKey status %1 ").arg(logReply(reply)));
-            return derazReplyError(reply);
+            return WriteOutcome::ofReply(reply);
         },
         std::move(completion));
 }
 
 void DerazDatabase::saveListKey(const QByteArray &key, const QByteArray &value, qint64 ttl,
-                                ErrorCompletion completion)
+                                WriteCompletion completion)
 {
-    perform(
-        [key, value](HiredisClient &client) -> std::optional<Bastwick::Error> {
+    performWrite(
+        [key, value](HiredisClient &client) {
             const DerazReply reply = client.commandArgv({QByteArrayLiteral("rpush"), key, value});
             XXXLog(QStringLiteral("saveListKey status %1 ").arg(logReply(reply)));
+            // Any length from 0 up is the list's new one.
             if (reply.isInteger())
                 return reply.integer() < 0
-                           ? std::optional(derazError(reply.integer(), QString::number(reply.integer())))
-                           : std::nullopt;
-            return derazReplyError(reply);
+                           ? WriteOutcome::refused(QString::number(reply.integer()), reply.integer())
+                           : WriteOutcome::written();
+            return WriteOutcome::ofReply(reply);
         },
         std::move(completion));
 }
 
 void DerazDatabase::removeListKey(const QByteArray &key, qint64 index, const QByteArray &element,
-                                  ErrorCompletion completion)
+                                  WriteCompletion completion)
 {
-    perform(
-        [key, index, element](HiredisClient &client) -> std::optional<Bastwick::Error> {
+    performWrite(
+        [key, index, element](HiredisClient &client) {
             const QByteArray position = QByteArray::number(index);
-            // WATCH first, then the element at the index as it is now: another client's
-            // push or removal moves the elements, and the one at the index is then
-            // another one.
-            const QList<DerazReply> seen = client.pipeline(
-                {{QByteArrayLiteral("WATCH"), key}, {QByteArrayLiteral("LINDEX"), key, position}});
-            const std::optional<int> session = client.session();
-            if (auto e = derazReplyError(seen.at(0)))
-                return e;
-            const auto unwatch = [&] {
-                const HiredisClient::OnSession onWatchedSession(client, session);
-                client.commandArgv({QByteArrayLiteral("UNWATCH")});
-            };
-            const DerazReply &now = seen.at(1);
-            if (now.isError() || now.isNoReply()) {
-                unwatch();
-                return derazReplyError(now);
-            }
-            const auto changed = [&] {
-                return keyChangedError(QStringLiteral("The list no longer holds that element at index %1: it "
-                                                      "changed meanwhile, and nothing was removed.")
-                                           .arg(index));
-            };
-            if (now.kind() != DerazReply::Kind::String || now.text() != element) {
-                unwatch();
-                return changed();
-            }
+            const QString changed = QStringLiteral("The list no longer holds that element at index %1: it "
+                                                   "changed meanwhile, and nothing was removed.")
+                                        .arg(index);
             const QByteArray marker = listDeleteMarker();
-            const QList<DerazArgv> body = {{QByteArrayLiteral("lset"), key, position, marker},
-                                           {QByteArrayLiteral("LREM"), key, QByteArrayLiteral("1"), marker}};
-            bool discarded = false;
-            auto error = runWatchedTransaction(
-                client, session, body.size(), [&body](qsizetype i) { return body.at(i); },
-                QStringLiteral("removeListKey"), &discarded);
-            if (!error && discarded)
-                return changed();
-            return error;
+            // The element at the index as it is now, read under the WATCH: another client's
+            // push or removal moves the elements, and the one at the index is then another
+            // one.
+            DerazReply now;
+            const WatchedWrite write{
+                .watchedToo = {key},
+                .reads = {{QByteArrayLiteral("LINDEX"), key, position}},
+                .readAnswer = [&now](qsizetype, const DerazRawReply &reply) { now = reply.toReply(); },
+                .judgeReads = [&]() -> std::optional<WriteOutcome> {
+                    if (now.isError() || now.isNoReply())
+                        return WriteOutcome::ofReply(now);
+                    if (now.kind() != DerazReply::Kind::String || now.text() != element)
+                        return WriteOutcome::changedByAnotherClient(changed);
+                    return std::nullopt;
+                },
+                .body = {{QByteArrayLiteral("lset"), key, position, marker},
+                         {QByteArrayLiteral("LREM"), key, QByteArrayLiteral("1"), marker}},
+                .operation = QStringLiteral("removeListKey"),
+                .changedReason = changed};
+            return runWatchedWrite(client, write);
         },
         std::move(completion));
 }
 
 // --- Removal ------------------------------------------------------------------------------
 
-void DerazDatabase::removeKeyList(const DerazKeyList &keys, ErrorCompletion completion,
-                                  std::shared_ptr<qint64> removed)
+void DerazDatabase::removeKeyList(const DerazKeyList &keys, RemovalCompletion completion)
 {
-    perform(
-        [keys, removed](HiredisClient &client) -> std::optional<Bastwick::Error> {
-            return runCheckedTransaction(
-                client, keys.size(),
-                [&keys](qsizetype i) {
-                    return DerazArgv{QByteArrayLiteral("DEL"), keys.at(i)};
-                },
-                DerazReplyCheck::Transaction, QStringLiteral("removeKeys"), removed.get());
+    auto removed = std::make_shared<qint64>(0);
+    performWrite(
+        [keys, removed](HiredisClient &client) {
+            const CheckedBatch batch =
+                runCheckedTransaction(client, keys.size(),
+                                      [&keys](qsizetype i) {
+                                          return DerazArgv{QByteArrayLiteral("DEL"), keys.at(i)};
+                                      },
+                                      {.operation = QStringLiteral("removeKeys")});
+            *removed = batch.integerSum;
+            return batch.outcome;
         },
-        std::move(completion));
+        [removed, completion](const WriteOutcome &outcome) {
+            if (completion)
+                completion(*removed, outcome);
+        });
 }
 
-void DerazDatabase::removeKeys(const QByteArrayList &keys, ErrorCompletion completion)
+void DerazDatabase::removeKeys(const QByteArrayList &keys, WriteCompletion completion)
 {
-    removeKeyList(DerazKeyList::fromList(keys), std::move(completion));
+    removeKeyList(DerazKeyList::fromList(keys), [completion](qint64, const WriteOutcome &outcome) {
+        if (completion)
+            completion(outcome);
+    });
 }
 
-void DerazDatabase::removeAllKey(ErrorCompletion completion)
+void DerazDatabase::removeAllKey(WriteCompletion completion)
 {
-    perform(
+    performWrite(
         [](HiredisClient &client) {
             const DerazReply reply = client.commandArgv({QByteArrayLiteral("flushdb")});
             XXXLog(QStringLiteral("removeAllKey status %1 ").arg(logReply(reply)));
-            return derazReplyError(reply);
+            return WriteOutcome::ofReply(reply);
         },
         std::move(completion));
 }
 
-void DerazDatabase::removeAllQueryKey(ErrorCompletion completion)
+void DerazDatabase::removeAllQueryKey(WriteCompletion completion)
 {
-    removeAllQueryKeyCounted([completion](qint64, const std::optional<Bastwick::Error> &error) {
+    removeAllQueryKeyCounted([completion](qint64, const WriteOutcome &outcome) {
         if (completion)
-            completion(error);
+            completion(outcome);
     });
 }
 
@@ -1491,41 +1509,38 @@ void DerazDatabase::removeAllQueryKeyCounted(RemovalCompletion completion)
     const std::optional<DerazKeyList> found = queryKeys();
     if (!found || found->isEmpty()) {
         if (completion)
-            completion(0, std::nullopt);
+            completion(0, WriteOutcome::nothingToSend());
         return;
     }
     auto self = std::static_pointer_cast<DerazDatabase>(shared_from_this());
-    auto removed = std::make_shared<qint64>(0);
-    removeKeyList(
-        *found,
-        [self, removed, completion](const std::optional<Bastwick::Error> &error) {
-            // A removal that changed nothing (refused, no connection) leaves the result
-            // as it was: its keys are all still there.
-            if (mayHaveChanged(error)) {
-                QMutexLocker lock(&self->m_queryLock);
-                self->m_queryKeys.reset();
-                self->m_queryPattern.clear();
-            }
-            if (completion)
-                completion(*removed, error);
-        },
-        removed);
+    removeKeyList(*found, [self, completion](qint64 removed, const WriteOutcome &outcome) {
+        // A removal that changed nothing (refused, no connection) leaves the result as it
+        // was: its keys are all still there.
+        if (outcome.mayHaveChanged()) {
+            QMutexLocker lock(&self->m_queryLock);
+            self->m_queryKeys.reset();
+            self->m_queryPattern.clear();
+        }
+        if (completion)
+            completion(removed, outcome);
+    });
 }
 
-void DerazDatabase::removeKey(const QByteArray &key, ErrorCompletion completion)
+void DerazDatabase::removeKey(const QByteArray &key, WriteCompletion completion)
 {
-    perform(
-        [key](HiredisClient &client) -> std::optional<Bastwick::Error> {
+    performWrite(
+        [key](HiredisClient &client) {
             const DerazReply reply = client.commandArgv({QByteArrayLiteral("DEL"), key});
             XXXLog(QStringLiteral("removeKey status %1 ").arg(logReply(reply)));
-            // A number other than 1 (no such key) is code 1; a refusal by the server
-            // (an error reply, a read-only replica) and no reply are errors too.
+            // A number other than 1 (no such key) is refused with that number; a refusal
+            // by the server (an error reply, a read-only replica) and no reply are told
+            // as the reply rule tells them.
             if (reply.isInteger())
-                return reply.integer() == 1 ? std::nullopt
-                                            : std::optional(derazError(1, QString::number(reply.integer())));
+                return reply.integer() == 1 ? WriteOutcome::written()
+                                            : WriteOutcome::refused(QString::number(reply.integer()));
             if (reply.isNoReply() || reply.isError())
-                return derazReplyError(reply);
-            return std::nullopt;
+                return WriteOutcome::ofReply(reply);
+            return WriteOutcome::written();
         },
         std::move(completion));
 }
@@ -1660,23 +1675,25 @@ DerazArgv DerazDatabase::randomCmd(const QStringList &words)
     }
 }
 
-void DerazDatabase::magicData(qint64 count, ErrorCompletion completion)
+void DerazDatabase::magicData(qint64 count, WriteCompletion completion)
 {
-    perform(
-        [count](HiredisClient &client) -> std::optional<Bastwick::Error> {
+    performWrite(
+        [count](HiredisClient &client) {
             // The word list is read on the connection's queue, with the run it serves.
             const QStringList words = Kestrune::magicDataWords();
             if (words.isEmpty()) {
                 const QString empty =
                     QStringLiteral("The sample-data word list is empty: nothing was written.");
                 XXXLogWarning(empty);
-                return derazError(1, empty);
+                return WriteOutcome::refused(empty);
             }
             // Keys that clash with an existing key's type fail inside the transaction
             // unseen; only the transaction itself is judged.
-            return runCheckedTransaction(
-                client, qMax<qint64>(count, 0), [&words](qsizetype) { return randomCmd(words); },
-                DerazReplyCheck::Plain, QStringLiteral("magicData count %1").arg(count));
+            return runCheckedTransaction(client, qMax<qint64>(count, 0),
+                                         [&words](qsizetype) { return randomCmd(words); },
+                                         {.check = DerazReplyCheck::Plain,
+                                          .operation = QStringLiteral("magicData count %1").arg(count)})
+                .outcome;
         },
         std::move(completion));
 }

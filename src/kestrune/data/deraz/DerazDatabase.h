@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kestrune/data/deraz/HiredisClient.h"
+#include "kestrune/data/deraz/WriteOutcome.h"
 #include "kestrune/data/model/DBDatabase.h"
 #include "kestrune/data/records/CellText.h"
 #include "kestrune/data/records/DerazKV.h"
@@ -38,15 +39,15 @@ class DerazDatabase : public DBDatabase
     Q_OBJECT
 
 public:
-    // Completions: an error, or nothing on success.
+    // Completions: an error, or nothing on success; how a write ended.
     using ErrorCompletion = std::function<void(const std::optional<Bastwick::Error> &error)>;
+    using WriteCompletion = std::function<void(const WriteOutcome &outcome)>;
     using ReplyCompletion = std::function<void(const DerazReply &reply)>;
     using UnitsSuccess = std::function<void(const QList<DerazUnit> &units)>;
     using UnitSuccess = std::function<void(const std::optional<DerazUnit> &unit)>;
     using Failure = std::function<void(const Bastwick::Error &error)>;
-    // A removal's outcome: how many keys the server removed, and the error, if any.
-    using RemovalCompletion =
-        std::function<void(qint64 removed, const std::optional<Bastwick::Error> &error)>;
+    // How a removal ended, and how many keys the server removed.
+    using RemovalCompletion = std::function<void(qint64 removed, const WriteOutcome &outcome)>;
 
     DerazDatabase(std::shared_ptr<DerazConnection> connection, const QString &name, DerazKeyList keys = {});
     ~DerazDatabase() override;
@@ -127,25 +128,20 @@ public:
     void execCommandWithError(const QByteArray &text, ErrorCompletion completion);
     void execCommandArray(const DerazArgv &arguments, ErrorCompletion completion);
     // One transaction of commands: each item is a command line (QByteArray or QString)
-    // or an argument vector (QByteArrayList or QStringList).
-    void execCommandArrays(const QVariantList &items, ErrorCompletion completion);
+    // or an argument vector (QByteArrayList or QStringList). A transaction of which some
+    // commands failed when they ran while the others were applied (it is not rolled back)
+    // is applied in part, its reason naming the first failed command and saying how many
+    // were applied; one the server refused while queuing applied nothing.
+    void execCommandArrays(const QVariantList &items, WriteCompletion completion);
     void execQuery(const QByteArray &text, ErrorCompletion completion);
-    void importFile(const QString &path, ErrorCompletion completion);
+    void importFile(const QString &path, WriteCompletion completion);
     // The same, answering also how many commands the file held (0 for a file without
-    // any, which sends nothing). A command the server refuses is named by its line. Only
-    // a regular file is read (a named pipe or a device is refused unopened), and only on
-    // the connection's queue. Setting cancelled (from any thread) before the transaction's
-    // EXEC is made stops the import: nothing of the file is applied, and the error has
-    // the code kImportCancelledCode. A cancellation that comes later changes nothing.
-    using ImportCompletion =
-        std::function<void(qsizetype commands, const std::optional<Bastwick::Error> &error)>;
-    static constexpr qint64 kImportCancelledCode = 2;
-    // The error code of a transaction (an import, a save, a removal) of which some
-    // commands failed when they ran while the others were applied (a transaction is not
-    // rolled back); its text names the first failed command and says how many were
-    // applied. A transaction the server refused while queuing applies nothing and has
-    // code 1.
-    static constexpr qint64 kPartlyAppliedCode = 3;
+    // any, which sends nothing: nothing to send). A command the server refuses is named by
+    // its line. Only a regular file is read (a named pipe or a device is refused
+    // unopened), and only on the connection's queue. Setting cancelled (from any thread)
+    // before the transaction's EXEC is made stops the import: nothing of the file is
+    // applied, and it ends cancelled. A cancellation that comes later changes nothing.
+    using ImportCompletion = std::function<void(qsizetype commands, const WriteOutcome &outcome)>;
     void importCommands(const QString &path, ImportCompletion completion,
                         std::shared_ptr<const std::atomic_bool> cancelled = nullptr);
     void selectSelf(ErrorCompletion completion);
@@ -175,36 +171,31 @@ public:
     // DerazListKV (3), DerazZSetKV (4). These writes only add: fields, elements and
     // members are set or appended, and the keys' other content stays.
     //
-    // A save lands whole or not at all. The keys it writes are watched and their types
-    // read first: when one of them holds another type (a string row naming a hash, a hash
-    // named like another client's string), nothing is sent and the error (code 1) names
-    // the key and its type, so no write fails half-way and no expiry lands on a key the
-    // save did not write. A time to live above kMaxTimeToLive is refused the same way.
-    // When a watched key changes before the transaction runs, the server discards it:
-    // nothing is written and the error has the code kKeyChangedCode.
-    void saveKVs(const QVariantList &records, int type, qint64 ttl, ErrorCompletion completion);
-    void saveStringKVs(const QList<DerazKV> &records, ErrorCompletion completion);
-    void saveHashKVs(const QList<DerazHashKV> &records, qint64 ttl, ErrorCompletion completion);
-    void saveListKVs(const QList<DerazListKV> &records, qint64 ttl, ErrorCompletion completion);
-    void saveSetKVs(const QList<DerazListKV> &records, qint64 ttl, ErrorCompletion completion);
-    void saveZSetKVs(const QList<DerazZSetKV> &records, qint64 ttl, ErrorCompletion completion);
+    // A save lands whole or not at all (Kestrune::runWatchedWrite). The keys it writes are
+    // watched and their types read first: when one of them holds another type (a string
+    // row naming a hash, a hash named like another client's string), nothing is sent and
+    // the save is refused, naming the key and its type, so no write fails half-way and no
+    // expiry lands on a key the save did not write. A time to live above kMaxTimeToLive
+    // is refused the same way. When a watched key changes before the transaction runs,
+    // the server discards it: nothing is written, changed by another client.
+    void saveKVs(const QVariantList &records, int type, qint64 ttl, WriteCompletion completion);
+    void saveStringKVs(const QList<DerazKV> &records, WriteCompletion completion);
+    void saveHashKVs(const QList<DerazHashKV> &records, qint64 ttl, WriteCompletion completion);
+    void saveListKVs(const QList<DerazListKV> &records, qint64 ttl, WriteCompletion completion);
+    void saveSetKVs(const QList<DerazListKV> &records, qint64 ttl, WriteCompletion completion);
+    void saveZSetKVs(const QList<DerazZSetKV> &records, qint64 ttl, WriteCompletion completion);
 
-    // The outcome of updateKVs: the error, if any; whether anything was written (true
-    // also after an error of code kPartlyAppliedCode, whose commands were in part
-    // applied); and after an error of code kKeyChangedCode (the key was not as loaded,
-    // and nothing was written) or kPartlyAppliedCode, the key as the server holds it now,
-    // or nothing when it is gone or of a type outside the five.
-    // readAgain says that the key was read after the save (current is then what the read
-    // found); a save that did not touch the key (only keys written beside it) does not
-    // read it.
-    struct KeyUpdateOutcome
+    // The loaded key as an update read it again after finding it changed by another
+    // client, or after a save applied in part: its record, or nothing when it is gone or
+    // holds a type outside the five.
+    struct KeyNow
     {
-        std::optional<Bastwick::Error> error;
-        bool wrote = false;
-        std::optional<DerazUnit> current;
-        bool readAgain = false;
+        std::optional<DerazUnit> unit;
     };
-    using KeyUpdateCompletion = std::function<void(const KeyUpdateOutcome &outcome)>;
+    // How an update ended; with now when the key was read again (a save that did not
+    // touch the key, only keys written beside it, does not read it).
+    using KeyUpdateCompletion =
+        std::function<void(const WriteOutcome &outcome, const std::optional<KeyNow> &now)>;
     // The update sheet's save of the key it read (loaded), with records of that key's type
     // as saveKVs takes them, the time to live typed (ttl) and whether the user changed it.
     // A record naming the loaded key changes only what differs from loaded
@@ -215,44 +206,34 @@ public:
     // type, a time to live above kMaxTimeToLive) before anything is sent. All of it goes
     // in one transaction, watched over a read of the loaded key: when the key no longer
     // holds what was loaded (other content, another type, gone), or changes before the
-    // transaction runs, nothing at all is written and the outcome says so. When nothing
-    // differs, nothing is sent.
+    // transaction runs, nothing at all is written: changed by another client. When
+    // nothing differs, nothing is sent.
     void updateKVs(const DerazUnit &loaded, const QVariantList &records, qint64 ttl, bool ttlEdited,
                    KeyUpdateCompletion completion);
 
     void saveStringKey(const QByteArray &key, const QByteArray &value, qint64 ttl,
-                       ErrorCompletion completion);
+                       WriteCompletion completion);
     void saveHashKey(const QByteArray &key, const QByteArray &hKey, const QByteArray &value, qint64 ttl,
-                     ErrorCompletion completion);
-    void removeHashKey(const QByteArray &key, const QByteArray &hKey, ErrorCompletion completion);
-    void saveListKey(const QByteArray &key, const QByteArray &value, qint64 ttl, ErrorCompletion completion);
-    // The code of the error of an operation that found the key changed since its caller
-    // read it (or a save whose watched keys changed before it ran), and wrote nothing.
-    // Its own number: a partly applied transaction (kPartlyAppliedCode) has written.
-    static constexpr qint64 kKeyChangedCode = 4;
-    // The code of the error of a write whose reply never came after it had gone out (the
-    // reply time limit passed, or the connection was closed or reset): the server may
-    // have applied it, in whole or in part. Its text says so, and that the data must be
-    // checked. A write that never went out (no connection, refused) has code 1.
-    static constexpr qint64 kOutcomeUnknownCode = kDerazOutcomeUnknownCode;
+                     WriteCompletion completion);
+    void removeHashKey(const QByteArray &key, const QByteArray &hKey, WriteCompletion completion);
+    void saveListKey(const QByteArray &key, const QByteArray &value, qint64 ttl, WriteCompletion completion);
     // Removes the one element at index (negative: from the end), and only while it is
     // still element, the one the caller saw there: the element is read under WATCH and
     // removed in one transaction; every other element stays, whatever its value. When the
     // list holds something else at the index (another client pushed or removed meanwhile,
-    // or the index is outside the list), nothing is removed and the error has the code
-    // kKeyChangedCode.
+    // or the index is outside the list), nothing is removed: changed by another client.
     void removeListKey(const QByteArray &key, qint64 index, const QByteArray &element,
-                       ErrorCompletion completion);
+                       WriteCompletion completion);
 
     // --- Removal ----------------------------------------------------------------------
-    void removeKeys(const QByteArrayList &keys, ErrorCompletion completion);
-    void removeAllKey(ErrorCompletion completion);
-    void removeAllQueryKey(ErrorCompletion completion);
+    void removeKeys(const QByteArrayList &keys, WriteCompletion completion);
+    void removeAllKey(WriteCompletion completion);
+    void removeAllQueryKey(WriteCompletion completion);
     // removeAllQueryKey, answering also how many of the found keys the server removed
     // (keys gone in the meantime are not counted). The query result is forgotten unless
     // the removal changed nothing (it was refused, or never reached the server).
     void removeAllQueryKeyCounted(RemovalCompletion completion);
-    void removeKey(const QByteArray &key, ErrorCompletion completion);
+    void removeKey(const QByteArray &key, WriteCompletion completion);
 
     // Reads the records (DerazRecord family) of every key of the key list into a
     // result set on the connection's queue; nothing uses the result.
@@ -261,7 +242,7 @@ public:
     std::shared_ptr<DerazResultSet> keyDetailResultSet();
 
     // --- Sample data ------------------------------------------------------------------
-    void magicData(qint64 count, ErrorCompletion completion);
+    void magicData(qint64 count, WriteCompletion completion);
     // Command builders over a word list (which must not be empty).
     static DerazArgv randomCmd(const QStringList &words);
     static QByteArray randomKey(const QStringList &words);
@@ -273,12 +254,22 @@ public:
 
 private:
     using Work = std::function<std::optional<Bastwick::Error>(HiredisClient &client)>;
+    using WriteWork = std::function<WriteOutcome(HiredisClient &client)>;
 
     // Queues work on the connection's queue after the selection of this database, and
     // its outcome on the main queue.
     void perform(Work work, ErrorCompletion completion);
-    // Completes with the error through the connection's queue, sending nothing.
+    void performWrite(WriteWork work, WriteCompletion completion);
+    // Queues block on the connection's queue with the client once this database is
+    // selected, or with the reason why that could not be (then the client is null).
+    void
+    onSelected(std::function<void(HiredisClient *client, const std::optional<Bastwick::Error> &failed)> block,
+               const std::function<void(const Bastwick::Error &noConnection)> &unqueued);
+    // Completes with the refusal through the connection's queue, sending nothing (after
+    // the work queued before it: post runs there).
     void fail(const Bastwick::Error &error, ErrorCompletion completion);
+    void fail(const Bastwick::Error &error, WriteCompletion completion);
+    void afterQueuedWork(const Bastwick::Error &refusal, std::function<void()> post);
     std::optional<Bastwick::Error> ensureSelected(HiredisClient &client);
     // Runs block on the connection's queue and waits (or at once when already on it).
     void runOnQueueAndWait(const std::function<void()> &block);
@@ -308,37 +299,24 @@ private:
                                       TypeChanged typeChanged = TypeChanged::Fails,
                                       std::optional<QByteArray> *otherType = nullptr);
     void fetchPage(bool query, const Bastwick::IndexSet &indexes, UnitsSuccess success, Failure failure);
-    // Deletes the keys in one transaction; removed, when given, receives how many the
-    // server removed, before the completion runs.
-    void removeKeyList(const DerazKeyList &keys, ErrorCompletion completion,
-                       std::shared_ptr<qint64> removed = nullptr);
+    // Deletes the keys in one transaction; the completion gets how many the server removed.
+    void removeKeyList(const DerazKeyList &keys, RemovalCompletion completion);
     // The steps of updateKVs after the plan (DerazKeyUpdate::plan): a plan that sends
-    // nothing is reported at once; otherwise sendUpdate runs on the connection's queue.
-    // The loaded key and the keys written beside it are watched, the loaded key read and
-    // compared with what was loaded (watchAndCompare: same says whether it still holds
-    // that; when not, the keys are no longer watched), the plan's commands run in one
-    // transaction under the WATCH, and the outcome reported (reportSentUpdate): a
-    // transaction discarded for a watched change is the key changed (keyChanged), one
-    // applied in part has written, and either way the key is read again (readKeyAgain).
+    // nothing is reported at once; otherwise sendUpdate runs on the connection's queue:
+    // the plan's commands go through Kestrune::runWatchedWrite, watched over a read of the
+    // loaded key compared with what was loaded, and the key is read again (readKeyAgain)
+    // when it changed or the save was applied in part.
     void reportUnsentUpdate(const DerazKeyUpdatePlan &plan, const KeyUpdateCompletion &completion);
-    std::optional<Bastwick::Error> sendUpdate(HiredisClient &client, const DerazUnit &loaded,
-                                              const DerazKeyUpdatePlan &plan, KeyUpdateOutcome &outcome);
-    std::optional<Bastwick::Error> watchAndCompare(HiredisClient &client, std::optional<int> &session,
-                                                   const DerazUnit &loaded, const QByteArrayList &added,
-                                                   bool &same);
-    std::optional<Bastwick::Error> reportSentUpdate(HiredisClient &client, const QByteArray &key,
-                                                    const std::optional<Bastwick::Error> &error,
-                                                    bool discarded, KeyUpdateOutcome &outcome);
-    std::optional<Bastwick::Error> keyChanged(HiredisClient &client, const QByteArray &key,
-                                              KeyUpdateOutcome &outcome);
+    WriteOutcome sendUpdate(HiredisClient &client, const DerazUnit &loaded, const DerazKeyUpdatePlan &plan,
+                            std::optional<KeyNow> &now);
     std::optional<Bastwick::Error> readKeyAgain(HiredisClient &client, const QByteArray &key,
-                                                KeyUpdateOutcome &outcome);
+                                                std::optional<KeyNow> &now);
 
     // Writes the keys of a save of the type in one transaction, whole or not at all (see
     // saveKVs; keys are those the body writes), or completes with the refusal, sending
     // nothing, when there is one.
     void writeKeys(int type, const std::optional<Bastwick::Error> &refused, QList<DerazArgv> body,
-                   QByteArrayList keys, const QString &operation, ErrorCompletion completion);
+                   QByteArrayList keys, const QString &operation, WriteCompletion completion);
 
     qint64 m_number = 0;
     DerazKeyList m_keys;

@@ -98,11 +98,9 @@ QString typeNoun(const QByteArray &type)
 }
 
 // The refusal of a save that would write to a key holding another type.
-Bastwick::Error otherTypeRefusal(const QByteArray &key, const QByteArray &type)
+QString otherTypeRefusal(const QByteArray &key, const QByteArray &type)
 {
-    return derazError(
-        1,
-        DerazDatabase::tr("The key %1 holds %2; nothing was saved.").arg(displayText(key), typeNoun(type)));
+    return DerazDatabase::tr("The key %1 holds %2; nothing was saved.").arg(displayText(key), typeNoun(type));
 }
 
 // The text of a TYPE answer, or nothing when the answer is no text.
@@ -186,14 +184,14 @@ std::optional<KeyWrites> addWrites(const QVariantList &records, int type, qint64
 
 Bastwick::Error unknownTypeError(int type)
 {
-    return derazError(1, QStringLiteral("Unknown key type %1: nothing was saved.").arg(type));
+    return derazError(kDerazFailedCode, QStringLiteral("Unknown key type %1: nothing was saved.").arg(type));
 }
 
 std::optional<Bastwick::Error> ttlRefusal(qint64 ttl)
 {
     if (ttl <= DerazDatabase::kMaxTimeToLive)
         return std::nullopt;
-    return derazError(1,
+    return derazError(kDerazFailedCode,
                       DerazDatabase::tr("The time to live %1 is longer than the server can keep (%2 seconds "
                                         "at most); nothing was saved.")
                           .arg(QString::number(ttl), QLocale().toString(DerazDatabase::kMaxTimeToLive)));
@@ -212,85 +210,71 @@ std::optional<Bastwick::Error> ttlRefusal(const QVariantList &records, int type,
     return type == DerazKeyTypeString ? ttlRefusal(recordsOf<DerazKV>(records)) : ttlRefusal(ttl);
 }
 
-Bastwick::Error keyChangedError(const QString &what)
+QString saveChangedReason()
 {
-    return derazError(DerazDatabase::kKeyChangedCode, what);
+    return DerazDatabase::tr("A key of this save changed on the server while it was being saved; nothing was "
+                             "saved.");
 }
 
-std::optional<Bastwick::Error> watchKeys(HiredisClient &client, std::optional<int> &watchedSession,
-                                         const QByteArrayList &written, int type,
-                                         const QByteArrayList &watchedToo, const QList<DerazArgv> &reads,
-                                         const HiredisClient::RawVisitor &readAnswer)
+WriteOutcome runWatchedWrite(HiredisClient &client, const WatchedWrite &write)
 {
+    const auto commandAt = [&write](qsizetype i) { return write.body.at(i); };
+    if (write.written.isEmpty() && write.watchedToo.isEmpty())
+        return runCheckedTransaction(client, write.body.size(), commandAt, {.operation = write.operation})
+            .outcome;
     DerazArgv watch{QByteArrayLiteral("WATCH")};
-    watch.append(written);
-    watch.append(watchedToo);
+    watch.append(write.written);
+    watch.append(write.watchedToo);
     QList<DerazArgv> commands{watch};
-    for (const QByteArray &key : written)
+    for (const QByteArray &key : write.written)
         commands.append({QByteArrayLiteral("TYPE"), key});
-    commands.append(reads);
-    const qsizetype firstRead = 1 + written.size();
-    std::optional<Bastwick::Error> failure;
-    std::optional<Bastwick::Error> refusal;
+    commands.append(write.reads);
+    const qsizetype firstRead = 1 + write.written.size();
+    // The first reason not to send the body, in the order the answers come.
+    std::optional<WriteOutcome> stop;
     QString ioError;
     const bool answered = client.pipelineRaw(
         commands,
         [&](qsizetype index, const DerazRawReply &reply) {
+            if (index >= firstRead) {
+                if (write.readAnswer)
+                    write.readAnswer(index - firstRead, reply);
+                return;
+            }
+            if (stop)
+                return;
             if (index == 0) {
                 if (!(reply.kind() == DerazReply::Kind::Status && reply.toText() == "OK"))
-                    failure = derazReplyError(reply.toReply());
-            } else if (index < firstRead) {
-                const std::optional<QByteArray> named = typeName(reply);
-                if (!named) {
-                    if (!failure)
-                        failure =
-                            derazError(1, reply.isError() ? QString::fromUtf8(reply.text())
-                                                          : QStringLiteral("unexpected reply to TYPE: %1")
-                                                                .arg(logReply(reply.toReply())));
-                } else if (*named != "none" && DerazTypeCodeFromReply(*named) != type && !refusal) {
-                    refusal = otherTypeRefusal(written.at(index - 1), *named);
-                }
-            } else if (readAnswer) {
-                readAnswer(index - firstRead, reply);
+                    stop = WriteOutcome::ofReply(reply.toReply());
+                return;
             }
+            // A TYPE refused (no permission for it, say) tells nothing of the key: the
+            // reason is the server's.
+            const std::optional<QByteArray> named = typeName(reply);
+            if (!named)
+                stop = WriteOutcome::refused(
+                    reply.isError()
+                        ? QString::fromUtf8(reply.text())
+                        : QStringLiteral("unexpected reply to TYPE: %1").arg(logReply(reply.toReply())));
+            else if (*named != "none" && DerazTypeCodeFromReply(*named) != write.type)
+                stop = WriteOutcome::refused(otherTypeRefusal(write.written.at(index - 1), *named));
         },
         &ioError);
-    watchedSession = client.session();
-    if (!answered)
-        return derazReplyError(DerazReply::noReply(ioError, client.outcomeUnknown()));
-    if (failure || refusal) {
-        const HiredisClient::OnSession onWatchedSession(client, watchedSession);
-        client.commandArgv({QByteArrayLiteral("UNWATCH")});
+    // The WATCH lives in this session only: whatever follows goes out on it or not at all.
+    const HiredisClient::OnSession onWatchedSession(client, client.session());
+    if (!answered) {
+        const QString reason = ioError.isEmpty() ? QStringLiteral("no reply from the server") : ioError;
+        return client.outcomeUnknown() ? WriteOutcome::outcomeUnknown(reason) : WriteOutcome::refused(reason);
     }
-    return failure ? failure : refusal;
-}
-
-std::optional<Bastwick::Error> runWatchedTransaction(HiredisClient &client, std::optional<int> watchedSession,
-                                                     qsizetype count,
-                                                     const HiredisClient::CommandAt &commandAt,
-                                                     const QString &operation, bool *discarded)
-{
-    const HiredisClient::OnSession onWatchedSession(client, watchedSession);
-    return runCheckedTransaction(client, count, commandAt, DerazReplyCheck::Transaction, operation, nullptr,
-                                 discarded);
-}
-
-std::optional<Bastwick::Error> writeWhole(HiredisClient &client, const QList<DerazArgv> &body,
-                                          const QByteArrayList &keys, int type, const QString &operation)
-{
-    const auto commandAt = [&body](qsizetype i) { return body.at(i); };
-    if (keys.isEmpty())
-        return runCheckedTransaction(client, body.size(), commandAt, DerazReplyCheck::Transaction, operation);
-    std::optional<int> session;
-    if (auto refused = watchKeys(client, session, keys, type))
-        return refused;
-    bool discarded = false;
-    auto error = runWatchedTransaction(client, session, body.size(), commandAt, operation, &discarded);
-    if (!error && discarded)
-        return keyChangedError(
-            DerazDatabase::tr("A key of this save changed on the server while it was being "
-                              "saved; nothing was saved."));
-    return error;
+    if (!stop && write.judgeReads)
+        stop = write.judgeReads();
+    if (stop) {
+        client.commandArgv({QByteArrayLiteral("UNWATCH")});
+        return *stop;
+    }
+    return runCheckedTransaction(client, write.body.size(), commandAt,
+                                 {.operation = write.operation, .changedReason = write.changedReason})
+        .outcome;
 }
 
 } // namespace Kestrune

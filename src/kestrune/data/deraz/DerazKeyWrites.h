@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kestrune/data/deraz/HiredisClient.h"
+#include "kestrune/data/deraz/WriteOutcome.h"
 #include "kestrune/data/records/DerazKV.h"
 
 #include <bastwick/platform/Error.h>
@@ -10,6 +11,7 @@
 #include <QtCore/QSet>
 #include <QtCore/QVariantList>
 
+#include <functional>
 #include <optional>
 
 // The saves of keys as the add road makes them (the update writes renamed keys the same
@@ -60,9 +62,6 @@ KeyWrites zsetWrites(const QList<DerazZSetKV> &records, qint64 ttl);
 std::optional<KeyWrites> addWrites(const QVariantList &records, int type, qint64 ttl);
 
 Bastwick::Error unknownTypeError(int type);
-// The error of an operation that found a key changed and wrote nothing
-// (DerazDatabase::kKeyChangedCode).
-Bastwick::Error keyChangedError(const QString &what);
 // Why a save must not send the time to live, or nothing: one above
 // DerazDatabase::kMaxTimeToLive (a shorter or no expiry passes); for string rows, each
 // row's own; for the records of the add road, each string row's own or the batch's.
@@ -70,33 +69,38 @@ std::optional<Bastwick::Error> ttlRefusal(qint64 ttl);
 std::optional<Bastwick::Error> ttlRefusal(const QList<DerazKV> &rows);
 std::optional<Bastwick::Error> ttlRefusal(const QVariantList &records, int type, qint64 ttl);
 
-// The first step of a save that must land whole: WATCH over the keys it writes and the
-// watched keys besides (so that any change from here on makes the server discard its
-// transaction), then the TYPE of each key it writes, which must be the save's type or
-// none, then reads (the key an update changes, read to be compared), whose answers go to
-// readAnswer by their index in reads. Answers the error of the answers, or the refusal of
-// the first key held by another type; then the keys are no longer watched. watchedSession
-// receives the session the WATCH went out on (HiredisClient::session()), taken as soon as
-// its answers came.
-std::optional<Bastwick::Error> watchKeys(HiredisClient &client, std::optional<int> &watchedSession,
-                                         const QByteArrayList &written, int type,
-                                         const QByteArrayList &watchedToo = {},
-                                         const QList<DerazArgv> &reads = {},
-                                         const HiredisClient::RawVisitor &readAnswer = {});
-// Runs [MULTI, commandAt(0 .. count-1), EXEC] on the session that sent the WATCH
-// (watchedSession), or not at all: a WATCH lives only in its session, so when that session
-// was lost, nothing is sent and nothing connects again (HiredisClient::OnSession).
-// discarded is set when the server discarded the transaction because a watched key
-// changed after the WATCH.
-std::optional<Bastwick::Error> runWatchedTransaction(HiredisClient &client, std::optional<int> watchedSession,
-                                                     qsizetype count,
-                                                     const HiredisClient::CommandAt &commandAt,
-                                                     const QString &operation, bool *discarded);
-// Runs a save's commands in one transaction under a WATCH of the keys they write, once
-// none of those keys holds another type than type (watchKeys); a watched key changed
-// before it ran is an error of kKeyChangedCode. A save that writes no key sends MULTI and
-// EXEC alone.
-std::optional<Bastwick::Error> writeWhole(HiredisClient &client, const QList<DerazArgv> &body,
-                                          const QByteArrayList &keys, int type, const QString &operation);
+// A write that lands whole, on keys as they were seen, or not at all (runWatchedWrite).
+struct WatchedWrite
+{
+    // The keys the body writes: each must hold type or nothing (their TYPE is read).
+    QByteArrayList written = {};
+    int type = -1;
+    // Keys watched besides, the ones the reads check (the key an update changes, the
+    // list an element is removed from).
+    QByteArrayList watchedToo = {};
+    // Read after the TYPEs, each answer handed to readAnswer by its index in reads.
+    QList<DerazArgv> reads = {};
+    HiredisClient::RawVisitor readAnswer = {};
+    // Once every answer came: nothing when the keys hold what the write expects, else how
+    // the write ends (changed by another client, refused), with nothing sent.
+    std::function<std::optional<WriteOutcome>()> judgeReads = {};
+    // Sent as [MULTI, body..., EXEC].
+    QList<DerazArgv> body = {};
+    // The operation its log line names.
+    QString operation = {};
+    // What the user is told when a watched key changes between the WATCH and the EXEC.
+    QString changedReason = {};
+};
+
+// The one road of a write that must land whole, on keys as they were seen: WATCH over the
+// keys it writes and the ones it checks; the TYPE of each key it writes, which must be
+// the write's type or none (so no write fails half-way and no expiry lands on another
+// client's key); the reads, judged; then [MULTI, body..., EXEC] on the session that sent
+// the WATCH, or nothing at all when that session was lost (a WATCH lives only in its
+// session). A key that changes after the WATCH makes the server discard the transaction:
+// changed by another client. A write that watches no key sends MULTI and EXEC alone.
+WriteOutcome runWatchedWrite(HiredisClient &client, const WatchedWrite &write);
+// What a save is told when a key it writes changed while it was being saved.
+QString saveChangedReason();
 
 } // namespace Kestrune

@@ -139,9 +139,10 @@ QString ExecReplyLog::text(qsizetype results) const
 // EXEC answered another number of results than commands were queued.
 Bastwick::Error resultCountError(qsizetype answered, qsizetype queued)
 {
-    return derazError(1, QStringLiteral("unexpected reply: EXEC answered %1 results for %2 commands")
-                             .arg(answered)
-                             .arg(queued));
+    return derazError(kDerazFailedCode,
+                      QStringLiteral("unexpected reply: EXEC answered %1 results for %2 commands")
+                          .arg(answered)
+                          .arg(queued));
 }
 
 // The outcome of a transaction whose replies are all of a batch [MULTI, body..., EXEC]:
@@ -306,12 +307,13 @@ std::optional<Bastwick::Error> readTransactions(HiredisClient &client, std::span
                 const DerazReply converted = reply.toReply();
                 outcome = refusal.inPlaceOf(execError(converted, count, DerazReplyCheck::Transaction));
                 if (!outcome)
-                    outcome = derazError(1, QStringLiteral("unexpected reply: %1").arg(logReply(converted)));
+                    outcome = derazError(kDerazFailedCode,
+                                         QStringLiteral("unexpected reply: %1").arg(logReply(converted)));
             } else if (reply.size() != count) {
                 outcome = resultCountError(reply.size(), count);
             } else if (const auto refused =
                            transaction.results->firstRefusal(transaction.wrongTypeIsResult)) {
-                outcome = derazError(1, *refused);
+                outcome = derazError(kDerazFailedCode, *refused);
             } else {
                 outcome = transaction.read();
             }
@@ -345,117 +347,136 @@ QString troubleText(const TransactionTrouble &trouble, const QString &subject, c
     return text;
 }
 
-// The error a transaction's trouble stands for: kPartlyAppliedCode when some of its
-// commands were applied, code 1 when none was.
-Bastwick::Error troubleError(const TransactionTrouble &trouble, const QString &subject, const QString &noun)
-{
-    const bool partly = !trouble.refused && trouble.failures < trouble.count;
-    return derazError(partly ? DerazDatabase::kPartlyAppliedCode : 1, troubleText(trouble, subject, noun));
-}
-
 // Runs [MULTI, commandAt(0 .. count-1), EXEC], made and read one chunk at a time, and
 // judges EXEC's reply as a summary: its results are counted and only the first error is
 // kept and converted, so a transaction of a million commands never holds a million
 // commands, replies or results at once. Logs the outcome under the operation's name.
-// A refused or failed command gives the server's text for it, and trouble (when given)
-// says which command it was and what else happened.
 //
 // send sends the batch of count + 2 commands through client, handing each reply to the
 // visitor, and answers false, with the error, when it failed (of unknown outcome when
-// the client says so); the reply at the index given last is read as a summary. discarded, when given, is set
-// when EXEC answered nil: the server discarded the transaction because a key watched before it changed.
-std::optional<Bastwick::Error> runCheckedBatch(const HiredisClient &client, qsizetype count,
-                                               const BatchSender &send, DerazReplyCheck check,
-                                               const QString &operation, TransactionTrouble *trouble,
-                                               qint64 *integerSum, bool *discarded, ExecReplyLog *execLog)
+// the client says so); the reply at the index given last is read as a summary.
+CheckedBatch runCheckedBatch(const HiredisClient &client, qsizetype count, const BatchSender &send,
+                             const BatchRules &rules)
 {
     const qsizetype last = count + 1;
     // EXEC's results are described only for a log line that is written.
-    if (!Bastwick::logCategory(KESTRUNE_LOG_CATEGORY).isEnabled(QtDebugMsg))
-        execLog = nullptr;
-    std::optional<Bastwick::Error> outcome;
+    ExecReplyLog *const execLog =
+        Bastwick::logCategory(KESTRUNE_LOG_CATEGORY).isEnabled(QtDebugMsg) ? rules.execLog : nullptr;
+    // Every way a transaction ends, each told once.
+    enum class End { Applied, Troubled, Discarded, Refused, CountMismatch };
+    End end = End::Applied;
+    QString refusal;
     QString status;
     QString ioError;
-    QueueRefusal refusal;
-    TransactionTrouble found;
+    QueueRefusal queueRefusal;
+    CheckedBatch result{WriteOutcome::written(), TransactionTrouble(), 0};
+    TransactionTrouble &found = result.trouble;
     found.count = count;
+    qsizetype answered = 0;
     const bool read = send(
         [&](qsizetype index, const DerazRawReply &exec) {
             // Every reply but EXEC's is an acknowledgement (millions of them in an import):
             // only an error among them is noted, as the refusal.
             if (index != last) {
                 if (exec.isError())
-                    refusal.note(index, last, true, exec.text());
+                    queueRefusal.note(index, last, true, exec.text());
                 return;
             }
             if (!exec.isArray()) {
                 const DerazReply reply = exec.toReply();
                 status = logReply(reply);
-                if (discarded && reply.kind() == DerazReply::Kind::Nil)
-                    *discarded = true;
-                outcome = refusal.inPlaceOf(derazReplyError(reply, check));
-                if (outcome && refusal.command >= 0) {
-                    found.command = refusal.command;
-                    found.reason = refusal.reason();
+                if (reply.kind() == DerazReply::Kind::Nil && !rules.changedReason.isEmpty()) {
+                    end = End::Discarded;
+                    return;
+                }
+                const std::optional<Bastwick::Error> execError =
+                    queueRefusal.inPlaceOf(derazReplyError(reply, rules.check));
+                if (!execError)
+                    return;
+                end = End::Refused;
+                refusal = execError->description;
+                if (queueRefusal.command >= 0) {
+                    found.command = queueRefusal.command;
+                    found.reason = queueRefusal.reason();
                     found.refused = true;
+                    end = End::Troubled;
                 }
                 return;
             }
             status = execLog ? execLog->text(exec.size()) : QStringLiteral("%1 results").arg(exec.size());
-            if (integerSum)
-                *integerSum = exec.integerSum();
+            result.integerSum = exec.integerSum();
             if (exec.size() != count) {
-                outcome = resultCountError(exec.size(), count);
+                answered = exec.size();
+                end = End::CountMismatch;
                 return;
             }
-            if (check == DerazReplyCheck::Transaction) {
+            if (rules.check == DerazReplyCheck::Transaction) {
                 const qsizetype failed = exec.firstErrorElement();
                 if (failed >= 0) {
                     found.command = failed;
                     found.reason = QString::fromUtf8(exec.at(failed).text());
                     found.failures = exec.errorElements();
-                    outcome = derazError(1, found.reason);
+                    end = End::Troubled;
                 }
             }
         },
         &ioError, last, execLog);
     if (!read) {
         status = ioError;
-        outcome = derazReplyError(DerazReply::noReply(ioError, client.outcomeUnknown()));
         found = TransactionTrouble();
+        const QString reason = ioError.isEmpty() ? QStringLiteral("no reply from the server") : ioError;
+        result.outcome =
+            client.outcomeUnknown() ? WriteOutcome::outcomeUnknown(reason) : WriteOutcome::refused(reason);
+    } else {
+        switch (end) {
+        case End::Applied:
+            break;
+        case End::Troubled: {
+            const QString reason = rules.describe ? rules.describe(found) : found.reason;
+            // A transaction is not rolled back: commands that did not fail were applied.
+            const bool partly = !found.refused && found.failures < found.count;
+            result.outcome = partly ? WriteOutcome::appliedInPart(reason) : WriteOutcome::refused(reason);
+            break;
+        }
+        case End::Discarded:
+            result.outcome = WriteOutcome::changedByAnotherClient(rules.changedReason);
+            break;
+        case End::Refused:
+            result.outcome = WriteOutcome::refused(refusal);
+            break;
+        case End::CountMismatch:
+            result.outcome = WriteOutcome::refused(resultCountError(answered, count));
+            break;
+        }
     }
-    XXXLog(QStringLiteral("%1 status %2 ").arg(operation, Bastwick::logText(status)));
-    if (trouble)
-        *trouble = found;
-    return outcome;
+    XXXLog(QStringLiteral("%1 status %2 ").arg(rules.operation, Bastwick::logText(status)));
+    return result;
 }
 
 // runCheckedBatch over the commands made by commandAt; a refused or failed command is
-// named by its place and name, and the error says whether the others were applied.
-std::optional<Bastwick::Error> runCheckedTransaction(HiredisClient &client, qsizetype count,
-                                                     const HiredisClient::CommandAt &commandAt,
-                                                     DerazReplyCheck check, const QString &operation,
-                                                     qint64 *integerSum, bool *discarded,
-                                                     ExecReplyLog *execLog)
+// named by its place and name, and the reason says whether the others were applied.
+CheckedBatch runCheckedTransaction(HiredisClient &client, qsizetype count,
+                                   const HiredisClient::CommandAt &commandAt, BatchRules rules)
 {
     const HiredisClient::CommandAt commands = inTransaction(count, commandAt);
-    TransactionTrouble trouble;
-    const auto error = runCheckedBatch(
+    if (!rules.describe)
+        rules.describe = [&commandAt, count](const TransactionTrouble &trouble) {
+            const DerazArgv argv = commandAt(trouble.command);
+            const QString name =
+                argv.isEmpty() ? QString() : Bastwick::logText(argv.constFirst().toUpper(), 40);
+            const QLocale locale;
+            const QString subject =
+                QStringLiteral("Command %1 of %2 (%3)")
+                    .arg(locale.toString(qint64(trouble.command + 1)), locale.toString(qint64(count)), name);
+            return troubleText(trouble, subject, QStringLiteral("command"));
+        };
+    return runCheckedBatch(
         client, count,
         [&](const HiredisClient::RawVisitor &visit, QString *ioError, qsizetype summarized,
             DerazElementReader *elements) {
             return client.pipelineRaw(count + 2, commands, visit, ioError, summarized, elements);
         },
-        check, operation, &trouble, integerSum, discarded, execLog);
-    if (!error || trouble.command < 0)
-        return error;
-    const DerazArgv argv = commandAt(trouble.command);
-    const QString name = argv.isEmpty() ? QString() : Bastwick::logText(argv.constFirst().toUpper(), 40);
-    const QLocale locale;
-    const QString subject =
-        QStringLiteral("Command %1 of %2 (%3)")
-            .arg(locale.toString(qint64(trouble.command + 1)), locale.toString(qint64(count)), name);
-    return troubleError(trouble, subject, QStringLiteral("command"));
+        rules);
 }
 
 } // namespace Kestrune

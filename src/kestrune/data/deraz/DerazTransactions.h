@@ -2,6 +2,7 @@
 
 #include "kestrune/data/deraz/DerazRawReply.h"
 #include "kestrune/data/deraz/HiredisClient.h"
+#include "kestrune/data/deraz/WriteOutcome.h"
 #include "kestrune/data/records/DerazReply.h"
 
 #include <bastwick/platform/Error.h>
@@ -92,7 +93,7 @@ struct QueueRefusal
     std::optional<Bastwick::Error> inPlaceOf(std::optional<Bastwick::Error> execError) const
     {
         if (execError && command >= 0)
-            return derazError(1, reason());
+            return derazError(kDerazFailedCode, reason());
         return execError;
     }
 };
@@ -184,27 +185,48 @@ struct TransactionTrouble
 // "Line 2 failed (reason); ..." for the trouble, subject naming the command and noun what
 // the others are counted as.
 QString troubleText(const TransactionTrouble &trouble, const QString &subject, const QString &noun);
-// The error a transaction's trouble stands for (kPartlyAppliedCode when some of its
-// commands were applied, code 1 when none was).
-Bastwick::Error troubleError(const TransactionTrouble &trouble, const QString &subject, const QString &noun);
 
 // Sends a batch of count + 2 commands, handing each reply to the visitor; false, with the
 // error, when it failed. The reply at the index given as summarized is read as a summary,
 // its elements handed to elements when one is given.
 using BatchSender = std::function<bool(const HiredisClient::RawVisitor &visit, QString *ioError,
                                        qsizetype summarized, DerazElementReader *elements)>;
+
+// How runCheckedBatch judges a transaction and logs it.
+struct BatchRules
+{
+    DerazReplyCheck check = DerazReplyCheck::Transaction;
+    // The operation the log line names.
+    QString operation = {};
+    // What the user is told when the server discarded the transaction because a key
+    // watched before it changed (EXEC answered nil). Empty for a transaction that nothing
+    // watches, whose nil answer is no refusal.
+    QString changedReason = {};
+    // What the user is told of a refused or failed command (the trouble names it); the
+    // server's text for it when not given.
+    std::function<QString(const TransactionTrouble &trouble)> describe = {};
+    // Makes the log line's text of EXEC's reply; without it the line shows how many
+    // results EXEC answered.
+    ExecReplyLog *execLog = nullptr;
+};
+
+// What a transaction came to: its outcome, decided here from its replies; the command
+// that was refused or failed, if any (trouble.command < 0: none); and the sum of EXEC's
+// integer results (how many keys a DEL removed).
+struct CheckedBatch
+{
+    WriteOutcome outcome;
+    TransactionTrouble trouble;
+    qint64 integerSum = 0;
+};
+
 // Runs [MULTI, count commands, EXEC] through send, which sends on client, and judges
-// EXEC's reply as a summary. Its log line shows how many results EXEC answered, or, with
-// execLog, EXEC's reply.
-std::optional<Bastwick::Error>
-runCheckedBatch(const HiredisClient &client, qsizetype count, const BatchSender &send, DerazReplyCheck check,
-                const QString &operation, TransactionTrouble *trouble = nullptr, qint64 *integerSum = nullptr,
-                bool *discarded = nullptr, ExecReplyLog *execLog = nullptr);
-// runCheckedBatch over the commands made by commandAt, naming a refused or failed command.
-std::optional<Bastwick::Error> runCheckedTransaction(HiredisClient &client, qsizetype count,
-                                                     const HiredisClient::CommandAt &commandAt,
-                                                     DerazReplyCheck check, const QString &operation,
-                                                     qint64 *integerSum = nullptr, bool *discarded = nullptr,
-                                                     ExecReplyLog *execLog = nullptr);
+// EXEC's reply as a summary.
+CheckedBatch runCheckedBatch(const HiredisClient &client, qsizetype count, const BatchSender &send,
+                             const BatchRules &rules);
+// runCheckedBatch over the commands made by commandAt; a refused or failed command is
+// named by its place and name unless rules describe it otherwise.
+CheckedBatch runCheckedTransaction(HiredisClient &client, qsizetype count,
+                                   const HiredisClient::CommandAt &commandAt, BatchRules rules);
 
 } // namespace Kestrune

@@ -465,8 +465,8 @@ bool HiredisClient::connect()
     tv.tv_usec = (m_connectTimeoutMs % 1000) * 1000;
     redisContext *c = redisConnectWithTimeout(host.constData(), m_hostPort, tv);
     if (!c) {
-        m_lastError = QStringLiteral("cannot allocate a connection context");
-        XXXLogWarning(m_lastError);
+        m_lastError = atServer(QStringLiteral("cannot allocate a connection context"));
+        XXXLogWarning(Bastwick::logText(m_lastError));
         return false;
     }
     {
@@ -475,11 +475,8 @@ bool HiredisClient::connect()
         m_socket = c->fd;
     }
     if (c->err) {
-        m_lastError = contextError();
-        XXXLogWarning(QStringLiteral("connect to %1:%2 failed: %3")
-                          .arg(Bastwick::logText(m_hostIP))
-                          .arg(m_hostPort)
-                          .arg(m_lastError));
+        m_lastError = atServer(contextError());
+        XXXLogWarning(QStringLiteral("connect failed: %1").arg(Bastwick::logText(m_lastError)));
         freeContext();
         return false;
     }
@@ -507,9 +504,10 @@ bool HiredisClient::authenticate()
     if (reply.isError() &&
         (reply.text().contains(kNoPasswordConfigured) || reply.text().contains(kNoPasswordSet)))
         return true;
+    // A reply that never came says why, naming the server already.
     m_lastError = reply.isNoReply() ? reply.errorText()
-                  : reply.isError() ? QString::fromUtf8(reply.text())
-                                    : unexpectedAnswerText(QByteArrayLiteral("AUTH"), reply);
+                  : reply.isError() ? atServer(QString::fromUtf8(reply.text()))
+                                    : atServer(unexpectedAnswerText(QByteArrayLiteral("AUTH"), reply));
     m_authError = reply.isError();
     XXXLogWarning(QStringLiteral("AUTH failed: %1").arg(Bastwick::logText(m_lastError)));
     return false;
@@ -525,11 +523,12 @@ bool HiredisClient::reselect()
     if (reply.isNoReply())
         m_lastError = reply.errorText();
     else
-        m_lastError = QStringLiteral("After connecting again, database %1 could not be selected again, so "
-                                     "nothing was sent: %2")
-                          .arg(*m_selectedDb)
-                          .arg(reply.isError() ? QString::fromUtf8(reply.text())
-                                               : unexpectedAnswerText(QByteArrayLiteral("SELECT"), reply));
+        m_lastError =
+            atServer(QStringLiteral("After connecting again, database %1 could not be selected again, "
+                                    "so nothing was sent: %2")
+                         .arg(*m_selectedDb)
+                         .arg(reply.isError() ? QString::fromUtf8(reply.text())
+                                              : unexpectedAnswerText(QByteArrayLiteral("SELECT"), reply)));
     m_selectedDb.reset();
     XXXLogWarning(QStringLiteral("SELECT after reconnect failed: %1").arg(Bastwick::logText(m_lastError)));
     return false;
@@ -576,7 +575,7 @@ bool HiredisClient::unaskedBytesEndSession()
         return false;
     logUnaskedBytes();
     freeContext();
-    m_lastError = unaskedBytesText();
+    m_lastError = atServer(unaskedBytesText());
     return true;
 }
 
@@ -622,9 +621,9 @@ bool HiredisClient::onRequiredSession()
     else
         reason = QStringLiteral("the server closed the connection");
     m_lastError =
-        QStringLiteral("The session that watched the keys of this change was lost before the change "
-                       "went out (%1); nothing was written.")
-            .arg(reason);
+        atServer(QStringLiteral("The session that watched the keys of this change was lost before the change "
+                                "went out (%1); nothing was written.")
+                     .arg(reason));
     XXXLogWarning(m_lastError);
     // A broken session serves nothing more: the next operation connects again.
     if (m_context && session() == m_requiredSession)
@@ -723,10 +722,25 @@ QString HiredisClient::failureText(const QString &reason, bool writeSent)
     // connection broke: what reached it may be applied.
     m_outcomeUnknown = writeSent;
     if (!writeSent)
-        return reason;
+        return atServer(reason);
     // hiredis's own reasons ("Server closed the connection") end without a full stop.
-    return reason + (reason.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(". ")) +
+    return atServer(reason) +
+           (reason.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(". ")) +
            outcomeUnknownText();
+}
+
+QString HiredisClient::serverAddress(const QString &host, qint64 port)
+{
+    // An IPv6 address is bracketed, so its port stays apart from it.
+    const QString shown = host.contains(QLatin1Char(':')) && !host.startsWith(QLatin1Char('['))
+                              ? QLatin1Char('[') + host + QLatin1Char(']')
+                              : host;
+    return QStringLiteral("%1:%2").arg(Bastwick::logText(shown, kServerNameLength)).arg(port);
+}
+
+QString HiredisClient::atServer(const QString &reason) const
+{
+    return serverAddress(m_hostIP, m_hostPort) + QStringLiteral(": ") + reason;
 }
 
 QString HiredisClient::outcomeUnknownText()
@@ -762,13 +776,13 @@ QString HiredisClient::contextError() const
 DerazReply HiredisClient::roundTrip(const DerazArgv &argv)
 {
     if (!m_context)
-        return DerazReply::noReply(QStringLiteral("not connected"));
+        return DerazReply::noReply(atServer(QStringLiteral("not connected")));
     // Checked before and after, as before every batch: bytes that came before the reply
     // or with it would be taken for this reply or the next one.
     if (unaskedBytesEndSession())
         return DerazReply::noReply(m_lastError);
     if (!append(argv))
-        return DerazReply::noReply(contextError());
+        return DerazReply::noReply(atServer(contextError()));
     void *raw = nullptr;
     if (!readReply(&raw))
         return DerazReply::noReply(m_lastError);
@@ -846,7 +860,7 @@ bool HiredisClient::appendCommandArgv(const DerazArgv &argv)
         return false;
     }
     if (!append(argv)) {
-        m_lastError = contextError();
+        m_lastError = atServer(contextError());
         return false;
     }
     return true;
@@ -857,10 +871,10 @@ DerazReply HiredisClient::getReply()
     timesOut();
     m_outcomeUnknown = false;
     if (!m_context)
-        return DerazReply::noReply(QStringLiteral("not connected"));
+        return DerazReply::noReply(atServer(QStringLiteral("not connected")));
     void *raw = nullptr;
     if (redisGetReplyFromReader(m_context, &raw) != REDIS_OK) {
-        m_lastError = contextError();
+        m_lastError = atServer(contextError());
         forgetPending();
         return DerazReply::noReply(m_lastError);
     }

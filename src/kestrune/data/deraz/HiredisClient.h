@@ -236,8 +236,15 @@ public:
     std::optional<qint64> selectedDatabase() const { return m_selectedDb; }
     void setSelectedDatabase(std::optional<qint64> db) { m_selectedDb = db; }
 
-    // The text of the last connection or I/O failure.
+    // The text of the last connection or I/O failure; it names the server (atServer).
     QString lastError() const { return m_lastError; }
+    // "<host>:<port>", an IPv6 address in brackets, a host name cut to kServerNameLength.
+    static QString serverAddress(const QString &host, qint64 port);
+    static constexpr int kServerNameLength = 200;
+    // The reason of a failure of this connection, naming its server: "<host>:<port>: reason".
+    // Every failure the client reports about its connection reads so, whichever operation
+    // (and screen) meets it.
+    QString atServer(const QString &reason) const;
     // True when the last connect failed because the server refused the password.
     bool hasAuthError() const { return m_authError; }
     bool hasContext() const { return m_context != nullptr; }

@@ -1,17 +1,80 @@
 #include "kestrune/data/deraz/WriteOutcome.h"
 
-#include "kestrune/data/deraz/DerazDatabase.h"
-
-namespace Kestrune {
-
-bool isOutcomeUnknown(const Bastwick::Error &error)
+WriteOutcome::WriteOutcome(Kind kind, std::optional<Bastwick::Error> error)
+    : m_kind(kind)
+    , m_error(std::move(error))
 {
-    return error.domain == DerazErrorDomain && error.code == DerazDatabase::kOutcomeUnknownCode;
 }
 
-bool mayHaveChanged(const std::optional<Bastwick::Error> &error)
+WriteOutcome WriteOutcome::written()
 {
-    return !error || error->code == DerazDatabase::kPartlyAppliedCode || isOutcomeUnknown(*error);
+    return WriteOutcome(Kind::Written, std::nullopt);
 }
 
-} // namespace Kestrune
+WriteOutcome WriteOutcome::nothingToSend()
+{
+    return WriteOutcome(Kind::NothingToSend, std::nullopt);
+}
+
+WriteOutcome WriteOutcome::refused(const QString &reason, qint64 code)
+{
+    return WriteOutcome(Kind::Refused, derazError(code, reason));
+}
+
+WriteOutcome WriteOutcome::refused(const Bastwick::Error &error)
+{
+    return WriteOutcome(Kind::Refused, error);
+}
+
+WriteOutcome WriteOutcome::changedByAnotherClient(const QString &reason)
+{
+    return WriteOutcome(Kind::ChangedByAnotherClient, derazError(kDerazKeyChangedCode, reason));
+}
+
+WriteOutcome WriteOutcome::appliedInPart(const QString &reason)
+{
+    return WriteOutcome(Kind::AppliedInPart, derazError(kDerazPartlyAppliedCode, reason));
+}
+
+WriteOutcome WriteOutcome::outcomeUnknown(const QString &reason)
+{
+    return WriteOutcome(Kind::OutcomeUnknown, derazError(kDerazOutcomeUnknownCode, reason));
+}
+
+WriteOutcome WriteOutcome::cancelled(const QString &reason)
+{
+    return WriteOutcome(Kind::Cancelled, derazError(kDerazCancelledCode, reason));
+}
+
+WriteOutcome WriteOutcome::ofReply(const DerazReply &reply)
+{
+    if (reply.isNoReply()) {
+        const QString reason =
+            reply.errorText().isEmpty() ? QStringLiteral("no reply from the server") : reply.errorText();
+        return reply.outcomeUnknown() ? outcomeUnknown(reason) : refused(reason);
+    }
+    if (const std::optional<Bastwick::Error> error = derazReplyError(reply))
+        return refused(*error);
+    return written();
+}
+
+bool WriteOutcome::mayHaveChanged() const
+{
+    switch (m_kind) {
+    case Kind::Written:
+    case Kind::AppliedInPart:
+    case Kind::OutcomeUnknown:
+        return true;
+    case Kind::NothingToSend:
+    case Kind::Refused:
+    case Kind::ChangedByAnotherClient:
+    case Kind::Cancelled:
+        return false;
+    }
+    return false;
+}
+
+bool WriteOutcome::keyListsMustBeReadAgain() const
+{
+    return mayHaveChanged() || m_kind == Kind::ChangedByAnotherClient;
+}

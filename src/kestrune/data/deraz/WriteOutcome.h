@@ -1,23 +1,78 @@
 #pragma once
 
+#include "kestrune/data/records/DerazReply.h"
+
 #include <bastwick/platform/Error.h>
+
+#include <QtCore/QString>
 
 #include <optional>
 
-// What the error of a write says about the server: whether anything of the write may
-// have been applied. The screens tell the key lists of a change, and read them again,
-// only when one may have happened.
-namespace Kestrune {
+// How a write ended (a save, an update, a removal, an import, the emptying of a database),
+// decided once, where its replies are judged, and carried as it is to the screens, which
+// switch on its kind. Every kind but Written and NothingToSend has a reason, the text the
+// user is told; those two have none.
+class WriteOutcome
+{
+public:
+    enum class Kind {
+        // Everything was applied.
+        Written,
+        // Nothing differed from what the server holds: nothing was sent.
+        NothingToSend,
+        // Nothing was written: refused before anything was sent (a key of another type, a
+        // time to live no server takes, no connection), refused by the server, or failed
+        // in every command.
+        Refused,
+        // A key the write depended on changed on the server since it was read or watched
+        // (another client wrote it): nothing was written.
+        ChangedByAnotherClient,
+        // Some commands failed when they ran, the others were applied (a transaction is
+        // not rolled back).
+        AppliedInPart,
+        // Its replies never came after a command that may write had gone out (the reply
+        // time limit passed, the connection broke): it may have been applied, in whole or
+        // in part.
+        OutcomeUnknown,
+        // Stopped on request before anything of it was applied.
+        Cancelled,
+    };
 
-// The write's replies never came after commands that may write had reached the server
-// (the reply time limit passed, or the connection was lost): it may have been applied,
-// in whole or in part (DerazDatabase::kOutcomeUnknownCode).
-bool isOutcomeUnknown(const Bastwick::Error &error);
+    static WriteOutcome written();
+    static WriteOutcome nothingToSend();
+    // code: the error code the reason stands for; a number other than 1 that the server
+    // answered (the reply rule) keeps its own.
+    static WriteOutcome refused(const QString &reason, qint64 code = kDerazFailedCode);
+    static WriteOutcome refused(const Bastwick::Error &error);
+    static WriteOutcome changedByAnotherClient(const QString &reason);
+    static WriteOutcome appliedInPart(const QString &reason);
+    static WriteOutcome outcomeUnknown(const QString &reason);
+    static WriteOutcome cancelled(const QString &reason);
+    // A single write command's reply by the reply rule: "OK", 1, an array or nil are
+    // Written; no reply is OutcomeUnknown when the command had gone out, Refused when it
+    // had not; any other text or number is Refused.
+    static WriteOutcome ofReply(const DerazReply &reply);
 
-// The write may have changed the server: it succeeded (no error), some of its commands
-// were applied (DerazDatabase::kPartlyAppliedCode: a transaction is not rolled back), or
-// its outcome is unknown. Any other error (refused while queuing, all its commands
-// failed, no connection, cancelled before it was sent) changed nothing.
-bool mayHaveChanged(const std::optional<Bastwick::Error> &error);
+    Kind kind() const { return m_kind; }
+    // Written or NothingToSend.
+    bool succeeded() const { return !m_error; }
+    // Whether this write may have changed what the server holds: written, applied in
+    // part, or of unknown outcome.
+    bool mayHaveChanged() const;
+    // Whether the key lists may no longer show what the server holds, and are to be told
+    // of a change and read again: this write may have changed it (mayHaveChanged), or it
+    // was refused because another client had changed a key it depended on (the server
+    // changed, though not by this write). The one rule every screen follows after a write.
+    bool keyListsMustBeReadAgain() const;
+    // What the user is told; empty when the write succeeded.
+    QString reason() const { return m_error ? m_error->description : QString(); }
+    // The error the outcome stands for (DerazErrorDomain, the kind's code), nothing when
+    // the write succeeded.
+    const std::optional<Bastwick::Error> &error() const { return m_error; }
 
-} // namespace Kestrune
+private:
+    WriteOutcome(Kind kind, std::optional<Bastwick::Error> error);
+
+    Kind m_kind;
+    std::optional<Bastwick::Error> m_error;
+};

@@ -36,7 +36,8 @@ namespace {
 
 Bastwick::Error notOfferedError(const QString &operation)
 {
-    return derazError(1, QStringLiteral("%1 is not offered by this connection").arg(operation));
+    return derazError(kDerazFailedCode,
+                      QStringLiteral("%1 is not offered by this connection").arg(operation));
 }
 
 bool notOffered(const QString &operation, Bastwick::Error *error)

@@ -6,6 +6,7 @@
 
 #include <QtCore/QCoreApplication>
 
+#include <cctype>
 #include <limits>
 #include <string>
 
@@ -18,17 +19,59 @@ namespace {
 // quoted form a cell shows does, with text typed before or after it. The rest of the
 // text is taken as it stands: a quoted part elsewhere, or one without an escape ("a" b,
 // {"a":"x\ny"}), is text like any other.
+//
+// A text that begins or ends as the quoted form does but no longer reads as one is
+// refused rather than taken as it stands, since taking it would save the escapes of a
+// shown value as its bytes. Every quoted form a cell shows holds an escape, so only a
+// text with a backslash where a quoted part would stand is refused:
+//   - it begins with a quote whose part stops at a backslash that starts no escape
+//     ("a\Mtb", "\Mxff\xff", "\xf"), or runs to the end without its closing quote
+//     though it holds an escape: "line1\nline2 (the closing quote deleted);
+//   - it ends with a quote that closes no part, and reading a part towards it from an
+//     earlier quote stopped at a backslash that starts no escape: >"a\Mtb";
+//   - it ends with its only quote and holds an escape before it: line1\nline2" (the
+//     opening quote deleted).
+// A quote that neither begins nor ends the text, a part without an escape, and a text
+// without a backslash are never refused ({"a":"x\ny"}, say "hi", "open).
 struct QuotedEnds
 {
+    enum class Broken { No, BadEscape, NoClosingQuote, NoOpeningQuote };
+
     qsizetype headEnd = 0;   // the head part is [0, headEnd); 0 when there is none
     qsizetype tailStart = 0; // the tail part is [tailStart, size); size when there is none
     qsizetype size = 0;
+    Broken broken = Broken::No;
+    qsizetype brokenAt = -1; // the bad escape's backslash, or the quote left alone
 
     bool none() const { return headEnd == 0 && tailStart == size; }
 };
 
+QuotedEnds refused(QuotedEnds ends, QuotedEnds::Broken broken, qsizetype at)
+{
+    ends.headEnd = 0;
+    ends.tailStart = ends.size;
+    ends.broken = broken;
+    ends.brokenAt = at;
+    return ends;
+}
+
+// Whether the bytes hold one of the escapes the quoted form writes.
+bool holdsEscape(QByteArrayView bytes)
+{
+    const auto isHex = [](char c) { return std::isxdigit(uchar(c)) != 0; };
+    for (qsizetype i = bytes.indexOf('\\'); i >= 0 && i + 1 < bytes.size(); i = bytes.indexOf('\\', i + 2)) {
+        const char next = bytes.at(i + 1);
+        if (next == '\\' || next == '"' || next == 'n' || next == 'r' || next == 't')
+            return true;
+        if (next == 'x' && i + 3 < bytes.size() && isHex(bytes.at(i + 2)) && isHex(bytes.at(i + 3)))
+            return true;
+    }
+    return false;
+}
+
 QuotedEnds quotedEnds(QByteArrayView typed)
 {
+    using Broken = QuotedEnds::Broken;
     const qsizetype n = typed.size();
     QuotedEnds ends{0, n, n};
     if (n < 2 || (typed.front() != '"' && typed.back() != '"'))
@@ -40,6 +83,10 @@ QuotedEnds quotedEnds(QByteArrayView typed)
             ends.headEnd = n;
             return ends;
         }
+        if (head.close < 0 && head.stop < n)
+            return refused(ends, Broken::BadEscape, head.stop);
+        if (head.close < 0 && head.hasEscape)
+            return refused(ends, Broken::NoClosingQuote, 0);
         if (head.close >= 0 && head.hasEscape)
             ends.headEnd = from = head.close + 1;
     }
@@ -49,22 +96,59 @@ QuotedEnds quotedEnds(QByteArrayView typed)
     // read from a quote escaped inside another ends where that one does, so the next
     // quote worth trying is the closing one, or the first after a failed part's stop:
     // every byte is read once.
+    qsizetype badEscape = -1;
     qsizetype open = typed.indexOf('"', from);
     while (open >= 0 && open < n - 1) {
         const DerazCommandLine::QuotedPart part = DerazCommandLine::readQuotedPart(typed, open);
         if (part.close == n - 1) {
             if (part.hasEscape)
                 ends.tailStart = open;
+            return ends;
+        }
+        if (part.close >= 0) {
+            open = part.close;
+        } else if (part.stop < n) {
+            if (badEscape < 0)
+                badEscape = part.stop;
+            open = typed.indexOf('"', part.stop + 1);
+        } else {
             break;
         }
-        if (part.close >= 0)
-            open = part.close;
-        else if (part.stop < n)
-            open = typed.indexOf('"', part.stop + 1);
-        else
-            break;
     }
+    if (badEscape >= 0)
+        return refused(ends, Broken::BadEscape, badEscape);
+    if (typed.indexOf('"') == n - 1 && holdsEscape(typed.first(n - 1)))
+        return refused(ends, Broken::NoOpeningQuote, n - 1);
     return ends;
+}
+
+// Why the typed text is refused (see quotedEnds), naming what does not read and where.
+QString brokenText(const QString &text, QByteArrayView typed, const QuotedEnds &ends)
+{
+    // Positions are counted in characters from 1, as the user sees them.
+    const qsizetype at = Bastwick::textFromBytes(typed.data(), ends.brokenAt).size();
+    QString what;
+    switch (ends.broken) {
+    case QuotedEnds::Broken::BadEscape: {
+        const bool hex = at + 1 < text.size() && text.at(at + 1) == u'x';
+        what = QCoreApplication::translate("CellText", "\"%1\" at character %2 is not an escape")
+                   .arg(text.mid(at, hex ? 4 : 2), QString::number(at + 1));
+        break;
+    }
+    case QuotedEnds::Broken::NoClosingQuote:
+        what = QCoreApplication::translate("CellText", "the double quote that begins it is never closed");
+        break;
+    case QuotedEnds::Broken::NoOpeningQuote:
+        what = QCoreApplication::translate("CellText", "the double quote that ends it closes nothing");
+        break;
+    case QuotedEnds::Broken::No:
+        break;
+    }
+    return QCoreApplication::translate("CellText",
+                                       "It is written as bytes in double quotes, but %1. In double quotes, "
+                                       "write a byte as \\xNN (two hex digits), a backslash as \\\\ and a "
+                                       "double quote as \\\".")
+        .arg(what);
 }
 
 bool isPlainText(const QByteArray &bytes)
@@ -76,7 +160,9 @@ bool isPlainText(const QByteArray &bytes)
         if (u < 0x20 || u == 0x7F)
             return false;
     }
-    return quotedEnds(bytes).none();
+    // A text that would be refused as typed is shown quoted too.
+    const QuotedEnds ends = quotedEnds(bytes);
+    return ends.none() && ends.broken == QuotedEnds::Broken::No;
 }
 
 } // namespace
@@ -128,10 +214,15 @@ QString displayText(const QByteArray &bytes)
     return longTextForm(Bastwick::textFromBytes(start), length);
 }
 
-QByteArray bytesFromCellText(const QString &text)
+std::optional<QByteArray> bytesFromCellText(const QString &text, QString *why)
 {
     const QByteArray typed = Bastwick::bytesFromText(text);
     const QuotedEnds ends = quotedEnds(typed);
+    if (ends.broken != QuotedEnds::Broken::No) {
+        if (why)
+            *why = brokenText(text, typed, ends);
+        return std::nullopt;
+    }
     if (ends.none())
         return nonNullBytes(typed);
     std::string bytes;

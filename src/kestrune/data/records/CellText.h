@@ -18,13 +18,19 @@
 // bytes it encodes; so does one that begins or ends the text and holds an escape, so
 // that text typed before or after a shown quoted form adds to its bytes instead of
 // saving its escapes (`"a\tb"!` is a, a tab, b and !). Everything else is
-// taken as it stands: `{"a":"x\ny"}` and `say "hi"` are their own bytes. A value that
-// is plain text but would itself read otherwise (`"abc"`, `x="\t"`) is shown quoted too,
-// so showing and reading back always give the same bytes.
+// taken as it stands: `{"a":"x\ny"}` and `say "hi"` are their own bytes. A text that
+// begins or ends as the quoted form does but no longer reads as one (a character typed
+// inside an escape, `"a\Mtb"`, or a closing quote deleted, `"line1\nline2`) stands for
+// no bytes at all: it is refused, never saved as its escapes (the exact rule is beside
+// quotedEnds in CellText.cpp). A value that is plain text but would itself read otherwise
+// or be refused (`"abc"`, `x="\t"`, `"a\Mtb"`) is shown quoted too, so showing and
+// reading back always give the same bytes.
 namespace Kestrune {
 
 QString cellText(const QByteArray &bytes);
-QByteArray bytesFromCellText(const QString &text);
+// The bytes the typed text stands for, never null; nothing when it is refused, and then
+// why in *why: what does not read, where, and how bytes are written in double quotes.
+std::optional<QByteArray> bytesFromCellText(const QString &text, QString *why = nullptr);
 
 // Every text shown rather than typed into is bounded, since laying out a line costs in
 // proportion to its length (a megabyte takes the window away for a good part of a

@@ -140,7 +140,7 @@ std::optional<Bastwick::Error> derazReplyError(const DerazReply &reply, DerazRep
     case DerazReply::Kind::Error:
         if (reply.text() == "OK")
             return std::nullopt;
-        return derazError(1, QString::fromUtf8(reply.text()));
+        return derazError(kDerazFailedCode, QString::fromUtf8(reply.text()));
     case DerazReply::Kind::Integer:
         if (reply.integer() == 1)
             return std::nullopt;
@@ -149,7 +149,7 @@ std::optional<Bastwick::Error> derazReplyError(const DerazReply &reply, DerazRep
         if (check == DerazReplyCheck::Transaction) {
             for (const DerazReply &e : reply.elements()) {
                 if (e.isError())
-                    return derazError(1, QString::fromUtf8(e.text()));
+                    return derazError(kDerazFailedCode, QString::fromUtf8(e.text()));
                 if (e.isNoReply())
                     return derazReplyError(e, check);
             }

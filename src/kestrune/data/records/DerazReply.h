@@ -83,9 +83,21 @@ extern const QString DerazErrorDomain;
 // An error of DerazErrorDomain.
 Bastwick::Error derazError(qint64 code, const QString &description);
 
-// The code of the error of a write whose reply never came after it had gone out (the
-// reply time limit passed, or the connection was lost): the server may have applied it,
-// in whole or in part. DerazDatabase::kOutcomeUnknownCode names it for its callers.
+// The codes of the errors of DerazErrorDomain, all in this one place. An integer reply
+// other than 1 is an error of that number's own code (the reply rule); the writes'
+// outcomes (WriteOutcome) carry these:
+// - failed or refused: nothing was written (a refusal by the server, or before anything
+//   was sent, a connection that failed);
+inline constexpr qint64 kDerazFailedCode = 1;
+// - cancelled on request before anything of it was applied;
+inline constexpr qint64 kDerazCancelledCode = 2;
+// - a transaction of which some commands failed when they ran while the others were
+//   applied (a transaction is not rolled back);
+inline constexpr qint64 kDerazPartlyAppliedCode = 3;
+// - a key changed since its caller read it or watched it, so nothing was written;
+inline constexpr qint64 kDerazKeyChangedCode = 4;
+// - a write whose reply never came after it had gone out (the reply time limit passed,
+//   or the connection was lost): the server may have applied it, in whole or in part.
 inline constexpr qint64 kDerazOutcomeUnknownCode = 5;
 
 // How strictly a reply is judged.

@@ -18,11 +18,16 @@
 #include <bastwick/platform/Log.h>
 
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtGui/QShowEvent>
 #include <QtGui/QTextBlock>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 using Kestrune::L;
 
@@ -139,6 +144,18 @@ QString elementText(const DerazReply &reply, bool nested)
     if (shown < reply.size())
         lines.append(DerazConsoleViewController::manyLinesNote(reply.size()));
     return lines.join(QLatin1Char('\n'));
+}
+
+// Hands the memory the C heap holds free back to the system. Memory freed in large
+// amounts (a reply of a million lines, built on the connection's thread) mostly stays
+// with the heap, which returns little of it by itself: the process would keep most of
+// the reply's peak for good. Giving it back takes some milliseconds, so it runs off the
+// main thread.
+void giveBackFreedMemory()
+{
+#ifdef __GLIBC__
+    Bastwick::globalQueue()->async([] { malloc_trim(0); });
+#endif
 }
 
 } // namespace
@@ -328,6 +345,8 @@ void DerazConsoleViewController::clearBtnClicked()
     m_textView->setPlainText(nextPrompt());
     m_textView->moveCursor(QTextCursor::End);
     colorRefresh();
+    // The text that went, and what the replies in it left, go back to the system.
+    giveBackFreedMemory();
 }
 
 QString DerazConsoleViewController::lastLine() const
@@ -388,8 +407,13 @@ bool DerazConsoleViewController::send(const QString &typed)
     const bool report = isReportCommand(arguments);
     QPointer<DerazConsoleViewController> self(this);
     target->execCommand(command, [self, report](const DerazReply &reply) {
-        if (self)
-            self->replyArrived(replyText(reply, report));
+        if (!self)
+            return;
+        self->replyArrived(replyText(reply, report));
+        // A reply of many elements is freed once this returns: its memory is given back
+        // then.
+        if (reply.size() > kReplyLines)
+            QTimer::singleShot(0, self, [] { giveBackFreedMemory(); });
     });
     return true;
 }

@@ -34,7 +34,8 @@ class SimpleDBViewState;
 // shown bounded: its start and its length (CellText.h). A pasted line so shown is still
 // sent whole. A reply of many lines (KEYS * on a million keys) shows its first
 // kReplyLines lines and their count; a nested array its first elements and their
-// count. The text keeps its last kMaxLines lines.
+// count. The text keeps its last kMaxLines lines. The memory such a reply took goes back
+// to the system once it is shown, and that of the text once Clear empties it.
 // Showing the console (its tab chosen, not its window brought back) gives its text the
 // keyboard. Main thread.
 class DerazConsoleViewController : public X3CommonViewController, public SimpleDBStateDelegate

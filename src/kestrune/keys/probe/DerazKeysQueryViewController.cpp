@@ -295,31 +295,46 @@ void DerazKeysQueryViewController::trashAllQueryKey()
         text,
         [self, db, found] {
             const QByteArrayList keys = db->queryKeys().value_or(DerazKeyList()).toList();
-            db->removeAllQueryKeyCounted([self, db, keys, found](
-                                             qint64 removed, const std::optional<Bastwick::Error> &error) {
-                if (!self)
-                    return;
-                // As the key tree's removals: the error says what was removed and why
-                // the rest was not.
-                if (error)
-                    self->showWarningInfo(error->description);
-                // The log and the rows are those of the database shown.
-                if (self->showsDatabase(db.get())) {
-                    if (!error || error->code == DerazDatabase::kPartlyAppliedCode) {
+            db->removeAllQueryKeyCounted(
+                [self, db, keys, found](qint64 removed, const WriteOutcome &outcome) {
+                    if (!self)
+                        return;
+                    // As the key tree's removals: the reason says what was removed and why the
+                    // rest was not. The log and the rows are those of the database shown.
+                    const bool shown = self->showsDatabase(db.get());
+                    bool removedAll = false;
+                    switch (outcome.kind()) {
+                    case WriteOutcome::Kind::Written:
+                    case WriteOutcome::Kind::NothingToSend:
+                        removedAll = true;
+                        break;
+                    case WriteOutcome::Kind::AppliedInPart:
+                        // What was removed is gone from the rows; the alert says what was not.
+                        self->showWarningInfo(outcome.reason());
+                        removedAll = true;
+                        break;
+                    case WriteOutcome::Kind::Refused:
+                    case WriteOutcome::Kind::ChangedByAnotherClient:
+                    case WriteOutcome::Kind::OutcomeUnknown:
+                    case WriteOutcome::Kind::Cancelled:
+                        // Nothing was removed, or what happened is unknown: the rows stay, and
+                        // the reason stays in the log.
+                        self->showWarningInfo(outcome.reason());
+                        if (shown)
+                            self->showLog(outcome.reason(), db.get());
+                        break;
+                    }
+                    if (removedAll && shown) {
                         self->dataDelegate()->setData(XXXTableViewDataDelegate::RowList());
                         self->m_removalNote = L(QStringLiteral("QueryKeysRemoved")).arg(removed).arg(found);
                         self->showLog(self->m_removalNote, db.get());
-                    } else {
-                        // Nothing was removed, or what happened is unknown: the rows
-                        // stay, and the reason stays in the log.
-                        self->showLog(error->description, db.get());
                     }
-                }
-                // The key lists hear only of a removal that may have happened: they
-                // read everything again, and the stored query runs again.
-                if (Kestrune::mayHaveChanged(error))
-                    self->stateDelegate()->dataStoreDerazKeyRemoved(keys);
-            });
+                    // The key lists hear only of a removal after which they may no longer
+                    // show what the server holds: they read everything again, and the
+                    // stored query runs again.
+                    if (outcome.keyListsMustBeReadAgain())
+                        self->stateDelegate()->dataStoreDerazKeyRemoved(keys);
+                });
         },
         QStringLiteral("trashAllKey cancelled"));
 }

@@ -1,5 +1,7 @@
 #include <kestrune/keys/sheets/DerazAddKeyPanel.h>
 
+#include <kestrune/keys/sheets/DerazKeyEditorViewController.h>
+
 DerazAddKeyPanel::DerazAddKeyPanel(QWidget *parent)
     : DerazKeyPanel(parent)
 {
@@ -17,4 +19,14 @@ void DerazAddKeyPanel::keyTypeChangeBtnClicked(int segment)
 {
     showKeyType(segment);
     DerazKeyPanel::keyTypeChangeBtnClicked(segment);
+}
+
+void DerazAddKeyPanel::ok()
+{
+    // An untouched sheet has nothing to save and nothing to tell.
+    if (!isSaving() && currentViewController() && currentViewController()->holdsNothing()) {
+        XXXPanel::ok();
+        return;
+    }
+    DerazKeyPanel::ok();
 }

@@ -75,6 +75,19 @@ QVariant DerazKVDataDelegate::data(const QModelIndex &index, int role) const
     return value;
 }
 
+bool DerazKVDataDelegate::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole ||
+        !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return XXXTableViewDataDelegate::setData(index, value, role);
+    // A refused edit announces no change: that would load the cell's open editor with the
+    // stored text, over what was typed.
+    if (!store(value, index.column(), index.row()))
+        return false;
+    emit dataChanged(index, index);
+    return true;
+}
+
 QVariant DerazKVDataDelegate::objectValueForTableColumn(int column, qsizetype row) const
 {
     if (columnIdentifier(column) == u"ID") {
@@ -86,15 +99,21 @@ QVariant DerazKVDataDelegate::objectValueForTableColumn(int column, qsizetype ro
 
 void DerazKVDataDelegate::setObjectValue(const QVariant &value, int column, qsizetype row)
 {
+    store(value, column, row);
+}
+
+bool DerazKVDataDelegate::store(const QVariant &value, int column, qsizetype row)
+{
     const auto object = editRow(row);
     if (!object)
-        return;
+        return false;
     const QString identifier = columnIdentifier(column);
     const Row before = object->clone();
     if (!object->setValueForKey(identifier, value)) {
         emit valueRefused(identifier, value.toString());
-        return;
+        return false;
     }
     if (rowObjectValueChangedCallback)
         rowObjectValueChangedCallback(object, before, row);
+    return true;
 }

@@ -14,8 +14,10 @@ class DerazKVEditRow;
 // the event loop (announced as a change of that column), so a row keeps its number
 // while the removal itself is being announced. A new row is a copy of the editor's blank record (a string row
 // starts with no expiry). A cell shows a long value bounded (CellText.h); editing starts from the whole
-// text. An edit the row refuses (a score that is not a number, a time to live that is not
-// one) changes nothing and is reported through valueRefused. Main thread.
+// text. An edit the row refuses (a quoted form that no longer reads, a score that is not a
+// number, a time to live that is not one) changes nothing, is reported through
+// valueRefused, and setData answers false for it, so its cell editor stays open with what
+// was typed. Main thread.
 class DerazKVDataDelegate : public XXXTableViewDataDelegate
 {
     Q_OBJECT
@@ -32,6 +34,7 @@ public:
     // The row shown at index.
     std::shared_ptr<DerazKVEditRow> editRow(qsizetype index) const;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
 signals:
     // The column's identifier and the refused text.
@@ -43,6 +46,9 @@ protected:
 
 private:
     void renumber();
+    // Stores the cell's edit into its row; false when the row refuses it (told through
+    // valueRefused).
+    bool store(const QVariant &value, int column, qsizetype row);
 
     DerazKV m_blankRecord;
 };

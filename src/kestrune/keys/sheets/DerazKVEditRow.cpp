@@ -40,14 +40,17 @@ bool DerazKVEditRow::setValueForKey(const QString &key, const QVariant &value)
     if (!value.isValid())
         return false;
     const QString text = value.toString();
-    if (key == u"key") {
-        m_record.setKey(Kestrune::bytesFromCellText(text));
-        m_keyText.reset();
-        return true;
-    }
-    if (key == u"value") {
-        m_record.setValue(Kestrune::bytesFromCellText(text));
-        m_valueText.reset();
+    if (key == u"key" || key == u"value") {
+        const std::optional<QByteArray> bytes = Kestrune::bytesFromCellText(text);
+        if (!bytes)
+            return false;
+        if (key == u"key") {
+            m_record.setKey(*bytes);
+            m_keyText.reset();
+        } else {
+            m_record.setValue(*bytes);
+            m_valueText.reset();
+        }
         return true;
     }
     if (key == u"score") {

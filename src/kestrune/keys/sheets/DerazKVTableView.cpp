@@ -75,7 +75,9 @@ void DerazKVTableView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEd
 {
     // An editor ends on Tab or Shift+Tab asking for the next or previous cell (its text
     // was committed before): the view opens that cell, or, past either end, the focus
-    // leaves the table.
+    // leaves the table. An editor whose text was refused stays, and keeps the keyboard.
+    if (keepsEditorOpen(editor, hint))
+        return;
     const bool toCell =
         hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
     const bool next = hint == QAbstractItemDelegate::EditNextItem;

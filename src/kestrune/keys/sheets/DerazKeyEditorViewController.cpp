@@ -1,5 +1,6 @@
 #include <kestrune/keys/sheets/DerazKeyEditorViewController.h>
 
+#include <kestrune/Localized.h>
 #include <kestrune/data/records/CellText.h>
 #include <kestrune/data/records/DerazUnit.h>
 #include <kestrune/keys/SpinnerReload.h>
@@ -7,15 +8,22 @@
 #include <kestrune/keys/sheets/DerazKVEditRow.h>
 #include <kestrune/keys/sheets/DerazKVTableView.h>
 
+#include <pavisade/sheets/AlertSheet.h>
 #include <pavisade/tables/TableViewExtension.h>
 
 #include <QtCore/QLocale>
+#include <QtCore/QTimer>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+
+using Kestrune::L;
 
 DerazKeyEditorViewController::DerazKeyEditorViewController(const DerazKV &blankRecord, bool withKeyFields,
                                                            QWidget *parent)
@@ -34,11 +42,16 @@ DerazKVDataDelegate *DerazKeyEditorViewController::dataDelegate()
         connect(
             m_dataDelegate, &DerazKVDataDelegate::valueRefused, this,
             [this](const QString &identifier, const QString &text) {
+                QString why;
                 if (identifier == u"score")
-                    showWarningInfo(
+                    showRefusal(
                         tr("The score \"%1\" is not a number; the row keeps its score.").arg(text.left(80)));
                 else if (identifier == u"ttl")
-                    showWarningInfo(tr("%1 The row keeps its time to live.").arg(notATtlText(text)));
+                    showRefusal(tr("%1 The row keeps its time to live.").arg(notATtlText(text)));
+                else if (!Kestrune::bytesFromCellText(text, &why))
+                    showRefusal(tr("This cell's text does not read. %1 The cell keeps what was typed; "
+                                   "nothing is saved until it reads.")
+                                    .arg(why));
             });
     }
     return m_dataDelegate;
@@ -153,6 +166,37 @@ void DerazKeyEditorViewController::fetchData()
     Kestrune::reloadBehindSpinner(this, [this] { dataDelegate()->reloadData(); });
 }
 
+void DerazKeyEditorViewController::showRefusal(const QString &text)
+{
+    // One message at a time: a refused cell that loses the keyboard to the message is
+    // refused again. The message shows once the edit has ended: one that took the
+    // keyboard while the edit is being stored would end it a second time.
+    if (m_refusalDue || (m_refusal && m_refusal->isVisible()))
+        return;
+    m_refusalDue = true;
+    QTimer::singleShot(0, this, [this, text] {
+        m_refusalDue = false;
+        m_refusal =
+            Pavisade::showSheetModalForWindow(parentWindow(), L(QStringLiteral("WarningStr")), text,
+                                              Pavisade::AlertStyleWarning, L(QStringLiteral("OkStr")));
+    });
+}
+
+bool DerazKeyEditorViewController::commitEdits()
+{
+    // A cell still being edited is stored as leaving it would store it; one whose text is
+    // refused stays open and its message shows.
+    if (!Pavisade::commitOpenEditors(tableView()))
+        return false;
+    QString why;
+    if (m_keyTextField && m_wholeKey.isNull() && !Kestrune::bytesFromCellText(m_keyTextField->text(), &why)) {
+        showRefusal(tr("The key does not read. %1 Nothing was saved.").arg(why));
+        m_keyTextField->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    return true;
+}
+
 std::optional<QString> DerazKeyEditorViewController::ttlRefusal() const
 {
     if (!m_ttlTextField || Kestrune::ttlFromText(m_ttlTextField->text()))
@@ -192,6 +236,28 @@ bool DerazKeyEditorViewController::ttlEdited() const
     return m_ttlTextField && (m_ttlTyped || m_ttlTextField->text() != m_shownTtl);
 }
 
+bool DerazKeyEditorViewController::holdsNothing() const
+{
+    if (m_keyTextField && (!m_wholeKey.isNull() || !m_keyTextField->text().trimmed().isEmpty()))
+        return false;
+    return std::ranges::none_of(editRows(), [](const std::shared_ptr<DerazKVEditRow> &row) {
+        const DerazKV &record = row->record();
+        return row->isLoaded() || !Kestrune::isBlank(record.key()) || !Kestrune::isBlank(record.value()) ||
+               record.score() != 0;
+    });
+}
+
+QList<std::shared_ptr<DerazKVEditRow>> DerazKeyEditorViewController::editRows() const
+{
+    QList<std::shared_ptr<DerazKVEditRow>> rows;
+    if (!m_dataDelegate)
+        return rows;
+    for (const auto &item : m_dataDelegate->items())
+        if (auto row = std::dynamic_pointer_cast<DerazKVEditRow>(item))
+            rows.append(std::move(row));
+    return rows;
+}
+
 void DerazKeyEditorViewController::showTtl(const QString &text)
 {
     m_ttlTextField->setText(text);
@@ -206,14 +272,10 @@ bool DerazKeyEditorViewController::namesSomething(const DerazKV &record) const
 
 std::optional<QString> DerazKeyEditorViewController::leftOutText() const
 {
-    if (!m_dataDelegate)
-        return std::nullopt;
-    qsizetype count = 0;
-    for (const auto &item : m_dataDelegate->items()) {
-        const auto row = std::dynamic_pointer_cast<DerazKVEditRow>(item);
-        if (row && !row->isLoaded() && !namesSomething(row->record()))
-            ++count;
-    }
+    const qsizetype count =
+        std::ranges::count_if(editRows(), [this](const std::shared_ptr<DerazKVEditRow> &row) {
+            return !row->isLoaded() && !namesSomething(row->record());
+        });
     if (count == 0)
         return std::nullopt;
     return leftOutRowsText(count);
@@ -228,12 +290,7 @@ QString DerazKeyEditorViewController::leftOutRowsText(qsizetype count) const
 QList<DerazKV> DerazKeyEditorViewController::acceptedRows() const
 {
     QList<DerazKV> rows;
-    if (!m_dataDelegate)
-        return rows;
-    for (const auto &item : m_dataDelegate->items()) {
-        const auto row = std::dynamic_pointer_cast<DerazKVEditRow>(item);
-        if (!row)
-            continue;
+    for (const std::shared_ptr<DerazKVEditRow> &row : editRows()) {
         DerazKV record = row->record();
         if (!row->isLoaded() && !namesSomething(record))
             continue;
@@ -256,7 +313,9 @@ QByteArray DerazKeyEditorViewController::typedKey() const
 {
     if (!m_wholeKey.isNull())
         return m_wholeKey;
-    return m_keyTextField ? Kestrune::bytesFromCellText(m_keyTextField->text()) : QByteArray();
+    // A key field that does not read names no key (commitEdits refuses it first).
+    return m_keyTextField ? Kestrune::bytesFromCellText(m_keyTextField->text()).value_or(QByteArray())
+                          : QByteArray();
 }
 
 void DerazKeyEditorViewController::showKeyFields(const DerazUnit &unit)

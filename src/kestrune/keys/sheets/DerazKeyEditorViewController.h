@@ -4,20 +4,26 @@
 
 #include <pavisade/tables/X3TableViewXibController.h>
 
+#include <QtCore/QPointer>
 #include <QtCore/QVariantList>
 
+#include <memory>
 #include <optional>
 
 class DerazKVDataDelegate;
+class DerazKVEditRow;
 class DerazUnit;
 class DerazKVTableView;
 QT_BEGIN_NAMESPACE
 class QLineEdit;
+class QMessageBox;
 class QToolButton;
 QT_END_NAMESPACE
 
 // The base of the five key editors that the add and update sheets hold, one per key
 // type, and the contract the sheets use:
+//   commitEdits()          stores the cells still being edited; false when a cell or the
+//                          key field holds a text that does not read (told; nothing to save)
 //   kvs()                  the records to save (the DerazKV family); empty: nothing to save
 //   ttlRefusal()           why the time-to-live field cannot be saved, or nothing
 //   ttl()                  the time to live passed with them (seconds; 0 or less: none)
@@ -34,7 +40,11 @@ QT_END_NAMESPACE
 // is not blank (an empty value is a value like any other); in the others, whose rows are
 // values, when its value is not blank. The rows left out are counted for the sheet to
 // tell. A time to live that is not a whole number of seconds in range (ttlFromText) is
-// refused, in the field and in a string row's cell, quoting what was typed. The editor
+// refused, in the field and in a string row's cell, quoting what was typed. A key, field,
+// value or member text that begins or ends as the quoted form does but no longer reads
+// as one (bytesFromCellText) is refused where its edit ends: the cell editor stays open
+// with it and a message says what does not read and how bytes are written; in the key
+// field, when the sheet saves. The editor
 // works on copies: nothing it shows is written anywhere before the sheet saves. Main
 // thread.
 class DerazKeyEditorViewController : public X3TableViewXibController
@@ -44,6 +54,9 @@ class DerazKeyEditorViewController : public X3TableViewXibController
 public:
     ~DerazKeyEditorViewController() override;
 
+    // Stores what the cells still being edited hold; false, with a message on the sheet,
+    // when a cell (which stays open) or the key field holds a text that does not read.
+    bool commitEdits();
     virtual QVariantList kvs() = 0;
     // The text that refuses the time-to-live field's text, quoting it, when that is not a
     // time to live; nothing otherwise (and for the editors without the field).
@@ -65,6 +78,11 @@ public:
     // Whether the user changed the time-to-live field since the editor was filled or
     // cleared (typed into it, or its text is not the one it was given).
     bool ttlEdited() const;
+    // Whether nothing is put into the editor: the key field (of the one-key editors) is
+    // blank and every row is a new one holding nothing but blanks (no key, no value, a
+    // score of 0). The time-to-live fields are not looked at: without a key they apply
+    // to nothing.
+    bool holdsNothing() const;
 
     DerazKVDataDelegate *dataDelegate();
     // The key and time-to-live fields of the one-key editors (null for the others).
@@ -115,10 +133,14 @@ protected:
     void setLoadedValues(const QByteArrayList &values);
 
 private:
+    // The rows of the table, in row order.
+    QList<std::shared_ptr<DerazKVEditRow>> editRows() const;
     // Whether a new row names something, and so is saved.
     bool namesSomething(const DerazKV &record) const;
     // Gives the time-to-live field its text as the one shown, not typed.
     void showTtl(const QString &text);
+    // Tells why an edit was refused, unless such a message is already up or about to be.
+    void showRefusal(const QString &text);
 
     DerazKV m_blankRecord;
     bool m_withKeyFields = false;
@@ -133,4 +155,7 @@ private:
     bool m_ttlTyped = false;
     QToolButton *m_addButton = nullptr;
     QToolButton *m_removeButton = nullptr;
+    // The message of a refused edit, and whether one is about to show.
+    QPointer<QMessageBox> m_refusal;
+    bool m_refusalDue = false;
 };

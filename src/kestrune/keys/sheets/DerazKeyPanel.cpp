@@ -184,14 +184,14 @@ std::optional<QString> DerazKeyPanel::refusal(const QVariantList &kvs, int type)
 void DerazKeyPanel::save(const std::shared_ptr<DerazDatabase> &database, const QVariantList &kvs, int type,
                          qint64 ttl, SaveDone done)
 {
-    database->saveKVs(kvs, type, ttl, [done](const std::optional<Bastwick::Error> &error) {
-        done(error, SaveResult::Written);
-    });
+    database->saveKVs(kvs, type, ttl, [done](const WriteOutcome &outcome) { done(outcome, false); });
 }
 
 void DerazKeyPanel::ok()
 {
     if (m_saving || !currentViewController())
+        return;
+    if (!currentViewController()->commitEdits())
         return;
     const QVariantList kvs = currentViewController()->kvs();
     if (kvs.isEmpty()) {
@@ -230,41 +230,45 @@ void DerazKeyPanel::ok()
     displayActivityView();
     setSaving(true);
     QPointer<DerazKeyPanel> self(this);
-    save(database, kvs, type, ttl,
-         [self, kvs, leftOut](const std::optional<Bastwick::Error> &error, SaveResult result) {
-             if (self)
-                 self->saveFinished(error, result, kvs, leftOut);
-         });
+    save(database, kvs, type, ttl, [self, kvs, leftOut](const WriteOutcome &outcome, bool told) {
+        if (self)
+            self->saveFinished(outcome, told, kvs, leftOut);
+    });
 }
 
-void DerazKeyPanel::saveFinished(const std::optional<Bastwick::Error> &error, SaveResult result,
-                                 const QVariantList &kvs, const std::optional<QString> &leftOut)
+void DerazKeyPanel::saveFinished(const WriteOutcome &outcome, bool told, const QVariantList &kvs,
+                                 const std::optional<QString> &leftOut)
 {
     hideActivityView();
     setSaving(false);
-    // Whatever may have reached the server is announced, so that the key lists are read
-    // again: a save applied in part, or one whose outcome is unknown. A save that was
-    // refused or given up changed nothing there.
-    const bool changed = result == SaveResult::PartlyWritten || (error && Kestrune::mayHaveChanged(error));
-    if (changed)
+    // Whenever the server may differ from what the key lists show (the save wrote, may
+    // have written, or was refused because another client had changed the key), the
+    // records are announced, so that the lists are read again.
+    if (outcome.keyListsMustBeReadAgain())
         stateDelegate()->dataStoreDerazKVChanged(kvs);
-    if (error) {
-        showWarning(L(error->description));
+    switch (outcome.kind()) {
+    case WriteOutcome::Kind::Written:
+        XXXPanel::ok();
+        if (leftOut)
+            Kestrune::showWarning(parentWindow(), tr("%1 The other rows were saved.").arg(*leftOut));
+        if (currentViewController())
+            currentViewController()->clearData();
         return;
+    case WriteOutcome::Kind::NothingToSend:
+        XXXPanel::ok();
+        if (leftOut)
+            Kestrune::showWarning(parentWindow(),
+                                  tr("%1 Nothing else had changed: nothing was written.").arg(*leftOut));
+        return;
+    case WriteOutcome::Kind::AppliedInPart:
+    case WriteOutcome::Kind::OutcomeUnknown:
+    case WriteOutcome::Kind::Refused:
+    case WriteOutcome::Kind::ChangedByAnotherClient:
+    case WriteOutcome::Kind::Cancelled:
+        break;
     }
-    if (result == SaveResult::GivenUp || result == SaveResult::PartlyWritten)
-        return;
-    XXXPanel::ok();
-    if (leftOut)
-        Kestrune::showWarning(parentWindow(),
-                              result == SaveResult::Written
-                                  ? tr("%1 The other rows were saved.").arg(*leftOut)
-                                  : tr("%1 Nothing else had changed: nothing was written.").arg(*leftOut));
-    if (result == SaveResult::NothingWritten)
-        return;
-    stateDelegate()->dataStoreDerazKVChanged(kvs);
-    if (currentViewController())
-        currentViewController()->clearData();
+    if (!told)
+        showWarning(L(outcome.reason()));
 }
 
 void DerazKeyPanel::cancel()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <kestrune/data/deraz/WriteOutcome.h>
 #include <kestrune/data/records/DerazUnit.h>
 #include <kestrune/keys/ScreenSwitch.h>
 
@@ -31,15 +32,19 @@ QT_END_NAMESPACE
 // 4 sorted set), a five-segment type control, the type's image, a spinner, and OK and
 // Cancel.
 //
-// OK asks the editor on show for its records. None (no string row has a key), or a
+// OK first stores the editor's cells still being edited; a cell or key field that holds a
+// text that does not read is told (by the editor) and nothing is written. OK then asks
+// the editor on show for its records. None (no string row has a key), or a
 // time to live the editor refuses: a warning says why, nothing is written and the sheet
 // stays open. Otherwise the records go with the editor's time to live and the type code
 // to the current database's save; the sheet stays open, with OK disabled and the spinner
 // turning, until the save completes: on success the sheet ends with OK, the saved records
 // are announced through the view state and the editor is cleared; on failure a warning
-// shows the error and the sheet stays open with everything as it was; a save that may
-// have changed the server all the same (applied in part, DerazDatabase::kPartlyAppliedCode,
-// or of unknown outcome) is announced, and its warning says so. Without a current
+// shows the reason and the sheet stays open with everything as it was. A failed save
+// after which the server may differ from what the key lists show (applied in part, of
+// unknown outcome, or refused because another client had changed the key: see
+// WriteOutcome::keyListsMustBeReadAgain) is announced all the same, so the lists are
+// read again, and its warning says what happened. Without a current
 // database the sheet warns "DataBaseSelectedNil" and stays open. A one-key record
 // without a key or without rows is refused with a warning instead of being written as
 // nothing. New rows the editor left out (they named nothing) are told on the parent
@@ -95,13 +100,13 @@ public slots:
 protected:
     explicit DerazKeyPanel(QWidget *parent = nullptr);
 
-    // How a save ended without an error: something was written (the sheet ends, the
-    // records are announced and the editor is cleared), nothing needed writing (the sheet
-    // ends, nothing is announced), the save was given up and the user told why (the sheet
-    // stays open), or it was applied in part and the user told what (the records are
-    // announced, so the key lists are read again, and the sheet stays open).
-    enum class SaveResult { Written, NothingWritten, GivenUp, PartlyWritten };
-    using SaveDone = std::function<void(const std::optional<Bastwick::Error> &error, SaveResult result)>;
+    // How a save ended; told says that the sheet has told the user already (it showed
+    // the key as it is now), so no warning repeats it. Written: the sheet ends, the records
+    // are announced and the editor is cleared. Nothing to send: the sheet ends, nothing is
+    // announced. Any other end keeps the sheet open with a warning of its reason; one after
+    // which the key lists must be read again (applied in part, of unknown outcome, changed
+    // by another client) is announced, so they are.
+    using SaveDone = std::function<void(const WriteOutcome &outcome, bool told)>;
     // Why OK's records must not be sent, or nothing; checked before anything is sent.
     virtual std::optional<QString> refusal(const QVariantList &kvs, int type) const;
     // Sends OK's records to the database; done runs once, on the main thread. The add
@@ -121,7 +126,7 @@ private:
     void viewControllersConfig();
     // leftOut: what the editor left out of the records (its new rows that name nothing),
     // told once the sheet has ended.
-    void saveFinished(const std::optional<Bastwick::Error> &error, SaveResult result, const QVariantList &kvs,
+    void saveFinished(const WriteOutcome &outcome, bool told, const QVariantList &kvs,
                       const std::optional<QString> &leftOut);
     void setSaving(bool saving);
 

@@ -75,17 +75,30 @@ void DerazUpdatePanel::save(const std::shared_ptr<DerazDatabase> &database, cons
     QPointer<DerazUpdatePanel> self(this);
     database->updateKVs(
         *m_unit, kvs, ttl, currentViewController()->ttlEdited(),
-        [self, done](const DerazDatabase::KeyUpdateOutcome &outcome) {
-            const qint64 code = outcome.error ? outcome.error->code : 0;
-            const bool partly = code == DerazDatabase::kPartlyAppliedCode;
-            if (outcome.readAgain && (partly || code == DerazDatabase::kKeyChangedCode)) {
-                done(std::nullopt, partly ? SaveResult::PartlyWritten : SaveResult::GivenUp);
-                if (self)
-                    self->showKeyAsItIsNow(outcome.current,
-                                           partly ? outcome.error->description : std::optional<QString>());
-                return;
+        [self, done](const WriteOutcome &outcome, const std::optional<DerazDatabase::KeyNow> &now) {
+            // A key another client changed, or one saved in part, is shown as it is now
+            // when it could be read again; the sheet then tells what happened itself.
+            std::optional<QString> partly;
+            switch (outcome.kind()) {
+            case WriteOutcome::Kind::AppliedInPart:
+                partly = outcome.reason();
+                [[fallthrough]];
+            case WriteOutcome::Kind::ChangedByAnotherClient:
+                if (now) {
+                    done(outcome, true);
+                    if (self)
+                        self->showKeyAsItIsNow(now->unit, partly);
+                    return;
+                }
+                break;
+            case WriteOutcome::Kind::Written:
+            case WriteOutcome::Kind::NothingToSend:
+            case WriteOutcome::Kind::Refused:
+            case WriteOutcome::Kind::OutcomeUnknown:
+            case WriteOutcome::Kind::Cancelled:
+                break;
             }
-            done(outcome.error, outcome.wrote ? SaveResult::Written : SaveResult::NothingWritten);
+            done(outcome, false);
         });
 }
 

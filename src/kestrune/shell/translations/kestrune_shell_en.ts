@@ -54,9 +54,8 @@ You can open it yourself:
         <translation>Delete the profile “%1”?</translation>
     </message>
     <message>
-        <source>ConnectFailedMessage</source>
-        <translation>Could not connect to %1:%2.
-%3</translation>
+        <source>ConnectionClosedAfterFailure</source>
+        <translation>The connection was closed: connect again once the server answers.</translation>
     </message>
     <message>
         <source>ProfileHostNil</source>
@@ -72,8 +71,11 @@ You can open it yourself:
     </message>
     <message>
         <source>LocalStoreUnusableMessage</source>
-        <translation>Saved connections cannot be read or stored: the local database %1 could not be opened (%2).
-The file has been left as it is.</translation>
+        <translation>Saved connections cannot be read or stored: the local database %1 could not be opened (%2).</translation>
+    </message>
+    <message>
+        <source>LocalStoreLeftAsItIsMessage</source>
+        <translation>The file has been left as it is.</translation>
     </message>
     <message>
         <source>ProfileSaveFailedMessage</source>

@@ -17,6 +17,7 @@
 #include "support/AwkwardKeys.h"
 #include "support/FakeDerazServer.h"
 #include "support/LogCapture.h"
+#include "support/ProcessMemory.h"
 #include "support/RedisServer.h"
 #include "support/TestSetup.h"
 #include "support/WaitFor.h"
@@ -572,3 +573,50 @@ TEST_F(ConsoleTest, TypedArgumentsAndConfigRepliesStayOutOfTheLog)
 }
 
 } // namespace
+
+// A reply of many lines costs memory while it is read and shown (KEYS * on 10^6 keys took
+// the application from 95 MB to 317 MB); once its text is gone the process gives that
+// back to the system, round after round, instead of keeping most of the peak.
+TEST_F(ConsoleTest, TheMemoryOfABigReplyIsGivenBackOnceTheTextIsCleared)
+{
+    const int keys = 300000;
+    ASSERT_EQ(
+        server().command({"EVAL", "for i = 1, tonumber(ARGV[1]) do redis.call('SET', 'key:' .. i, 'v') end",
+                          "0", QByteArray::number(keys)}),
+        "$-1\r\n");
+#ifdef __GLIBC__
+    // What the heap keeps at the top of a thread's arena depends on the largest block
+    // freed so far in the process (by earlier tests too): a fixed bound keeps the figure
+    // this test's own.
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+#endif
+    select(connect());
+    ASSERT_TRUE(waitFor([&] { return text() == prompt(); }));
+    // The connection's thread and buffers are made by a first command.
+    run(QStringLiteral("dbsize"));
+    console.clearButton()->click();
+
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        const qint64 before = TestSupport::residentBytes();
+        TestSupport::MemoryGrowth growth;
+        type(QStringLiteral("keys *"));
+        ASSERT_TRUE(waitFor(
+            [&] {
+                growth.sample();
+                return !console.isRunning() && text().endsWith(QLatin1Char('\n') + prompt());
+            },
+            60000));
+        EXPECT_TRUE(text().contains(QStringLiteral("(%1 lines in all)").arg(keys)));
+        EXPECT_GT(growth.resident, 16 << 20) << "the reply took memory while it came";
+        console.clearButton()->click();
+        EXPECT_EQ(text(), prompt());
+#ifndef __SANITIZE_ADDRESS__
+        // (The address sanitizer's allocator keeps what is freed for a while.)
+        // Of some 70 MB, it kept 40 MB; it keeps a few now.
+        const auto kept = [&] { return TestSupport::residentBytes() - before; };
+        EXPECT_TRUE(waitFor([&] { return kept() < (16 << 20); }, 10000))
+            << "kept " << kept() / 1024 << " KiB of a peak of " << growth.resident / 1024 << " KiB";
+#endif
+    }
+}

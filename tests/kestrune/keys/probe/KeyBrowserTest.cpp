@@ -5,6 +5,9 @@
 #include <kestrune/data/records/DerazUnit.h>
 #include <kestrune/exchange/KeyBrowserExchange.h>
 #include <kestrune/keys/probe/DerazKeysBrowseViewController.h>
+#include <kestrune/keys/sheets/DerazKVDataDelegate.h>
+#include <kestrune/keys/sheets/DerazKeyEditorViewController.h>
+#include <kestrune/keys/sheets/DerazUpdatePanel.h>
 
 #include <pavisade/forms/FormControls.h>
 #include <pavisade/forms/XXXSpinningProgressIndicator.h>
@@ -540,6 +543,58 @@ TEST_F(KeyBrowserTest, ReturnAsksForTheSelectedKeysSheetAndDeleteForItsRemoval)
     ASSERT_TRUE(answerAlert("Ok"));
     ASSERT_EQ(removed.size(), 1);
     EXPECT_EQ(removed.first().value<QByteArrayList>(), (QByteArrayList{keys.at(0), keys.at(2)}));
+}
+
+// A row's update sheet whose save is refused because another client changed the key
+// meanwhile: the sheet shows the key as the server holds it, and so does the browser's
+// row behind it, read again.
+TEST_F(KeyBrowserTest, ASaveRefusedBecauseAnotherClientChangedTheKeyReadsTheRowsAgain)
+{
+    server().command({"RPUSH", "L", "a", "b", "c"});
+    ASSERT_TRUE(connect());
+    ASSERT_TRUE(showsPage("1/1", 1));
+    DerazKeysBrowseViewDataDelegate *rows = browser->dataDelegate();
+    const auto sizeShown = [&] { return rows->index(0, 3).data().toString(); };
+    ASSERT_EQ(rows->headerData(3, Qt::Horizontal).toString(), "Size");
+    ASSERT_EQ(sizeShown(), "3");
+
+    // The row's sheet, begun on the notification as the key tree begins it.
+    QMainWindow window;
+    window.show();
+    DerazUpdatePanel sheet;
+    QObject context;
+    Bastwick::NotificationCenter::defaultCenter().addObserver(
+        &context, kDerazUpdateKeyMsg, [&](const auto &n) { sheet.beginWithUnit(&window, n.object); });
+    QTableView *table = browser->tableView();
+    const QRect cell = table->visualRect(rows->index(0, 0));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_TRUE(sheet.isSheetRunning());
+    DerazKeyEditorViewController *editor = sheet.currentViewController();
+    ASSERT_EQ(editor->dataDelegate()->itemCount(), 3);
+
+    // Another client pushes a fourth element; the user changes the first one and saves.
+    server().command({"RPUSH", "L", "d"});
+    int valueColumn = -1;
+    for (int column = 0; column < editor->dataDelegate()->columnCount(); ++column)
+        if (editor->dataDelegate()->columnIdentifier(column) == u"value")
+            valueColumn = column;
+    ASSERT_GE(valueColumn, 0);
+    editor->dataDelegate()->setData(editor->dataDelegate()->index(0, valueColumn), "A", Qt::EditRole);
+    sheet.okButton()->click();
+    ASSERT_TRUE(waitFor([] { return !openAlerts().isEmpty(); }, 10000));
+    EXPECT_TRUE(openAlerts().first()->informativeText().contains("changed on the server"))
+        << qPrintable(openAlerts().first()->informativeText());
+    closeAlerts();
+    EXPECT_TRUE(sheet.isSheetRunning());
+    EXPECT_EQ(editor->dataDelegate()->itemCount(), 4);
+    EXPECT_EQ(server().command({"LLEN", "L"}), ":4\r\n");
+
+    EXPECT_TRUE(waitFor([&] { return rows->itemCount() == 1 && sizeShown() == "4"; }))
+        << "the row still shows Size " << qPrintable(sizeShown());
+    EXPECT_TRUE(rows->index(0, 1).data().toString().contains("d"))
+        << qPrintable(rows->index(0, 1).data().toString());
+    sheet.cancel();
 }
 
 TEST_F(KeyBrowserTest, KeysAndValuesThatAreNotPlainTextShowTheirBytesAsEscapes)

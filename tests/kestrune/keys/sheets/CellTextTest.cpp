@@ -87,13 +87,12 @@ TEST(CellText, TypedTextInTheQuotedFormIsDecodedAndOtherTextTakenLiterally)
         // Not one whole quoted token: taken as typed.
         {QStringLiteral("\"a\" b"), "\"a\" b"},
         {QStringLiteral("\"open"), "\"open"},
-        {QStringLiteral("\"bad\\q\""), "\"bad\\q\""},
         {QStringLiteral("\\xff"), "\\xff"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(bytesFromCellText(c.typed), c.bytes) << qPrintable(c.typed);
+        EXPECT_EQ(bytesFromCellText(c.typed), std::optional(c.bytes)) << qPrintable(c.typed);
     // An empty cell is an empty value, never a missing one.
-    EXPECT_FALSE(bytesFromCellText(QString()).isNull());
+    EXPECT_FALSE(bytesFromCellText(QString()).value_or(QByteArray()).isNull());
 }
 
 // A quoted part typed next to plain text: the one that begins or ends the text stands
@@ -125,17 +124,80 @@ TEST(CellText, AQuotedPartThatBeginsOrEndsTheTextStandsForItsBytes)
         {R"({"a":"x\ny"})", "{\"a\":\"x\\ny\"}"},
         {R"(<"a\tb">)", "<\"a\\tb\">"},
         {R"(""x)", "\"\"x"},
-        {R"("bad\q"!)", "\"bad\\q\"!"},
-        {R"(!"bad\x4")", "!\"bad\\x4\""},
-        {R"("open\n)", "\"open\\n"},
         {R"(\")", "\\\""},
+        {R"(a\q"b)", "a\\q\"b"},
     };
     for (const auto &c : cases) {
         const QString typed = QString::fromUtf8(c.typed);
-        EXPECT_EQ(bytesFromCellText(typed), c.bytes) << c.typed;
+        EXPECT_EQ(bytesFromCellText(typed), std::optional(c.bytes)) << c.typed;
         // What was read shows as a text that reads back to it.
-        EXPECT_EQ(bytesFromCellText(cellText(c.bytes)), c.bytes) << c.typed;
+        EXPECT_EQ(bytesFromCellText(cellText(c.bytes)), std::optional(c.bytes)) << c.typed;
     }
+}
+
+// A text that begins or ends as the quoted form does but no longer reads as one (the
+// shown form of a value with a character typed inside an escape, or a quote deleted)
+// stands for no bytes: it is refused, saying what does not read and how bytes are
+// written, and never taken as its escapes. Quotes elsewhere, parts without an escape and
+// texts without a backslash are plain text, and stay so.
+TEST(CellText, AQuotedFormThatNoLongerReadsIsRefusedAndPlainTextIsNot)
+{
+    const struct
+    {
+        const char *typed;
+        const char *names; // what the refusal names, or nullptr: taken as typed
+    } cases[] = {
+        // A character typed inside an escape, or between the backslash and its letter.
+        {R"("\Mxff\xff\xff")", R"("\M" at character 2 is not an escape)"},
+        {R"("\xMff")", R"("\xMf" at character 2 is not an escape)"},
+        {R"("\xfMf\xff")", R"("\xfM" at character 2 is not an escape)"},
+        {R"("a\Mtb")", R"("\M" at character 3 is not an escape)"},
+        {R"("bad\q"!)", R"("\q" at character 5 is not an escape)"},
+        {R"("a\tb\)", R"("\" at character 6 is not an escape)"},
+        {R"(>"a\Mtb")", R"("\M" at character 4 is not an escape)"},
+        {R"(!"bad\x4")", R"("\x4"" at character 6 is not an escape)"},
+        {R"(say "C:\Users")", R"("\U" at character 8 is not an escape)"},
+        {R"("a\n"-"b\q")", R"("\q" at character 9 is not an escape)"},
+        // A closing or opening quote deleted.
+        {R"("line1\nline2)", "the double quote that begins it is never closed"},
+        {R"("ab\")", "the double quote that begins it is never closed"},
+        {R"(line1\nline2")", "the double quote that ends it closes nothing"},
+        {R"(\xff\xfe")", "the double quote that ends it closes nothing"},
+        // Plain text with quotes and backslashes.
+        {R"({"a":"x\ny"})", nullptr},
+        {R"(say "hi")", nullptr},
+        {R"("open)", nullptr},
+        {R"("a" b)", nullptr},
+        {R"(a\q"b)", nullptr},
+        {R"(C:\temp\"x)", nullptr},
+        {R"(\q")", nullptr},
+        {R"(x="\t" and \q)", nullptr},
+        {R"({"a":"\M"})", nullptr},
+        {R"(\")", nullptr},
+    };
+    for (const auto &c : cases) {
+        const QString typed = QString::fromUtf8(c.typed);
+        QString why;
+        const std::optional<QByteArray> bytes = bytesFromCellText(typed, &why);
+        if (!c.names) {
+            EXPECT_TRUE(bytes) << c.typed << ": " << qPrintable(why);
+            continue;
+        }
+        EXPECT_FALSE(bytes) << c.typed << " read as " << bytes.value_or("").constData();
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.names))) << c.typed << ": " << qPrintable(why);
+        for (const char *how : {R"(\xNN)", R"(\\)", R"(\")"})
+            EXPECT_TRUE(why.contains(QLatin1String(how))) << c.typed << ": " << qPrintable(why);
+        // Such a text held as a value shows quoted, and that reads back to it.
+        const QByteArray held = typed.toUtf8();
+        EXPECT_NE(cellText(held), typed);
+        EXPECT_EQ(bytesFromCellText(cellText(held)), std::optional(held)) << c.typed;
+    }
+    // The quoted form of 10,000 bytes 0xFF with a character typed inside its first escape
+    // is refused; with the character typed after that escape it reads as the user meant.
+    const QString shown = cellText(QByteArray(10000, '\xff'));
+    EXPECT_FALSE(bytesFromCellText(QString(shown).insert(2, u'M')));
+    EXPECT_EQ(bytesFromCellText(QString(shown).insert(5, u'M')),
+              std::optional(QByteArray(1, '\xff') + 'M' + QByteArray(9999, '\xff')));
 }
 
 // A time to live is a whole number of seconds that every server takes, or nothing: never

@@ -559,8 +559,9 @@ TEST_F(KeySheetsTest, AKeyChangedByAnotherClientIsNeitherOverwrittenNorRevived)
     EXPECT_TRUE(panel->loadingIndicator()->isHidden());
     ASSERT_EQ(editor->dataDelegate()->itemCount(), 3);
     EXPECT_EQ(cell(editor, rowOf(editor, "key", "f2"), "value"), "TWO");
+    // The key lists no longer show what the server holds: they are read again.
     ASSERT_TRUE(StateTest::waitForDatabaseWork(*database, *states.dbViewState()));
-    EXPECT_TRUE(recorder.saved.isEmpty());
+    EXPECT_EQ(recorder.saved.size(), 1);
     // Edited again on what it shows now, it saves.
     setCell(editor, rowOf(editor, "key", "f1"), "value", "mine");
     okAndWait(panel);
@@ -1170,13 +1171,77 @@ TEST_F(KeySheetsTest, ASaveThatMayHaveChangedTheServerIsToldAsSuchAndReloads)
     EXPECT_TRUE(recorder.saved.isEmpty()) << "the other connection's lists stay";
 }
 
-// OK with nothing to save (no string row with a key, a key without a name, a key whose
-// rows are all blank) sends nothing, keeps the sheet open and says why.
-TEST_F(KeySheetsTest, NothingToSaveIsRefusedWithAWarningAndTheSheetStaysOpen)
+// OK on an add sheet the user put nothing into (no rows, or only blank ones; its key
+// field blank) ends the sheet as OK: nothing is sent, nothing reloads, the blank rows
+// stay. A value typed without a key is refused with a warning and the sheet stays open,
+// for every type.
+TEST_F(KeySheetsTest, AnUntouchedAddSheetClosesAndAValueWithoutAKeyIsRefused)
+{
+    using Cells = QList<std::pair<QString, QString>>;
+    struct Case
+    {
+        int type;
+        // A row of blanks, beside one left empty.
+        Cells blankRow;
+        Cells valueWithoutKey;
+        QString warning;
+    };
+    const QString noName = "The key has no name; nothing was saved.";
+    const QList<Case> cases = {
+        {0,
+         {{"key", " "}, {"value", ""}},
+         {{"key", " "}, {"value", "v"}},
+         "No row has a key; nothing was saved."},
+        {1, {{"key", " "}, {"value", " "}}, {{"key", "f"}, {"value", "v"}}, noName},
+        {2, {{"value", "  "}}, {{"value", "v"}}, noName},
+        {3, {{"value", "  "}}, {{"value", "v"}}, noName},
+        {4, {{"value", "  "}}, {{"score", "2"}, {"value", "m"}}, noName},
+    };
+    commandsRun();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(qPrintable(DerazType(quint32(c.type))));
+        DerazKeyPanel *panel = openAdd(c.type);
+        DerazKeyEditorViewController *editor = panel->currentViewController();
+        // No rows at all, then blank rows only.
+        for (const bool blankRows : {false, true}) {
+            if (!panel->isSheetRunning())
+                begin(panel);
+            if (blankRows) {
+                addRow(editor, {});
+                addRow(editor, c.blankRow);
+            }
+            const qsizetype before = ended.size();
+            okAndWait(panel);
+            ASSERT_EQ(ended.size(), before + 1);
+            EXPECT_EQ(ended.last(), 1);
+            EXPECT_TRUE(openAlerts().isEmpty());
+            EXPECT_FALSE(panel->isSheetRunning());
+        }
+        EXPECT_EQ(editor->dataDelegate()->itemCount(), 2) << "the blank rows stay";
+        EXPECT_EQ(commandsRun(), QStringList()) << "nothing was sent";
+        ASSERT_TRUE(StateTest::waitForDatabaseWork(*database, *states.dbViewState()));
+        EXPECT_TRUE(recorder.saved.isEmpty()) << "nothing reloads";
+
+        // Typed content the save would drop.
+        begin(panel);
+        addRow(editor, c.valueWithoutKey);
+        const qsizetype before = ended.size();
+        okAndWait(panel);
+        EXPECT_EQ(takeAlert(), c.warning);
+        EXPECT_EQ(ended.size(), before);
+        EXPECT_TRUE(panel->isSheetRunning());
+        EXPECT_EQ(commandsRun(), QStringList());
+        panel->cancelButton()->click();
+    }
+    EXPECT_EQ(raw({"DBSIZE"}), ":0\r\n");
+}
+
+// OK with content a save would drop (a string row with a value but no key, a key without
+// a name, a key whose rows are all blank) sends nothing, keeps the sheet open and says
+// why.
+TEST_F(KeySheetsTest, ContentTheSaveWouldDropIsRefusedWithAWarningAndTheSheetStaysOpen)
 {
     DerazKeyPanel *panel = openAdd(0);
-    okAndWait(panel);
-    EXPECT_EQ(takeAlert(), "No row has a key; nothing was saved.");
     addRow(panel->currentViewController(), {{"key", " "}, {"value", "v"}});
     addRow(panel->currentViewController(), {});
     okAndWait(panel);
@@ -1474,7 +1539,8 @@ TEST_F(KeySheetsTest, TextTypedNextToAQuotedValueIsAddedToItsBytes)
         DerazKeyEditorViewController *editor = panel->currentViewController();
         const std::optional<QString> started = editCellWith(editor, 0, "value", c.edit);
         ASSERT_TRUE(started);
-        EXPECT_EQ(Kestrune::bytesFromCellText(*started), c.value) << "the cell showed the value";
+        EXPECT_EQ(Kestrune::bytesFromCellText(*started), std::optional(c.value))
+            << "the cell showed the value";
         okAndWait(panel);
         ASSERT_FALSE(ended.isEmpty());
         EXPECT_EQ(ended.last(), 1) << "saved";
@@ -1483,6 +1549,164 @@ TEST_F(KeySheetsTest, TextTypedNextToAQuotedValueIsAddedToItsBytes)
         EXPECT_TRUE(openAlerts().isEmpty());
         closeAlerts();
     }
+}
+
+// An edit that breaks a value's quoted form (a character typed inside an escape or
+// between the backslash and its letter, the closing quote deleted) is refused where the
+// edit ends: the cell's editor stays open with what was typed, a message says what does
+// not read and how bytes are written, and OK sends nothing, so the escapes are never saved
+// as the value. Once the text reads again it is saved as the user meant.
+TEST_F(KeySheetsTest, AnEditThatBreaksAQuotedValueIsRefusedAndNothingIsSent)
+{
+    const auto keys = [](std::initializer_list<Qt::Key> moves, const char *typed) {
+        return [moves = QList<Qt::Key>(moves), typed](QLineEdit *field) {
+            for (const Qt::Key key : moves)
+                QTest::keyClick(field, key);
+            QTest::keyClicks(field, QString::fromLatin1(typed));
+        };
+    };
+    const QByteArray ff(10000, '\xff');
+    const struct
+    {
+        const char *name;
+        DerazArgv fill;
+        const char *column;
+        DerazArgv read;
+        std::function<void(QLineEdit *)> breakIt;
+        const char *names;
+        std::function<void(QLineEdit *)> mend;
+        QByteArrayList saved;
+    } cases[] = {
+        {"a hash value, its closing quote deleted",
+         {"HSET", "k", "f", "line1\nline2"},
+         "value",
+         {"HVALS", "k"},
+         keys({Qt::Key_End, Qt::Key_Backspace}, ""),
+         "never closed",
+         keys({}, "!\""),
+         {"line1\nline2!"}},
+        {"10,000 bytes 0xFF, a character typed inside the first escape",
+         {"SET", "k", ff},
+         "value",
+         {"GET", "k"},
+         keys({Qt::Key_Home, Qt::Key_Right, Qt::Key_Right}, "M"),
+         R"("\M" at character 2)",
+         keys({Qt::Key_Backspace, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right}, "M"),
+         {QByteArray(1, '\xff') + 'M' + QByteArray(9999, '\xff')}},
+        {"a list element, a character between the backslash and its letter",
+         {"RPUSH", "k", "a\tb"},
+         "value",
+         {"LRANGE", "k", "0", "-1"},
+         keys({Qt::Key_Home, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right}, "M"),
+         R"("\M" at character 3)",
+         keys({Qt::Key_Backspace, Qt::Key_Right}, "M"),
+         {"a\tMb"}},
+        {"a set member",
+         {"SADD", "k", "x\ty"},
+         "value",
+         {"SMEMBERS", "k"},
+         keys({Qt::Key_Home, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right}, "q"),
+         R"("\q" at character 3)",
+         keys({Qt::Key_Backspace}, ""),
+         {"x\ty"}},
+        {"a sorted-set member",
+         {"ZADD", "k", "1", "x\ny"},
+         "value",
+         {"ZRANGE", "k", "0", "-1"},
+         keys({Qt::Key_End, Qt::Key_Backspace}, ""),
+         "never closed",
+         keys({}, "\""),
+         {"x\ny"}},
+        {"a hash field",
+         {"HSET", "k", "f\r", "v"},
+         "key",
+         {"HKEYS", "k"},
+         keys({Qt::Key_End, Qt::Key_Backspace}, ""),
+         "never closed",
+         keys({}, "2\""),
+         {"f\r2"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ended.clear();
+        raw({"DEL", "k"});
+        raw(c.fill);
+        const QByteArray before = raw(c.read);
+        auto *panel = openUpdate("k");
+        DerazKeyEditorViewController *editor = panel->currentViewController();
+        QTableView *table = editor->tableView();
+        const QModelIndex index = editor->dataDelegate()->index(0, column(editor, c.column));
+        const QString shown = index.data(Qt::EditRole).toString();
+        table->setCurrentIndex(index);
+        table->edit(index);
+        const QPointer<QLineEdit> field = qobject_cast<QLineEdit *>(table->indexWidget(index));
+        ASSERT_TRUE(field);
+        c.breakIt(field);
+        const QString broken = field->text();
+        ASSERT_NE(broken, shown);
+
+        // Return, Tab and OK each meet the refusal; the editor keeps what was typed.
+        const qint64 changes = serverChanges();
+        const auto refused = [&](const char *how) {
+            SCOPED_TRACE(how);
+            const QString message = takeAlert();
+            EXPECT_TRUE(message.contains(QString::fromUtf8(c.names))) << qPrintable(message);
+            for (const char *way : {R"(\xNN)", R"(\\)", R"(\")"})
+                EXPECT_TRUE(message.contains(QLatin1String(way))) << qPrintable(message);
+            EXPECT_EQ(index.data(Qt::EditRole).toString(), shown) << "the row keeps its value";
+            EXPECT_EQ(table->indexWidget(index), field.data()) << "the editor is still open";
+            if (!field)
+                return false;
+            EXPECT_EQ(field->text(), broken);
+            return true;
+        };
+        QTest::keyClick(field, Qt::Key_Return);
+        if (refused("Return")) {
+            QTest::keyClick(field, Qt::Key_Tab);
+            refused("Tab");
+        }
+        panel->okButton()->click();
+        const bool stillOpen = refused("OK");
+        EXPECT_TRUE(panel->isSheetRunning());
+        EXPECT_TRUE(ended.isEmpty());
+        EXPECT_EQ(serverChanges(), changes) << "nothing was written";
+        EXPECT_EQ(raw(c.read), before);
+        if (!stillOpen) {
+            closeAlerts();
+            continue;
+        }
+
+        // Mended, the edit is stored and saved as meant.
+        field->setFocus();
+        c.mend(field);
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_TRUE(waitFor([&] { return !table->indexWidget(index); }));
+        EXPECT_TRUE(openAlerts().isEmpty()) << qPrintable(openAlerts().value(0)->informativeText());
+        okAndWait(panel);
+        EXPECT_EQ(ended, QList<qint64>{1});
+        const QByteArray after = raw(c.read);
+        EXPECT_EQ(after.startsWith('$') ? QByteArrayList{after.mid(after.indexOf('\n') + 1).chopped(2)}
+                                        : arrayItems(after),
+                  c.saved);
+        closeAlerts();
+    }
+
+    // The key field is read when the sheet saves: a key whose quoted form no longer reads
+    // is refused there, and nothing is written.
+    raw({"HSET", "a\tb", "f", "v"});
+    auto *panel = openUpdate("a\tb");
+    QLineEdit *keyField = panel->currentViewController()->keyTextField();
+    ASSERT_EQ(keyField->text(), QStringLiteral(R"("a\tb")"));
+    keyField->setText(QStringLiteral(R"("a\Mtb")"));
+    const qint64 changes = serverChanges();
+    panel->okButton()->click();
+    const QString message = takeAlert();
+    EXPECT_TRUE(message.contains(QStringLiteral("The key"))) << qPrintable(message);
+    EXPECT_TRUE(message.contains(QStringLiteral(R"("\M" at character 3)"))) << qPrintable(message);
+    EXPECT_TRUE(panel->isSheetRunning());
+    EXPECT_EQ(keyField->text(), QStringLiteral(R"("a\Mtb")"));
+    EXPECT_EQ(serverChanges(), changes);
+    EXPECT_EQ(raw({"DBSIZE"}), ":2\r\n");
 }
 
 // Return in a cell's editor stores what was typed and ends the edit only: the sheet's

@@ -9,7 +9,14 @@
 // screen after a try to edit a 20 MiB string in its cell: the tooltip that says why),
 // add-refused-ttl.png (the whole screen after OK with "3OO" as the time to live: the
 // warning that quotes it), add-string-no-key.png (OK on string rows without a key),
+// add-untouched-ok.png (the whole screen after OK on an add sheet of blank rows only:
+// the sheet has ended, with no warning),
 // update-refused-ttl-cell.png (a string row's TTL cell given "abc"),
+// update-broken-quoted-cell.png (the whole screen after Return in a hash value shown as
+// "line1\tline2" with a character typed between the backslash and its letter: the
+// cell's editor still open with it, and the warning that says what does not read) and
+// update-broken-quoted-cell-kept.png (the sheet once the warning is closed: the editor
+// still holds what was typed),
 // list-twin.png and list-twin-cleared.png (the
 // second list editor on its own, filled, then emptied), and prints how long the update
 // sheet takes to open and paint a 5 MB string and a hash of 100,000 fields. Like the key
@@ -147,6 +154,11 @@ int main(int argc, char *argv[])
     fill(add->currentViewController(), {{"", "a value without a key"}, {"  ", ""}});
     add->ok();
     shootScreen(folder, "add-string-no-key.png");
+    add->currentViewController()->dataDelegate()->clearData();
+    fill(add->currentViewController(), {{"", ""}, {"  ", " "}});
+    add->ok();
+    shootScreen(folder, "add-untouched-ok.png");
+    add->beginWithUnit(&window, {});
     add->cancel();
 
     DerazUpdatePanel updateSheet;
@@ -197,6 +209,20 @@ int main(int argc, char *argv[])
     panel->currentViewController()->dataDelegate()->setData(
         panel->currentViewController()->dataDelegate()->index(0, 2), QStringLiteral("abc"), Qt::EditRole);
     shootScreen(folder, "update-refused-ttl-cell.png");
+    panel->cancel();
+    QApplication::processEvents();
+    timeOpening(&window, unit("note", 1, -1, {"text", "line1\tline2"}), panel);
+    DerazKeyEditorViewController *hash = panel->currentViewController();
+    const QModelIndex value = hash->dataDelegate()->index(0, 1);
+    hash->tableView()->setCurrentIndex(value);
+    hash->tableView()->edit(value);
+    if (auto *field = qobject_cast<QLineEdit *>(hash->tableView()->indexWidget(value))) {
+        field->setCursorPosition(7);
+        QTest::keyClicks(field, QStringLiteral("M"));
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    shootScreen(folder, "update-broken-quoted-cell.png");
+    shoot(panel, folder, "update-broken-quoted-cell-kept.png");
     panel->cancel();
     QApplication::processEvents();
     timeOpening(&window, unit("huge", 0, -1, {QByteArray(20 << 20, 's')}), panel);
