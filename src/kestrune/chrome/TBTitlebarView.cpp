@@ -27,14 +27,14 @@ namespace {
 const QString kMiniaturizeOnDoubleClickKey = QStringLiteral("AppleMiniaturizeOnDoubleClick");
 
 // The window system's own title-bar renderer is the "CUIDraw" entry of its "CoreUI"
-// library. Looked up once for the process; where it is missing (every system we run on)
-// the bars are drawn by this view.
+// library. Looked up once for the process; where it is missing (every system we run on,
+// so nothing has failed) the bars are drawn by this view, as the debug log says.
 bool lookUpNativeRenderer()
 {
     QLibrary coreUI(QStringLiteral("CoreUI"));
     const bool found = coreUI.load() && coreUI.resolve("CUIDraw") != nullptr;
     if (!found)
-        XXXLog(QStringLiteral("Failed to load CoreUI, falling back to custom drawing"));
+        XXXLog(QStringLiteral("Title bars are drawn by the application itself"));
     return found;
 }
 

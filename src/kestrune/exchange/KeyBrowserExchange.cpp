@@ -103,7 +103,7 @@ XXXOpenFileManager &KeyBrowserExchange::openExportFileManager()
     if (!m_openExportFileManager) {
         m_openExportFileManager =
             m_panel ? std::make_unique<XXXOpenFileManager>(m_panel) : std::make_unique<XXXOpenFileManager>();
-        m_openExportFileManager->saveTitle = tr(" Data Export");
+        m_openExportFileManager->saveTitle = tr("Data Export");
         m_openExportFileManager->saveMessage = tr("Save As Deraz File");
         m_openExportFileManager->saveFileExtensions = {QStringLiteral("deraz")};
     }

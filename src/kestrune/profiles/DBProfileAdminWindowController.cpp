@@ -4,6 +4,9 @@
 
 #include <pavisade/viewcontrollers/Localization.h>
 
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QVBoxLayout>
+
 DBProfileAdminWindowController::~DBProfileAdminWindowController()
 {
     // The screen belongs to the window once it loads; until then it is the controller's.
@@ -34,6 +37,13 @@ void DBProfileAdminWindowController::windowDidLoad()
     profileAdminViewController()->resize(window()->size());
     XXXWindowCommonController::windowDidLoad();
     showView();
+    // The screen has no button to leave by: Close goes below it, in the column the
+    // screen was put into.
+    if (auto *column = qobject_cast<QVBoxLayout *>(window()->layout())) {
+        QDialogButtonBox *buttons = makeCloseButtons(window());
+        buttons->setContentsMargins(12, 8, 12, 12);
+        column->addWidget(buttons);
+    }
 }
 
 void DBProfileAdminWindowController::showView()

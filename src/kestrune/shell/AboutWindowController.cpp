@@ -5,6 +5,7 @@
 #include <QtGui/QIcon>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
@@ -35,6 +36,7 @@ QWidget *AboutWindowController::loadWindow()
     layout->addWidget(icon);
     layout->addWidget(name);
     layout->addWidget(version);
-    window->setFixedSize(300, 240);
+    layout->addWidget(makeCloseButtons(window));
+    window->setFixedSize(300, window->sizeHint().height());
     return window;
 }

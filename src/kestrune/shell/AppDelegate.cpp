@@ -22,6 +22,7 @@
 #include <bastwick/platform/Log.h>
 #include <bastwick/platform/NotificationCenter.h>
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QStandardPaths>
@@ -42,7 +43,10 @@ AppDelegate::~AppDelegate() = default;
 QUrl AppDelegate::appHomeURL(QString *error)
 {
     const QUrl home(kAppHomeURL);
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    // The application's name once below the user's data folder (~/.local/share/Kestrune):
+    // the per-application location adds the organisation's name too, which is the same.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                           QLatin1Char('/') + QCoreApplication::applicationName();
     const QString path = folder + QLatin1Char('/') + home.fileName();
     QFile shipped(QLatin1Char(':') + home.path());
     if (!shipped.open(QIODevice::ReadOnly)) {
@@ -137,14 +141,22 @@ void AppDelegate::menuConfig()
     preferences->setObjectName(QStringLiteral("preferences"));
     preferences->setShortcut(QKeySequence::Preferences);
     file->addSeparator();
+    // The platform's keys, Ctrl+W and Ctrl+Q where it names none.
+    const auto keysOf = [](QKeySequence::StandardKey standard, QKeyCombination fallback) {
+        QList<QKeySequence> keys = QKeySequence::keyBindings(standard);
+        if (keys.isEmpty())
+            keys.append(QKeySequence(fallback));
+        return keys;
+    };
+    QAction *closeWindow = file->addAction(L(QStringLiteral("Close Window")), m_window, &QWidget::close);
+    closeWindow->setObjectName(QStringLiteral("closeWindow"));
+    closeWindow->setShortcuts(keysOf(QKeySequence::Close, Qt::CTRL | Qt::Key_W));
     QAction *quit = file->addAction(L(QStringLiteral("Quit")), this, [this] { quitMenuBarItemClick(); });
     quit->setObjectName(QStringLiteral("quit"));
     quit->setMenuRole(QAction::QuitRole);
-    // The platform's quit key, Ctrl+Q where it names none.
-    QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
-    if (quitKeys.isEmpty())
-        quitKeys.append(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    quit->setShortcuts(quitKeys);
+    quit->setShortcuts(keysOf(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q));
+    // From whichever window of the application is in front.
+    quit->setShortcutContext(Qt::ApplicationShortcut);
     QMenu *help = m_window->menuBar()->addMenu(L(QStringLiteral("Help")));
     help->addAction(L(QStringLiteral("About Kestrune")), this, [this] { aboutToolBarItemClick(); });
 }

@@ -10,6 +10,7 @@
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLineEdit>
@@ -84,6 +85,8 @@ QWidget *PreferenceWindowController::loadWindow()
     layout->setContentsMargins(24, 20, 24, 20);
     layout->addLayout(form);
     layout->addStretch();
+    // Every change is stored as it is made: closing is all that is left to do.
+    layout->addWidget(makeCloseButtons(window));
     window->resize(460, window->sizeHint().height());
     return window;
 }

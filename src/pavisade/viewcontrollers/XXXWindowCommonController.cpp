@@ -15,7 +15,10 @@
 #include <QtCore/QUrl>
 #include <QtGui/QAction>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QScreen>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QDialogButtonBox>
 
 namespace Pavisade {
 
@@ -56,8 +59,10 @@ QWidget *XXXWindowCommonController::window()
             const Qt::WindowFlags flags = m_window->windowFlags();
             m_window->setParent(m_ownerWindow, flags & Qt::Window ? flags : flags | Qt::Window);
         }
-        if (m_window)
+        if (m_window) {
+            closeFromTheKeyboard();
             windowDidLoad();
+        }
     }
     return m_window;
 }
@@ -80,6 +85,50 @@ void XXXWindowCommonController::showNow()
     w->activateWindow();
     if (QWidget *first = initialFirstResponder(); first && opening)
         first->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void XXXWindowCommonController::closeFromTheKeyboard()
+{
+    auto *close = new QAction(m_window);
+    close->setObjectName(QStringLiteral("closeWindow"));
+    QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Close);
+    if (keys.isEmpty())
+        keys.append(QKeySequence(Qt::CTRL | Qt::Key_W));
+    close->setShortcuts(keys);
+    close->setShortcutContext(Qt::WindowShortcut);
+    QPointer<QWidget> window = m_window;
+    connect(close, &QAction::triggered, m_window, [window] {
+        if (window)
+            window->close();
+    });
+    m_window->addAction(close);
+    // A dialog already leaves on Escape; any other window hears the Escape that its
+    // widgets passed up.
+    if (!qobject_cast<QDialog *>(m_window.data()))
+        m_window->installEventFilter(this);
+}
+
+bool XXXWindowCommonController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window.data() && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            m_window->close();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+QDialogButtonBox *XXXWindowCommonController::makeCloseButtons(QWidget *parent)
+{
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, parent);
+    buttons->setObjectName(QStringLiteral("closeButtons"));
+    connect(buttons, &QDialogButtonBox::rejected, this, [this] {
+        if (m_window)
+            m_window->close();
+    });
+    return buttons;
 }
 
 QWidget *XXXWindowCommonController::loadWindow()

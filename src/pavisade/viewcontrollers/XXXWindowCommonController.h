@@ -11,6 +11,7 @@
 
 QT_BEGIN_NAMESPACE
 class QAction;
+class QDialogButtonBox;
 QT_END_NAMESPACE
 
 class X3CommonViewController;
@@ -19,7 +20,8 @@ class X3CommonViewController;
 // (loadWindow(), a plain QMainWindow unless overridden) and then set up by
 // windowDidLoad(): centred, then osxMainWindowConfig, toolBarConfig (twice),
 // toolBarActionConfig, windowTitleConfig, i18Location. The controller owns the window
-// it made. Main thread.
+// it made. Every such window is a panel: the platform's close key (Ctrl+W) and Escape
+// close it, Escape only once no widget inside has used it. Main thread.
 class PAVISADE_EXPORT XXXWindowCommonController : public QObject
 {
     Q_OBJECT
@@ -85,9 +87,15 @@ protected:
     // Makes the window; a plain QMainWindow here.
     virtual QWidget *loadWindow();
     virtual void windowDidLoad();
+    // A row holding the platform's Close button, which closes the window: for windows
+    // that have no other button to leave by.
+    QDialogButtonBox *makeCloseButtons(QWidget *parent);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *body() const;
+    void closeFromTheKeyboard();
 
     void showNow();
 

@@ -182,7 +182,9 @@ TEST(TitleBarView, TheOlderLookDrawsItsOwnDefaults)
 TEST(TitleBarView, TheNativeRendererIsLookedUpOnceAndOurDrawingServes)
 {
     // In a fresh process (the look-up happens once per process): two windows, two
-    // paints, one log line; the exit code is the number of lines.
+    // paints, one debug line saying how the bars are drawn; the exit code is the number
+    // of such lines. The renderer is missing on every system this runs on, which is no
+    // failure: nothing may read like one (50).
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -191,9 +193,14 @@ TEST(TitleBarView, TheNativeRendererIsLookedUpOnceAndOurDrawingServes)
             ShownWindow second;
             (void)first.window.titleBarView()->grab();
             (void)second.window.titleBarView()->grab();
-            const int lines =
-                log.count(QStringLiteral("Failed to load CoreUI, falling back to custom drawing"));
-            std::exit(TBTitlebarView::usesNativeRenderer() ? 100 : lines);
+            const int lines = log.count(QStringLiteral("Title bars are drawn by the application itself"));
+            QStringList warnings = log.warnings();
+            // The offscreen platform the suite runs on says what it cannot do.
+            warnings.removeIf(
+                [](const QString &line) { return line.startsWith("This plugin does not support"); });
+            const bool calm = warnings.isEmpty() && !log.contains(QStringLiteral("Failed")) &&
+                              !log.contains(QStringLiteral("falling back"));
+            std::exit(TBTitlebarView::usesNativeRenderer() ? 100 : calm ? lines : 50);
         },
         testing::ExitedWithCode(1), "");
 }

@@ -583,8 +583,8 @@ TEST(DerazUnit, Descriptions)
 TEST(DerazType, LookupsByCode)
 {
     const QStringList names{"String", "Hash", "List", "Set", "ZSet"};
-    const QList<QColor> colors{QColor(228, 0, 127), QColor(243, 152, 0), QColor(0, 160, 233),
-                               QColor(146, 7, 143), QColor(19, 174, 103)};
+    const QList<QColor> colors{QColor(255, 100, 170), QColor(243, 152, 0), QColor(0, 160, 233),
+                               QColor(205, 130, 235), QColor(19, 174, 103)};
     for (quint32 code = 0; code < 5; ++code) {
         EXPECT_EQ(DerazType(code), names[code]);
         EXPECT_EQ(DerazTypeColor(code).rgb(), colors[code].rgb());

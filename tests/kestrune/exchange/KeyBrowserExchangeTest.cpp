@@ -148,6 +148,7 @@ TEST_F(KeyBrowserExchangeTest, EachChosenFormatExportsItsOwnFile)
     EXPECT_FALSE(info.isEmpty());
 
     ASSERT_EQ(panel->saveOptions.size(), 2);
+    EXPECT_EQ(panel->saveOptions.at(0).title, "Data Export") << "the panel's title, no blank before it";
     EXPECT_EQ(panel->saveOptions.at(0).allowedFileTypes, QStringList{"json"});
     EXPECT_EQ(panel->saveOptions.at(1).allowedFileTypes, QStringList{"txt"});
     EXPECT_TRUE(readFile(dir.path("keys.json")).contains("{\"s\":\"v\"}\n"));

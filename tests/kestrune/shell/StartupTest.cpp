@@ -6,9 +6,11 @@
 #include <kestrune/profiles/DBProfileAdminViewController.h>
 #include <kestrune/profiles/DBProfileAdminWindowController.h>
 #include <kestrune/profiles/DBProfileDetailViewController.h>
+#include <kestrune/shell/AboutWindowController.h>
 #include <kestrune/shell/AppDelegate.h>
 #include <kestrune/shell/DerazViewController.h>
 #include <kestrune/shell/KSTMainWindow.h>
+#include <kestrune/shell/PreferenceWindowController.h>
 #include <kestrune/shell/Startup.h>
 #include <kestrune/tree/DerazConnnectionWindowController.h>
 #include <kestrune/tree/DerazKeysViewController.h>
@@ -30,11 +32,13 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QStandardPaths>
 #include <QtGui/QAction>
 #include <QtGui/QDesktopServices>
 #include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
@@ -45,7 +49,9 @@
 #include <QtWidgets/QTabWidget>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
+#include <string>
 
 // Each test starts from a fresh local database and an empty registry of connections
 // (prepareLocalStore), whatever ran before it in the same process.
@@ -227,6 +233,117 @@ TEST(Startup, FileQuitClosesTheMainWindowAndEndsTheApplication)
     quit->trigger();
     EXPECT_TRUE(waitFor([&] { return delegate.terminations == 1; }));
     EXPECT_FALSE(window.isVisible());
+}
+
+namespace {
+
+// The application's windows besides the main one, as the user opens them: the
+// quick-connect window first, since it opens by itself at a start without profiles.
+struct SecondaryWindow
+{
+    const char *name;
+    std::function<XXXWindowCommonController *()> controller;
+    bool hasCloseButton;
+};
+
+QList<SecondaryWindow> secondaryWindows(AppDelegate &delegate)
+{
+    auto *root = qobject_cast<DerazViewController *>(delegate.mainViewController());
+    DerazConnnectionWindowController *quick =
+        root->derazKeysViewController()->derazConnnectionWindowController();
+    return {{"quick connect", [quick] { return quick; }, false},
+            {"connection manager", [&delegate] { return delegate.profileAdminWindowController(); }, true},
+            {"preferences", [&delegate] { return delegate.preferenceWindowController(); }, true},
+            {"about", [&delegate] { return delegate.aboutWindowController(); }, true}};
+}
+
+// Shows the window and waits until it is the active one; null when it does not become so.
+QWidget *showInFront(XXXWindowCommonController *controller)
+{
+    controller->showWindow();
+    QWidget *shown = controller->window();
+    if (!waitFor([&] { return shown->isVisible() && QApplication::activeWindow() == shown; }, 5000))
+        return nullptr;
+    return shown;
+}
+
+// Where a key typed by the user goes: the focused widget of the active window.
+QWidget *keyTarget(QWidget *window)
+{
+    QWidget *focus = QApplication::focusWidget();
+    return focus && focus->window() == window ? focus : window;
+}
+
+} // namespace
+
+// Every window leaves from the keyboard the platform's way: Ctrl+W and Escape close the
+// quick-connect, connection manager, preferences and about windows, and so does the
+// Close button of those that have no other button; the application goes on. Ctrl+W on
+// the main window closes it, which ends the application.
+TEST(Startup, EveryWindowClosesWithCtrlWAndEscape)
+{
+    prepareLocalStore();
+    KSTMainWindow window;
+    QuitCountingDelegate delegate(&window);
+    delegate.awakeFromNib();
+    window.show();
+    for (const SecondaryWindow &secondary : secondaryWindows(delegate)) {
+        for (const char *way : {"Ctrl+W", "Escape", "Close button"}) {
+            SCOPED_TRACE(std::string(secondary.name) + ", " + way);
+            const bool button = std::string(way) == "Close button";
+            if (button && !secondary.hasCloseButton)
+                continue;
+            QWidget *shown = showInFront(secondary.controller());
+            ASSERT_TRUE(shown);
+            if (button) {
+                auto *buttons = shown->findChild<QDialogButtonBox *>();
+                ASSERT_TRUE(buttons && buttons->button(QDialogButtonBox::Close));
+                buttons->button(QDialogButtonBox::Close)->click();
+            } else if (std::string(way) == "Ctrl+W") {
+                QTest::keyClick(keyTarget(shown), Qt::Key_W, Qt::ControlModifier);
+            } else {
+                QTest::keyClick(keyTarget(shown), Qt::Key_Escape);
+            }
+            EXPECT_TRUE(waitFor([&] { return !shown->isVisible(); }));
+        }
+    }
+    ASSERT_TRUE(TestSupport::waitForPostedEvents());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(delegate.terminations, 0);
+
+    window.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &window; }, 5000));
+    QTest::keyClick(keyTarget(&window), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(waitFor([&] { return delegate.terminations == 1; }));
+    EXPECT_FALSE(window.isVisible());
+}
+
+// Ctrl+Q ends the application from whichever of its windows is in front, the
+// connection manager included, as it does from the main window.
+TEST(Startup, CtrlQQuitsFromEveryWindow)
+{
+    prepareLocalStore();
+    KSTMainWindow window;
+    QuitCountingDelegate delegate(&window);
+    delegate.awakeFromNib();
+    window.show();
+    int quits = 0;
+    for (const SecondaryWindow &secondary : secondaryWindows(delegate)) {
+        SCOPED_TRACE(secondary.name);
+        QWidget *shown = showInFront(secondary.controller());
+        ASSERT_TRUE(shown);
+        QTest::keyClick(keyTarget(shown), Qt::Key_Q, Qt::ControlModifier);
+        EXPECT_TRUE(waitFor([&] { return delegate.terminations == quits + 1; }));
+        quits = delegate.terminations;
+        EXPECT_FALSE(window.isVisible()) << "the main window closed, and with it the application";
+        // Closing the main window ended the (counted) application; this one goes on.
+        shown->close();
+        window.show();
+    }
+    window.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &window; }, 5000));
+    QTest::keyClick(keyTarget(&window), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(waitFor([&] { return delegate.terminations == quits + 1; }));
 }
 
 TEST(Startup, QuickConnectOpensInFrontOfTheMainWindowWithTheFocusInItsFirstField)
@@ -504,6 +621,9 @@ TEST(Startup, HomeOpensTheShippedPageAndAboutShowsTheAboutWindow)
     ASSERT_EQ(catcher.urls.size(), 1);
     QFile page(catcher.urls.first().toLocalFile());
     ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    // In the application's data folder, its name said once: ~/.local/share/Kestrune.
+    EXPECT_EQ(QFileInfo(page).absolutePath(),
+              QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Kestrune");
     EXPECT_TRUE(page.readAll().contains("Kestrune"));
     ASSERT_TRUE(TestSupport::waitForPostedEvents());
     EXPECT_TRUE(openAlerts().isEmpty());

@@ -20,10 +20,13 @@ const QHash<quint32, TypeInfo> &typeTable()
             return QColor::fromRgbF(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f);
         };
         QHash<quint32, TypeInfo> t;
-        t.insert(0, {QStringLiteral("String"), rgb(228, 0, 127), QStringLiteral("Deraz-String")});
+        // Text colours of key names on the tables' dark grey (2c3135), each at least
+        // 4.5:1 against it: the string pink and the set purple are lighter than the
+        // type images' (228, 0, 127) and (146, 7, 143), which do not read there.
+        t.insert(0, {QStringLiteral("String"), rgb(255, 100, 170), QStringLiteral("Deraz-String")});
         t.insert(1, {QStringLiteral("Hash"), rgb(243, 152, 0), QStringLiteral("Deraz-Hash")});
         t.insert(2, {QStringLiteral("List"), rgb(0, 160, 233), QStringLiteral("Deraz-List")});
-        t.insert(3, {QStringLiteral("Set"), rgb(146, 7, 143), QStringLiteral("Deraz-Set")});
+        t.insert(3, {QStringLiteral("Set"), rgb(205, 130, 235), QStringLiteral("Deraz-Set")});
         t.insert(4, {QStringLiteral("ZSet"), rgb(19, 174, 103), QStringLiteral("Deraz-ZSet")});
         return t;
     }();

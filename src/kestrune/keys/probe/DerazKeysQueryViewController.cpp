@@ -141,9 +141,10 @@ bool DerazKeysQueryViewController::eventFilter(QObject *watched, QEvent *event)
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             XXXLog(QStringLiteral("Return was pressed!"));
             runButtonClicked();
+            // A pattern is one line: the key stops here and breaks no line.
+            return true;
         }
     }
-    // The field still handles every key itself (Return adds its line break).
     return DerazKeysPageViewController::eventFilter(watched, event);
 }
 

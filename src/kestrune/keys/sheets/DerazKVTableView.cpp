@@ -1,20 +1,61 @@
 #include <kestrune/keys/sheets/DerazKVTableView.h>
 
-#include <QtGui/QGuiApplication>
+#include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
+#include <QtWidgets/QHeaderView>
 
 DerazKVTableView::DerazKVTableView(QWidget *parent)
     : NSTableViewEX(parent)
 {
-    setTabKeyNavigation(false);
+    // Tab goes from cell to cell, and leaves past either end.
+    setTabKeyNavigation(true);
+}
+
+QModelIndex DerazKVTableView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    if (cursorAction != MoveNext && cursorAction != MovePrevious)
+        return NSTableViewEX::moveCursor(cursorAction, modifiers);
+    const QAbstractItemModel *cells = model();
+    if (!cells)
+        return {};
+    const int rows = cells->rowCount(rootIndex());
+    const int columns = cells->columnCount(rootIndex());
+    const int step = cursorAction == MoveNext ? 1 : -1;
+    // Positions in reading order, as the rows and columns are shown.
+    const QModelIndex current = currentIndex();
+    qint64 at = current.isValid() ? qint64(verticalHeader()->visualIndex(current.row())) * columns +
+                                        horizontalHeader()->visualIndex(current.column())
+                : step > 0 ? -1
+                           : qint64(rows) * columns;
+    for (at += step; at >= 0 && at < qint64(rows) * columns; at += step) {
+        const int row = verticalHeader()->logicalIndex(int(at / columns));
+        const int column = horizontalHeader()->logicalIndex(int(at % columns));
+        if (isRowHidden(row) || isColumnHidden(column))
+            continue;
+        const QModelIndex cell = cells->index(row, column, rootIndex());
+        if (cell.flags().testFlags(Qt::ItemIsEnabled | Qt::ItemIsEditable))
+            return cell;
+    }
+    return {};
 }
 
 void DerazKVTableView::keyPressEvent(QKeyEvent *event)
 {
-    const bool control = event->modifiers().testFlag(Qt::ControlModifier);
-    if (control && (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)) {
-        moveToCell(event->key() == Qt::Key_Tab && !event->modifiers().testFlag(Qt::ShiftModifier));
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    const bool next = event->key() == Qt::Key_Tab && !event->modifiers().testFlag(Qt::ShiftModifier);
+    if (tab && event->modifiers().testFlag(Qt::ControlModifier)) {
+        moveToCell(next);
         event->accept();
+        return;
+    }
+    if (tab) {
+        // Past the last cell the key is left to the focus chain, which leaves the table.
+        if (moveToCell(next)) {
+            edit(currentIndex());
+            event->accept();
+        } else {
+            event->ignore();
+        }
         return;
     }
     if (event->key() == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) {
@@ -32,24 +73,31 @@ void DerazKVTableView::keyPressEvent(QKeyEvent *event)
 
 void DerazKVTableView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    // A cell editor ends on Tab (and Ctrl+Tab) asking for the next cell: only Ctrl+Tab
-    // moves on in the table, Tab leaves it. The text was committed before; an editor whose
-    // text was refused stays, and keeps the keyboard.
+    // An editor ends on Tab or Shift+Tab asking for the next or previous cell (its text
+    // was committed before): the view opens that cell, or, past either end, the focus
+    // leaves the table. An editor whose text was refused stays, and keeps the keyboard.
     if (keepsEditorOpen(editor, hint))
         return;
     const bool toCell =
         hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
-    if (!toCell || QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier)) {
+    const bool next = hint == QAbstractItemDelegate::EditNextItem;
+    if (!toCell || moveCursor(next ? MoveNext : MovePrevious, Qt::NoModifier).isValid()) {
         NSTableViewEX::closeEditor(editor, hint);
         return;
     }
+    const QPointer<QWidget> closing(editor);
     NSTableViewEX::closeEditor(editor, QAbstractItemDelegate::NoHint);
-    focusNextPrevChild(hint == QAbstractItemDelegate::EditNextItem);
+    // An editor still shown was kept open by the table (its text is not taken yet): the
+    // keyboard stays with it.
+    if (!closing || !closing->isVisible())
+        focusNextPrevChild(next);
 }
 
-void DerazKVTableView::moveToCell(bool next)
+bool DerazKVTableView::moveToCell(bool next)
 {
     const QModelIndex cell = moveCursor(next ? MoveNext : MovePrevious, Qt::NoModifier);
-    if (cell.isValid())
-        setCurrentIndex(cell);
+    if (!cell.isValid())
+        return false;
+    setCurrentIndex(cell);
+    return true;
 }

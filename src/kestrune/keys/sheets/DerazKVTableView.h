@@ -2,10 +2,12 @@
 
 #include <pavisade/tables/NSTableViewEX.h>
 
-// The table of the key editors, which the keyboard reaches and leaves as any field of a
-// form: Tab and Shift+Tab go on to the next and previous control (from a cell being
-// edited too, whose text is kept), so the add and remove buttons and the sheet's own
-// buttons can be reached; the arrows, Ctrl+Tab and Ctrl+Shift+Tab move between the cells.
+// The table of the key editors, which the keyboard goes through as through the fields of
+// a form: Tab and Shift+Tab go on to the next and previous cell that can be edited (row
+// after row) and open it, from a cell being edited too (whose text is kept); past the
+// last cell (or before the first) they leave the table for the next or previous
+// control, so the add and remove buttons and the sheet's own buttons stay reachable.
+// The arrows, Ctrl+Tab and Ctrl+Shift+Tab move between the cells without opening them.
 // Insert asks for a new row and Delete for the removal of the selected one. Main thread.
 class DerazKVTableView : public NSTableViewEX
 {
@@ -19,10 +21,13 @@ signals:
     void removeRowRequested();
 
 protected:
+    // MoveNext and MovePrevious go to the next and previous editable cell in reading
+    // order and stop at either end (none there) instead of going round.
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
-    // Makes the next or previous cell (row after row) the current one.
-    void moveToCell(bool next);
+    // Makes the next or previous cell the current one; false when there is none.
+    bool moveToCell(bool next);
 };

@@ -21,6 +21,7 @@
 #include <bastwick/platform/SerialQueue.h>
 
 #include "support/AwkwardKeys.h"
+#include "support/Contrast.h"
 #include "support/QueueHold.h"
 #include "support/TempDir.h"
 
@@ -403,6 +404,28 @@ TEST_F(KeyBrowserTest, EveryColumnFitsItsTitleAndValuesInsideTheScreen)
             right = qMax(right, header->sectionViewportPosition(column) + header->sectionSize(column));
         }
         EXPECT_LE(right, table->viewport()->width()) << "the last column ends inside the table";
+    }
+}
+
+// A key's name is drawn in its type's colour, which reads on the table's dark rows by
+// the usual rule for text: a contrast of 4.5:1 at least.
+TEST_F(KeyBrowserTest, EveryTypesKeyNamesReadOnTheTablesRows)
+{
+    server().command({"SET", "string", "v"});
+    server().command({"HSET", "hash", "f", "v"});
+    server().command({"RPUSH", "list", "a"});
+    server().command({"SADD", "kite", "a"});
+    server().command({"ZADD", "zset", "1", "m"});
+    connect();
+    ASSERT_TRUE(showsPage("1/1", 5));
+    const QPalette palette = browser->tableView()->palette();
+    const QAbstractItemModel *model = browser->dataDelegate();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QString key = model->index(row, 0).data().toString();
+        const QColor text = model->index(row, 0).data(Qt::ForegroundRole).value<QColor>();
+        ASSERT_TRUE(text.isValid()) << qPrintable(key);
+        const double ratio = TestSupport::contrastRatio(text, palette.color(QPalette::Base));
+        EXPECT_GE(ratio, 4.5) << qPrintable(key) << " " << qPrintable(text.name()) << ": " << ratio << ":1";
     }
 }
 

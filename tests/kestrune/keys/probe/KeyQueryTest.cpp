@@ -109,13 +109,19 @@ TEST_F(KeyQueryTest, PatternsRunAsKeysCommandsAndCountWhatTheyFind)
     EXPECT_EQ(screen->query(), "keys misc:* extra");
     EXPECT_EQ(screen->dataDelegate()->itemCount(), 20);
 
-    // Return runs the query and still breaks the line in the field.
-    screen->queryTextView()->setPlainText("user:*");
-    screen->queryTextView()->moveCursor(QTextCursor::End);
-    screen->logTextView()->clear();
-    QTest::keyClick(screen->queryTextView(), Qt::Key_Return);
-    ASSERT_TRUE(showsPage("1/3", 100));
-    EXPECT_EQ(screen->queryTextView()->toPlainText(), "user:*\n");
+    // Return (and the keypad's Enter) runs the query and leaves the field as it was: a
+    // pattern is one line.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        ASSERT_TRUE(run("misc:*"));
+        ASSERT_TRUE(showsPage("1/1", 20));
+        screen->queryTextView()->setPlainText("user:*");
+        screen->queryTextView()->moveCursor(QTextCursor::End);
+        screen->logTextView()->clear();
+        QTest::keyClick(screen->queryTextView(), key);
+        ASSERT_TRUE(showsPage("1/3", 100)) << key;
+        EXPECT_EQ(screen->queryTextView()->toPlainText(), "user:*") << key;
+        EXPECT_EQ(screen->queryTextView()->document()->blockCount(), 1) << key;
+    }
     click(12);
     ASSERT_TRUE(showsPage("3/3", 30));
 

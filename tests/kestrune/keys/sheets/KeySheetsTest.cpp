@@ -1305,10 +1305,11 @@ TEST_F(KeySheetsTest, TheUpdateSheetShowsTheKeyItBeganWithInItsEditor)
 }
 
 // The editor's table with the keyboard alone: Insert adds a row and opens its first
-// cell, Ctrl+Tab (and the arrows) go from cell to cell, Tab leaves the table, from a
-// cell being edited too (keeping its text), so that the row buttons and the sheet's
-// own buttons are reached; Delete removes the selected row.
-TEST_F(KeySheetsTest, TheKeyboardAddsAndRemovesRowsAndTabLeavesTheTable)
+// cell; Tab keeps what was typed and opens the next cell, and past the last one leaves
+// the table, so that the row buttons and the sheet's own buttons are reached; Shift+Tab
+// goes back the same way; Ctrl+Tab, Ctrl+Shift+Tab and the arrows move between the cells
+// without opening them; Delete removes the selected row.
+TEST_F(KeySheetsTest, TheKeyboardAddsAndRemovesRowsAndTabGoesThroughTheCells)
 {
     auto *panel = openAdd(1); // the hash editor: field and value columns
     DerazKeyEditorViewController *editor = panel->currentViewController();
@@ -1316,21 +1317,21 @@ TEST_F(KeySheetsTest, TheKeyboardAddsAndRemovesRowsAndTabLeavesTheTable)
     panel->activateWindow();
     ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == panel; }, 5000));
     const auto focused = [] { return QApplication::focusWidget(); };
+    const auto editing = [&] { return focused() && focused()->parentWidget() == table->viewport(); };
 
     table->setFocus();
     QTest::keyClick(table, Qt::Key_Insert);
     ASSERT_EQ(editor->dataDelegate()->itemCount(), 1);
-    ASSERT_TRUE(focused() && focused()->parentWidget() == table->viewport()) << "the new row's cell is open";
+    ASSERT_TRUE(editing()) << "the new row's cell is open";
     QTest::keyClicks(focused(), "f1");
-    QTest::keyClick(focused(), Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyClick(focused(), Qt::Key_Tab);
     EXPECT_EQ(cell(editor, 0, "key"), "f1");
-    ASSERT_TRUE(focused() && focused()->parentWidget() == table->viewport())
-        << "Ctrl+Tab opens the next cell";
+    ASSERT_TRUE(editing()) << "Tab opens the next cell";
     EXPECT_EQ(table->currentIndex().column(), column(editor, "value"));
     QTest::keyClicks(focused(), "v1");
     QTest::keyClick(focused(), Qt::Key_Tab);
     EXPECT_EQ(cell(editor, 0, "value"), "v1") << "what was typed is kept";
-    EXPECT_EQ(focused(), editor->addButton()) << "Tab left the table";
+    EXPECT_EQ(focused(), editor->addButton()) << "Tab left the table past its last cell";
 
     // Every button of the sheet is reached with Tab.
     QSet<QWidget *> reached;
@@ -1342,8 +1343,7 @@ TEST_F(KeySheetsTest, TheKeyboardAddsAndRemovesRowsAndTabLeavesTheTable)
                                                             panel->okButton(), panel->cancelButton()})
         EXPECT_TRUE(reached.contains(button)) << qPrintable(button->objectName() + button->toolTip());
 
-    // In the table, Ctrl+Tab, Ctrl+Shift+Tab and the arrows move between the cells, Tab and
-    // Shift+Tab leave it.
+    // Ctrl+Tab, Ctrl+Shift+Tab and the arrows move between the cells and open none.
     table->setFocus();
     table->setCurrentIndex(editor->dataDelegate()->index(0, column(editor, "key")));
     QTest::keyClick(table, Qt::Key_Tab, Qt::ControlModifier);
@@ -1352,18 +1352,79 @@ TEST_F(KeySheetsTest, TheKeyboardAddsAndRemovesRowsAndTabLeavesTheTable)
     EXPECT_EQ(table->currentIndex().column(), column(editor, "key"));
     QTest::keyClick(table, Qt::Key_Right);
     EXPECT_EQ(table->currentIndex().column(), column(editor, "value"));
+    EXPECT_FALSE(editing());
+    // Tab from the last cell leaves; Shift+Tab opens the cell before, and before the
+    // first cell leaves backwards, with nothing open and the text kept.
     QTest::keyClick(table, Qt::Key_Tab);
     EXPECT_EQ(focused(), editor->addButton());
     table->setFocus();
     QTest::keyClick(table, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(editing()) << "Shift+Tab opens the cell before";
+    EXPECT_EQ(table->currentIndex().column(), column(editor, "key"));
+    QTest::keyClick(focused(), Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_NE(focused(), table);
-    EXPECT_FALSE(focused() && focused()->parentWidget() == table->viewport()) << "no cell was opened";
+    EXPECT_FALSE(editing()) << "no cell was opened";
+    EXPECT_EQ(cell(editor, 0, "key"), "f1");
 
     table->setFocus();
     table->selectRow(0);
     QTest::keyClick(table, Qt::Key_Delete);
     EXPECT_EQ(editor->dataDelegate()->itemCount(), 0);
     panel->cancel();
+}
+
+// Typing a sheet's rows with Tab between the cells, row after row, and Ok: the server
+// gets every name and value as typed. Read-only cells are passed over.
+TEST_F(KeySheetsTest, RowsTypedWithTabBetweenTheirCellsAreSavedWhole)
+{
+    auto *panel = openAdd(0); // the string editor: key, value and time to live
+    DerazKeyEditorViewController *editor = panel->currentViewController();
+    QTableView *table = editor->tableView();
+    panel->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == panel; }, 5000));
+    const auto type = [](const QString &text) {
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    };
+
+    editor->addButton()->click();
+    editor->addButton()->click();
+    ASSERT_EQ(editor->dataDelegate()->itemCount(), 2);
+    table->setFocus();
+    table->setCurrentIndex(editor->dataDelegate()->index(0, column(editor, "key")));
+    table->edit(table->currentIndex());
+    type("kite");
+    type("high");
+    type("600");
+    ASSERT_EQ(table->currentIndex(), editor->dataDelegate()->index(1, column(editor, "key")))
+        << "Tab after a row's last cell opens the next row";
+    type("storm");
+    QTest::keyClicks(QApplication::focusWidget(), "grey");
+    // A click on Ok, which takes the focus from the cell still open.
+    const qsizetype before = ended.size();
+    QTest::mouseClick(panel->okButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return ended.size() > before || !openAlerts().isEmpty(); }, 10000));
+    EXPECT_TRUE(openAlerts().isEmpty());
+    EXPECT_EQ(raw({"GET", "kite"}), bulk("high"));
+    expectTtl("kite", 600);
+    EXPECT_EQ(raw({"GET", "storm"}), bulk("grey")) << "the cell still open at Ok is saved too";
+
+    // The list editor's first column (the index) cannot be edited: Tab skips it.
+    raw({"RPUSH", "l", "a", "b"});
+    DerazUpdatePanel *update = openUpdate("l");
+    editor = update->currentViewController();
+    table = editor->tableView();
+    update->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == update; }, 5000));
+    table->setFocus();
+    table->setCurrentIndex(editor->dataDelegate()->index(0, column(editor, "value")));
+    table->edit(table->currentIndex());
+    QTest::keyClicks(QApplication::focusWidget(), "A");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(table->currentIndex(), editor->dataDelegate()->index(1, column(editor, "value")));
+    type("B");
+    okAndWait(update);
+    EXPECT_EQ(arrayItems(raw({"LRANGE", "l", "0", "-1"})), (QByteArrayList{"A", "B"}));
 }
 
 // No editor cuts or changes what it was given: a value or a key name of any length is
