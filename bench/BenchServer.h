@@ -11,6 +11,7 @@
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
+#include <cstdio>
 #include <functional>
 
 namespace KestruneBench {
@@ -70,6 +71,22 @@ inline int startServer(QProcess &redis, const QString &dir)
                  QStringLiteral("--enable-debug-command"), QStringLiteral("yes")});
     if (!redis.waitForStarted() || !runUntil([&] { return command(port, "PING") == "+PONG"; }, 10000))
         return 0;
+    return port;
+}
+
+// startServer, then keys string keys "key:0" … made by DEBUG POPULATE (8-byte values);
+// says on standard error what failed and answers 0 then.
+inline int startFilledServer(QProcess &redis, const QString &dir, qint64 keys)
+{
+    const int port = startServer(redis, dir);
+    if (port == 0) {
+        std::fprintf(stderr, "redis-server did not start\n");
+        return 0;
+    }
+    if (command(port, "DEBUG POPULATE " + QByteArray::number(keys) + " key 8") != "+OK") {
+        std::fprintf(stderr, "could not fill the server\n");
+        return 0;
+    }
     return port;
 }
 

@@ -57,15 +57,9 @@ int main(int argc, char *argv[])
     const int rounds = parser.value(QStringLiteral("rounds")).toInt();
 
     QProcess redis;
-    const int port = KestruneBench::startServer(redis, home.path());
-    if (port == 0) {
-        std::fprintf(stderr, "redis-server did not start\n");
+    const int port = KestruneBench::startFilledServer(redis, home.path(), keys);
+    if (port == 0)
         return 1;
-    }
-    if (command(port, "DEBUG POPULATE " + QByteArray::number(keys) + " key 8") != "+OK") {
-        std::fprintf(stderr, "could not fill the server\n");
-        return 1;
-    }
 
     auto profile = KestruneBench::startApplication(app, port);
     profile->urlFormat();

@@ -54,15 +54,9 @@ int main(int argc, char *argv[])
     const qint64 keys = parser.value(QStringLiteral("keys")).toLongLong();
 
     QProcess redis;
-    const int port = KestruneBench::startServer(redis, home.path());
-    if (port == 0) {
-        std::fprintf(stderr, "redis-server did not start\n");
+    const int port = KestruneBench::startFilledServer(redis, home.path(), keys);
+    if (port == 0)
         return 1;
-    }
-    if (command(port, "DEBUG POPULATE " + QByteArray::number(keys) + " key 8") != "+OK") {
-        std::fprintf(stderr, "could not populate the server\n");
-        return 1;
-    }
 
     auto profile = KestruneBench::startApplication(app, port);
     profile->setAutoLogin(true);
