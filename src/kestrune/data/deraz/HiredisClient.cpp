@@ -608,7 +608,7 @@ bool HiredisClient::onRequiredSession()
 {
     // The batch's moment counts for the idle test as any batch's does; a session that
     // must be kept is never left for being idle, though.
-    timesOut();
+    noteBatchTime();
     if (m_requiredSession && session() == m_requiredSession && connected())
         return true;
     QString reason;
@@ -640,7 +640,7 @@ bool HiredisClient::connectIfNeeded()
         reconnect = true;
     } else if (!(m_context->flags & REDIS_CONNECTED) || m_context->err || peerClosed()) {
         reconnect = true;
-    } else if (timesOut()) {
+    } else if (noteBatchTime() > kIdleSeconds) {
         XXXLog(QStringLiteral("idle for more than %1 s, reconnecting").arg(kIdleSeconds));
         reconnect = true;
     }
@@ -660,13 +660,13 @@ bool HiredisClient::connectIfNeeded()
     return !unaskedBytesEndSession();
 }
 
-bool HiredisClient::timesOut()
+double HiredisClient::noteBatchTime()
 {
-    // Checked before every batch: UTC spares a time-zone lookup each time.
+    // Noted before every batch: UTC spares a time-zone lookup each time.
     const QDateTime now = Bastwick::nowUtc();
-    const double elapsed = double(m_lastCommandDate.msecsTo(now)) / 1000.0;
+    const double idle = double(m_lastCommandDate.msecsTo(now)) / 1000.0;
     m_lastCommandDate = now;
-    return elapsed > kIdleSeconds;
+    return idle;
 }
 
 void HiredisClient::close()
@@ -870,7 +870,7 @@ bool HiredisClient::appendCommandArgv(const DerazArgv &argv)
 
 DerazReply HiredisClient::getReply()
 {
-    timesOut();
+    noteBatchTime();
     m_outcomeUnknown = false;
     if (!m_context)
         return DerazReply::noReply(atServer(QStringLiteral("not connected")));

@@ -123,8 +123,9 @@ public:
         bool m_wasRequired;
         std::optional<int> m_before;
     };
-    // The idle test; updates the last-check moment.
-    bool timesOut();
+    // Notes the moment of a batch for the idle test and answers how long, in seconds, the
+    // connection had been idle before it.
+    double noteBatchTime();
     // Releases the context.
     void close();
     // The sentence that the error of an operation carries when its replies stopped
