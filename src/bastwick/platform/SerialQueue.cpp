@@ -185,7 +185,9 @@ void SerialQueue::sync(const Block &block)
             {
                 std::lock_guard lock(state.mutex);
                 state.busy = false;
-                wake = state.takeWorkerWake();
+                // A queue left idle lets its worker sleep on: a sync call on an idle queue
+                // wakes nobody.
+                wake = state.workerHasWork() && state.takeWorkerWake();
             }
             if (wake)
                 state.wakeWorker();

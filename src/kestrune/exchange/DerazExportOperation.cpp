@@ -16,10 +16,13 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
 #include <QtCore/QSaveFile>
-#include <QtCore/QSemaphore>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <thread>
 
 const int exportPageMaxCount = 100;
 
@@ -58,29 +61,42 @@ QString typeNameText(const QByteArray &name)
     return DerazExportOperation::tr("type %1").arg(text);
 }
 
-// Reads and formats the pages of an export in turn on the connection's queue, while the
-// export's own thread writes the pages formatted before: a page's text is made where its
-// records are read, and the export's thread only writes it out. One block on the queue
-// reads page after page, each page's read sending the batch of the page after it before
-// this page is formatted (DerazDatabase::PagesInTurn), so the server reads the next page
-// meanwhile and a page costs one round trip. The pages go to the export's thread without
-// either side waiting for the other, as long as no more than two pages are read ahead of
-// the one being written: memory stays bounded by a few pages whatever the size of the
-// database, and a slow disk stops the reads until it has caught up. The block lets other
-// work of the connection's queue through between two pages, and after a failed read no
-// more start until the export has taken the failure, and none once the export has ended.
+// Reads the pages of an export in turn for the export's own thread, which formats and writes
+// them. Each page is read on the connection's queue by the export's thread itself, as a sync
+// call (which hands nothing to another thread while the queue is idle), and the batch of the
+// page after goes out before that call returns (DerazDatabase::PagesInTurn): the server reads
+// the next page while this one is formatted and written, so a page costs one round trip and
+// no thread waits for another. Its replies wait for the next read, or are read by whatever
+// work of the connection comes first, which thus goes between two pages.
+//
+// While a write takes long (a slow disk, a stalled file system), a reader on the connection's
+// queue goes on reading and formatting, no more than two pages ahead of the one being
+// written: the server does not wait for the disk either, and memory stays bounded by a few
+// pages whatever the size of the database. A watch looks every kWatchMs at the writes to
+// notice one that takes long. After a failed read no more start until the export has taken
+// the failure, and none once the export has ended.
 class PagesAhead
 {
 public:
     PagesAhead(std::shared_ptr<DerazDatabase> db, const DerazKeyList &keys, int exportType)
         : m_state(std::make_shared<State>(std::move(db), keys, exportType))
     {
+        if (m_state->queue)
+            m_watch = std::thread([state = m_state] { watchWrites(state); });
     }
-    // The export ended: a read still in flight starts no more.
+    // The export ended: no read starts any more, and a page still in flight is let go on the
+    // connection's queue, its replies read.
     ~PagesAhead()
     {
-        std::lock_guard<std::mutex> lock(m_state->mutex);
-        m_state->ended = true;
+        {
+            std::lock_guard<std::mutex> lock(m_state->mutex);
+            m_state->ended = true;
+        }
+        m_state->watchStop.notify_all();
+        if (m_watch.joinable())
+            m_watch.join();
+        if (m_state->queue)
+            m_state->queue->async([state = m_state] { state->reader.settle(); });
     }
     PagesAhead(const PagesAhead &) = delete;
     PagesAhead &operator=(const PagesAhead &) = delete;
@@ -96,23 +112,25 @@ public:
         return keys.mid(page * exportPageMaxCount, exportPageMaxCount);
     }
 
-    // The next page, waiting for its read: its text and the keys it passed over for their
-    // type, or nothing and the error when the read failed.
+    // The next page, read now unless it was read ahead: its text and the keys it passed over
+    // for their type, or nothing and the error when the read failed.
     std::optional<QByteArray> take(QList<DerazDatabase::OtherTypeKey> *otherTypes, Bastwick::Error *error)
     {
         State &state = *m_state;
         std::unique_lock<std::mutex> lock(state.mutex);
-        if (state.ready.empty())
-            readMore(m_state, lock);
-        // Waits without the lock, so the reads never wait for this thread to let it go.
-        lock.unlock();
-        state.pagesReady.acquire();
-        lock.lock();
-        Page page = std::move(state.ready.front());
-        state.ready.pop_front();
-        state.written = page.number;
-        // The page after may be read while this one is written.
-        readMore(m_state, lock);
+        // A reader ahead puts its pages in ready in their order; the page wanted is its next.
+        state.changed.wait(lock, [&] { return !state.ready.empty() || !state.readerQueued; });
+        Page page;
+        if (!state.ready.empty()) {
+            page = std::move(state.ready.front());
+            state.ready.pop_front();
+            state.written = page.number;
+        } else {
+            page.number = state.next++;
+            state.written = page.number;
+            lock.unlock();
+            readHere(page);
+        }
         if (page.error) {
             *error = *page.error;
             return std::nullopt;
@@ -121,7 +139,13 @@ public:
         return std::move(page.text);
     }
 
+    // Around each write of a page, so that one taking long lets the reads go on.
+    void beginWrite() { m_state->writeTurns.fetch_add(1, std::memory_order_release); }
+    void endWrite() { m_state->writeTurns.fetch_add(1, std::memory_order_release); }
+
 private:
+    static constexpr int kWatchMs = 10;
+
     struct Page
     {
         qint64 number = 0;
@@ -129,7 +153,8 @@ private:
         QList<DerazDatabase::OtherTypeKey> otherTypes;
         std::optional<Bastwick::Error> error;
     };
-    // Shared with the block on the connection's queue, which may end after the export.
+    // Shared with the blocks on the connection's queue and the watch, which may end after
+    // the export.
     struct State
     {
         State(std::shared_ptr<DerazDatabase> db, const DerazKeyList &keys, int exportType)
@@ -142,18 +167,22 @@ private:
         const Bastwick::SerialQueuePtr queue;
         const qint64 pages;
         const int exportType;
-        // Used only by the block on the connection's queue.
+        // Used only while holding the connection's queue.
         DerazDatabase::PagesInTurn reader;
         std::mutex mutex;
-        // Released once per page put in ready.
-        QSemaphore pagesReady;
-        // The next page to read; the page the export took last (-1: none yet); whether the
-        // block runs or is queued.
+        // A reader ahead put a page in ready, or ended.
+        std::condition_variable changed;
+        // Ends the watch.
+        std::condition_variable watchStop;
+        // The next page to read; the page the export took last (-1: none yet); whether a
+        // reader ahead is queued or runs.
         qint64 next = 0;
         qint64 written = -1;
-        bool running = false;
+        bool readerQueued = false;
         bool ended = false;
         std::deque<Page> ready;
+        // Counts the beginnings and ends of the writes: odd while one runs.
+        std::atomic<quint64> writeTurns{0};
     };
 
     // Whether page may be read: no more than two pages ahead of the one being written,
@@ -164,70 +193,87 @@ private:
                (state.ready.empty() || !state.ready.back().error);
     }
 
-    // Queues the block that reads, when it is not running and the next page may be read;
-    // called and returning with the lock held.
-    static void readMore(const std::shared_ptr<State> &state, std::unique_lock<std::mutex> &lock)
+    // Reads page.number on the connection's queue, then formats it here.
+    void readHere(Page &page)
     {
-        if (state->running || !mayRead(*state, state->next))
-            return;
-        if (!state->queue) {
-            state->ready.push_back(
-                Page{state->next++,
-                     {},
-                     {},
-                     derazError(kDerazFailedCode, QStringLiteral("server connect failed!"))});
-            state->pagesReady.release();
+        State &state = *m_state;
+        if (!state.queue) {
+            page.error = derazError(kDerazFailedCode, QStringLiteral("server connect failed!"));
             return;
         }
-        state->running = true;
-        lock.unlock();
-        state->queue->async([state] { readPages(state); });
-        lock.lock();
+        DerazDatabase::PagesInTurn::Page read;
+        state.queue->sync([&] { read = readOnQueue(state, page.number); });
+        page.otherTypes = std::move(read.otherTypes);
+        page.error = std::move(read.error);
+        if (!page.error)
+            format(page.text, read.units, state.exportType);
     }
 
-    // The block on the connection's queue: reads page after page while they may be read,
-    // each page's text made here, and ends with no page in flight.
-    static void readPages(const std::shared_ptr<State> &state)
+    static void format(QByteArray &text, const QList<DerazUnit> &units, int exportType)
+    {
+        for (const DerazUnit &unit : units)
+            DerazExportOperation::appendRecordText(text, unit, exportType);
+    }
+
+    // The read of a page, on the connection's queue: the batch of the page after goes out
+    // before it returns when that page may be read too and no other work waits on the queue.
+    static DerazDatabase::PagesInTurn::Page readOnQueue(State &state, qint64 number)
+    {
+        return state.reader.read(number, [&] {
+            std::lock_guard<std::mutex> lock(state.mutex);
+            return mayRead(state, number + 1) && !state.queue->hasWaitingWork();
+        });
+    }
+
+    // Looks at the writes every kWatchMs: a write that was running at the last look and still
+    // is starts a reader ahead on the connection's queue.
+    static void watchWrites(const std::shared_ptr<State> &state)
     {
         std::unique_lock<std::mutex> lock(state->mutex);
-        for (;;) {
-            const qint64 number = state->next;
-            // A page in flight is read whatever happened meanwhile, so the connection serves
-            // the next work.
-            if (!state->reader.inFlight() && !mayRead(*state, number))
-                break;
+        quint64 seen = 0;
+        while (!state->ended) {
+            state->watchStop.wait_for(lock, std::chrono::milliseconds(kWatchMs));
+            const quint64 turns = state->writeTurns.load(std::memory_order_acquire);
+            const bool stalled = turns == seen && (turns & 1) != 0;
+            seen = turns;
+            if (stalled && !state->readerQueued && mayRead(*state, state->next)) {
+                state->readerQueued = true;
+                state->queue->async([state] { readAhead(state); });
+            }
+        }
+    }
+
+    // The reader ahead, on the connection's queue: reads and formats page after page while
+    // they may be read, and lets other work of the queue go first between two pages.
+    static void readAhead(const std::shared_ptr<State> &state)
+    {
+        std::unique_lock<std::mutex> lock(state->mutex);
+        while (mayRead(*state, state->next)) {
+            Page page;
+            page.number = state->next++;
             lock.unlock();
-            // The batch of the page after goes out before this page is formatted when that
-            // page may be read too and no other work waits on the queue.
-            DerazDatabase::PagesInTurn::Page read = state->reader.read(number, [&] {
-                std::lock_guard<std::mutex> relock(state->mutex);
-                return mayRead(*state, number + 1) && !state->queue->hasWaitingWork();
-            });
-            Page page{number, {}, std::move(read.otherTypes), std::move(read.error)};
-            if (!page.error) {
-                for (const DerazUnit &unit : std::as_const(read.units))
-                    DerazExportOperation::appendRecordText(page.text, unit, state->exportType);
-            }
+            DerazDatabase::PagesInTurn::Page read = readOnQueue(*state, page.number);
+            page.otherTypes = std::move(read.otherTypes);
+            page.error = std::move(read.error);
+            if (!page.error)
+                format(page.text, read.units, state->exportType);
             lock.lock();
-            state->next = number + 1;
-            if (!state->ended) {
+            if (!state->ended)
                 state->ready.push_back(std::move(page));
-                state->pagesReady.release();
-            }
-            if (state->reader.inFlight())
-                continue;
+            state->changed.notify_all();
             // Other work of the queue goes first; the reads go on after it.
             if (mayRead(*state, state->next) && state->queue->hasWaitingWork()) {
                 lock.unlock();
-                state->queue->async([state] { readPages(state); });
+                state->queue->async([state] { readAhead(state); });
                 return;
             }
-            break;
         }
-        state->running = false;
+        state->readerQueued = false;
+        state->changed.notify_all();
     }
 
     std::shared_ptr<State> m_state;
+    std::thread m_watch;
 };
 
 } // namespace
@@ -425,9 +471,9 @@ void DerazExportOperation::main()
     finish(std::nullopt, database);
 }
 
-// Writes the text of every key, a page at a time, the pages read and formatted on the
-// connection's queue while the ones before are written; the error that stopped it, if any
-// (a cancellation, a failed read, a failed write).
+// Writes the text of every key, a page at a time, each page read as the one before is
+// written (PagesAhead); the error that stopped it, if any (a cancellation, a failed read, a
+// failed write).
 std::optional<Bastwick::Error> DerazExportOperation::writePages(QIODevice &out,
                                                                 const std::shared_ptr<DerazDatabase> &db,
                                                                 const DerazKeyList &keys)
@@ -456,7 +502,10 @@ std::optional<Bastwick::Error> DerazExportOperation::writePages(QIODevice &out,
                 appendRecordText(chunk, unit, m_exportType);
         }
         QString reason;
-        if (!Bastwick::writeAllBytes(out, chunk, &reason))
+        ahead.beginWrite();
+        const bool wrote = Bastwick::writeAllBytes(out, chunk, &reason);
+        ahead.endWrite();
+        if (!wrote)
             return fileError(reason);
         const qint64 done = qMin(count, (page + 1) * exportPageMaxCount);
         if (sinceReport.elapsed() >= 100) {

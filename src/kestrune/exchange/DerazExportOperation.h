@@ -77,13 +77,14 @@ public:
 
 // Writes every key of a Deraz database to one file, as one JSON object per key and line
 // (type 8) or as the keys' command text (type 14). It reads the keys page by page on the
-// connection's queue, where each page's text is made, and streams each page to a
-// temporary file that replaces the target only when every page was written, so a failed
-// or cancelled export leaves nothing behind. The next page's read is sent before this one
-// is formatted, and the pages are written on the export's own thread while the next ones
-// are read, so the server does not wait for the formatting nor the writing, and the
-// export for neither; memory stays bounded by a few pages. A write that fails or falls
-// short (a full disk) ends the export at once with the system's reason.
+// connection's queue and streams each page's text to a temporary file that replaces the
+// target only when every page was written, so a failed or cancelled export leaves nothing
+// behind. The next page's read is sent before this one is formatted and written, so the
+// server does not wait for the formatting nor the writing; the export's own thread reads,
+// formats and writes, and only while a write takes long does a reader on the connection's
+// queue read on, so the export does not wait for the server either; memory stays bounded
+// by a few pages. A write that fails or falls short (a full disk) ends the export at once
+// with the system's reason.
 //
 // A page that fails because a key changed its type meanwhile is read again once, then key
 // by key; a key that vanished leaves no line. Any other failure (a lost server, a reply

@@ -861,6 +861,22 @@ TEST(HiredisClientTest, ATimeLimitAfterAWriteWentOutSaysItsOutcomeIsUnknown)
     }
 }
 
+namespace {
+
+// The maker of a batch sent ahead: the commands of batch, in order.
+HiredisClient::CommandWriter writerOf(const QList<DerazArgv> &batch)
+{
+    return [batch](qsizetype i, std::string &bytes) {
+        QList<QByteArrayView> views;
+        for (const QByteArray &argument : batch.at(i))
+            views.append(argument);
+        HiredisClient::appendCommandBytes(bytes, views);
+        return true;
+    };
+}
+
+} // namespace
+
 // A batch sent ahead reaches the server before its replies are asked for, and they come in
 // order when they are; a command in between drops the connection of that batch rather
 // than take its replies for its own; a reply that never comes ends the receive at the
@@ -871,13 +887,7 @@ TEST(HiredisClientTest, ABatchSentAheadIsAnsweredWhenReceivedAndByNothingElse)
     ASSERT_TRUE(redis.isRunning() || redis.start()) << qPrintable(redis.error());
     redis.flushAll();
     const QList<DerazArgv> batch = {{"SET", "ahead", "1"}, {"INCR", "ahead"}, {"GET", "ahead"}};
-    const auto write = [&batch](qsizetype i, std::string &bytes) {
-        QList<QByteArrayView> views;
-        for (const QByteArray &argument : batch.at(i))
-            views.append(argument);
-        HiredisClient::appendCommandBytes(bytes, views);
-        return true;
-    };
+    const HiredisClient::CommandWriter write = writerOf(batch);
     HiredisClient client;
     ASSERT_TRUE(client.connect(redis.host(), redis.port()));
     ASSERT_TRUE(client.sendAhead(batch.size(), write));
@@ -929,6 +939,91 @@ TEST(HiredisClientTest, ABatchSentAheadIsAnsweredWhenReceivedAndByNothingElse)
     EXPECT_TRUE(error.contains(QStringLiteral("outcome is unknown"))) << qPrintable(error);
     EXPECT_FALSE(stuck.hasContext());
     EXPECT_FALSE(stuck.hasBatchAhead());
+}
+
+// A batch sent ahead with a settle is read by it before any other use of the client goes
+// out, on the same connection, whichever use that is; a settle that leaves the replies
+// unread has its connection dropped as a batch without one.
+TEST(HiredisClientTest, ABatchSentAheadIsReadByItsSettleBeforeTheNextUse)
+{
+    RedisServer &redis = RedisServer::shared();
+    ASSERT_TRUE(redis.isRunning() || redis.start()) << qPrintable(redis.error());
+    redis.flushAll();
+    const QList<DerazArgv> batch = {{"SET", "settled", "1"}, {"INCR", "settled"}, {"GET", "settled"}};
+    const HiredisClient::CommandWriter write = writerOf(batch);
+    const QList<DerazReply> expected{DerazReply::status("OK"), DerazReply::integer(2),
+                                     DerazReply::string("2")};
+    struct Use
+    {
+        const char *name;
+        std::function<bool(HiredisClient &)> run;
+    };
+    const QList<Use> uses{
+        {"a command",
+         [](HiredisClient &c) {
+             return c.commandArgv({"ECHO", "mine"}) == DerazReply::string("mine");
+         }},
+        {"a pipeline",
+         [](HiredisClient &c) {
+             return c.pipeline({{"ECHO", "a"}, {"ECHO", "b"}}) ==
+                    QList<DerazReply>{DerazReply::string("a"), DerazReply::string("b")};
+         }},
+        {"an appended command",
+         [](HiredisClient &c) {
+             return c.appendCommandArgv({"ECHO", "appended"}) &&
+                    c.getReply() == DerazReply::string("appended");
+         }},
+        {"another batch sent ahead",
+         [&](HiredisClient &c) {
+             QList<DerazReply> mine;
+             return c.sendAhead(1, [](qsizetype, std::string &bytes) {
+                 const QByteArrayView echo[] = {"ECHO", "ahead"};
+                 HiredisClient::appendCommandBytes(bytes, echo);
+                 return true;
+             }) && c.receiveAhead([&](qsizetype, const DerazRawReply &r) {
+                 mine.append(r.toReply());
+             }) && mine == QList<DerazReply>{DerazReply::string("ahead")};
+         }},
+    };
+    for (const Use &use : uses) {
+        SCOPED_TRACE(use.name);
+        HiredisClient client;
+        ASSERT_TRUE(client.connect(redis.host(), redis.port()));
+        QList<DerazReply> replies;
+        bool settled = false;
+        ASSERT_TRUE(client.sendAhead(batch.size(), write, nullptr, [&] {
+            settled = true;
+            // The use waits until the replies are read: none of them is taken for its own.
+            EXPECT_TRUE(client.receiveAhead(
+                [&](qsizetype, const DerazRawReply &reply) { replies.append(reply.toReply()); }));
+        }));
+        const quint64 number = client.batchAheadNumber();
+        EXPECT_NE(number, 0u);
+        {
+            TestSupport::LogCapture log;
+            EXPECT_TRUE(use.run(client));
+            EXPECT_FALSE(log.contains(QStringLiteral("never read"))) << qPrintable(log.lines().join('\n'));
+        }
+        EXPECT_TRUE(settled);
+        EXPECT_EQ(replies, expected);
+        EXPECT_EQ(client.connectCount(), 1);
+        EXPECT_NE(client.batchAheadNumber(), number);
+    }
+
+    // A settle that reads nothing: the connection goes, as without a settle.
+    HiredisClient client;
+    ASSERT_TRUE(client.connect(redis.host(), redis.port()));
+    int calls = 0;
+    ASSERT_TRUE(client.sendAhead(batch.size(), write, nullptr, [&] { ++calls; }));
+    {
+        TestSupport::LogCapture log;
+        EXPECT_EQ(client.commandArgv({"ECHO", "mine"}), DerazReply::string("mine"));
+        EXPECT_TRUE(log.contains(QStringLiteral("never read"))) << qPrintable(log.lines().join('\n'));
+    }
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(client.connectCount(), 2);
+    EXPECT_EQ(client.batchAheadNumber(), 0u);
+    redis.flushAll();
 }
 
 // A line written as its blank-separated words gives the same bytes as its words written as

@@ -600,6 +600,8 @@ public:
     int port() const { return m_fake.port(); }
     // How often the command was sent, queued in a transaction or not.
     qsizetype sent(const QList<QByteArray> &command) const { return m_fake.received().count(command); }
+    // The client connections accepted so far.
+    int connections() const { return m_fake.connections(); }
 
 private:
     struct Session
@@ -983,6 +985,41 @@ TEST_F(DerazExportReadAheadTest, OtherWorkOfTheConnectionGoesBetweenTwoPages)
     ASSERT_TRUE(waitFor([&] { return readWhenItRan >= 0; }));
     EXPECT_LT(readWhenItRan, pages) << "the work waited for every page of the export";
     EXPECT_EQ(readFile(path).count('\n'), kCount);
+}
+
+// Work of the connection that comes while a page's read is in flight (sent ahead while the
+// page before is written) uses the connection after that read's replies were taken for the
+// export: neither is lost, and the connection is not made again.
+TEST_F(DerazExportReadAheadTest, WorkBetweenTwoPagesLeavesThePageInFlightWhole)
+{
+    RewritingProxy proxy(DerazTest::redis().port(), [](const QList<QByteArray> &) { return std::nullopt; });
+    auto db = connectThrough(proxy);
+    ASSERT_TRUE(db);
+    ASSERT_EQ(db->numberOfKeys(), kCount);
+    const int connections = proxy.connections();
+    bool pageInFlight = false;
+    std::optional<DerazUnit> unit;
+    Bastwick::Error error;
+    const QString path = dir.path(QStringLiteral("between-reads.json"));
+    auto op = std::make_shared<DerazExportOperation>(db->dbExport(), path);
+    op->setOutputWrapper([&](QIODevice &file) {
+        return std::make_unique<AtFirstWrite>(file, [&] {
+            pageInFlight = waitFor([&] { return proxy.sent(valueOfPage(1)) > 0; });
+            unit = db->derazUnitFromKey("k7", &error);
+        });
+    });
+    Delegate delegate;
+    runOperation(op, DBExportTypeJSON, delegate);
+    ASSERT_EQ(delegate.finished, 1);
+    ASSERT_FALSE(delegate.error) << qPrintable(DerazTest::describe(delegate.error));
+    EXPECT_TRUE(pageInFlight) << "no read was in flight while the first page was written";
+    ASSERT_TRUE(unit) << qPrintable(error.description);
+    EXPECT_EQ(unit->key(), "k7");
+    EXPECT_EQ(unit->values(), QByteArrayList{"v"});
+    const QByteArray file = readFile(path);
+    EXPECT_EQ(file.count('\n'), kCount);
+    EXPECT_EQ(proxy.sent(valueOfPage(1)), 1);
+    EXPECT_EQ(proxy.connections(), connections) << "the connection was made again";
 }
 
 // An export that has ended, here at a full disk, starts no more reads: the read that was

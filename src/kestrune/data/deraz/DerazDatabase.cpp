@@ -779,7 +779,8 @@ std::optional<Bastwick::Error> DerazDatabase::readTypes(HiredisClient &client, c
 }
 
 // The batch of a page in flight: the page's records made from its types, and the read of
-// their values (with the next page's types), sent and not yet read.
+// their values (with the next page's types), sent and not yet read. Its replies are read
+// once, by the page's read or by the next use of the connection, whichever comes first.
 struct DerazDatabase::PagesInTurn::Flight
 {
     Flight(qint64 page, TypedPage typed, const QByteArrayList &nextKeys)
@@ -789,10 +790,39 @@ struct DerazDatabase::PagesInTurn::Flight
         , ahead(values.transactions())
     {
     }
+    // Sends the batch; its replies are read by receive(), or before any other use of the
+    // client by the client itself through it.
+    static std::optional<Bastwick::Error> send(const std::shared_ptr<Flight> &flight, HiredisClient &client)
+    {
+        HiredisClient *const sender = &client;
+        std::optional<Bastwick::Error> error =
+            flight->ahead.send(client, [flight, sender] { flight->receive(*sender); });
+        flight->batch = client.batchAheadNumber();
+        return error;
+    }
+    // The outcome of reading the batch's replies, read now unless they were already.
+    std::optional<Bastwick::Error> receive(HiredisClient &client)
+    {
+        if (received)
+            return receiveError;
+        received = true;
+        // A connection closed meanwhile took the replies with it.
+        if (client.batchAheadNumber() != batch)
+            receiveError =
+                derazError(kDerazFailedCode,
+                           client.atServer(QStringLiteral("the connection was closed before the replies of "
+                                                          "the read came")));
+        else
+            receiveError = ahead.receive(client);
+        return receiveError;
+    }
     const qint64 page;
     TypedPage typed;
     ValuesRead values;
     TransactionsAhead ahead;
+    quint64 batch = 0;
+    bool received = false;
+    std::optional<Bastwick::Error> receiveError;
 };
 
 DerazDatabase::PagesInTurn::PagesInTurn(std::shared_ptr<DerazDatabase> db, qint64 pageCount,
@@ -810,7 +840,15 @@ bool DerazDatabase::PagesInTurn::inFlight() const
     return m_flight != nullptr;
 }
 
-std::unique_ptr<DerazDatabase::PagesInTurn::Flight>
+void DerazDatabase::PagesInTurn::settle()
+{
+    const std::shared_ptr<Flight> flight = std::exchange(m_flight, nullptr);
+    const std::shared_ptr<DerazConnection> connection = m_db->derazConnection();
+    if (flight && connection && connection->deraz())
+        flight->receive(*connection->deraz());
+}
+
+std::shared_ptr<DerazDatabase::PagesInTurn::Flight>
 DerazDatabase::PagesInTurn::start(HiredisClient &client, qint64 page, std::optional<Bastwick::Error> &error)
 {
     error = m_db->ensureSelected(client);
@@ -826,8 +864,8 @@ DerazDatabase::PagesInTurn::start(HiredisClient &client, qint64 page, std::optio
     }
     m_typed.reset();
     const QByteArrayList nextKeys = page + 1 < m_pageCount ? m_keysOfPage(page + 1) : QByteArrayList();
-    auto flight = std::make_unique<Flight>(page, std::move(typed), nextKeys);
-    error = flight->ahead.send(client);
+    auto flight = std::make_shared<Flight>(page, std::move(typed), nextKeys);
+    error = Flight::send(flight, client);
     if (error)
         return nullptr;
     return flight;
@@ -853,15 +891,15 @@ DerazDatabase::PagesInTurn::Page DerazDatabase::PagesInTurn::read(qint64 page,
     }
     // A batch sent for another page is read and let go, so the connection serves the next.
     if (m_flight && m_flight->page != page) {
-        m_flight->ahead.receive(*client);
+        m_flight->receive(*client);
         m_flight.reset();
     }
-    std::unique_ptr<Flight> flight = std::move(m_flight);
+    std::shared_ptr<Flight> flight = std::move(m_flight);
     if (!flight)
         flight = start(*client, page, out.error);
     if (!flight)
         return out;
-    out.error = flight->ahead.receive(*client);
+    out.error = flight->receive(*client);
     if (!out.error)
         out.error = flight->values.outcome();
     if (out.error)

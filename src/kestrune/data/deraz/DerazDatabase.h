@@ -99,12 +99,13 @@ public:
         QList<OtherTypeKey> otherTypes;
     };
     // The pages of a key list read in turn, for writing out (an export): used on the
-    // connection's queue only, and nothing else may use the connection between two reads
-    // while a page is in flight. Each page costs one round trip: its values are read in one
-    // batch with the types and times to live of the page after it, and that page's batch is
-    // sent, when asked, before the records of this one are answered, so the server reads it
-    // while the caller works on these. The records have no Value column's text (DerazUnit),
-    // and a key whose type changed between its two reads fails the page.
+    // connection's queue only (in its blocks or its sync calls). Each page costs one round
+    // trip: its values are read in one batch with the types and times to live of the page
+    // after it, and that page's batch is sent, when asked, before the records of this one
+    // are answered, so the server reads it while the caller works on these. Its replies wait
+    // for the next read, or are read by whatever work of the connection comes first and kept
+    // for it. The records have no Value column's text (DerazUnit), and a key whose type
+    // changed between its two reads fails the page.
     class PagesInTurn
     {
     public:
@@ -125,19 +126,20 @@ public:
         // Once they came, sendNext is asked whether the batch of page + 1 is to be sent
         // before this returns.
         Page read(qint64 page, const std::function<bool()> &sendNext);
-        // The batch of a page is sent and not read yet: read() it before anything else uses
-        // the connection.
+        // The batch of a page was sent and its records not asked for yet.
         bool inFlight() const;
+        // Lets the page in flight go, its replies read first (the export ended).
+        void settle();
 
     private:
         struct Flight;
-        std::unique_ptr<Flight> start(HiredisClient &client, qint64 page,
+        std::shared_ptr<Flight> start(HiredisClient &client, qint64 page,
                                       std::optional<Bastwick::Error> &error);
 
         std::shared_ptr<DerazDatabase> m_db;
         qint64 m_pageCount;
         KeysOfPage m_keysOfPage;
-        std::unique_ptr<Flight> m_flight;
+        std::shared_ptr<Flight> m_flight;
         // The types of the page after the last one read, read with its values.
         std::optional<TypedPage> m_typed;
         qint64 m_typedPage = -1;

@@ -378,13 +378,14 @@ TransactionsAhead::TransactionsAhead(std::span<TransactionRead> reads)
 
 TransactionsAhead::~TransactionsAhead() = default;
 
-std::optional<Bastwick::Error> TransactionsAhead::send(HiredisClient &client)
+std::optional<Bastwick::Error> TransactionsAhead::send(HiredisClient &client,
+                                                       HiredisClient::AheadSettle settle)
 {
     QString ioError;
     TransactionsRun &run = d->run;
     if (!client.sendAhead(
             run.count(), [&run](qsizetype index, std::string &bytes) { return run.write(index, bytes); },
-            &ioError))
+            &ioError, std::move(settle)))
         return batchError(client, ioError);
     return std::nullopt;
 }

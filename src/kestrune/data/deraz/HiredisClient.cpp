@@ -633,6 +633,7 @@ bool HiredisClient::onRequiredSession()
 
 bool HiredisClient::connectIfNeeded()
 {
+    dropBatchAhead();
     if (m_sessionRequired)
         return onRequiredSession();
     bool reconnect = false;
@@ -685,6 +686,7 @@ void HiredisClient::freeContext()
 {
     // The bytes of a batch sent ahead go with its session.
     m_ahead.reset();
+    m_aheadSettle = nullptr;
     if (m_context) {
         std::lock_guard lock(m_socketLock);
         redisFree(m_context);
@@ -1294,12 +1296,18 @@ void HiredisClient::dropBatchAhead()
 {
     if (!m_ahead)
         return;
+    // Its sender reads the replies now, so the next use of the client finds none due.
+    if (AheadSettle settle = std::exchange(m_aheadSettle, nullptr)) {
+        settle();
+        if (!m_ahead)
+            return;
+    }
     XXXLogWarning(
         QStringLiteral("the replies of a batch sent ahead were never read; the connection is dropped"));
     freeContext();
 }
 
-bool HiredisClient::sendAhead(qsizetype count, const CommandWriter &write, QString *error)
+bool HiredisClient::sendAhead(qsizetype count, const CommandWriter &write, QString *error, AheadSettle settle)
 {
     Q_ASSERT(count > 0 && count <= kWindow);
     dropBatchAhead();
@@ -1315,6 +1323,8 @@ bool HiredisClient::sendAhead(qsizetype count, const CommandWriter &write, QStri
     }
     m_ahead = std::make_unique<Outgoing>(m_outgoingBytes);
     m_aheadCount = count;
+    ++m_aheadNumber;
+    m_aheadSettle = std::move(settle);
     Outgoing &out = *m_ahead;
     for (qsizetype made = 0; made < count; ++made) {
         const size_t start = out.size();
@@ -1335,6 +1345,8 @@ bool HiredisClient::receiveAhead(const RawVisitor &visit, QString *error, qsizet
             *error = m_lastError;
         return false;
     }
+    // Read now by its sender: nothing is left to settle.
+    m_aheadSettle = nullptr;
     Outgoing &out = *m_ahead;
     const Replies replies{visit, summarized, elements};
     for (qsizetype answered = 0; answered < m_aheadCount;) {

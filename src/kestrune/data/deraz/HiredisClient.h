@@ -207,14 +207,23 @@ public:
     // pipelineWritten in two steps, so that the caller works while the server answers:
     // sendAhead runs the health check, makes the count commands (at most 2 x kChunkSize) and hands
     // the socket what it takes of them without waiting; receiveAhead sends the rest and
-    // reads their replies as pipelineWritten does, failing the same way. Nothing else may
-    // use the client in between: a batch or command begun while one was sent ahead drops
-    // the connection, replies and all (logged), and reconnects before it goes out.
-    bool sendAhead(qsizetype count, const CommandWriter &write, QString *error = nullptr);
+    // reads their replies as pipelineWritten does, failing the same way. A batch or command
+    // begun while one was sent ahead first hands the client to that batch's settle, which
+    // is to read its replies (receiveAhead) for whoever sent it; without one, or when the
+    // replies are still unread after it, the connection is dropped, replies and all
+    // (logged), and made again before the new one goes out. A settle must not outlive what
+    // it refers to: it is called on the thread that uses the client next, or never, when
+    // the connection goes first (batchAheadNumber() then tells the batch is gone).
+    using AheadSettle = std::function<void()>;
+    bool sendAhead(qsizetype count, const CommandWriter &write, QString *error = nullptr,
+                   AheadSettle settle = {});
     bool receiveAhead(const RawVisitor &visit, QString *error = nullptr, qsizetype summarized = -1,
                       DerazElementReader *elements = nullptr);
     // A batch was sent ahead and its replies are not read yet.
     bool hasBatchAhead() const { return m_ahead != nullptr; }
+    // The number of the batch sent ahead whose replies are not read yet (each sendAhead
+    // gets the next one), or 0 when there is none.
+    quint64 batchAheadNumber() const { return m_ahead ? m_aheadNumber : 0; }
     // Appends one command, its arguments given as views, in the protocol's form.
     static void appendCommandBytes(std::string &bytes, std::span<const QByteArrayView> arguments);
     // The same for the words of a line that is not empty, split at every blank (two
@@ -322,7 +331,8 @@ private:
     // Ends a batch that failed: the reason (its outcome unknown when a command that may
     // write had gone out) in lastError() and error, and the context dropped. Answers false.
     bool failBatch(const QString &reason, bool writeSent, QString *error);
-    // Drops the connection of a batch sent ahead whose replies were never read.
+    // Before another use of the client: a batch sent ahead whose replies were not read is
+    // settled by whoever sent it, or its connection dropped.
     void dropBatchAhead();
 
     // Commands of a batch made and not yet taken by the socket, and how many replies
@@ -372,6 +382,8 @@ private:
     // The batch sent ahead (sendAhead) whose replies are not read yet, and its size.
     std::unique_ptr<Outgoing> m_ahead;
     qsizetype m_aheadCount = 0;
+    quint64 m_aheadNumber = 0;
+    AheadSettle m_aheadSettle;
     // Where a batch's replies are read (kReadBlock bytes), made by its first read.
     std::unique_ptr<char[]> m_readBlock;
     // Where the reply being read as a summary hands its elements (the hiredis reader's
