@@ -8,8 +8,10 @@
  * command line), prepares everything untimed, prints one line "ready cores=C ..." on
  * standard output, then runs one timed round per line "go" on standard input, printing
  * one line "round wall_s=... cpu_s=... user_s=... system_s=... records=..." for each; it
- * ends at "quit" or at the end of its input. Any unexpected reply stops it with a message
- * on standard error and exit code 2. */
+ * ends at "quit" or at the end of its input. A program that reads its work in parts (the
+ * reader's pages) also takes "go FROM COUNT": a timed round of the COUNT parts from FROM
+ * on only, so deraz_bench can alternate with it slice by slice; its line is the same. Any
+ * unexpected reply or command stops it with a message on standard error and exit code 2. */
 #pragma once
 
 #ifndef _GNU_SOURCE
@@ -17,6 +19,7 @@
 #endif
 #include <hiredis/hiredis.h>
 
+#include <limits.h>
 #include <sched.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -142,17 +145,56 @@ static inline void plainPrintRound(struct PlainClock start, long long records)
     fflush(stdout);
 }
 
-/* Waits for the next command on standard input: 1 for "go", 0 for "quit" or the end. */
-static inline int plainNextRound(void)
+/* A number of "go FROM COUNT": digits only, ending at *end; -1 when it is not one. */
+static inline long long plainNumber(const char *text, const char **end)
+{
+    long long value = 0;
+    const char *at = text;
+    for (; *at >= '0' && *at <= '9'; ++at) {
+        if (value > (LLONG_MAX - (*at - '0')) / 10)
+            return -1;
+        value = value * 10 + (*at - '0');
+    }
+    *end = at;
+    return at == text ? -1 : value;
+}
+
+/* Waits for the next command on standard input: 1 for a round, 0 for "quit" or the end.
+ * After "go", *from is 0 and *count -1 (all of the work); after "go FROM COUNT", the
+ * two numbers. */
+static inline int plainNextSlice(long long *from, long long *count)
 {
     char line[64];
     if (!fgets(line, sizeof line, stdin))
         return 0;
-    if (strcmp(line, "go\n") == 0)
-        return 1;
     if (strcmp(line, "quit\n") == 0)
         return 0;
+    *from = 0;
+    *count = -1;
+    if (strcmp(line, "go\n") == 0)
+        return 1;
+    if (strncmp(line, "go ", 3) == 0) {
+        const char *end = NULL;
+        *from = plainNumber(line + 3, &end);
+        if (*from >= 0 && *end == ' ') {
+            *count = plainNumber(end + 1, &end);
+            if (*count >= 0 && strcmp(end, "\n") == 0)
+                return 1;
+        }
+    }
     plainFail("unknown command on standard input: %s", line);
+}
+
+/* Waits for the next "go" on standard input: 1 for it, 0 for "quit" or the end. For the
+ * programs whose round is one piece of work. */
+static inline int plainNextRound(void)
+{
+    long long from = 0, count = -1;
+    if (!plainNextSlice(&from, &count))
+        return 0;
+    if (count >= 0)
+        plainFail("this program runs whole rounds only, not \"go %lld %lld\"", from, count);
+    return 1;
 }
 
 /* A growing buffer of bytes. */

@@ -11,8 +11,9 @@
 //   deraz_bench --host H --port P [--password W] --op import --db N --in FILE
 //
 // Prints one "name: value" line per figure; timed figures are medians of 5 rounds, ours
-// and the reference alternating, and every round is printed. Every run first prints the
-// cores it may run on and the machine's load averages.
+// and the reference alternating (the pages slice by slice within each round), and every
+// round is printed. Every run first prints the cores it may run on and the machine's load
+// averages.
 //
 // load: connect to last reply converted (load_ms), beside bare hiredis sending the same
 // commands in this process (ref_load_ms); per round round_load_ms and round_ref_load_ms,
@@ -27,13 +28,19 @@
 // the data layer's commands in the same transactions, all formatted before its clock, and
 // keeping nothing; for the export it sends the next page's first transaction with this
 // page's second, as the export reads one page ahead. Its command line is printed as it
-// starts, then the cores it runs on (plain_reader_cores). Per round: our wall seconds and
-// the reference's (round_pages_s / round_ref_pages_s; round_export_s / round_bare_read_s)
-// and each process's CPU seconds over its side (ours every thread of this process, the
-// reference its own process); then keys_per_s and ref_keys_per_s (bare_read_keys_per_s),
-// and round_ratio, ratio_min / ratio_median / ratio_max of our time over the reference's.
-// Then one more round of each side, untimed, with the system calls of each process
-// counted by strace attached to it (SyscallCount.h): syscalls_per_page and
+// starts, then the cores it runs on (plain_reader_cores). The export alternates with it
+// round by round. The pages alternate slice by slice: a round reads every page once on
+// each side in slices of slice_pages pages (printed once), our slice and the reference's
+// same slice one after the other, the side that goes first changing from slice to slice,
+// each clock running around its slice's reads only; a side's round is the sum of its
+// slices. So the two sides of a round meet the same moments of a machine whose speed
+// drifts over seconds. Per round: our wall seconds and the reference's (round_pages_s /
+// round_ref_pages_s; round_export_s / round_bare_read_s) and each process's CPU seconds
+// over its side (ours every thread of this process, the reference its own process); then
+// keys_per_s and ref_keys_per_s (bare_read_keys_per_s), and round_ratio, ratio_min /
+// ratio_median / ratio_max of our time over the reference's.
+// Then one more round of each side, whole and untimed, with the system calls of each
+// process counted by strace attached to it (SyscallCount.h): syscalls_per_page and
 // ref_syscalls_per_page, each in all and per system call.
 // The export also prints its file's size and its resident memory (loaded, peak, and peak
 // over loaded), and exits with 1 when it fails.
@@ -58,7 +65,7 @@
 // server), each as median with _min and _max; and the resident memory as the export's.
 //
 // A reference that reads another number of records (or, the writer, makes another number
-// of keys) than ours, or answers unexpectedly, stops the run with 2.
+// of keys) than ours, in a round or a slice, or answers unexpectedly, stops the run with 2.
 
 #include <kestrune/data/deraz/CommandFileImport.h>
 #include <kestrune/data/deraz/DerazConnection.h>
@@ -107,6 +114,11 @@ using namespace KestruneBench;
 
 constexpr int kRuns = 5;
 constexpr int kPageSize = 100;
+// The pages of a slice of the pages figure: a tenth to a fifth of a second of reading on
+// either side (a page takes 0.4 to 1 ms), far above the clocks' resolution, and well
+// below the seconds over which a shared machine's speed drifts. Telling the reference
+// its slice is outside both clocks.
+constexpr qint64 kPagesSlice = 200;
 
 struct Options
 {
@@ -155,6 +167,7 @@ struct Cpu
     double user = 0;
     double system = 0;
     double total() const { return user + system; }
+    Cpu operator+(const Cpu &o) const { return {user + o.user, system + o.system}; }
     Cpu operator-(const Cpu &o) const { return {user - o.user, system - o.system}; }
 };
 Cpu cpuOf(int who)
@@ -322,9 +335,19 @@ public:
     qint64 pid() const { return m_process.processId(); }
 
     // Runs one timed round and answers its figures.
-    ReferenceRound round()
+    ReferenceRound round() { return run("go\n"); }
+
+    // Runs one timed round of the count parts of its work from from on (plain_reader:
+    // pages) and answers its figures.
+    ReferenceRound slice(qint64 from, qint64 count)
     {
-        m_process.write("go\n");
+        return run("go " + QByteArray::number(from) + ' ' + QByteArray::number(count) + '\n');
+    }
+
+private:
+    ReferenceRound run(const QByteArray &command)
+    {
+        m_process.write(command);
         if (!m_process.waitForBytesWritten(-1))
             fail("could not be told to run a round");
         const QByteArray text = line();
@@ -340,7 +363,6 @@ public:
         return round;
     }
 
-private:
     // The fields name=value of a line after its first word.
     static QHash<QByteArray, QByteArray> fieldsOf(const QByteArray &text)
     {
@@ -569,12 +591,14 @@ int opPages(const Options &o)
     const std::shared_ptr<DerazConnection> connection = openConnection(o, &dbs);
     const auto db = databaseOf(o, dbs);
     const qint64 n = db->numberOfKeys();
+    const qint64 pages = (n + kPageSize - 1) / kPageSize;
     const std::unique_ptr<ReferenceProcess> plain = startPlainReader(o, db->keys(), kPageSize, false);
-    // Every page read in turn, as the key browser pages: each asked for on the main thread
-    // once the one before has been delivered there.
-    const auto readPages = [&] {
+    // The count pages from page first on read in turn, as the key browser pages: each
+    // asked for on the main thread once the one before has been delivered there.
+    const auto readPages = [&](qint64 first, qint64 count) {
         qint64 got = 0;
-        for (qint64 start = 0; start < n; start += kPageSize) {
+        for (qint64 page = first; page < first + count; ++page) {
+            const qint64 start = page * kPageSize;
             QEventLoop loop;
             db->fetchResultSetForRecordsAtIndexes(
                 Bastwick::IndexSet::fromRange(start, qMin<qint64>(kPageSize, n - start)),
@@ -590,20 +614,45 @@ int opPages(const Options &o)
         }
         return got;
     };
+    print("slice_pages", kPagesSlice);
     QList<double> ours, ref;
     qint64 records = 0;
+    qint64 slices = 0;
     for (int run = 0; run < kRuns; ++run) {
-        const Cpu oursBefore = cpuOf(RUSAGE_SELF);
-        ours.append(secondsTaken([&] { records = readPages(); }));
-        const Cpu oursCpu = cpuOf(RUSAGE_SELF) - oursBefore;
-        const ReferenceRound reference = plain->round();
-        checkRecords("plain_reader", reference.records, records);
-        ref.append(reference.wall);
-        print("round_pages_s", ours.last());
-        print("round_ref_pages_s", ref.last());
+        // The round in slices, ours and the reference's same slice one after the other,
+        // the side that goes first changing from slice to slice: the machine's speed
+        // drifts over seconds, and a slice of each side sees the same moment of it. Each
+        // clock runs around the slice's reads only; the reference is told its slice
+        // before its clock starts.
+        double oursWall = 0, refWall = 0;
+        Cpu oursCpu;
+        double refCpu = 0;
+        records = 0;
+        for (qint64 first = 0; first < pages; first += kPagesSlice, ++slices) {
+            const qint64 count = qMin<qint64>(kPagesSlice, pages - first);
+            qint64 got = 0;
+            const auto oursSlice = [&] {
+                const Cpu before = cpuOf(RUSAGE_SELF);
+                oursWall += secondsTaken([&] { got = readPages(first, count); });
+                oursCpu = oursCpu + (cpuOf(RUSAGE_SELF) - before);
+            };
+            if (slices % 2 == 0)
+                oursSlice();
+            const ReferenceRound reference = plain->slice(first, count);
+            if (slices % 2 != 0)
+                oursSlice();
+            checkRecords("plain_reader", reference.records, got);
+            refWall += reference.wall;
+            refCpu += reference.cpu;
+            records += got;
+        }
+        ours.append(oursWall);
+        ref.append(refWall);
+        print("round_pages_s", oursWall);
+        print("round_ref_pages_s", refWall);
         // CPU time of each process while its side ran (ours: every thread of it).
         print("round_pages_cpu_s", oursCpu.total() / 1e3);
-        print("round_ref_pages_cpu_s", reference.cpu);
+        print("round_ref_pages_cpu_s", refCpu);
     }
     const double ourRate = records / median(ours);
     const double refRate = records / median(ref);
@@ -611,16 +660,15 @@ int opPages(const Options &o)
     print("keys_per_s", ourRate);
     print("ref_keys_per_s", refRate);
     print("ratio", ourRate > 0 ? refRate / ourRate : 0.0);
-    // Each round's own ratio: ours and the reference ran one after the other, so a round
-    // shares the machine's load of its moment.
+    // Each round's own ratio: its slices of ours and of the reference ran side by side in
+    // time, so a round's two sums share the machine's load of the same moments.
     QList<double> rounds;
     for (int run = 0; run < kRuns; ++run)
         rounds.append(ref.at(run) > 0 ? ours.at(run) / ref.at(run) : 0.0);
     printRoundRatios(rounds);
-    // One more round of each side, untimed, with its system calls counted.
-    const qint64 pages = (n + kPageSize - 1) / kPageSize;
-    printSyscallsPer("syscalls_per_page", countSyscalls(QCoreApplication::applicationPid(), readPages),
-                     pages);
+    // One more round of each side, whole and untimed, with its system calls counted.
+    printSyscallsPer("syscalls_per_page",
+                     countSyscalls(QCoreApplication::applicationPid(), [&] { readPages(0, pages); }), pages);
     printSyscallsPer("ref_syscalls_per_page", countSyscalls(plain->pid(), [&] { plain->round(); }), pages);
     return 0;
 }

@@ -15,7 +15,10 @@
  * type each TYPE answered checked against the one its value command was made for (the
  * data layer chooses the command by that answer), every reply freed, nothing kept. With
  * --ahead, the first transaction of the next page goes out with the second of this one,
- * as the export reads one page ahead. Each round prints its wall and CPU seconds and the
+ * as the export reads one page ahead. "go FROM COUNT" reads the pages FROM to
+ * FROM+COUNT-1 only, the same way, the clock running around their reads alone: the pages
+ * figure alternates with deraz_bench slice by slice, so both sides of a slice see the
+ * machine of the same moment. Each round or slice prints its wall and CPU seconds and the
  * records (keys) read; see PlainProgram.h. */
 #include "PlainProgram.h"
 
@@ -184,7 +187,8 @@ static struct Page *formatPages(const struct Key *keys, const int *types, size_t
     return out;
 }
 
-/* Reads every page in one loop; answers the number of records read. */
+/* Reads the pageCount pages from pages on in one loop; answers the number of records
+ * read. */
 static long long readAll(redisContext *c, const struct Page *pages, size_t pageCount, const int *types,
                          int ahead)
 {
@@ -246,9 +250,14 @@ int main(int argc, char **argv)
     char details[64];
     snprintf(details, sizeof details, "keys=%zu pages=%zu", n, pageCount);
     plainReady(details);
-    while (plainNextRound()) {
+    long long from = 0, count = -1;
+    while (plainNextSlice(&from, &count)) {
+        if (count < 0)
+            count = (long long)pageCount;
+        if ((unsigned long long)from > pageCount || (unsigned long long)count > pageCount - (size_t)from)
+            plainFail("no pages %lld to %lld: there are %zu", from, from + count - 1, pageCount);
         const struct PlainClock start = plainNow();
-        const long long records = readAll(c, pages, pageCount, types, ahead);
+        const long long records = readAll(c, pages + from, (size_t)count, types, ahead);
         plainPrintRound(start, records);
     }
     for (size_t p = 0; p < pageCount; ++p) {
