@@ -1,5 +1,7 @@
 #include <kestrune/data/records/DerazCommandLine.h>
 
+#include <kestrune/data/records/ByteWriter.h>
+
 #include <bastwick/ByteText.h>
 #include <bastwick/platform/Log.h>
 
@@ -253,12 +255,12 @@ template <class Sink> void writeQuoted(QByteArrayView argument, Sink &sink)
     sink.escape("\"", 1);
 }
 
-// Appends every piece.
-struct AppendSink
+// Writes every piece.
+struct WriterSink
 {
-    QByteArray &out;
-    void escape(const char *piece, qsizetype size) { out.append(piece, size); }
-    void character(const char *piece, qsizetype size) { out.append(piece, size); }
+    ByteWriter &out;
+    void escape(const char *piece, qsizetype size) { out.put(piece, size); }
+    void character(const char *piece, qsizetype size) { out.put(piece, size); }
 };
 
 // Appends the pieces up to the first that does not fit in maxBytes, and counts the
@@ -292,13 +294,13 @@ struct StartSink
 
 namespace DerazCommandLine {
 
-void appendQuoted(QByteArray &out, QByteArrayView argument)
+void appendQuoted(ByteWriter &out, QByteArrayView argument)
 {
     if (standsPlain(argument)) {
-        out.append(argument);
+        out.put(argument);
         return;
     }
-    AppendSink sink{out};
+    WriterSink sink{out};
     writeQuoted(argument, sink);
 }
 
@@ -315,30 +317,40 @@ QByteArray quotedStart(QByteArrayView argument, qsizetype maxBytes, qsizetype *t
 QByteArray quote(const QByteArray &argument)
 {
     QByteArray out;
-    appendQuoted(out, argument);
+    ByteWriter writer(out);
+    appendQuoted(writer, argument);
+    writer.finish();
     return out;
 }
 
-void appendLine(QByteArray &out, std::initializer_list<QByteArrayView> arguments)
+void appendLine(ByteWriter &out, std::initializer_list<QByteArrayView> arguments)
 {
     bool first = true;
     for (const QByteArrayView argument : arguments) {
         if (!first)
-            out.append(' ');
+            out.put(' ');
         first = false;
         appendQuoted(out, argument);
     }
-    out.append('\n');
+    out.put('\n');
+}
+
+void appendLine(QByteArray &out, std::initializer_list<QByteArrayView> arguments)
+{
+    ByteWriter writer(out);
+    appendLine(writer, arguments);
 }
 
 QByteArray joinLine(const QList<QByteArray> &arguments)
 {
     QByteArray line;
+    ByteWriter writer(line);
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         if (i > 0)
-            line.append(' ');
-        appendQuoted(line, arguments[i]);
+            writer.put(' ');
+        appendQuoted(writer, arguments[i]);
     }
+    writer.finish();
     return line;
 }
 
