@@ -5,6 +5,7 @@
 #include <bastwick/ByteText.h>
 #include <bastwick/platform/Log.h>
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -57,6 +58,16 @@ bool isWhiteSpace(uint codePoint)
     return QChar::isSpace(char32_t(codePoint));
 }
 
+// The bytes that stand as they are anywhere in an argument: printable ASCII other than the
+// blank, the quote and the backslash. Most arguments are made of nothing else, so a run of
+// them is skipped with one look-up a byte.
+constexpr std::array<bool, 256> kPlainByte = [] {
+    std::array<bool, 256> plain{};
+    for (int c = '!'; c < 0x7F; ++c)
+        plain[size_t(c)] = c != '"' && c != '\\';
+    return plain;
+}();
+
 // Whether the argument is written as it stands: not empty, no blank, quote, backslash or
 // control character, valid UTF-8, and no white space at either end.
 bool standsPlain(QByteArrayView argument)
@@ -68,10 +79,12 @@ bool standsPlain(QByteArrayView argument)
     bool first = true;
     uint lastCodePoint = 0;
     for (qsizetype i = 0; i < n;) {
-        // Printable ASCII other than the blank, the quote and the backslash stands as it is.
-        if (s[i] > ' ' && s[i] < 0x7F && s[i] != '"' && s[i] != '\\') {
+        if (kPlainByte[s[i]]) {
+            do
+                ++i;
+            while (i < n && kPlainByte[s[i]]);
             first = false;
-            lastCodePoint = s[i++];
+            lastCodePoint = s[i - 1];
             continue;
         }
         uint cp = 0;

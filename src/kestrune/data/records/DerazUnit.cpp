@@ -16,6 +16,7 @@
 #include <QtCore/QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -529,6 +530,16 @@ void appendUnicodeEscape(ByteWriter &out, char16_t unit)
     out.put(escape, sizeof escape);
 }
 
+// The bytes a JSON string holds as they are: ASCII from the blank up, but for the quote and
+// the backslash. Most texts are made of nothing else, so a run of them is skipped with one
+// look-up a byte.
+constexpr std::array<bool, 256> kJsonPlainByte = [] {
+    std::array<bool, 256> plain{};
+    for (int c = ' '; c < 0x80; ++c)
+        plain[size_t(c)] = c != '"' && c != '\\';
+    return plain;
+}();
+
 // Bytes as a JSON string of their lossless text: the escapes of QJsonDocument's compact
 // form (\" \\ \b \f \n \r \t, \u00XX for the other control characters, \udcXX for a
 // byte that is not UTF-8), and \u2028, \u2029, \u0085 for the characters that end
@@ -543,7 +554,7 @@ void appendJsonString(ByteWriter &out, QByteArrayView bytes)
     out.put('"');
     while (p < end) {
         const uchar *run = p;
-        while (p < end && *p >= 0x20 && *p < 0x80 && *p != '"' && *p != '\\')
+        while (p < end && kJsonPlainByte[*p])
             ++p;
         if (p > run)
             out.put(reinterpret_cast<const char *>(run), p - run);
