@@ -401,6 +401,42 @@ QByteArray DerazUnit::jsonText() const
     return QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact);
 }
 
+namespace {
+
+// DerazUnit::scoreText() of a score, on the stack but for a score with a fraction or an
+// exponent, so that most lines of a sorted set need no array of their own for it.
+class ScoreText
+{
+public:
+    explicit ScoreText(double score)
+    {
+        if (std::isinf(score)) {
+            m_text = score > 0 ? "inf" : "-inf";
+        } else if (std::isnan(score)) {
+            m_text = "0";
+        } else if (score == std::trunc(score) && std::fabs(score) < 1e15) {
+            // Whole numbers of up to 15 digits as integers (1700000000123, not
+            // 1.700000000123e+12).
+            const char *end = std::to_chars(m_digits, m_digits + sizeof m_digits, qint64(score)).ptr;
+            m_text = QByteArrayView(m_digits, end - m_digits);
+        } else {
+            m_other = QByteArray::number(score, 'g', QLocale::FloatingPointShortest);
+            m_text = m_other;
+        }
+    }
+    ScoreText(const ScoreText &) = delete;
+    ScoreText &operator=(const ScoreText &) = delete;
+
+    QByteArrayView text() const { return m_text; }
+
+private:
+    char m_digits[24];
+    QByteArray m_other;
+    QByteArrayView m_text;
+};
+
+} // namespace
+
 QByteArray DerazUnit::cmd() const
 {
     QByteArray out;
@@ -431,7 +467,7 @@ void DerazUnit::appendCmd(QByteArray &out) const
         break;
     case DerazKeyTypeZSet:
         for (const DerazKV &row : m_rows)
-            appendLine(writer, {"ZADD", m_key, scoreText(row.score()), row.value()});
+            appendLine(writer, {"ZADD", m_key, ScoreText(row.score()).text(), row.value()});
         break;
     default:
         break;
@@ -706,14 +742,7 @@ QString DerazUnit::description() const
 
 QByteArray DerazUnit::scoreText(double score)
 {
-    if (std::isinf(score))
-        return score > 0 ? QByteArrayLiteral("inf") : QByteArrayLiteral("-inf");
-    if (std::isnan(score))
-        return QByteArrayLiteral("0");
-    // Whole numbers of up to 15 digits as integers (1700000000123, not 1.700000000123e+12).
-    if (score == std::trunc(score) && std::fabs(score) < 1e15)
-        return QByteArray::number(qint64(score));
-    return QByteArray::number(score, 'g', QLocale::FloatingPointShortest);
+    return ScoreText(score).text().toByteArray();
 }
 
 double DerazUnit::scoreFromText(QByteArrayView text, bool *ok)
