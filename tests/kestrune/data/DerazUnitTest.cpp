@@ -867,6 +867,99 @@ TEST(DerazUnit, CommandTextOfAwkwardRecords)
     }
 }
 
+// Where two long texts first differ, to show instead of the texts themselves.
+qsizetype firstDifference(const QByteArray &a, const QByteArray &b)
+{
+    const qsizetype common = qMin(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        if (a[i] != b[i])
+            return i;
+    }
+    return a.size() == b.size() ? -1 : common;
+}
+
+// Records whose text is far longer than any room made for it at first, appended after
+// other text: every byte as the document's text (JSON lines) and as quoted argument by
+// argument (command text), in no more memory than appending the same bytes takes (the
+// array doubles as it grows), however long the escaped form could be.
+TEST(DerazUnit, LongRecordsAreWrittenWholeInRoomOfTheirLength)
+{
+    // Every kind of escape of both texts: a quote, a backslash, a line end, a control
+    // byte, DEL, a byte that is not UTF-8, a two-byte character, U+2028 and a blank.
+    const QByteArray piece("a\"\\\n\x01\x7f\xff\xc3\xa9\xe2\x80\xa8 ");
+    const QByteArray pieceQuoted("a\\\"\\\\\\n\\x01\\x7f\\xff\xc3\xa9\xe2\x80\xa8 ");
+    const QByteArray awkward = piece.repeated(100000);
+    const QByteArray plain(10 << 20, 'v');
+    QByteArrayList elements, fields, members;
+    for (int i = 0; i < 3000; ++i) {
+        const QByteArray element = piece.repeated(i % 50) + QByteArray::number(i);
+        elements << element;
+        fields << element << piece.repeated(i % 7);
+        members << element << QByteArray::number(i % 11 == 0 ? 0.5 + i : double(i));
+    }
+    const struct
+    {
+        const char *name;
+        int type;
+        QByteArrayList reply;
+        // The command text when it is not worth spelling out.
+        QByteArray cmd;
+    } cases[] = {
+        {"string of 10 MB", DerazKeyTypeString, {plain}, "SET k " + plain + "\n"},
+        {"string of escapes",
+         DerazKeyTypeString,
+         {awkward},
+         "SET k \"" + pieceQuoted.repeated(100000) + "\"\n"},
+        {"list of many elements", DerazKeyTypeList, elements, {}},
+        {"hash of many fields", DerazKeyTypeHash, fields, {}},
+        {"sorted set of many members", DerazKeyTypeZSet, members, {}},
+    };
+    for (const auto &c : cases) {
+        QList<DerazReply> items;
+        for (const QByteArray &item : c.reply)
+            items.append(DerazReply::string(item));
+        DerazUnit u = unit(c.type);
+        u.updateValues(c.type == DerazKeyTypeString ? items.first() : DerazReply::array(items));
+
+        const QByteArray json = jsonLine(u);
+        const QByteArray document = jsonLineThroughDocument(u);
+        EXPECT_EQ(firstDifference(json, document), -1) << c.name;
+
+        QByteArray cmd("kept\n");
+        u.appendCmd(cmd);
+        ASSERT_TRUE(cmd.startsWith("kept\n")) << c.name;
+        cmd.remove(0, 5);
+        if (!c.cmd.isEmpty())
+            EXPECT_EQ(firstDifference(cmd, c.cmd), -1) << c.name;
+        const QList<QList<QByteArray>> commands = commandsOf(cmd);
+        qsizetype row = 0;
+        for (const QList<QByteArray> &command : commands) {
+            ASSERT_GE(command.size(), 3) << c.name;
+            EXPECT_EQ(command.value(1), "k") << c.name;
+            // The element, the field and its value, or the score and the member.
+            const QByteArrayList arguments = command.mid(2);
+            QByteArrayList expected{c.reply.value(row)};
+            if (c.type == DerazKeyTypeHash)
+                expected = c.reply.mid(2 * row, 2);
+            else if (c.type == DerazKeyTypeZSet)
+                expected = {c.reply.value(2 * row + 1), c.reply.value(2 * row)};
+            EXPECT_EQ(arguments, expected) << c.name << " row " << row;
+            ++row;
+        }
+        EXPECT_EQ(row, c.type == DerazKeyTypeHash || c.type == DerazKeyTypeZSet ? c.reply.size() / 2
+                                                                                : c.reply.size())
+            << c.name;
+
+        QByteArray alone;
+        u.appendJsonLine(alone);
+        EXPECT_LE(alone.capacity(), 2 * alone.size()) << c.name;
+        alone.clear();
+        alone.squeeze();
+        u.appendCmd(alone);
+        EXPECT_LE(alone.capacity(), 2 * alone.size()) << c.name;
+    }
+}
+
 } // namespace
 
 namespace {

@@ -1,8 +1,11 @@
 #include <kestrune/data/records/DerazCommandLine.h>
 
+#include <kestrune/data/records/ByteWriter.h>
+
 #include <bastwick/ByteText.h>
 #include <bastwick/platform/Log.h>
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -55,6 +58,16 @@ bool isWhiteSpace(uint codePoint)
     return QChar::isSpace(char32_t(codePoint));
 }
 
+// The bytes that stand as they are anywhere in an argument: printable ASCII other than the
+// blank, the quote and the backslash. Most arguments are made of nothing else, so a run of
+// them is skipped with one look-up a byte.
+constexpr std::array<bool, 256> kPlainByte = [] {
+    std::array<bool, 256> plain{};
+    for (int c = '!'; c < 0x7F; ++c)
+        plain[size_t(c)] = c != '"' && c != '\\';
+    return plain;
+}();
+
 // Whether the argument is written as it stands: not empty, no blank, quote, backslash or
 // control character, valid UTF-8, and no white space at either end.
 bool standsPlain(QByteArrayView argument)
@@ -66,10 +79,12 @@ bool standsPlain(QByteArrayView argument)
     bool first = true;
     uint lastCodePoint = 0;
     for (qsizetype i = 0; i < n;) {
-        // Printable ASCII other than the blank, the quote and the backslash stands as it is.
-        if (s[i] > ' ' && s[i] < 0x7F && s[i] != '"' && s[i] != '\\') {
+        if (kPlainByte[s[i]]) {
+            do
+                ++i;
+            while (i < n && kPlainByte[s[i]]);
             first = false;
-            lastCodePoint = s[i++];
+            lastCodePoint = s[i - 1];
             continue;
         }
         uint cp = 0;
@@ -253,12 +268,12 @@ template <class Sink> void writeQuoted(QByteArrayView argument, Sink &sink)
     sink.escape("\"", 1);
 }
 
-// Appends every piece.
-struct AppendSink
+// Writes every piece.
+struct WriterSink
 {
-    QByteArray &out;
-    void escape(const char *piece, qsizetype size) { out.append(piece, size); }
-    void character(const char *piece, qsizetype size) { out.append(piece, size); }
+    ByteWriter &out;
+    void escape(const char *piece, qsizetype size) { out.put(piece, size); }
+    void character(const char *piece, qsizetype size) { out.put(piece, size); }
 };
 
 // Appends the pieces up to the first that does not fit in maxBytes, and counts the
@@ -292,13 +307,13 @@ struct StartSink
 
 namespace DerazCommandLine {
 
-void appendQuoted(QByteArray &out, QByteArrayView argument)
+void appendQuoted(ByteWriter &out, QByteArrayView argument)
 {
     if (standsPlain(argument)) {
-        out.append(argument);
+        out.put(argument);
         return;
     }
-    AppendSink sink{out};
+    WriterSink sink{out};
     writeQuoted(argument, sink);
 }
 
@@ -315,30 +330,40 @@ QByteArray quotedStart(QByteArrayView argument, qsizetype maxBytes, qsizetype *t
 QByteArray quote(const QByteArray &argument)
 {
     QByteArray out;
-    appendQuoted(out, argument);
+    ByteWriter writer(out);
+    appendQuoted(writer, argument);
+    writer.finish();
     return out;
 }
 
-void appendLine(QByteArray &out, std::initializer_list<QByteArrayView> arguments)
+void appendLine(ByteWriter &out, std::initializer_list<QByteArrayView> arguments)
 {
     bool first = true;
     for (const QByteArrayView argument : arguments) {
         if (!first)
-            out.append(' ');
+            out.put(' ');
         first = false;
         appendQuoted(out, argument);
     }
-    out.append('\n');
+    out.put('\n');
+}
+
+void appendLine(QByteArray &out, std::initializer_list<QByteArrayView> arguments)
+{
+    ByteWriter writer(out);
+    appendLine(writer, arguments);
 }
 
 QByteArray joinLine(const QList<QByteArray> &arguments)
 {
     QByteArray line;
+    ByteWriter writer(line);
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         if (i > 0)
-            line.append(' ');
-        appendQuoted(line, arguments[i]);
+            writer.put(' ');
+        appendQuoted(writer, arguments[i]);
     }
+    writer.finish();
     return line;
 }
 

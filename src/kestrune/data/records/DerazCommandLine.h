@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class ByteWriter;
+
 // The command text of the import file, the console and the key query, read and written
 // byte for byte.
 //
@@ -64,8 +66,8 @@ QuotedPart readQuotedPart(QByteArrayView text, qsizetype start, std::string *dec
 // One argument as command text: unchanged when it reads back as itself, else quoted.
 QByteArray quote(const QByteArray &argument);
 
-// The same, appended to out.
-void appendQuoted(QByteArray &out, QByteArrayView argument);
+// The same, written to out.
+void appendQuoted(ByteWriter &out, QByteArrayView argument);
 
 // The start of the argument in the quoted form (in double quotes, with escapes, as
 // quote() writes an argument that does not read back as itself): at most maxBytes bytes
@@ -79,6 +81,7 @@ QByteArray joinLine(const QList<QByteArray> &arguments);
 
 // The same followed by "\n", appended to out.
 void appendLine(QByteArray &out, std::initializer_list<QByteArrayView> arguments);
+void appendLine(ByteWriter &out, std::initializer_list<QByteArrayView> arguments);
 
 // What a log line may show of a command: its first word and how many arguments follow
 // it ("SET + 2 arguments"), never the arguments themselves (they may hold a password).

@@ -1,5 +1,6 @@
 #include <kestrune/data/records/DerazUnit.h>
 
+#include <kestrune/data/records/ByteWriter.h>
 #include <kestrune/data/records/CellText.h>
 #include <kestrune/data/records/DerazCommandLine.h>
 #include <kestrune/data/records/DerazReply.h>
@@ -15,6 +16,7 @@
 #include <QtCore/QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -399,6 +401,42 @@ QByteArray DerazUnit::jsonText() const
     return QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact);
 }
 
+namespace {
+
+// DerazUnit::scoreText() of a score, on the stack but for a score with a fraction or an
+// exponent, so that most lines of a sorted set need no array of their own for it.
+class ScoreText
+{
+public:
+    explicit ScoreText(double score)
+    {
+        if (std::isinf(score)) {
+            m_text = score > 0 ? "inf" : "-inf";
+        } else if (std::isnan(score)) {
+            m_text = "0";
+        } else if (score == std::trunc(score) && std::fabs(score) < 1e15) {
+            // Whole numbers of up to 15 digits as integers (1700000000123, not
+            // 1.700000000123e+12).
+            const char *end = std::to_chars(m_digits, m_digits + sizeof m_digits, qint64(score)).ptr;
+            m_text = QByteArrayView(m_digits, end - m_digits);
+        } else {
+            m_other = QByteArray::number(score, 'g', QLocale::FloatingPointShortest);
+            m_text = m_other;
+        }
+    }
+    ScoreText(const ScoreText &) = delete;
+    ScoreText &operator=(const ScoreText &) = delete;
+
+    QByteArrayView text() const { return m_text; }
+
+private:
+    char m_digits[24];
+    QByteArray m_other;
+    QByteArrayView m_text;
+};
+
+} // namespace
+
 QByteArray DerazUnit::cmd() const
 {
     QByteArray out;
@@ -409,26 +447,27 @@ QByteArray DerazUnit::cmd() const
 void DerazUnit::appendCmd(QByteArray &out) const
 {
     using DerazCommandLine::appendLine;
+    ByteWriter writer(out);
     switch (m_type) {
     case DerazKeyTypeString:
         if (!m_values.isEmpty())
-            appendLine(out, {"SET", m_key, m_values.first()});
+            appendLine(writer, {"SET", m_key, m_values.first()});
         break;
     case DerazKeyTypeHash:
         for (const DerazKV &row : m_rows)
-            appendLine(out, {"HSET", m_key, row.key(), row.value()});
+            appendLine(writer, {"HSET", m_key, row.key(), row.value()});
         break;
     case DerazKeyTypeList:
         for (const QByteArray &v : m_values)
-            appendLine(out, {"RPUSH", m_key, v});
+            appendLine(writer, {"RPUSH", m_key, v});
         break;
     case DerazKeyTypeSet:
         for (const QByteArray &v : m_values)
-            appendLine(out, {"SADD", m_key, v});
+            appendLine(writer, {"SADD", m_key, v});
         break;
     case DerazKeyTypeZSet:
         for (const DerazKV &row : m_rows)
-            appendLine(out, {"ZADD", m_key, scoreText(row.score()), row.value()});
+            appendLine(writer, {"ZADD", m_key, ScoreText(row.score()).text(), row.value()});
         break;
     default:
         break;
@@ -519,32 +558,42 @@ bool textLess(QByteArrayView a, QByteArrayView b)
 }
 
 // "\uXXXX" for one UTF-16 unit, in lower-case hex as QJsonDocument writes it.
-void appendUnicodeEscape(QByteArray &out, char16_t unit)
+void appendUnicodeEscape(ByteWriter &out, char16_t unit)
 {
     static const char hex[] = "0123456789abcdef";
     const char escape[] = {
         '\\', 'u', hex[unit >> 12], hex[(unit >> 8) & 0xF], hex[(unit >> 4) & 0xF], hex[unit & 0xF]};
-    out.append(escape, sizeof escape);
+    out.put(escape, sizeof escape);
 }
+
+// The bytes a JSON string holds as they are: ASCII from the blank up, but for the quote and
+// the backslash. Most texts are made of nothing else, so a run of them is skipped with one
+// look-up a byte.
+constexpr std::array<bool, 256> kJsonPlainByte = [] {
+    std::array<bool, 256> plain{};
+    for (int c = ' '; c < 0x80; ++c)
+        plain[size_t(c)] = c != '"' && c != '\\';
+    return plain;
+}();
 
 // Bytes as a JSON string of their lossless text: the escapes of QJsonDocument's compact
 // form (\" \\ \b \f \n \r \t, \u00XX for the other control characters, \udcXX for a
 // byte that is not UTF-8), and \u2028, \u2029, \u0085 for the characters that end
 // lines for some readers.
-void appendJsonString(QByteArray &out, QByteArrayView bytes)
+void appendJsonString(ByteWriter &out, QByteArrayView bytes)
 {
     // The bytes that have a two-character escape, and the letters after the backslash.
     static constexpr char kShortEscaped[] = "\"\\\b\f\n\r\t";
     static constexpr char kShortEscapeLetters[] = "\"\\bfnrt";
     const auto *p = reinterpret_cast<const uchar *>(bytes.data());
     const uchar *const end = p + bytes.size();
-    out.append('"');
+    out.put('"');
     while (p < end) {
         const uchar *run = p;
-        while (p < end && *p >= 0x20 && *p < 0x80 && *p != '"' && *p != '\\')
+        while (p < end && kJsonPlainByte[*p])
             ++p;
         if (p > run)
-            out.append(reinterpret_cast<const char *>(run), p - run);
+            out.put(reinterpret_cast<const char *>(run), p - run);
         if (p == end)
             break;
         const uchar b = *p;
@@ -553,7 +602,7 @@ void appendJsonString(QByteArray &out, QByteArrayView bytes)
                 static_cast<const char *>(std::memchr(kShortEscaped, b, sizeof kShortEscaped - 1));
             if (shortEscaped) {
                 const char escape[] = {'\\', kShortEscapeLetters[shortEscaped - kShortEscaped]};
-                out.append(escape, sizeof escape);
+                out.put(escape, sizeof escape);
             } else {
                 appendUnicodeEscape(out, b);
             }
@@ -571,40 +620,43 @@ void appendJsonString(QByteArray &out, QByteArrayView bytes)
         if (codePoint == 0x2028 || codePoint == 0x2029 || codePoint == 0x85)
             appendUnicodeEscape(out, char16_t(codePoint));
         else
-            out.append(reinterpret_cast<const char *>(p), length);
+            out.put(reinterpret_cast<const char *>(p), length);
         p += length;
     }
-    out.append('"');
+    out.put('"');
 }
 
 // A score as a JSON value: a number as QJsonDocument writes one (whole numbers up to 2^53
 // as integers, others in the shortest form that reads back), "inf" and "-inf" as texts.
-void appendJsonScore(QByteArray &out, double score)
+void appendJsonScore(ByteWriter &out, double score)
 {
     if (std::isinf(score)) {
-        out.append(score > 0 ? "\"inf\"" : "\"-inf\"");
+        if (score > 0)
+            out.putLiteral("\"inf\"");
+        else
+            out.putLiteral("\"-inf\"");
         return;
     }
     if (std::isnan(score)) {
-        out.append("null");
+        out.putLiteral("null");
         return;
     }
     constexpr double kWholeLimit = 9007199254740992.0; // 2^53
     if (score == std::trunc(score) && std::fabs(score) <= kWholeLimit) {
         char buffer[24];
         const char *end = std::to_chars(buffer, buffer + sizeof buffer, qint64(score)).ptr;
-        out.append(buffer, end - buffer);
+        out.put(buffer, end - buffer);
         return;
     }
-    out.append(QByteArray::number(score, 'g', QLocale::FloatingPointShortest));
+    out.put(QByteArray::number(score, 'g', QLocale::FloatingPointShortest));
 }
 
 // The rows of a hash or sorted set as the members of a JSON object: in the order of their
 // names' texts, a repeated name written once with its last value.
 template <class Name, class Value>
-void appendJsonObject(QByteArray &out, const QList<DerazKV> &rows, Name name, Value appendValue)
+void appendJsonObject(ByteWriter &out, const QList<DerazKV> &rows, Name name, Value appendValue)
 {
-    out.append('{');
+    out.put('{');
     QVarLengthArray<qsizetype, 16> order(rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i)
         order[i] = i;
@@ -621,65 +673,66 @@ void appendJsonObject(QByteArray &out, const QList<DerazKV> &rows, Name name, Va
         if (k + 1 < order.size() && name(rows[order[k + 1]]) == name(row))
             continue;
         if (!first)
-            out.append(',');
+            out.put(',');
         first = false;
         appendJsonString(out, name(row));
-        out.append(':');
+        out.put(':');
         appendValue(out, row);
     }
-    out.append('}');
+    out.put('}');
 }
 
 } // namespace
 
 void DerazUnit::appendJsonLine(QByteArray &out) const
 {
+    ByteWriter writer(out);
     switch (m_type) {
     case DerazKeyTypeString:
         if (m_values.isEmpty())
             return;
-        out.append('{');
-        appendJsonString(out, m_key);
-        out.append(':');
-        appendJsonString(out, m_values.first());
+        writer.put('{');
+        appendJsonString(writer, m_key);
+        writer.put(':');
+        appendJsonString(writer, m_values.first());
         break;
     case DerazKeyTypeHash:
-        out.append('{');
-        appendJsonString(out, m_key);
-        out.append(':');
+        writer.put('{');
+        appendJsonString(writer, m_key);
+        writer.put(':');
         appendJsonObject(
-            out, m_rows, [](const DerazKV &row) -> const QByteArray & { return row.key(); },
-            [](QByteArray &o, const DerazKV &row) { appendJsonString(o, row.value()); });
+            writer, m_rows, [](const DerazKV &row) -> const QByteArray & { return row.key(); },
+            [](ByteWriter &o, const DerazKV &row) { appendJsonString(o, row.value()); });
         break;
     case DerazKeyTypeList:
     case DerazKeyTypeSet: {
         if (!m_hasValues)
             return;
-        out.append('{');
-        appendJsonString(out, m_key);
-        out.append(":[");
+        writer.put('{');
+        appendJsonString(writer, m_key);
+        writer.putLiteral(":[");
         bool first = true;
         for (const QByteArray &v : m_values) {
             if (!first)
-                out.append(',');
+                writer.put(',');
             first = false;
-            appendJsonString(out, v);
+            appendJsonString(writer, v);
         }
-        out.append(']');
+        writer.put(']');
         break;
     }
     case DerazKeyTypeZSet:
-        out.append('{');
-        appendJsonString(out, m_key);
-        out.append(':');
+        writer.put('{');
+        appendJsonString(writer, m_key);
+        writer.put(':');
         appendJsonObject(
-            out, m_rows, [](const DerazKV &row) -> const QByteArray & { return row.value(); },
-            [](QByteArray &o, const DerazKV &row) { appendJsonScore(o, row.score()); });
+            writer, m_rows, [](const DerazKV &row) -> const QByteArray & { return row.value(); },
+            [](ByteWriter &o, const DerazKV &row) { appendJsonScore(o, row.score()); });
         break;
     default:
         return;
     }
-    out.append("}\n");
+    writer.putLiteral("}\n");
 }
 
 QString DerazUnit::description() const
@@ -689,14 +742,7 @@ QString DerazUnit::description() const
 
 QByteArray DerazUnit::scoreText(double score)
 {
-    if (std::isinf(score))
-        return score > 0 ? QByteArrayLiteral("inf") : QByteArrayLiteral("-inf");
-    if (std::isnan(score))
-        return QByteArrayLiteral("0");
-    // Whole numbers of up to 15 digits as integers (1700000000123, not 1.700000000123e+12).
-    if (score == std::trunc(score) && std::fabs(score) < 1e15)
-        return QByteArray::number(qint64(score));
-    return QByteArray::number(score, 'g', QLocale::FloatingPointShortest);
+    return ScoreText(score).text().toByteArray();
 }
 
 double DerazUnit::scoreFromText(QByteArrayView text, bool *ok)
