@@ -594,24 +594,31 @@ int opPages(const Options &o)
     const qint64 pages = (n + kPageSize - 1) / kPageSize;
     const std::unique_ptr<ReferenceProcess> plain = startPlainReader(o, db->keys(), kPageSize, false);
     // The count pages from page first on read in turn, as the key browser pages: each
-    // asked for on the main thread once the one before has been delivered there.
+    // asked for on the main thread, from its event loop, once the one before has been
+    // delivered there.
     const auto readPages = [&](qint64 first, qint64 count) {
         qint64 got = 0;
-        for (qint64 page = first; page < first + count; ++page) {
+        QEventLoop loop;
+        std::function<void(qint64)> askFor = [&](qint64 page) {
+            if (page == first + count) {
+                loop.quit();
+                return;
+            }
             const qint64 start = page * kPageSize;
-            QEventLoop loop;
             db->fetchResultSetForRecordsAtIndexes(
                 Bastwick::IndexSet::fromRange(start, qMin<qint64>(kPageSize, n - start)),
-                [&](const QList<DerazUnit> &units) {
+                [&, page](const QList<DerazUnit> &units) {
                     got += units.size();
-                    loop.quit();
+                    askFor(page + 1);
                 },
                 [&](const Bastwick::Error &e) {
                     std::fprintf(stderr, "page failed: %s\n", qPrintable(e.description));
                     std::exit(2);
                 });
+        };
+        askFor(first);
+        if (count > 0)
             loop.exec();
-        }
         return got;
     };
     print("slice_pages", kPagesSlice);
