@@ -4,6 +4,7 @@
 #include <kestrune/data/deraz/DerazDatabase.h>
 #include <kestrune/data/deraz/PageBytes.h>
 #include <kestrune/data/model/DBExport.h>
+#include <kestrune/data/records/ByteWriter.h>
 #include <kestrune/data/records/DerazCommandLine.h>
 #include <kestrune/data/records/DerazUnit.h>
 
@@ -49,6 +50,29 @@ QString keyCount(qint64 count)
 {
     return count == 1 ? DerazExportOperation::tr("1 key")
                       : DerazExportOperation::tr("%1 keys").arg(QLocale().toString(count));
+}
+
+// The lines one record gives in the file of an export type (appendRecordText).
+void appendRecord(ByteWriter &out, const DerazUnit &unit, int exportType)
+{
+    switch (exportType) {
+    case DBExportTypeJSON:
+        unit.appendJsonLine(out);
+        break;
+    case DBExportTypeDerazCommand: {
+        const qsizetype before = out.size();
+        unit.appendCmd(out);
+        // A key that expires gets its remaining time to live after the lines that rebuild
+        // it, so an import keeps it expiring. The read gives whole seconds and can give 0
+        // for a key about to go; EXPIRE 0 would delete the key at once, so 1 is the least.
+        if (out.size() > before && unit.ttl() >= 0)
+            DerazCommandLine::appendLine(
+                out, {"EXPIRE", unit.key(), QByteArray::number(qMax<qint64>(1, unit.ttl()))});
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 // A type's name as the server gave it, for a message: at most 64 characters.
@@ -222,8 +246,7 @@ private:
 
     static void format(QByteArray &text, const QList<DerazUnit> &units, int exportType)
     {
-        for (const DerazUnit &unit : units)
-            DerazExportOperation::appendRecordText(text, unit, exportType);
+        DerazExportOperation::appendRecordsText(text, units, exportType);
     }
 
     // The read of a page, on the connection's queue: the batch of the page after goes out
@@ -372,24 +395,16 @@ QByteArray DerazExportOperation::recordText(const DerazUnit &unit, int exportTyp
 
 void DerazExportOperation::appendRecordText(QByteArray &out, const DerazUnit &unit, int exportType)
 {
-    switch (exportType) {
-    case DBExportTypeJSON:
-        unit.appendJsonLine(out);
-        break;
-    case DBExportTypeDerazCommand: {
-        const qsizetype before = out.size();
-        unit.appendCmd(out);
-        // A key that expires gets its remaining time to live after the lines that rebuild
-        // it, so an import keeps it expiring. The read gives whole seconds and can give 0
-        // for a key about to go; EXPIRE 0 would delete the key at once, so 1 is the least.
-        if (out.size() > before && unit.ttl() >= 0)
-            DerazCommandLine::appendLine(
-                out, {"EXPIRE", unit.key(), QByteArray::number(qMax<qint64>(1, unit.ttl()))});
-        break;
-    }
-    default:
-        break;
-    }
+    ByteWriter writer(out);
+    appendRecord(writer, unit, exportType);
+}
+
+void DerazExportOperation::appendRecordsText(QByteArray &out, const QList<DerazUnit> &units, int exportType)
+{
+    // One writer for them all: the text grows in a few steps, not twice a record.
+    ByteWriter writer(out);
+    for (const DerazUnit &unit : units)
+        appendRecord(writer, unit, exportType);
 }
 
 std::optional<QList<DerazUnit>> DerazExportOperation::readPageAgain(DerazDatabase &db,
@@ -509,8 +524,7 @@ std::optional<Bastwick::Error> DerazExportOperation::writePages(QIODevice &out,
             if (!units)
                 return error;
             chunk.resize(0);
-            for (const DerazUnit &unit : *units)
-                appendRecordText(chunk, unit, m_exportType);
+            appendRecordsText(chunk, *units, m_exportType);
         }
         QString reason;
         ahead.beginWrite();

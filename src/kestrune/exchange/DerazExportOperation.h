@@ -143,6 +143,8 @@ public:
     static QByteArray recordText(const DerazUnit &unit, int exportType);
     // The same, appended to out.
     static void appendRecordText(QByteArray &out, const DerazUnit &unit, int exportType);
+    // The lines of records, appended to out.
+    static void appendRecordsText(QByteArray &out, const QList<DerazUnit> &units, int exportType);
 
 protected:
     void main() override;

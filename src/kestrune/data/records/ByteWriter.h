@@ -44,6 +44,9 @@ public:
     // A string literal, without its terminating zero.
     template <qsizetype N> void putLiteral(const char (&literal)[N]) { put(literal, N - 1); }
 
+    // The bytes of the array written so far, those before the writer's included.
+    qsizetype size() const { return m_begin ? m_pos - m_begin : m_out.size(); }
+
     // The array cut back to what was written (done when the writer goes).
     void finish();
 

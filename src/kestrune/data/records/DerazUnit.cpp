@@ -446,8 +446,13 @@ QByteArray DerazUnit::cmd() const
 
 void DerazUnit::appendCmd(QByteArray &out) const
 {
-    using DerazCommandLine::appendLine;
     ByteWriter writer(out);
+    appendCmd(writer);
+}
+
+void DerazUnit::appendCmd(ByteWriter &writer) const
+{
+    using DerazCommandLine::appendLine;
     switch (m_type) {
     case DerazKeyTypeString:
         if (!m_values.isEmpty())
@@ -687,6 +692,11 @@ void appendJsonObject(ByteWriter &out, const QList<DerazKV> &rows, Name name, Va
 void DerazUnit::appendJsonLine(QByteArray &out) const
 {
     ByteWriter writer(out);
+    appendJsonLine(writer);
+}
+
+void DerazUnit::appendJsonLine(ByteWriter &writer) const
+{
     switch (m_type) {
     case DerazKeyTypeString:
         if (m_values.isEmpty())

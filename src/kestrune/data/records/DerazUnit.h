@@ -2,6 +2,7 @@
 
 #include <kestrune/data/records/DerazKV.h>
 
+class ByteWriter;
 class DerazReply;
 
 #include <QtCore/QByteArray>
@@ -99,6 +100,8 @@ public:
     // escapes so that every line reader sees one key per line; nothing when jsonText() is
     // empty. Written straight from the bytes, without building the JSON form.
     void appendJsonLine(QByteArray &out) const;
+    // The same through a writer, so that many records cost one writer.
+    void appendJsonLine(ByteWriter &out) const;
 
     // The command text: zero or more complete lines ("\n"-terminated) that rebuild the
     // key's content (SET, HSET, RPUSH, SADD, ZADD), arguments quoted where needed so that
@@ -106,6 +109,7 @@ public:
     QByteArray cmd() const;
     // cmd() appended to out.
     void appendCmd(QByteArray &out) const;
+    void appendCmd(ByteWriter &out) const;
 
     // "key(<key>) type <type> ttl <ttl>"
     Q_INVOKABLE QString description() const;
