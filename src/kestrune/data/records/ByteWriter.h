@@ -44,6 +44,15 @@ public:
     // A string literal, without its terminating zero.
     template <qsizetype N> void putLiteral(const char (&literal)[N]) { put(literal, N - 1); }
 
+    // The size bytes written from position from on (size() before them) written again.
+    void repeat(qsizetype from, qsizetype size)
+    {
+        reserve(size);
+        if (size > 0)
+            std::memcpy(m_pos, m_begin + from, size_t(size));
+        m_pos += size;
+    }
+
     // The bytes of the array written so far, those before the writer's included.
     qsizetype size() const { return m_begin ? m_pos - m_begin : m_out.size(); }
 

@@ -450,6 +450,49 @@ void DerazUnit::appendCmd(QByteArray &out) const
     appendCmd(writer);
 }
 
+namespace {
+
+// The lines of a key's elements, each beginning with the same command and key: that
+// beginning is quoted once and copied to the lines after the first.
+class LinesOfKey
+{
+public:
+    LinesOfKey(ByteWriter &writer, QByteArrayView command, QByteArrayView key)
+        : m_writer(writer)
+        , m_command(command)
+        , m_key(key)
+    {
+    }
+
+    // A line of the key: its beginning, then the arguments quoted.
+    void line(std::initializer_list<QByteArrayView> arguments)
+    {
+        if (m_beginSize < 0) {
+            m_beginAt = m_writer.size();
+            DerazCommandLine::appendQuoted(m_writer, m_command);
+            m_writer.put(' ');
+            DerazCommandLine::appendQuoted(m_writer, m_key);
+            m_beginSize = m_writer.size() - m_beginAt;
+        } else {
+            m_writer.repeat(m_beginAt, m_beginSize);
+        }
+        for (const QByteArrayView argument : arguments) {
+            m_writer.put(' ');
+            DerazCommandLine::appendQuoted(m_writer, argument);
+        }
+        m_writer.put('\n');
+    }
+
+private:
+    ByteWriter &m_writer;
+    QByteArrayView m_command;
+    QByteArrayView m_key;
+    qsizetype m_beginAt = 0;
+    qsizetype m_beginSize = -1;
+};
+
+} // namespace
+
 void DerazUnit::appendCmd(ByteWriter &writer) const
 {
     using DerazCommandLine::appendLine;
@@ -458,22 +501,30 @@ void DerazUnit::appendCmd(ByteWriter &writer) const
         if (!m_values.isEmpty())
             appendLine(writer, {"SET", m_key, m_values.first()});
         break;
-    case DerazKeyTypeHash:
+    case DerazKeyTypeHash: {
+        LinesOfKey lines(writer, "HSET", m_key);
         for (const DerazKV &row : m_rows)
-            appendLine(writer, {"HSET", m_key, row.key(), row.value()});
+            lines.line({row.key(), row.value()});
         break;
-    case DerazKeyTypeList:
+    }
+    case DerazKeyTypeList: {
+        LinesOfKey lines(writer, "RPUSH", m_key);
         for (const QByteArray &v : m_values)
-            appendLine(writer, {"RPUSH", m_key, v});
+            lines.line({v});
         break;
-    case DerazKeyTypeSet:
+    }
+    case DerazKeyTypeSet: {
+        LinesOfKey lines(writer, "SADD", m_key);
         for (const QByteArray &v : m_values)
-            appendLine(writer, {"SADD", m_key, v});
+            lines.line({v});
         break;
-    case DerazKeyTypeZSet:
+    }
+    case DerazKeyTypeZSet: {
+        LinesOfKey lines(writer, "ZADD", m_key);
         for (const DerazKV &row : m_rows)
-            appendLine(writer, {"ZADD", m_key, ScoreText(row.score()).text(), row.value()});
+            lines.line({ScoreText(row.score()).text(), row.value()});
         break;
+    }
     default:
         break;
     }
