@@ -2,7 +2,7 @@
 
 #include <kestrune/data/deraz/DerazConnection.h>
 #include <kestrune/data/deraz/DerazDatabase.h>
-#include <kestrune/data/deraz/PageBytes.h>
+#include <kestrune/data/records/PageBytes.h>
 #include <kestrune/data/model/DBExport.h>
 #include <kestrune/data/records/ByteWriter.h>
 #include <kestrune/data/records/DerazCommandLine.h>
