@@ -2,7 +2,6 @@
 
 #include <kestrune/data/deraz/DerazConnection.h>
 #include <kestrune/data/deraz/DerazDatabase.h>
-#include <kestrune/data/records/PageBytes.h>
 #include <kestrune/data/model/DBExport.h>
 #include <kestrune/data/records/ByteWriter.h>
 #include <kestrune/data/records/DerazCommandLine.h>
@@ -132,19 +131,9 @@ public:
     {
         return (keys.size() + exportPageMaxCount - 1) / exportPageMaxCount;
     }
-    // The names share blocks (PageBytes): a page's keys cost a few allocations, not one each.
     static QByteArrayList keysOfPage(const DerazKeyList &keys, qint64 page)
     {
-        const qint64 from = page * exportPageMaxCount;
-        const qint64 to = qMin<qint64>(keys.size(), from + exportPageMaxCount);
-        QByteArrayList names;
-        if (from >= to)
-            return names;
-        names.reserve(to - from);
-        PageBytes bytes;
-        for (qint64 i = from; i < to; ++i)
-            names.append(bytes.copy(keys.view(i)));
-        return names;
+        return keys.mid(page * exportPageMaxCount, exportPageMaxCount);
     }
 
     // The next page, read now unless it was read ahead: its text and the keys it passed over
