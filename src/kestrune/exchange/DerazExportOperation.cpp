@@ -227,15 +227,7 @@ private:
         }
         DerazDatabase::PagesInTurn::Page read;
         state.queue->sync([&] { read = readOnQueue(state, page.number); });
-        page.otherTypes = std::move(read.otherTypes);
-        page.error = std::move(read.error);
-        if (!page.error)
-            format(page.text, read.units, state.exportType);
-    }
-
-    static void format(QByteArray &text, const QList<DerazUnit> &units, int exportType)
-    {
-        DerazExportOperation::appendRecordsText(text, units, exportType);
+        takeRead(page, read, state.exportType);
     }
 
     // The read of a page, on the connection's queue: the batch of the page after goes out
@@ -246,6 +238,15 @@ private:
             std::lock_guard<std::mutex> lock(state.mutex);
             return mayRead(state, number + 1) && !state.queue->hasWaitingWork();
         });
+    }
+
+    // What a page's read gave: the keys passed over and the error, or the records' text.
+    static void takeRead(Page &page, DerazDatabase::PagesInTurn::Page &read, int exportType)
+    {
+        page.otherTypes = std::move(read.otherTypes);
+        page.error = std::move(read.error);
+        if (!page.error)
+            DerazExportOperation::appendRecordsText(page.text, read.units, exportType);
     }
 
     // Looks at the writes every kWatchMs: a write that was running at the last look and still
@@ -276,10 +277,7 @@ private:
             page.number = state->next++;
             lock.unlock();
             DerazDatabase::PagesInTurn::Page read = readOnQueue(*state, page.number);
-            page.otherTypes = std::move(read.otherTypes);
-            page.error = std::move(read.error);
-            if (!page.error)
-                format(page.text, read.units, state->exportType);
+            takeRead(page, read, state->exportType);
             lock.lock();
             if (!state->ended)
                 state->ready.push_back(std::move(page));
