@@ -2,7 +2,6 @@
 
 #include <kestrune/data/deraz/DerazConnection.h>
 #include <kestrune/data/deraz/DerazDatabase.h>
-#include <kestrune/data/deraz/PageBytes.h>
 #include <kestrune/data/model/DBExport.h>
 #include <kestrune/data/records/ByteWriter.h>
 #include <kestrune/data/records/DerazCommandLine.h>
@@ -132,19 +131,9 @@ public:
     {
         return (keys.size() + exportPageMaxCount - 1) / exportPageMaxCount;
     }
-    // The names share blocks (PageBytes): a page's keys cost a few allocations, not one each.
     static QByteArrayList keysOfPage(const DerazKeyList &keys, qint64 page)
     {
-        const qint64 from = page * exportPageMaxCount;
-        const qint64 to = qMin<qint64>(keys.size(), from + exportPageMaxCount);
-        QByteArrayList names;
-        if (from >= to)
-            return names;
-        names.reserve(to - from);
-        PageBytes bytes;
-        for (qint64 i = from; i < to; ++i)
-            names.append(bytes.copy(keys.view(i)));
-        return names;
+        return keys.mid(page * exportPageMaxCount, exportPageMaxCount);
     }
 
     // The next page, read now unless it was read ahead: its text and the keys it passed over
@@ -238,15 +227,7 @@ private:
         }
         DerazDatabase::PagesInTurn::Page read;
         state.queue->sync([&] { read = readOnQueue(state, page.number); });
-        page.otherTypes = std::move(read.otherTypes);
-        page.error = std::move(read.error);
-        if (!page.error)
-            format(page.text, read.units, state.exportType);
-    }
-
-    static void format(QByteArray &text, const QList<DerazUnit> &units, int exportType)
-    {
-        DerazExportOperation::appendRecordsText(text, units, exportType);
+        takeRead(page, read, state.exportType);
     }
 
     // The read of a page, on the connection's queue: the batch of the page after goes out
@@ -257,6 +238,15 @@ private:
             std::lock_guard<std::mutex> lock(state.mutex);
             return mayRead(state, number + 1) && !state.queue->hasWaitingWork();
         });
+    }
+
+    // What a page's read gave: the keys passed over and the error, or the records' text.
+    static void takeRead(Page &page, DerazDatabase::PagesInTurn::Page &read, int exportType)
+    {
+        page.otherTypes = std::move(read.otherTypes);
+        page.error = std::move(read.error);
+        if (!page.error)
+            DerazExportOperation::appendRecordsText(page.text, read.units, exportType);
     }
 
     // Looks at the writes every kWatchMs: a write that was running at the last look and still
@@ -287,10 +277,7 @@ private:
             page.number = state->next++;
             lock.unlock();
             DerazDatabase::PagesInTurn::Page read = readOnQueue(*state, page.number);
-            page.otherTypes = std::move(read.otherTypes);
-            page.error = std::move(read.error);
-            if (!page.error)
-                format(page.text, read.units, state->exportType);
+            takeRead(page, read, state->exportType);
             lock.lock();
             if (!state->ended)
                 state->ready.push_back(std::move(page));

@@ -44,9 +44,11 @@ public:
     // A string literal, without its terminating zero.
     template <qsizetype N> void putLiteral(const char (&literal)[N]) { put(literal, N - 1); }
 
-    // The size bytes written from position from on (size() before them) written again.
+    // The size bytes written from position from on (size() before them) written again;
+    // they must have been written through this writer.
     void repeat(qsizetype from, qsizetype size)
     {
+        Q_ASSERT(m_begin && from >= 0 && from + size <= m_pos - m_begin);
         reserve(size);
         if (size > 0)
             std::memcpy(m_pos, m_begin + from, size_t(size));

@@ -1,5 +1,7 @@
 #include <kestrune/data/records/DerazKeyList.h>
 
+#include <kestrune/data/records/PageBytes.h>
+
 #include <cstring>
 #include <string_view>
 #include <unordered_set>
@@ -33,8 +35,10 @@ QByteArrayList DerazKeyList::mid(qsizetype from, qsizetype length) const
         return out;
     qsizetype to = (length < 0 || length > n - from) ? n : from + length;
     out.reserve(to - from);
+    // The copies share blocks: a page of keys costs a few allocations, not one a key.
+    PageBytes bytes;
     for (qsizetype i = from; i < to; ++i)
-        out.append(at(i));
+        out.append(bytes.copy(view(i)));
     return out;
 }
 

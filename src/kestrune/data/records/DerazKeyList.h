@@ -30,7 +30,8 @@ public:
     QByteArray at(qsizetype i) const { return view(i).toByteArray(); }
     QByteArray operator[](qsizetype i) const { return at(i); }
 
-    // Keys of positions [from, from + length), clipped to the list.
+    // Keys of positions [from, from + length), clipped to the list; their bytes share
+    // blocks of at most PageBytes::kMaxBlock bytes (PageBytes).
     QByteArrayList mid(qsizetype from, qsizetype length = -1) const;
     QByteArrayList toList() const { return mid(0); }
 

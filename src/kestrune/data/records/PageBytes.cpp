@@ -1,4 +1,4 @@
-#include "kestrune/data/deraz/PageBytes.h"
+#include "kestrune/data/records/PageBytes.h"
 
 #include <cstring>
 
