@@ -13,11 +13,11 @@
 #include "kestrune/data/deraz/DerazSortedSet.h"
 #include "kestrune/data/deraz/DerazString.h"
 #include "kestrune/data/deraz/DerazTransactions.h"
-#include "kestrune/data/records/PageBytes.h"
 #include "kestrune/data/deraz/WriteOutcome.h"
 #include "kestrune/data/records/DataResources.h"
 #include "kestrune/data/records/DerazCommandLine.h"
 #include "kestrune/data/records/DerazType.h"
+#include "kestrune/data/records/PageBytes.h"
 
 #include <bastwick/ByteText.h>
 #include <bastwick/platform/DispatchQueue.h>
