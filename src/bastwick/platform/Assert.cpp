@@ -2,6 +2,7 @@
 
 #include <bastwick/platform/Exception.h>
 #include <bastwick/platform/Log.h>
+#include <bastwick/platform/VectorUnit.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,9 @@ void assertionFailure(const char *condition, const char *function, const char *f
 
 void runGuarded(const char *where, const std::function<void()> &fn)
 {
+    // Whatever ran before on this thread (or on the thread that made it) may have left
+    // the wide vector registers in use, which slows down every block after it.
+    clearUpperVectorHalves();
     try {
         fn();
     } catch (const Exception &e) {

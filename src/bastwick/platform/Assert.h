@@ -19,8 +19,9 @@ namespace Bastwick {
 BASTWICK_EXPORT QString assertionText(const char *condition, const char *function, const char *file, int line,
                                       const QString &detail);
 
-// Runs fn; a Bastwick::Exception (or any std::exception) escaping it stops the
-// program through the assertion macro. Used at queue and event-loop edges.
+// Runs fn, the thread's wide vector registers cleared first (clearUpperVectorHalves); a
+// Bastwick::Exception (or any std::exception) escaping it stops the program through the
+// assertion macro. Used at queue and event-loop edges.
 BASTWICK_EXPORT void runGuarded(const char *where, const std::function<void()> &fn);
 
 } // namespace Bastwick

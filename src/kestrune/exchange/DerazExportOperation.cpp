@@ -11,6 +11,7 @@
 #include <bastwick/platform/DispatchQueue.h>
 #include <bastwick/platform/Log.h>
 #include <bastwick/platform/Text.h>
+#include <bastwick/platform/VectorUnit.h>
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -498,6 +499,9 @@ std::optional<Bastwick::Error> DerazExportOperation::writePages(QIODevice &out,
     QElapsedTimer sinceReport;
     sinceReport.start();
     for (qint64 page = 0; page < pages; ++page) {
+        // The export runs as one block: whatever of a page's work left the wide vector
+        // registers in use (a hash look-up, say) must not slow down the next.
+        Bastwick::clearUpperVectorHalves();
         if (isCancelled())
             return Bastwick::Error(kExportErrorDomain, 1, QStringLiteral("The export was cancelled."));
         Bastwick::Error error;
