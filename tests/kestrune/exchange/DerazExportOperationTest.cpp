@@ -921,6 +921,23 @@ protected:
         db.derazUnitFromKey("absent");
     }
 
+    // Exports db to JSON lines at path, running atFirstWrite on the export's thread while
+    // the first page is written; whether it ended once and without an error.
+    testing::AssertionResult exportWithFirstWrite(DerazDatabase &db, const QString &path,
+                                                  std::function<void()> atFirstWrite)
+    {
+        auto op = std::make_shared<DerazExportOperation>(db.dbExport(), path);
+        op->setOutputWrapper(
+            [&](QIODevice &file) { return std::make_unique<AtFirstWrite>(file, atFirstWrite); });
+        Delegate delegate;
+        runOperation(op, DBExportTypeJSON, delegate);
+        if (delegate.finished != 1)
+            return testing::AssertionFailure() << "finished " << delegate.finished << " times";
+        if (delegate.error)
+            return testing::AssertionFailure() << qPrintable(DerazTest::describe(delegate.error));
+        return testing::AssertionSuccess();
+    }
+
     DerazKeyList keys;
 };
 
@@ -938,18 +955,11 @@ TEST_F(DerazExportReadAheadTest, PagesAreReadAheadOfTheWritingTwoAtMost)
     bool nextTwoRead = false;
     bool thirdRead = false;
     const QString path = dir.path(QStringLiteral("ahead.json"));
-    auto op = std::make_shared<DerazExportOperation>(db->dbExport(), path);
-    op->setOutputWrapper([&](QIODevice &file) {
-        return std::make_unique<AtFirstWrite>(file, [&] {
-            nextTwoRead = waitFor([&] { return pageRead(1) && pageRead(2); });
-            waitForQueuedReads(*db);
-            thirdRead = pageRead(3);
-        });
-    });
-    Delegate delegate;
-    runOperation(op, DBExportTypeJSON, delegate);
-    ASSERT_EQ(delegate.finished, 1);
-    ASSERT_FALSE(delegate.error) << qPrintable(DerazTest::describe(delegate.error));
+    ASSERT_TRUE(exportWithFirstWrite(*db, path, [&] {
+        nextTwoRead = waitFor([&] { return pageRead(1) && pageRead(2); });
+        waitForQueuedReads(*db);
+        thirdRead = pageRead(3);
+    }));
     EXPECT_TRUE(nextTwoRead) << "the pages after the one being written were not read meanwhile";
     EXPECT_FALSE(thirdRead) << "more than two pages were read ahead of the writing";
     EXPECT_EQ(readFile(path).count('\n'), kCount);
@@ -973,15 +983,8 @@ TEST_F(DerazExportReadAheadTest, OtherWorkOfTheConnectionGoesBetweenTwoPages)
     };
     std::atomic<int> readWhenItRan{-1};
     const QString path = dir.path(QStringLiteral("between.json"));
-    auto op = std::make_shared<DerazExportOperation>(db->dbExport(), path);
-    op->setOutputWrapper([&](QIODevice &file) {
-        return std::make_unique<AtFirstWrite>(
-            file, [&] { db->derazConnection()->queue()->async([&] { readWhenItRan = pagesRead(); }); });
-    });
-    Delegate delegate;
-    runOperation(op, DBExportTypeJSON, delegate);
-    ASSERT_EQ(delegate.finished, 1);
-    ASSERT_FALSE(delegate.error) << qPrintable(DerazTest::describe(delegate.error));
+    ASSERT_TRUE(exportWithFirstWrite(
+        *db, path, [&] { db->derazConnection()->queue()->async([&] { readWhenItRan = pagesRead(); }); }));
     ASSERT_TRUE(waitFor([&] { return readWhenItRan >= 0; }));
     EXPECT_LT(readWhenItRan, pages) << "the work waited for every page of the export";
     EXPECT_EQ(readFile(path).count('\n'), kCount);
@@ -1001,17 +1004,10 @@ TEST_F(DerazExportReadAheadTest, WorkBetweenTwoPagesLeavesThePageInFlightWhole)
     std::optional<DerazUnit> unit;
     Bastwick::Error error;
     const QString path = dir.path(QStringLiteral("between-reads.json"));
-    auto op = std::make_shared<DerazExportOperation>(db->dbExport(), path);
-    op->setOutputWrapper([&](QIODevice &file) {
-        return std::make_unique<AtFirstWrite>(file, [&] {
-            pageInFlight = waitFor([&] { return proxy.sent(valueOfPage(1)) > 0; });
-            unit = db->derazUnitFromKey("k7", &error);
-        });
-    });
-    Delegate delegate;
-    runOperation(op, DBExportTypeJSON, delegate);
-    ASSERT_EQ(delegate.finished, 1);
-    ASSERT_FALSE(delegate.error) << qPrintable(DerazTest::describe(delegate.error));
+    ASSERT_TRUE(exportWithFirstWrite(*db, path, [&] {
+        pageInFlight = waitFor([&] { return proxy.sent(valueOfPage(1)) > 0; });
+        unit = db->derazUnitFromKey("k7", &error);
+    }));
     EXPECT_TRUE(pageInFlight) << "no read was in flight while the first page was written";
     ASSERT_TRUE(unit) << qPrintable(error.description);
     EXPECT_EQ(unit->key(), "k7");
