@@ -5,6 +5,7 @@
 
 #include "support/FakeDerazServer.h"
 #include "support/TempDir.h"
+#include "support/VectorState.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -1016,6 +1017,54 @@ TEST_F(DerazExportReadAheadTest, WorkBetweenTwoPagesLeavesThePageInFlightWhole)
     EXPECT_EQ(file.count('\n'), kCount);
     EXPECT_EQ(proxy.sent(valueOfPage(1)), 1);
     EXPECT_EQ(proxy.connections(), connections) << "the connection was made again";
+}
+
+// Whatever the work of a page leaves in the wide vector registers (a hash look-up does, on
+// some processors) is cleared before the next page: the export runs as one block, and
+// with them left in use every page after would take several times the CPU.
+TEST_F(DerazExportReadAheadTest, EachPageIsWrittenWithTheWideRegistersClear)
+{
+    if (!TestSupport::upperHalvesInUse())
+        GTEST_SKIP() << "this processor does not tell which vector registers are in use";
+    auto db = connectDB0();
+    ASSERT_TRUE(db);
+    ASSERT_EQ(db->numberOfKeys(), kCount);
+    // At each write: whether the halves were in use, then put in use for the next page.
+    class LeavesThemInUse : public QIODevice
+    {
+    public:
+        LeavesThemInUse(QIODevice &file, QList<bool> &inUse)
+            : m_file(file)
+            , m_inUse(inUse)
+        {
+            open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        }
+
+    protected:
+        qint64 readData(char *, qint64) override { return -1; }
+        qint64 writeData(const char *data, qint64 length) override
+        {
+            m_inUse.append(TestSupport::upperHalvesInUse().value_or(false));
+            TestSupport::useUpperHalves();
+            return m_file.write(data, length);
+        }
+
+    private:
+        QIODevice &m_file;
+        QList<bool> &m_inUse;
+    };
+    QList<bool> inUse;
+    const QString path = dir.path(QStringLiteral("registers.json"));
+    auto op = std::make_shared<DerazExportOperation>(db->dbExport(), path);
+    op->setOutputWrapper([&](QIODevice &file) { return std::make_unique<LeavesThemInUse>(file, inUse); });
+    Delegate delegate;
+    runOperation(op, DBExportTypeJSON, delegate);
+    ASSERT_EQ(delegate.finished, 1);
+    ASSERT_FALSE(delegate.error) << qPrintable(DerazTest::describe(delegate.error));
+    EXPECT_EQ(readFile(path).count('\n'), kCount);
+    EXPECT_GE(inUse.size(), kCount / exportPageMaxCount);
+    EXPECT_EQ(inUse.count(true), 0) << "writes that found them in use: " << inUse.count(true) << " of "
+                                    << inUse.size();
 }
 
 // An export that has ended, here at a full disk, starts no more reads: the read that was
