@@ -20,6 +20,7 @@
 #include <QtCore/QSaveFile>
 
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -65,9 +66,12 @@ void appendRecord(ByteWriter &out, const DerazUnit &unit, int exportType)
         // A key that expires gets its remaining time to live after the lines that rebuild
         // it, so an import keeps it expiring. The read gives whole seconds and can give 0
         // for a key about to go; EXPIRE 0 would delete the key at once, so 1 is the least.
-        if (out.size() > before && unit.ttl() >= 0)
-            DerazCommandLine::appendLine(
-                out, {"EXPIRE", unit.key(), QByteArray::number(qMax<qint64>(1, unit.ttl()))});
+        if (out.size() > before && unit.ttl() >= 0) {
+            char seconds[24];
+            const auto end =
+                std::to_chars(seconds, seconds + sizeof seconds, qMax<qint64>(1, unit.ttl())).ptr;
+            DerazCommandLine::appendLine(out, {"EXPIRE", unit.key(), QByteArrayView(seconds, end - seconds)});
+        }
         break;
     }
     default:
