@@ -141,9 +141,10 @@ public:
         return keys.mid(page * exportPageMaxCount, exportPageMaxCount);
     }
 
-    // The next page, read now unless it was read ahead: its text and the keys it passed over
-    // for their type, or nothing and the error when the read failed.
-    std::optional<QByteArray> take(QList<DerazDatabase::OtherTypeKey> *otherTypes, Bastwick::Error *error)
+    // The next page, read now unless it was read ahead: its text put in text (a page read
+    // here is formatted into text's own room, kept from the page before) and the keys it
+    // passed over for their type; false and the error when the read failed.
+    bool take(QByteArray &text, QList<DerazDatabase::OtherTypeKey> *otherTypes, Bastwick::Error *error)
     {
         State &state = *m_state;
         std::unique_lock<std::mutex> lock(state.mutex);
@@ -158,14 +159,17 @@ public:
             page.number = state.next++;
             state.written = page.number;
             lock.unlock();
+            page.text = std::move(text);
+            page.text.resize(0);
             readHere(page);
         }
+        text = std::move(page.text);
         if (page.error) {
             *error = *page.error;
-            return std::nullopt;
+            return false;
         }
         *otherTypes = std::move(page.otherTypes);
-        return std::move(page.text);
+        return true;
     }
 
     // Around each write of a page, so that one taking long lets the reads go on.
@@ -510,9 +514,8 @@ std::optional<Bastwick::Error> DerazExportOperation::writePages(QIODevice &out,
             return Bastwick::Error(kExportErrorDomain, 1, QStringLiteral("The export was cancelled."));
         Bastwick::Error error;
         QList<DerazDatabase::OtherTypeKey> otherTypes;
-        if (std::optional<QByteArray> text = ahead.take(&otherTypes, &error)) {
+        if (ahead.take(chunk, &otherTypes, &error)) {
             leaveOut(m_leftOut, otherTypes);
-            chunk = std::move(*text);
         } else {
             const std::optional<QList<DerazUnit>> units =
                 readPageAgain(*db, PagesAhead::keysOfPage(keys, page), error, &error);
