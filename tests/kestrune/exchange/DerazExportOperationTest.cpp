@@ -4,6 +4,7 @@
 #include <kestrune/data/records/DerazType.h>
 
 #include "support/FakeDerazServer.h"
+#include "support/QueueHold.h"
 #include "support/TempDir.h"
 #include "support/VectorState.h"
 
@@ -966,9 +967,9 @@ TEST_F(DerazExportReadAheadTest, PagesAreReadAheadOfTheWritingTwoAtMost)
     EXPECT_EQ(readFile(path).count('\n'), kCount);
 }
 
-// Work queued on the connection while an export reads goes first, between two pages: the
-// export's reads run page after page on the connection's queue, yet hold it no longer than
-// one page when other work waits.
+// Work queued on the connection while the reader ahead reads goes first, between two
+// pages: the reader sends no next page's batch while work waits, and queues itself again
+// behind that work.
 TEST_F(DerazExportReadAheadTest, OtherWorkOfTheConnectionGoesBetweenTwoPages)
 {
     RewritingProxy proxy(DerazTest::redis().port(), [](const QList<QByteArray> &) { return std::nullopt; });
@@ -982,12 +983,28 @@ TEST_F(DerazExportReadAheadTest, OtherWorkOfTheConnectionGoesBetweenTwoPages)
             read += proxy.sent(valueOfPage(page)) > 0 ? 1 : 0;
         return read;
     };
+    bool readerQueued = false;
+    bool workRan = false;
     std::atomic<int> readWhenItRan{-1};
     const QString path = dir.path(QStringLiteral("between.json"));
-    ASSERT_TRUE(exportWithFirstWrite(
-        *db, path, [&] { db->derazConnection()->queue()->async([&] { readWhenItRan = pagesRead(); }); }));
-    ASSERT_TRUE(waitFor([&] { return readWhenItRan >= 0; }));
-    EXPECT_LT(readWhenItRan, pages) << "the work waited for every page of the export";
+    ASSERT_TRUE(exportWithFirstWrite(*db, path, [&] {
+        // The first write stalls: the reader ahead is queued, here behind a hold, and the
+        // work behind it.
+        Bastwick::SerialQueue &queue = *db->derazConnection()->queue();
+        TestSupport::QueueHold hold(queue);
+        readerQueued = waitFor([&] { return queue.hasWaitingWork(); });
+        // The work's own command passes the proxy after anything sent before it.
+        queue.async([&] {
+            db->derazConnection()->deraz()->commandArgv({"PING"});
+            readWhenItRan = pagesRead();
+        });
+        hold.release();
+        workRan = waitFor([&] { return readWhenItRan >= 0; });
+    }));
+    ASSERT_TRUE(readerQueued) << "no reader ahead was queued while the first write stalled";
+    ASSERT_TRUE(workRan);
+    // Page 0 was read and page 1 sent with it before the write; the reader read page 1.
+    EXPECT_EQ(readWhenItRan, 2) << "the reads went on while the work waited";
     EXPECT_EQ(readFile(path).count('\n'), kCount);
 }
 
@@ -1103,6 +1120,12 @@ TEST_F(DerazExportReadAheadTest, AnEndedExportStartsNoMoreReads)
     ASSERT_EQ(delegate.finished, 1);
     ASSERT_TRUE(delegate.error);
     ended = true;
+    // The read in flight when the export ended was read by the export itself, not left
+    // for the connection's next user.
+    bool leftInFlight = true;
+    db->derazConnection()->queue()->sync(
+        [&] { leftInFlight = db->derazConnection()->deraz()->hasBatchAhead(); });
+    EXPECT_FALSE(leftInFlight);
     waitForQueuedReads(*db);
     EXPECT_EQ(proxy.sent(valueOfPage(1)), 1);
     EXPECT_EQ(proxy.sent(valueOfPage(2)), 0) << "a page was read for an export that had ended";
