@@ -51,12 +51,14 @@ struct SerialQueueState
     bool workerSleeps = false;
     QSemaphore workerWake;
 
-    // Whether the worker has something to do: a block or a sync caller's turn, or the end.
-    bool workerHasWork() const { return (!items.empty() && !busy) || (stopping && items.empty() && !busy); }
+    // Whether the worker has something to do: a block or a sync caller's turn, or the end;
+    // nothing while a block runs.
+    bool workerHasWork() const { return !busy && (!items.empty() || stopping); }
     // After a change that may give the worker work, with the mutex held: whether the
-    // worker sleeps and is to be woken (by wakeWorker(), best once the mutex is let go, so
-    // that the worker does not wake into a held lock).
-    bool takeWorkerWake() { return std::exchange(workerSleeps, false); }
+    // worker sleeps and now has work, and is to be woken (by wakeWorker(), best once the
+    // mutex is let go, so that the worker does not wake into a held lock). Work queued
+    // while a block runs wakes nobody: whoever ends that block does.
+    bool takeWorkerWake() { return workerHasWork() && std::exchange(workerSleeps, false); }
     void wakeWorker() { workerWake.release(); }
 };
 
@@ -170,9 +172,8 @@ void SerialQueue::sync(const Block &block)
             state.busy = true; // idle: take the queue at once
         } else {
             SyncGate gate;
+            // The queue is busy, or its worker awake with the items before this one.
             state.items.push_back(Item{Block(), &gate});
-            if (state.takeWorkerWake())
-                state.wakeWorker();
             state.wake.wait(lock, [&] { return gate.granted; });
         }
     }
@@ -187,7 +188,7 @@ void SerialQueue::sync(const Block &block)
                 state.busy = false;
                 // A queue left idle lets its worker sleep on: a sync call on an idle queue
                 // wakes nobody.
-                wake = state.workerHasWork() && state.takeWorkerWake();
+                wake = state.takeWorkerWake();
             }
             if (wake)
                 state.wakeWorker();

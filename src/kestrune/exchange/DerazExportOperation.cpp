@@ -20,6 +20,7 @@
 #include <QtCore/QSaveFile>
 
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -65,9 +66,12 @@ void appendRecord(ByteWriter &out, const DerazUnit &unit, int exportType)
         // A key that expires gets its remaining time to live after the lines that rebuild
         // it, so an import keeps it expiring. The read gives whole seconds and can give 0
         // for a key about to go; EXPIRE 0 would delete the key at once, so 1 is the least.
-        if (out.size() > before && unit.ttl() >= 0)
-            DerazCommandLine::appendLine(
-                out, {"EXPIRE", unit.key(), QByteArray::number(qMax<qint64>(1, unit.ttl()))});
+        if (out.size() > before && unit.ttl() >= 0) {
+            char seconds[24];
+            const auto end =
+                std::to_chars(seconds, seconds + sizeof seconds, qMax<qint64>(1, unit.ttl())).ptr;
+            DerazCommandLine::appendLine(out, {"EXPIRE", unit.key(), QByteArrayView(seconds, end - seconds)});
+        }
         break;
     }
     default:
@@ -137,9 +141,10 @@ public:
         return keys.mid(page * exportPageMaxCount, exportPageMaxCount);
     }
 
-    // The next page, read now unless it was read ahead: its text and the keys it passed over
-    // for their type, or nothing and the error when the read failed.
-    std::optional<QByteArray> take(QList<DerazDatabase::OtherTypeKey> *otherTypes, Bastwick::Error *error)
+    // The next page, read now unless it was read ahead: its text put in text (a page read
+    // here is formatted into text's own room, kept from the page before) and the keys it
+    // passed over for their type; false and the error when the read failed.
+    bool take(QByteArray &text, QList<DerazDatabase::OtherTypeKey> *otherTypes, Bastwick::Error *error)
     {
         State &state = *m_state;
         std::unique_lock<std::mutex> lock(state.mutex);
@@ -154,14 +159,17 @@ public:
             page.number = state.next++;
             state.written = page.number;
             lock.unlock();
+            page.text = std::move(text);
+            page.text.resize(0);
             readHere(page);
         }
+        text = std::move(page.text);
         if (page.error) {
             *error = *page.error;
-            return std::nullopt;
+            return false;
         }
         *otherTypes = std::move(page.otherTypes);
-        return std::move(page.text);
+        return true;
     }
 
     // Around each write of a page, so that one taking long lets the reads go on.
@@ -506,9 +514,8 @@ std::optional<Bastwick::Error> DerazExportOperation::writePages(QIODevice &out,
             return Bastwick::Error(kExportErrorDomain, 1, QStringLiteral("The export was cancelled."));
         Bastwick::Error error;
         QList<DerazDatabase::OtherTypeKey> otherTypes;
-        if (std::optional<QByteArray> text = ahead.take(&otherTypes, &error)) {
+        if (ahead.take(chunk, &otherTypes, &error)) {
             leaveOut(m_leftOut, otherTypes);
-            chunk = std::move(*text);
         } else {
             const std::optional<QList<DerazUnit>> units =
                 readPageAgain(*db, PagesAhead::keysOfPage(keys, page), error, &error);

@@ -157,6 +157,33 @@ TEST(SerialQueue, SaysWhetherWorkWaitsForItsTurn)
     EXPECT_FALSE(queue.hasWaitingWork());
 }
 
+// Work queued while a sync caller holds the queue runs once that caller is done, though
+// nothing else comes to the queue: the sync call's end wakes the sleeping worker, as no
+// wake is made while the queue is held. Both ways of holding it: taking an idle queue at
+// once, and being let in by the worker behind a block.
+TEST(SerialQueue, WorkQueuedDuringASyncCallRunsAfterIt)
+{
+    for (const bool behindABlock : {false, true}) {
+        SCOPED_TRACE(behindABlock ? "sync let in behind a block" : "sync on an idle queue");
+        SerialQueue queue(QStringLiteral("test.sync-then-async"));
+        std::atomic<bool> queuedRan{false};
+        const auto queueMore = [&] { queue.async([&] { queuedRan = true; }); };
+        if (behindABlock) {
+            std::promise<void> release;
+            std::shared_future<void> released = release.get_future().share();
+            queue.async([released] { released.wait(); });
+            std::thread caller([&] { queue.sync(queueMore); });
+            ASSERT_TRUE(waitFor([&] { return queue.waitingSyncCalls() == 1; }));
+            release.set_value();
+            caller.join();
+        } else {
+            queue.sync([] {});
+            queue.sync(queueMore);
+        }
+        EXPECT_TRUE(waitFor([&] { return queuedRan.load(); }));
+    }
+}
+
 TEST(SerialQueue, CurrentQueueStackFollowsNestedSyncCalls)
 {
     SerialQueue a(QStringLiteral("test.a"));

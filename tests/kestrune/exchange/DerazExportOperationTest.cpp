@@ -4,7 +4,9 @@
 #include <kestrune/data/records/DerazType.h>
 
 #include "support/FakeDerazServer.h"
+#include "support/QueueHold.h"
 #include "support/TempDir.h"
+#include "support/VectorState.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -921,6 +923,23 @@ protected:
         db.derazUnitFromKey("absent");
     }
 
+    // Exports db to JSON lines at path, running atFirstWrite on the export's thread while
+    // the first page is written; whether it ended once and without an error.
+    testing::AssertionResult exportWithFirstWrite(DerazDatabase &db, const QString &path,
+                                                  std::function<void()> atFirstWrite)
+    {
+        auto op = std::make_shared<DerazExportOperation>(db.dbExport(), path);
+        op->setOutputWrapper(
+            [&](QIODevice &file) { return std::make_unique<AtFirstWrite>(file, atFirstWrite); });
+        Delegate delegate;
+        runOperation(op, DBExportTypeJSON, delegate);
+        if (delegate.finished != 1)
+            return testing::AssertionFailure() << "finished " << delegate.finished << " times";
+        if (delegate.error)
+            return testing::AssertionFailure() << qPrintable(DerazTest::describe(delegate.error));
+        return testing::AssertionSuccess();
+    }
+
     DerazKeyList keys;
 };
 
@@ -938,26 +957,19 @@ TEST_F(DerazExportReadAheadTest, PagesAreReadAheadOfTheWritingTwoAtMost)
     bool nextTwoRead = false;
     bool thirdRead = false;
     const QString path = dir.path(QStringLiteral("ahead.json"));
-    auto op = std::make_shared<DerazExportOperation>(db->dbExport(), path);
-    op->setOutputWrapper([&](QIODevice &file) {
-        return std::make_unique<AtFirstWrite>(file, [&] {
-            nextTwoRead = waitFor([&] { return pageRead(1) && pageRead(2); });
-            waitForQueuedReads(*db);
-            thirdRead = pageRead(3);
-        });
-    });
-    Delegate delegate;
-    runOperation(op, DBExportTypeJSON, delegate);
-    ASSERT_EQ(delegate.finished, 1);
-    ASSERT_FALSE(delegate.error) << qPrintable(DerazTest::describe(delegate.error));
+    ASSERT_TRUE(exportWithFirstWrite(*db, path, [&] {
+        nextTwoRead = waitFor([&] { return pageRead(1) && pageRead(2); });
+        waitForQueuedReads(*db);
+        thirdRead = pageRead(3);
+    }));
     EXPECT_TRUE(nextTwoRead) << "the pages after the one being written were not read meanwhile";
     EXPECT_FALSE(thirdRead) << "more than two pages were read ahead of the writing";
     EXPECT_EQ(readFile(path).count('\n'), kCount);
 }
 
-// Work queued on the connection while an export reads goes first, between two pages: the
-// export's reads run page after page on the connection's queue, yet hold it no longer than
-// one page when other work waits.
+// Work queued on the connection while the reader ahead reads goes first, between two
+// pages: the reader sends no next page's batch while work waits, and queues itself again
+// behind that work.
 TEST_F(DerazExportReadAheadTest, OtherWorkOfTheConnectionGoesBetweenTwoPages)
 {
     RewritingProxy proxy(DerazTest::redis().port(), [](const QList<QByteArray> &) { return std::nullopt; });
@@ -971,19 +983,28 @@ TEST_F(DerazExportReadAheadTest, OtherWorkOfTheConnectionGoesBetweenTwoPages)
             read += proxy.sent(valueOfPage(page)) > 0 ? 1 : 0;
         return read;
     };
+    bool readerQueued = false;
+    bool workRan = false;
     std::atomic<int> readWhenItRan{-1};
     const QString path = dir.path(QStringLiteral("between.json"));
-    auto op = std::make_shared<DerazExportOperation>(db->dbExport(), path);
-    op->setOutputWrapper([&](QIODevice &file) {
-        return std::make_unique<AtFirstWrite>(
-            file, [&] { db->derazConnection()->queue()->async([&] { readWhenItRan = pagesRead(); }); });
-    });
-    Delegate delegate;
-    runOperation(op, DBExportTypeJSON, delegate);
-    ASSERT_EQ(delegate.finished, 1);
-    ASSERT_FALSE(delegate.error) << qPrintable(DerazTest::describe(delegate.error));
-    ASSERT_TRUE(waitFor([&] { return readWhenItRan >= 0; }));
-    EXPECT_LT(readWhenItRan, pages) << "the work waited for every page of the export";
+    ASSERT_TRUE(exportWithFirstWrite(*db, path, [&] {
+        // The first write stalls: the reader ahead is queued, here behind a hold, and the
+        // work behind it.
+        Bastwick::SerialQueue &queue = *db->derazConnection()->queue();
+        TestSupport::QueueHold hold(queue);
+        readerQueued = waitFor([&] { return queue.hasWaitingWork(); });
+        // The work's own command passes the proxy after anything sent before it.
+        queue.async([&] {
+            db->derazConnection()->deraz()->commandArgv({"PING"});
+            readWhenItRan = pagesRead();
+        });
+        hold.release();
+        workRan = waitFor([&] { return readWhenItRan >= 0; });
+    }));
+    ASSERT_TRUE(readerQueued) << "no reader ahead was queued while the first write stalled";
+    ASSERT_TRUE(workRan);
+    // Page 0 was read and page 1 sent with it before the write; the reader read page 1.
+    EXPECT_EQ(readWhenItRan, 2) << "the reads went on while the work waited";
     EXPECT_EQ(readFile(path).count('\n'), kCount);
 }
 
@@ -1001,17 +1022,10 @@ TEST_F(DerazExportReadAheadTest, WorkBetweenTwoPagesLeavesThePageInFlightWhole)
     std::optional<DerazUnit> unit;
     Bastwick::Error error;
     const QString path = dir.path(QStringLiteral("between-reads.json"));
-    auto op = std::make_shared<DerazExportOperation>(db->dbExport(), path);
-    op->setOutputWrapper([&](QIODevice &file) {
-        return std::make_unique<AtFirstWrite>(file, [&] {
-            pageInFlight = waitFor([&] { return proxy.sent(valueOfPage(1)) > 0; });
-            unit = db->derazUnitFromKey("k7", &error);
-        });
-    });
-    Delegate delegate;
-    runOperation(op, DBExportTypeJSON, delegate);
-    ASSERT_EQ(delegate.finished, 1);
-    ASSERT_FALSE(delegate.error) << qPrintable(DerazTest::describe(delegate.error));
+    ASSERT_TRUE(exportWithFirstWrite(*db, path, [&] {
+        pageInFlight = waitFor([&] { return proxy.sent(valueOfPage(1)) > 0; });
+        unit = db->derazUnitFromKey("k7", &error);
+    }));
     EXPECT_TRUE(pageInFlight) << "no read was in flight while the first page was written";
     ASSERT_TRUE(unit) << qPrintable(error.description);
     EXPECT_EQ(unit->key(), "k7");
@@ -1020,6 +1034,54 @@ TEST_F(DerazExportReadAheadTest, WorkBetweenTwoPagesLeavesThePageInFlightWhole)
     EXPECT_EQ(file.count('\n'), kCount);
     EXPECT_EQ(proxy.sent(valueOfPage(1)), 1);
     EXPECT_EQ(proxy.connections(), connections) << "the connection was made again";
+}
+
+// Whatever the work of a page leaves in the wide vector registers (a hash look-up does, on
+// some processors) is cleared before the next page: the export runs as one block, and
+// with them left in use every page after would take several times the CPU.
+TEST_F(DerazExportReadAheadTest, EachPageIsWrittenWithTheWideRegistersClear)
+{
+    if (!TestSupport::upperHalvesInUse())
+        GTEST_SKIP() << "this processor does not tell which vector registers are in use";
+    auto db = connectDB0();
+    ASSERT_TRUE(db);
+    ASSERT_EQ(db->numberOfKeys(), kCount);
+    // At each write: whether the halves were in use, then put in use for the next page.
+    class LeavesThemInUse : public QIODevice
+    {
+    public:
+        LeavesThemInUse(QIODevice &file, QList<bool> &inUse)
+            : m_file(file)
+            , m_inUse(inUse)
+        {
+            open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        }
+
+    protected:
+        qint64 readData(char *, qint64) override { return -1; }
+        qint64 writeData(const char *data, qint64 length) override
+        {
+            m_inUse.append(TestSupport::upperHalvesInUse().value_or(false));
+            TestSupport::useUpperHalves();
+            return m_file.write(data, length);
+        }
+
+    private:
+        QIODevice &m_file;
+        QList<bool> &m_inUse;
+    };
+    QList<bool> inUse;
+    const QString path = dir.path(QStringLiteral("registers.json"));
+    auto op = std::make_shared<DerazExportOperation>(db->dbExport(), path);
+    op->setOutputWrapper([&](QIODevice &file) { return std::make_unique<LeavesThemInUse>(file, inUse); });
+    Delegate delegate;
+    runOperation(op, DBExportTypeJSON, delegate);
+    ASSERT_EQ(delegate.finished, 1);
+    ASSERT_FALSE(delegate.error) << qPrintable(DerazTest::describe(delegate.error));
+    EXPECT_EQ(readFile(path).count('\n'), kCount);
+    EXPECT_GE(inUse.size(), kCount / exportPageMaxCount);
+    EXPECT_EQ(inUse.count(true), 0) << "writes that found them in use: " << inUse.count(true) << " of "
+                                    << inUse.size();
 }
 
 // An export that has ended, here at a full disk, starts no more reads: the read that was
@@ -1058,6 +1120,12 @@ TEST_F(DerazExportReadAheadTest, AnEndedExportStartsNoMoreReads)
     ASSERT_EQ(delegate.finished, 1);
     ASSERT_TRUE(delegate.error);
     ended = true;
+    // The read in flight when the export ended was read by the export itself, not left
+    // for the connection's next user.
+    bool leftInFlight = true;
+    db->derazConnection()->queue()->sync(
+        [&] { leftInFlight = db->derazConnection()->deraz()->hasBatchAhead(); });
+    EXPECT_FALSE(leftInFlight);
     waitForQueuedReads(*db);
     EXPECT_EQ(proxy.sent(valueOfPage(1)), 1);
     EXPECT_EQ(proxy.sent(valueOfPage(2)), 0) << "a page was read for an export that had ended";

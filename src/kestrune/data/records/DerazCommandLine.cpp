@@ -348,12 +348,6 @@ void appendLine(ByteWriter &out, std::initializer_list<QByteArrayView> arguments
     out.put('\n');
 }
 
-void appendLine(QByteArray &out, std::initializer_list<QByteArrayView> arguments)
-{
-    ByteWriter writer(out);
-    appendLine(writer, arguments);
-}
-
 QByteArray joinLine(const QList<QByteArray> &arguments)
 {
     QByteArray line;

@@ -79,8 +79,7 @@ QByteArray quotedStart(QByteArrayView argument, qsizetype maxBytes, qsizetype *t
 // The arguments quoted and joined by single blanks, with no line end.
 QByteArray joinLine(const QList<QByteArray> &arguments);
 
-// The same followed by "\n", appended to out.
-void appendLine(QByteArray &out, std::initializer_list<QByteArrayView> arguments);
+// The same followed by "\n", written to out.
 void appendLine(ByteWriter &out, std::initializer_list<QByteArrayView> arguments);
 
 // What a log line may show of a command: its first word and how many arguments follow
