@@ -2423,6 +2423,51 @@ TEST_F(DerazDatabaseTest, PagesInTurnSendTheNextPageBeforeAnsweringThisOne)
     }
 }
 
+// A page sent ahead is lost with the connection: once it is closed and another reader has
+// sent its own page ahead on the new one, the first reader's page fails instead of taking
+// the other's replies, and the other reader's page comes whole.
+TEST_F(DerazDatabaseTest, PagesInTurnFailAPageSentBeforeTheConnectionClosed)
+{
+    on(7, {"FLUSHDB"});
+    const auto keysOf = [](const char *prefix) {
+        QByteArrayList keys;
+        for (int i = 0; i < 10; ++i)
+            keys.append(prefix + QByteArray::number(i));
+        return keys;
+    };
+    const QByteArrayList firstKeys = keysOf("a"), secondKeys = keysOf("b");
+    for (const QByteArray &key : firstKeys + secondKeys)
+        on(7, {"SET", key, "v" + key});
+    const auto db = connected.db(7);
+    ASSERT_TRUE(db);
+    const auto namesOf = [](const QList<DerazUnit> &units) {
+        QByteArrayList names;
+        for (const DerazUnit &unit : units)
+            names.append(unit.key());
+        return names;
+    };
+    DerazDatabase::PagesInTurn first(db, 2, [&](qint64 page) { return firstKeys.mid(page * 5, 5); });
+    DerazDatabase::PagesInTurn second(db, 2, [&](qint64 page) { return secondKeys.mid(page * 5, 5); });
+    db->derazConnection()->queue()->sync([&] {
+        const DerazDatabase::PagesInTurn::Page firstStart = first.read(0, [] { return true; });
+        ASSERT_FALSE(firstStart.error) << qPrintable(describe(firstStart.error));
+        ASSERT_TRUE(first.inFlight());
+        db->derazConnection()->deraz()->close();
+        const DerazDatabase::PagesInTurn::Page secondStart = second.read(0, [] { return true; });
+        ASSERT_FALSE(secondStart.error) << qPrintable(describe(secondStart.error));
+        ASSERT_TRUE(second.inFlight());
+
+        const DerazDatabase::PagesInTurn::Page lost = first.read(1, [] { return false; });
+        ASSERT_TRUE(lost.error) << "the page sent before the close was read from another batch";
+        EXPECT_TRUE(lost.error->description.contains(QStringLiteral("closed before the replies")))
+            << qPrintable(describe(lost.error));
+        EXPECT_TRUE(lost.units.isEmpty());
+        const DerazDatabase::PagesInTurn::Page kept = second.read(1, [] { return false; });
+        ASSERT_FALSE(kept.error) << qPrintable(describe(kept.error));
+        EXPECT_EQ(namesOf(kept.units), secondKeys.mid(5, 5));
+    });
+}
+
 TEST_F(DerazDatabaseTest, CompletionsArriveOnTheMainThreadInStartOrder)
 {
     QList<int> order;
