@@ -890,10 +890,8 @@ DerazDatabase::PagesInTurn::Page DerazDatabase::PagesInTurn::read(qint64 page,
         }
     }
     // A batch sent for another page is read and let go, so the connection serves the next.
-    if (m_flight && m_flight->page != page) {
-        m_flight->receive(*client);
-        m_flight.reset();
-    }
+    if (m_flight && m_flight->page != page)
+        settle();
     std::shared_ptr<Flight> flight = std::move(m_flight);
     if (!flight)
         flight = start(*client, page, out.error);
