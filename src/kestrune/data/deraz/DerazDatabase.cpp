@@ -773,9 +773,7 @@ std::optional<Bastwick::Error> DerazDatabase::readTypes(HiredisClient &client, c
                                                         bool described, TypedPage &page)
 {
     TypesRead types(keys, described, page);
-    if (auto failure = readTransactions(client, std::span(&types.transaction, 1)))
-        return failure;
-    return types.transaction.outcome;
+    return readTransaction(client, types.transaction);
 }
 
 // The batch of a page in flight: the page's records made from its types, and the read of
