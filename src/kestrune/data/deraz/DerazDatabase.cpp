@@ -773,9 +773,7 @@ std::optional<Bastwick::Error> DerazDatabase::readTypes(HiredisClient &client, c
                                                         bool described, TypedPage &page)
 {
     TypesRead types(keys, described, page);
-    if (auto failure = readTransactions(client, std::span(&types.transaction, 1)))
-        return failure;
-    return types.transaction.outcome;
+    return readTransaction(client, types.transaction);
 }
 
 // The batch of a page in flight: the page's records made from its types, and the read of
@@ -890,10 +888,8 @@ DerazDatabase::PagesInTurn::Page DerazDatabase::PagesInTurn::read(qint64 page,
         }
     }
     // A batch sent for another page is read and let go, so the connection serves the next.
-    if (m_flight && m_flight->page != page) {
-        m_flight->receive(*client);
-        m_flight.reset();
-    }
+    if (m_flight && m_flight->page != page)
+        settle();
     std::shared_ptr<Flight> flight = std::move(m_flight);
     if (!flight)
         flight = start(*client, page, out.error);

@@ -267,9 +267,14 @@ std::optional<Bastwick::Error> readTransaction(HiredisClient &client, qsizetype 
                                                bool wrongTypeIsResult)
 {
     TransactionRead transaction{count, body, &results, read, wrongTypeIsResult, std::nullopt};
-    if (auto failed = readTransactions(client, std::span(&transaction, 1)))
+    return readTransaction(client, transaction);
+}
+
+std::optional<Bastwick::Error> readTransaction(HiredisClient &client, TransactionRead &read)
+{
+    if (auto failed = readTransactions(client, std::span(&read, 1)))
         return failed;
-    return transaction.outcome;
+    return read.outcome;
 }
 
 namespace {

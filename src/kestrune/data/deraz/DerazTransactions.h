@@ -169,6 +169,8 @@ struct TransactionRead
 // later ones while the client reads the results of the first; each gets its own outcome.
 // Answers the error of the batch (then no outcome is known).
 std::optional<Bastwick::Error> readTransactions(HiredisClient &client, std::span<TransactionRead> reads);
+// One of them alone: the error of the batch or of the transaction.
+std::optional<Bastwick::Error> readTransaction(HiredisClient &client, TransactionRead &read);
 // readTransactions in two steps (HiredisClient::sendAhead, receiveAhead): send() hands the
 // batch to the server without waiting for its replies, so the caller can work while the
 // server answers, and receive() reads them, giving each transaction its outcome. The reads

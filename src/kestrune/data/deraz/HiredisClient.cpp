@@ -1227,6 +1227,8 @@ bool HiredisClient::pipelineWrittenInRuns(qsizetype count, const CommandRunWrite
 {
     if (count <= 0)
         return true;
+    // A batch sent ahead is settled first (connectIfNeeded would as well), so that its
+    // failure leaves no "outcome unknown" behind for this batch.
     dropBatchAhead();
     discardPending();
     m_outcomeUnknown = false;
@@ -1310,12 +1312,18 @@ void HiredisClient::dropBatchAhead()
 bool HiredisClient::sendAhead(qsizetype count, const CommandWriter &write, QString *error, AheadSettle settle)
 {
     Q_ASSERT(count > 0 && count <= kWindow);
+    // A caller's mistake, told before anything is sent or dropped.
+    if (count <= 0 || count > kWindow) {
+        m_lastError = QStringLiteral("a batch sent ahead holds from 1 to %1 commands").arg(kWindow);
+        if (error)
+            *error = m_lastError;
+        return false;
+    }
+    // The batch before is settled first (connectIfNeeded would as well), so that its
+    // failure leaves no "outcome unknown" behind for this one.
     dropBatchAhead();
     discardPending();
     m_outcomeUnknown = false;
-    if (count <= 0 || count > kWindow)
-        return failBatch(QStringLiteral("a batch sent ahead holds from 1 to %1 commands").arg(kWindow), false,
-                         error);
     if (!connectIfNeeded()) {
         if (error)
             *error = m_lastError;
