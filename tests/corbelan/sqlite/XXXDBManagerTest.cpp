@@ -263,6 +263,82 @@ TEST(XXXDBManager, aFailedSeedFailsTheOpenAndTheNextStartSeedsTheStore)
     }
 }
 
+// What an earlier start may have left at the store's name, and what a start makes of it.
+// A file of no bytes (an open that made the file after a failed seed left one) holds
+// nothing: it is seeded as a missing store is, with a warning that nothing was lost. A
+// file with bytes in it is never replaced: one that is not a database is refused and
+// kept byte for byte, a database of other tables is opened as it is.
+TEST(XXXDBManager, anEmptyFileAtTheStoresNameIsSeededAndNoOtherFileIsReplaced)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(const QString &store)> make;
+        bool opens;
+        bool seeded;
+    };
+    const Case cases[] = {
+        {"a file of no bytes",
+         [](const QString &store) {
+             QFile f(store);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         },
+         true, true},
+        {"a file that is not a database", [](const QString &store) { writeJunk(store); }, false, false},
+        {"a database of other tables",
+         [](const QString &store) {
+             XXXRWDatabaseQueuePtr other = XXXRWDatabaseQueue::databaseQueueWithPath(store);
+             ASSERT_TRUE(other);
+             other->inDatabase([](XXXRWDatabase *db) {
+                 ASSERT_TRUE(db);
+                 ASSERT_TRUE(db->executeUpdate(QStringLiteral("CREATE TABLE mine (v)")));
+             });
+             other->close();
+         },
+         true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        const QString docs = tmp.path(QStringLiteral("Documents"));
+        ASSERT_TRUE(QDir().mkpath(docs));
+        const QString store = QDir(docs).filePath(QStringLiteral("Deraz.sqlite"));
+        c.make(store);
+        const QByteArray before = [&] {
+            QFile f(store);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        XXXDBManager manager;
+        manager.setDocumentsPath(docs);
+        LogCapture log;
+        EXPECT_EQ(manager.openDataBaseWithPath(store), c.opens);
+        EXPECT_EQ(log.contains(QStringLiteral("create database success")), c.seeded)
+            << qPrintable(log.lines().join(u'\n'));
+        EXPECT_EQ(log.contains(QStringLiteral("was an empty file: it held nothing, so nothing is lost")),
+                  c.seeded)
+            << qPrintable(log.lines().join(u'\n'));
+        if (c.seeded) {
+            run(manager, [](XXXRWDatabase *db) {
+                EXPECT_TRUE(
+                    db->executeUpdate(QStringLiteral("INSERT INTO DBProfile (ID, name) VALUES (1, 'kept')")))
+                    << qPrintable(db->lastErrorMessage());
+            });
+        } else {
+            QFile f(store);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(f.readAll() == before) << "the file at the store's name was changed";
+        }
+        if (c.opens && !c.seeded)
+            run(manager, [](XXXRWDatabase *db) { EXPECT_TRUE(db->tableExists(QStringLiteral("mine"))); });
+        manager.closeDataBase();
+        // Nothing is left beside the store.
+        for (const QString &name : QDir(docs).entryList(QDir::Files | QDir::Hidden))
+            EXPECT_TRUE(name == QStringLiteral("Deraz.sqlite") ||
+                        name.startsWith(QStringLiteral("Deraz.sqlite-")))
+                << qPrintable(name);
+    }
+}
+
 // A fresh copy replaces the Documents file only once the copy is ready; without a
 // seed the file that is there stays.
 TEST(XXXDBManager, createNewDatabaseNeverLosesTheExistingFile)
