@@ -1688,6 +1688,67 @@ TEST_F(DerazDatabaseTest, EveryWriteEndsAsOneOutcomeOfItsKind)
     }
 }
 
+// EXEC that answers another number of results than the transaction had commands has run
+// them: on every road that writes in a transaction the outcome is unknown (not "nothing
+// was written"), the key lists are read again, and the reason names the server.
+TEST_F(DerazDatabaseTest, AnExecAnsweringAnotherNumberOfResultsIsOfUnknownOutcome)
+{
+    ScriptedList list;
+    ASSERT_TRUE(list.loaded);
+    ScriptedKeys &server = list.server;
+    const auto &db = list.db;
+    const DerazUnit &loaded = *list.loaded;
+    TestSupport::TempDir dir;
+    const QString path = dir.path(QStringLiteral("import.txt"));
+    ASSERT_TRUE(writeFile(path, "SET imported 1\nSET imported 2\nDEL gone\n"));
+    DerazListKV added;
+    added.setKey("n");
+    added.setValues({"x"});
+    struct Road
+    {
+        const char *name;
+        std::function<WriteOutcome()> run;
+        int commands;
+    };
+    const QList<Road> roads = {
+        {"save",
+         [&] { return awaitWrite([&](auto d) { db->saveKVs({QVariant::fromValue(added)}, 2, 60, d); }); }, 2},
+        {"update",
+         [&] {
+             return update(db, loaded, listRecord(loaded, {"a", "B"})).outcome;
+         },
+         1},
+        {"removal", [&] { return awaitWrite([&](auto d) {
+                              db->removeKeys({"L", "n", "m"}, d);
+                          }); }, 3},
+        {"import", [&] { return awaitWrite([&](auto d) { db->importFile(path, d); }); }, 3},
+        {"commands",
+         [&] {
+             return awaitWrite([&](auto d) {
+                 db->execCommandArrays({QByteArrayLiteral("SET a 1"), QByteArrayLiteral("SET b 2")}, d);
+             });
+         },
+         2},
+    };
+    const QString address = HiredisClient::serverAddress(server.fake().host(), server.fake().port());
+    server.shortWrites = true;
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        const WriteOutcome outcome = road.run();
+        EXPECT_EQ(outcome.kind(), WriteOutcome::Kind::OutcomeUnknown) << qPrintable(outcome.reason());
+        ASSERT_TRUE(outcome.error());
+        EXPECT_EQ(outcome.error()->code, kDerazOutcomeUnknownCode);
+        EXPECT_TRUE(outcome.keyListsMustBeReadAgain());
+        EXPECT_EQ(outcome.reason().toStdString(),
+                  QStringLiteral("%1: unexpected reply: EXEC answered %2 results for %3 commands. %4")
+                      .arg(address)
+                      .arg(road.commands - 1)
+                      .arg(road.commands)
+                      .arg(HiredisClient::outcomeUnknownText())
+                      .toStdString());
+    }
+}
+
 // A save never writes to a key that holds another type, so no expiry lands on a key it
 // could not write: the name is refused before anything is sent, and the other client's
 // key keeps its value and stays without expiry. The add road of every type, a batch of
