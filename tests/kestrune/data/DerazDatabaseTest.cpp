@@ -1688,6 +1688,60 @@ TEST_F(DerazDatabaseTest, EveryWriteEndsAsOneOutcomeOfItsKind)
     }
 }
 
+// An update refused because another client changed the key (found by its reads, or by
+// the server discarding its transaction) stays so when the key cannot be read again
+// afterwards: the read's failure is told beside it, and the key lists are read again.
+// An update applied in part whose read fails the same way stays applied in part.
+TEST_F(DerazDatabaseTest, AnUpdateKeepsWhatHappenedWhenTheKeyCannotBeReadAgain)
+{
+    using Fake = TestSupport::FakeDerazServer;
+    using Kind = WriteOutcome::Kind;
+    const QByteArray readRefused = "ERR the key's time to live is not for you";
+    struct Case
+    {
+        const char *name;
+        std::function<void(ScriptedKeys &)> arrange;
+        Kind kind;
+        qint64 code;
+        const char *reason;
+    };
+    const QList<Case> cases = {
+        {"changed before the reads",
+         [](ScriptedKeys &server) {
+             server.values["L"] = Fake::array({Fake::bulk("a"), Fake::bulk("z")});
+         },
+         Kind::ChangedByAnotherClient, kDerazKeyChangedCode,
+         "The key changed on the server after it was read; nothing was written."},
+        {"changed between the reads and the transaction",
+         [](ScriptedKeys &server) { server.discardWrites = true; }, Kind::ChangedByAnotherClient,
+         kDerazKeyChangedCode, "The key changed on the server after it was read; nothing was written."},
+        {"applied in part",
+         [](ScriptedKeys &server) {
+             server.failWhenRun.insert("EXPIRE", "ERR invalid expire time in 'expire' command");
+         },
+         Kind::AppliedInPart, kDerazPartlyAppliedCode,
+         "Command 2 of 2 (EXPIRE) failed (ERR invalid expire time in 'expire' command); the other command "
+         "was applied."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedList list;
+        ASSERT_TRUE(list.loaded);
+        // Reading the key again reads its time to live in a transaction; nothing else does.
+        list.server.failWhenRun = {{"TTL", readRefused}};
+        c.arrange(list.server);
+        const UpdateResult result = update(list.db, *list.loaded, listRecord(*list.loaded, {"a", "B"}), 100);
+        const WriteOutcome &outcome = result.outcome;
+        EXPECT_EQ(outcome.kind(), c.kind) << qPrintable(outcome.reason());
+        ASSERT_TRUE(result.error);
+        EXPECT_EQ(result.error->code, c.code);
+        EXPECT_EQ(outcome.reason().toStdString(),
+                  std::string(c.reason) + " The key could not be read again: " + readRefused.toStdString());
+        EXPECT_TRUE(outcome.keyListsMustBeReadAgain());
+        EXPECT_FALSE(result.readAgain);
+    }
+}
+
 // EXEC that answers another number of results than the transaction had commands has run
 // them: on every road that writes in a transaction the outcome is unknown (not "nothing
 // was written"), the key lists are read again, and the reason names the server.
