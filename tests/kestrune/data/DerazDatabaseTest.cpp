@@ -1551,6 +1551,11 @@ TEST_F(DerazDatabaseTest, ASaveWhoseRepliesStopAfterItsWatchStepWroteNothing)
         EXPECT_FALSE(error->description.contains(HiredisClient::outcomeUnknownText()))
             << qPrintable(error->description);
         EXPECT_TRUE(error->description.contains("time limit")) << qPrintable(error->description);
+        // And it says that nothing was done, in the write's own words.
+        EXPECT_TRUE(error->description.endsWith(road.name == std::string("removal of a list element")
+                                                    ? "Nothing was removed."
+                                                    : "Nothing was saved."))
+            << qPrintable(error->description);
     }
 }
 
@@ -1599,7 +1604,7 @@ TEST_F(DerazDatabaseTest, ARefusedTypeReadOfASaveIsToldWithTheServersReason)
         server.fake().clearReceived();
         const std::optional<Bastwick::Error> error = road.run();
         ASSERT_TRUE(error);
-        EXPECT_EQ(error->description.toStdString(), noPermission.toStdString());
+        EXPECT_EQ(error->description.toStdString(), noPermission.toStdString() + "; nothing was saved.");
         EXPECT_NE(error->code, kDerazKeyChangedCode);
         for (const Fake::Command &command : server.fake().received())
             EXPECT_NE(command.first().toUpper(), "MULTI") << "nothing is written";

@@ -1596,7 +1596,8 @@ void DerazDatabase::removeListKey(const QByteArray &key, qint64 index, const QBy
                 .body = {{QByteArrayLiteral("lset"), key, position, marker},
                          {QByteArrayLiteral("LREM"), key, QByteArrayLiteral("1"), marker}},
                 .operation = QStringLiteral("removeListKey"),
-                .changedReason = changed};
+                .changedReason = changed,
+                .nothingDone = QStringLiteral("nothing was removed")};
             return runWatchedWrite(client, write);
         },
         std::move(completion));
