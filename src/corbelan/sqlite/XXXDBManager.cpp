@@ -21,6 +21,35 @@ struct XXXDBManager::Private
     QString documentsPath;
 };
 
+namespace {
+
+Corbelan::AltSqlite::EmptyFile removeEmptyStore(const QString &target, const QString &seed, QString *problem)
+{
+    // A file of no bytes at the store's name (an open that made the file and never wrote
+    // to it leaves one, as a failed first start of earlier versions did) is no store: it
+    // holds no profiles, so nothing is lost when the seed takes its place. A file with
+    // bytes in it is the store, or is refused by the open as not a database; it is never
+    // replaced. Without a seed there is nothing to put in its place.
+    if (!QFile::exists(seed))
+        return Corbelan::AltSqlite::EmptyFile::NotEmpty;
+    QString reason;
+    const Corbelan::AltSqlite::EmptyFile found = Corbelan::AltSqlite::removeIfEmpty(target, &reason);
+    if (found == Corbelan::AltSqlite::EmptyFile::Removed)
+        XXXLogWarning(
+            QStringLiteral("The local database %1 was an empty file: it held nothing, so nothing is "
+                           "lost, and a fresh copy takes its place.")
+                .arg(target));
+    if (found == Corbelan::AltSqlite::EmptyFile::Failed) {
+        XXXLogError(QStringLiteral("The local database %1 is an empty file that could not be replaced: %2")
+                        .arg(target, reason));
+        if (problem)
+            *problem = reason;
+    }
+    return found;
+}
+
+} // namespace
+
 XXXDBManager *XXXDBManager::sharedXXXDBManager()
 {
     static XXXDBManager *manager = new XXXDBManager(); // lives for the whole process
@@ -192,8 +221,15 @@ bool XXXDBManager::createDatabaseIfNeeded(QString *problem)
     const bool exists = QFileInfo::exists(target);
     XXXLog(QStringLiteral("\n createEditableCopyOfDatabaseIfNeeded database %1 \n").arg(dbName()));
     if (exists) {
-        XXXLog(QStringLiteral("\n database exists!"));
-        return true;
+        switch (removeEmptyStore(target, seedPath(), problem)) {
+        case Corbelan::AltSqlite::EmptyFile::NotEmpty:
+            XXXLog(QStringLiteral("\n database exists!"));
+            return true;
+        case Corbelan::AltSqlite::EmptyFile::Removed:
+            break;
+        case Corbelan::AltSqlite::EmptyFile::Failed:
+            return false;
+        }
     }
     return copySeed(__func__, __LINE__, SeedUse::CreateOnly, problem) != SeedCopy::Failed;
 }

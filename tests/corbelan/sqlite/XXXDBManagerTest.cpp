@@ -13,6 +13,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QScopeGuard>
+#include <QtCore/QSemaphore>
 #include <QtCore/QThread>
 
 #include <gtest/gtest.h>
@@ -261,6 +262,149 @@ TEST(XXXDBManager, aFailedSeedFailsTheOpenAndTheNextStartSeedsTheStore)
             });
         }
     }
+}
+
+// What an earlier start may have left at the store's name, and what a start makes of it.
+// A file of no bytes (an open that made the file after a failed seed left one) holds
+// nothing: it is seeded as a missing store is, with a warning that nothing was lost. A
+// file with bytes in it is never replaced: one that is not a database is refused and
+// kept byte for byte, a database of other tables is opened as it is.
+TEST(XXXDBManager, anEmptyFileAtTheStoresNameIsSeededAndNoOtherFileIsReplaced)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(const QString &store)> make;
+        bool opens;
+        bool seeded;
+    };
+    const Case cases[] = {
+        {"a file of no bytes",
+         [](const QString &store) {
+             QFile f(store);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         },
+         true, true},
+        {"a file that is not a database", [](const QString &store) { writeJunk(store); }, false, false},
+        {"a database of other tables",
+         [](const QString &store) {
+             XXXRWDatabaseQueuePtr other = XXXRWDatabaseQueue::databaseQueueWithPath(store);
+             ASSERT_TRUE(other);
+             other->inDatabase([](XXXRWDatabase *db) {
+                 ASSERT_TRUE(db);
+                 ASSERT_TRUE(db->executeUpdate(QStringLiteral("CREATE TABLE mine (v)")));
+             });
+             other->close();
+         },
+         true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        const QString docs = tmp.path(QStringLiteral("Documents"));
+        ASSERT_TRUE(QDir().mkpath(docs));
+        const QString store = QDir(docs).filePath(QStringLiteral("Deraz.sqlite"));
+        c.make(store);
+        const QByteArray before = [&] {
+            QFile f(store);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        XXXDBManager manager;
+        manager.setDocumentsPath(docs);
+        LogCapture log;
+        EXPECT_EQ(manager.openDataBaseWithPath(store), c.opens);
+        EXPECT_EQ(log.contains(QStringLiteral("create database success")), c.seeded)
+            << qPrintable(log.lines().join(u'\n'));
+        EXPECT_EQ(log.contains(QStringLiteral("was an empty file: it held nothing, so nothing is lost")),
+                  c.seeded)
+            << qPrintable(log.lines().join(u'\n'));
+        if (c.seeded) {
+            run(manager, [](XXXRWDatabase *db) {
+                EXPECT_TRUE(
+                    db->executeUpdate(QStringLiteral("INSERT INTO DBProfile (ID, name) VALUES (1, 'kept')")))
+                    << qPrintable(db->lastErrorMessage());
+            });
+        } else {
+            QFile f(store);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(f.readAll() == before) << "the file at the store's name was changed";
+        }
+        if (c.opens && !c.seeded)
+            run(manager, [](XXXRWDatabase *db) { EXPECT_TRUE(db->tableExists(QStringLiteral("mine"))); });
+        manager.closeDataBase();
+        // Nothing is left beside the store.
+        for (const QString &name : QDir(docs).entryList(QDir::Files | QDir::Hidden))
+            EXPECT_TRUE(name == QStringLiteral("Deraz.sqlite") ||
+                        name.startsWith(QStringLiteral("Deraz.sqlite-")))
+                << qPrintable(name);
+    }
+}
+
+// Once the seed is in place the store is opened without making a file: a store that is
+// gone again by then (removed by hand, or by another program) fails the open, instead of
+// an empty database standing in for it that has none of the application's tables. The
+// test holds the manager's previous queue, which the open closes between its seed and
+// its open, and removes the store meanwhile; the next start seeds it again.
+TEST(XXXDBManager, aStoreGoneBetweenItsSeedAndItsOpenIsNotMadeAnew)
+{
+    TempDir tmp;
+    const QString docs = tmp.path(QStringLiteral("Documents"));
+    ASSERT_TRUE(QDir().mkpath(docs));
+    const QString store = QDir(docs).filePath(QStringLiteral("Deraz.sqlite"));
+    XXXDBManager manager;
+    manager.setDocumentsPath(docs);
+    XXXRWDatabaseQueuePtr previous =
+        XXXRWDatabaseQueue::databaseQueueWithPath(tmp.path(QStringLiteral("previous.sqlite")));
+    ASSERT_TRUE(previous);
+    manager.setQueue(previous);
+
+    std::atomic_bool holding = false;
+    QSemaphore release;
+    std::unique_ptr<QThread> holder(QThread::create([&] {
+        previous->inDatabase([&](XXXRWDatabase *) {
+            holding = true;
+            release.acquire();
+        });
+    }));
+    std::unique_ptr<QThread> opener;
+    bool letGo = false;
+    // The threads end whatever the test found.
+    const auto end = qScopeGuard([&] {
+        if (!letGo)
+            release.release();
+        holder->wait();
+        if (opener)
+            opener->wait();
+    });
+    holder->start();
+    ASSERT_TRUE(waitFor([&] { return holding.load(); }));
+    std::atomic<int> opened{-1};
+    Bastwick::Error error;
+    opener.reset(QThread::create([&] { opened = manager.openDataBaseWithPath(store, &error) ? 1 : 0; }));
+    opener->start();
+    // The seed is in place; the open waits for the previous queue to close.
+    const bool seeded = waitFor([&] { return QFileInfo::exists(store); });
+    EXPECT_TRUE(seeded);
+    EXPECT_EQ(opened.load(), -1);
+    EXPECT_TRUE(QFile::remove(store));
+    release.release();
+    letGo = true;
+    ASSERT_TRUE(holder->wait(QDeadlineTimer(60000)));
+    ASSERT_TRUE(opener->wait(QDeadlineTimer(60000)));
+    ASSERT_TRUE(seeded);
+
+    EXPECT_EQ(opened.load(), 0);
+    EXPECT_EQ(manager.queue(), nullptr);
+    EXPECT_FALSE(error.description.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(store)) << "an empty database was made in the store's place";
+
+    LogCapture log;
+    ASSERT_TRUE(manager.openDataBaseWithPath(store));
+    EXPECT_TRUE(log.contains(QStringLiteral("create database success")));
+    run(manager, [](XXXRWDatabase *db) {
+        EXPECT_TRUE(db->executeUpdate(QStringLiteral("INSERT INTO DBProfile (ID, name) VALUES (1, 'kept')")))
+            << qPrintable(db->lastErrorMessage());
+    });
 }
 
 // A fresh copy replaces the Documents file only once the copy is ready; without a

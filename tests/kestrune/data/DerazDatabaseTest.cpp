@@ -1551,6 +1551,11 @@ TEST_F(DerazDatabaseTest, ASaveWhoseRepliesStopAfterItsWatchStepWroteNothing)
         EXPECT_FALSE(error->description.contains(HiredisClient::outcomeUnknownText()))
             << qPrintable(error->description);
         EXPECT_TRUE(error->description.contains("time limit")) << qPrintable(error->description);
+        // And it says that nothing was done, in the write's own words.
+        EXPECT_TRUE(error->description.endsWith(road.name == std::string("removal of a list element")
+                                                    ? "Nothing was removed."
+                                                    : "Nothing was saved."))
+            << qPrintable(error->description);
     }
 }
 
@@ -1599,7 +1604,7 @@ TEST_F(DerazDatabaseTest, ARefusedTypeReadOfASaveIsToldWithTheServersReason)
         server.fake().clearReceived();
         const std::optional<Bastwick::Error> error = road.run();
         ASSERT_TRUE(error);
-        EXPECT_EQ(error->description.toStdString(), noPermission.toStdString());
+        EXPECT_EQ(error->description.toStdString(), noPermission.toStdString() + "; nothing was saved.");
         EXPECT_NE(error->code, kDerazKeyChangedCode);
         for (const Fake::Command &command : server.fake().received())
             EXPECT_NE(command.first().toUpper(), "MULTI") << "nothing is written";
@@ -1685,6 +1690,121 @@ TEST_F(DerazDatabaseTest, EveryWriteEndsAsOneOutcomeOfItsKind)
         EXPECT_EQ(outcome.error() ? std::optional(outcome.error()->code) : std::nullopt, c.code);
         EXPECT_EQ(outcome.mayHaveChanged(), c.mayHaveChanged);
         EXPECT_EQ(outcome.keyListsMustBeReadAgain(), c.listsReadAgain);
+    }
+}
+
+// An update refused because another client changed the key (found by its reads, or by
+// the server discarding its transaction) stays so when the key cannot be read again
+// afterwards: the read's failure is told beside it, and the key lists are read again.
+// An update applied in part whose read fails the same way stays applied in part.
+TEST_F(DerazDatabaseTest, AnUpdateKeepsWhatHappenedWhenTheKeyCannotBeReadAgain)
+{
+    using Fake = TestSupport::FakeDerazServer;
+    using Kind = WriteOutcome::Kind;
+    const QByteArray readRefused = "ERR the key's time to live is not for you";
+    struct Case
+    {
+        const char *name;
+        std::function<void(ScriptedKeys &)> arrange;
+        Kind kind;
+        qint64 code;
+        const char *reason;
+    };
+    const QList<Case> cases = {
+        {"changed before the reads",
+         [](ScriptedKeys &server) {
+             server.values["L"] = Fake::array({Fake::bulk("a"), Fake::bulk("z")});
+         },
+         Kind::ChangedByAnotherClient, kDerazKeyChangedCode,
+         "The key changed on the server after it was read; nothing was written."},
+        {"changed between the reads and the transaction",
+         [](ScriptedKeys &server) { server.discardWrites = true; }, Kind::ChangedByAnotherClient,
+         kDerazKeyChangedCode, "The key changed on the server after it was read; nothing was written."},
+        {"applied in part",
+         [](ScriptedKeys &server) {
+             server.failWhenRun.insert("EXPIRE", "ERR invalid expire time in 'expire' command");
+         },
+         Kind::AppliedInPart, kDerazPartlyAppliedCode,
+         "Command 2 of 2 (EXPIRE) failed (ERR invalid expire time in 'expire' command); the other command "
+         "was applied."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedList list;
+        ASSERT_TRUE(list.loaded);
+        // Reading the key again reads its time to live in a transaction; nothing else does.
+        list.server.failWhenRun = {{"TTL", readRefused}};
+        c.arrange(list.server);
+        const UpdateResult result = update(list.db, *list.loaded, listRecord(*list.loaded, {"a", "B"}), 100);
+        const WriteOutcome &outcome = result.outcome;
+        EXPECT_EQ(outcome.kind(), c.kind) << qPrintable(outcome.reason());
+        ASSERT_TRUE(result.error);
+        EXPECT_EQ(result.error->code, c.code);
+        EXPECT_EQ(outcome.reason().toStdString(),
+                  std::string(c.reason) + " The key could not be read again: " + readRefused.toStdString());
+        EXPECT_TRUE(outcome.keyListsMustBeReadAgain());
+        EXPECT_FALSE(result.readAgain);
+    }
+}
+
+// EXEC that answers another number of results than the transaction had commands has run
+// them: on every road that writes in a transaction the outcome is unknown (not "nothing
+// was written"), the key lists are read again, and the reason names the server.
+TEST_F(DerazDatabaseTest, AnExecAnsweringAnotherNumberOfResultsIsOfUnknownOutcome)
+{
+    ScriptedList list;
+    ASSERT_TRUE(list.loaded);
+    ScriptedKeys &server = list.server;
+    const auto &db = list.db;
+    const DerazUnit &loaded = *list.loaded;
+    TestSupport::TempDir dir;
+    const QString path = dir.path(QStringLiteral("import.txt"));
+    ASSERT_TRUE(writeFile(path, "SET imported 1\nSET imported 2\nDEL gone\n"));
+    DerazListKV added;
+    added.setKey("n");
+    added.setValues({"x"});
+    struct Road
+    {
+        const char *name;
+        std::function<WriteOutcome()> run;
+        int commands;
+    };
+    const QList<Road> roads = {
+        {"save",
+         [&] { return awaitWrite([&](auto d) { db->saveKVs({QVariant::fromValue(added)}, 2, 60, d); }); }, 2},
+        {"update",
+         [&] {
+             return update(db, loaded, listRecord(loaded, {"a", "B"})).outcome;
+         },
+         1},
+        {"removal", [&] { return awaitWrite([&](auto d) {
+                              db->removeKeys({"L", "n", "m"}, d);
+                          }); }, 3},
+        {"import", [&] { return awaitWrite([&](auto d) { db->importFile(path, d); }); }, 3},
+        {"commands",
+         [&] {
+             return awaitWrite([&](auto d) {
+                 db->execCommandArrays({QByteArrayLiteral("SET a 1"), QByteArrayLiteral("SET b 2")}, d);
+             });
+         },
+         2},
+    };
+    const QString address = HiredisClient::serverAddress(server.fake().host(), server.fake().port());
+    server.shortWrites = true;
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        const WriteOutcome outcome = road.run();
+        EXPECT_EQ(outcome.kind(), WriteOutcome::Kind::OutcomeUnknown) << qPrintable(outcome.reason());
+        ASSERT_TRUE(outcome.error());
+        EXPECT_EQ(outcome.error()->code, kDerazOutcomeUnknownCode);
+        EXPECT_TRUE(outcome.keyListsMustBeReadAgain());
+        EXPECT_EQ(outcome.reason().toStdString(),
+                  QStringLiteral("%1: unexpected reply: EXEC answered %2 results for %3 commands. %4")
+                      .arg(address)
+                      .arg(road.commands - 1)
+                      .arg(road.commands)
+                      .arg(HiredisClient::outcomeUnknownText())
+                      .toStdString());
     }
 }
 

@@ -22,8 +22,9 @@ namespace DerazTest {
 // a command named in failWhenRun gets that error as its result when EXEC runs it (the
 // others are applied), and a transaction that writes is discarded (EXEC answers nil, as
 // after a watched key changed) while discardWrites is set, and never answered while
-// hangWrites is set (its outcome unknown to the client). After a transaction that
-// writes has run, valuesAfterWrite replaces the values it names.
+// hangWrites is set (its outcome unknown to the client). While shortWrites is set, EXEC
+// runs a transaction that writes but answers one result fewer than it ran. After a
+// transaction that writes has run, valuesAfterWrite replaces the values it names.
 //
 // A command named in unanswered (upper case) is never answered when it is sent outside a
 // transaction (a server that stops answering after a save's WATCH, at its TYPE reads);
@@ -54,6 +55,7 @@ public:
     QMap<QByteArray, QByteArray> refusedOutside; // command name (upper case) -> error text
     std::atomic_bool discardWrites = false;
     std::atomic_bool hangWrites = false;
+    std::atomic_bool shortWrites = false;
     enum class Trouble { None, Hang, Close, Refuse };
     std::atomic<Trouble> writeTrouble = Trouble::None;
 
@@ -142,6 +144,8 @@ private:
             }
             if (writes)
                 values.insert(valuesAfterWrite);
+            if (writes && shortWrites)
+                results.removeLast();
             return {Fake::array(results)};
         }
         if (open != m_queued.end()) {

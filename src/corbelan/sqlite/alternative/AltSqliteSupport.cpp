@@ -10,8 +10,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Corbelan::AltSqlite {
@@ -149,6 +151,51 @@ SeedCopy seedIfMissing(const QString &source, const QString &target, const char 
         Bastwick::logLine(category, QtCriticalMsg, function, line,
                           seedCopyFailure(function, file, line, problem));
     return outcome;
+}
+
+EmptyFile removeIfEmpty(const QString &target, QString *problem)
+{
+    const QByteArray path = QFile::encodeName(target);
+    const auto sizeOf = [](const QByteArray &file) -> std::optional<off_t> {
+        struct stat status = {};
+        if (::lstat(file.constData(), &status) != 0 || !S_ISREG(status.st_mode))
+            return std::nullopt;
+        return status.st_size;
+    };
+    const auto fail = [&](const QString &reason) {
+        if (problem)
+            *problem = reason;
+        return EmptyFile::Failed;
+    };
+    if (!QFileInfo(target).isSymLink() && !QFileInfo::exists(target))
+        return EmptyFile::Removed;
+    if (sizeOf(path) != off_t(0))
+        return EmptyFile::NotEmpty;
+    // A name of its own beside target, made exclusively, that the move takes over.
+    QByteArray aside = path + ".empty.XXXXXX";
+    const int fd = ::mkostemp(aside.data(), O_CLOEXEC);
+    if (fd < 0)
+        return fail(lastSystemError());
+    ::close(fd);
+    if (::rename(path.constData(), aside.constData()) != 0) {
+        const int failure = errno;
+        ::unlink(aside.constData());
+        // Another start moved it first: there is no file now.
+        if (failure == ENOENT)
+            return EmptyFile::Removed;
+        return fail(QString::fromLocal8Bit(strerror(failure)));
+    }
+    if (sizeOf(aside) == off_t(0)) {
+        ::unlink(aside.constData());
+        syncFolderOf(target);
+        return EmptyFile::Removed;
+    }
+    // Written between the look and the move: it goes back, unless its name was taken
+    // meanwhile, when it stays where it is, and is named.
+    if (::renameat2(AT_FDCWD, aside.constData(), AT_FDCWD, path.constData(), RENAME_NOREPLACE) == 0)
+        return EmptyFile::NotEmpty;
+    return fail(QStringLiteral("%1 was written while it was being replaced; it is kept as %2")
+                    .arg(target, QFile::decodeName(aside)));
 }
 
 bool replaceWithSeed(const QString &source, const QString &target, QString *problem)

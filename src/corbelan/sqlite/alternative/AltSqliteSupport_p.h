@@ -46,6 +46,20 @@ SeedCopy createFromSeed(const QString &source, const QString &target, QString *p
 // A failure's reason also goes to reason when given.
 SeedCopy seedIfMissing(const QString &source, const QString &target, const char *function, const char *file,
                        int line, QString *reason = nullptr);
+// What was at target when a store that holds nothing was looked for there.
+enum class EmptyFile {
+    NotEmpty, // a file with bytes in it (or not a plain file): left as it is
+    Removed,  // a file of no bytes, removed; or no file at all
+    Failed,   // an empty file that could not be removed
+};
+
+// Removes the file at target when it is a plain file of no bytes (what an open that
+// made the file, and never wrote to it, leaves): it holds nothing, so nothing is lost
+// and a seed can take its place. It is first moved out of the way in one step, which
+// one process alone can make: two starts that both find it empty both go on as if no
+// file were there, and a file that was written meanwhile is moved back. Failed comes
+// with the reason in problem.
+EmptyFile removeIfEmpty(const QString &target, QString *problem);
 // Replaces target (or makes it) with a fresh copy of the seed, moved over it in one step,
 // so a failure leaves target as it was. False, with the reason in problem, on failure.
 bool replaceWithSeed(const QString &source, const QString &target, QString *problem);

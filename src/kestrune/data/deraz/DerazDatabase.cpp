@@ -1475,19 +1475,31 @@ WriteOutcome DerazDatabase::sendUpdate(HiredisClient &client, const DerazUnit &l
     };
     write.changedReason = keyChangedReason();
     const WriteOutcome outcome = runWatchedWrite(client, write);
+    // The key is read again, to be shown as it is now, after another client changed it
+    // or once some of the update was applied. A read that fails changes nothing of what
+    // happened: it is told beside it.
+    const auto notReadAgain = [&] {
+        const std::optional<Bastwick::Error> failed = readKeyAgain(client, key, now);
+        return failed ? QStringLiteral(" The key could not be read again: %1").arg(failed->description)
+                      : QString();
+    };
     switch (outcome.kind()) {
     case WriteOutcome::Kind::ChangedByAnotherClient:
-        // Read again, to be shown as it is now; a failed read is told instead.
-        if (auto failed = readKeyAgain(client, key, now))
-            return WriteOutcome::refused(*failed);
+        if (const QString failed = notReadAgain(); !failed.isEmpty())
+            return WriteOutcome::changedByAnotherClient(outcome.reason() + failed);
         return outcome;
     case WriteOutcome::Kind::AppliedInPart:
-        // Some of it was applied: the key is read again, to be shown as it is now.
-        readKeyAgain(client, key, now);
+        if (const QString failed = notReadAgain(); !failed.isEmpty())
+            return WriteOutcome::appliedInPart(outcome.reason() + failed);
         return outcome;
-    default:
+    case WriteOutcome::Kind::Written:
+    case WriteOutcome::Kind::NothingToSend:
+    case WriteOutcome::Kind::Refused:
+    case WriteOutcome::Kind::OutcomeUnknown:
+    case WriteOutcome::Kind::Cancelled:
         return outcome;
     }
+    return outcome;
 }
 
 std::optional<Bastwick::Error> DerazDatabase::readKeyAgain(HiredisClient &client, const QByteArray &key,
@@ -1584,7 +1596,8 @@ void DerazDatabase::removeListKey(const QByteArray &key, qint64 index, const QBy
                 .body = {{QByteArrayLiteral("lset"), key, position, marker},
                          {QByteArrayLiteral("LREM"), key, QByteArrayLiteral("1"), marker}},
                 .operation = QStringLiteral("removeListKey"),
-                .changedReason = changed};
+                .changedReason = changed,
+                .nothingDone = QStringLiteral("nothing was removed")};
             return runWatchedWrite(client, write);
         },
         std::move(completion));

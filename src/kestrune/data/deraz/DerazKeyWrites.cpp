@@ -216,9 +216,43 @@ QString saveChangedReason()
                              "saved.");
 }
 
+namespace {
+
+// How a write stopped at its WATCH step or its reads, before anything of it went out, is
+// told: a refusal (the server's reason, a read that failed) says so in the write's words
+// ("nothing was saved"), as the write's own refusals do.
+WriteOutcome stoppedBeforeSending(const WriteOutcome &stop, const QString &nothingDone)
+{
+    switch (stop.kind()) {
+    case WriteOutcome::Kind::Refused: {
+        Bastwick::Error error = *stop.error();
+        if (error.description.contains(nothingDone, Qt::CaseInsensitive))
+            return stop;
+        if (error.description.endsWith(QLatin1Char('.')))
+            error.description += QLatin1Char(' ') + nothingDone.left(1).toUpper() + nothingDone.mid(1);
+        else
+            error.description += QStringLiteral("; ") + nothingDone;
+        error.description += QLatin1Char('.');
+        return WriteOutcome::refused(error);
+    }
+    case WriteOutcome::Kind::Written:
+    case WriteOutcome::Kind::NothingToSend:
+    case WriteOutcome::Kind::ChangedByAnotherClient:
+    case WriteOutcome::Kind::AppliedInPart:
+    case WriteOutcome::Kind::OutcomeUnknown:
+    case WriteOutcome::Kind::Cancelled:
+        break;
+    }
+    return stop;
+}
+
+} // namespace
+
 WriteOutcome runWatchedWrite(HiredisClient &client, const WatchedWrite &write)
 {
     const auto commandAt = [&write](qsizetype i) { return write.body.at(i); };
+    const QString nothingDone =
+        write.nothingDone.isEmpty() ? DerazDatabase::tr("nothing was saved") : write.nothingDone;
     if (write.written.isEmpty() && write.watchedToo.isEmpty())
         return runCheckedTransaction(client, write.body.size(), commandAt, {.operation = write.operation})
             .outcome;
@@ -264,13 +298,14 @@ WriteOutcome runWatchedWrite(HiredisClient &client, const WatchedWrite &write)
     const HiredisClient::OnSession onWatchedSession(client, client.session());
     if (!answered) {
         const QString reason = ioError.isEmpty() ? QStringLiteral("no reply from the server") : ioError;
-        return client.outcomeUnknown() ? WriteOutcome::outcomeUnknown(reason) : WriteOutcome::refused(reason);
+        return client.outcomeUnknown() ? WriteOutcome::outcomeUnknown(reason)
+                                       : stoppedBeforeSending(WriteOutcome::refused(reason), nothingDone);
     }
     if (!stop && write.judgeReads)
         stop = write.judgeReads();
     if (stop) {
         client.commandArgv({QByteArrayLiteral("UNWATCH")});
-        return *stop;
+        return stoppedBeforeSending(*stop, nothingDone);
     }
     return runCheckedTransaction(client, write.body.size(), commandAt,
                                  {.operation = write.operation, .changedReason = write.changedReason})

@@ -90,6 +90,9 @@ struct WatchedWrite
     QString operation = {};
     // What the user is told when a watched key changes between the WATCH and the EXEC.
     QString changedReason = {};
+    // The words that end a refusal met before anything of the write went out (at the
+    // WATCH step or the reads), unless it says them already; "nothing was saved" when empty.
+    QString nothingDone = {};
 };
 
 // The one road of a write that must land whole, on keys as they were seen: WATCH over the
@@ -98,7 +101,8 @@ struct WatchedWrite
 // client's key); the reads, judged; then [MULTI, body..., EXEC] on the session that sent
 // the WATCH, or nothing at all when that session was lost (a WATCH lives only in its
 // session). A key that changes after the WATCH makes the server discard the transaction:
-// changed by another client. A write that watches no key sends MULTI and EXEC alone.
+// changed by another client. A write that watches no key sends MULTI and EXEC alone. A
+// write refused before its transaction went out says that nothing was done.
 WriteOutcome runWatchedWrite(HiredisClient &client, const WatchedWrite &write);
 // What a save is told when a key it writes changed while it was being saved.
 QString saveChangedReason();

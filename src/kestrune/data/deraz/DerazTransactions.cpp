@@ -525,7 +525,11 @@ CheckedBatch runCheckedBatch(const HiredisClient &client, qsizetype count, const
             result.outcome = WriteOutcome::refused(refusal);
             break;
         case End::CountMismatch:
-            result.outcome = WriteOutcome::refused(resultCountError(answered, count));
+            // EXEC ran the transaction: its commands ran, and an answer of another length
+            // cannot tell how each of them ended.
+            result.outcome = WriteOutcome::outcomeUnknown(
+                client.atServer(resultCountError(answered, count).description + QStringLiteral(". ") +
+                                HiredisClient::outcomeUnknownText()));
             break;
         }
     }

@@ -246,7 +246,8 @@ struct CheckedBatch
 };
 
 // Runs [MULTI, count commands, EXEC] through send, which sends on client, and judges
-// EXEC's reply as a summary.
+// EXEC's reply as a summary. An array of another number of results than commands is of
+// unknown outcome (the transaction ran), told with the server's name.
 CheckedBatch runCheckedBatch(const HiredisClient &client, qsizetype count, const BatchSender &send,
                              const BatchRules &rules);
 // runCheckedBatch over the commands made by commandAt; a refused or failed command is
