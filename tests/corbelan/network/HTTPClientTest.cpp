@@ -351,18 +351,42 @@ TEST_F(HTTPClientTest, AReplyLargerThanTheBoundFailsWithoutBeingKept)
         EXPECT_TRUE(operation->responseData().isEmpty()) << "nothing of the reply is kept";
     }
 
-    // Without a bound set, a client takes up to 64 MiB.
+    // Without a bound set, a client takes up to 64 MiB; a reply it reads as JSON, up to
+    // 4 MiB, whatever the bound (a parsed tree takes many times its text).
     auto fresh = HTTPClient::initWithBaseNSURL(server.url(QStringLiteral("/api/")));
-    announced.announcedLength = qint64(64) * 1024 * 1024 + 1;
+    const struct
+    {
+        qint64 announced;
+        bool image;
+        const char *said;
+    } defaults[] = {
+        {qint64(64) * 1024 * 1024 + 1, true, "more than the 67108864 bytes a reply may hold"},
+        {qint64(4) * 1024 * 1024 + 1, false, "more than the 4194304 bytes a JSON reply may hold"},
+    };
+    for (const auto &d : defaults) {
+        announced.announcedLength = d.announced;
+        server.setReply(announced);
+        Outcome overDefault;
+        const HTTPQuery query = HTTPQuery::queryWithMethod(0, QStringLiteral("x"), QVariantMap());
+        if (d.image)
+            fresh->executeImageQuery(query, overDefault.completion());
+        else
+            fresh->executeQuery(query, overDefault.completion());
+        ASSERT_TRUE(waitFor([&] { return overDefault.done; }));
+        ASSERT_TRUE(overDefault.error);
+        EXPECT_EQ(overDefault.error->code, kHTTPErrorReplyTooLarge);
+        EXPECT_TRUE(overDefault.error->description.contains(QLatin1String(d.said)))
+            << qPrintable(overDefault.error->description);
+    }
+    // The JSON bound holds even with the client's bound lifted.
+    fresh->setMaximumReplySize(0);
     server.setReply(announced);
-    Outcome overDefault;
+    Outcome unbounded;
     fresh->executeQuery(HTTPQuery::queryWithMethod(0, QStringLiteral("x"), QVariantMap()),
-                        overDefault.completion());
-    ASSERT_TRUE(waitFor([&] { return overDefault.done; }));
-    ASSERT_TRUE(overDefault.error);
-    EXPECT_EQ(overDefault.error->code, kHTTPErrorReplyTooLarge);
-    EXPECT_TRUE(overDefault.error->description.contains(QStringLiteral("more than the 67108864 bytes")))
-        << qPrintable(overDefault.error->description);
+                        unbounded.completion());
+    ASSERT_TRUE(waitFor([&] { return unbounded.done; }));
+    ASSERT_TRUE(unbounded.error);
+    EXPECT_EQ(unbounded.error->code, kHTTPErrorReplyTooLarge);
 }
 
 // Replies written as fast as the socket takes them, endless, chunked (large and tiny
