@@ -47,4 +47,20 @@ private:
     qint64 m_largest = 0;
 };
 
+// How far a test lets the memory grow while a reply bounded at `bound` bytes is read: a
+// small multiple of the bound (more under the address sanitizer, which keeps freed blocks
+// resident for a while, its quarantine).
+constexpr qint64 allowedGrowth(qint64 bound)
+{
+#ifdef __SANITIZE_ADDRESS__
+    return 8 * bound;
+#else
+    return 4 * bound;
+#endif
+}
+
+// Past this growth a test stops what it runs, so a failing run does not take the
+// machine's memory.
+constexpr qint64 kRunawayGrowth = qint64(256) << 20;
+
 } // namespace TestSupport

@@ -357,15 +357,8 @@ TEST_F(HTTPClientTest, AReplyLargerThanTheBoundFailsWithoutBeingKept)
 TEST(HTTPClientMemory, AFloodingReplyStopsAtTheBoundWithTheMemoryNearIt)
 {
     constexpr qint64 kBound = 8 * 1024 * 1024;
-#ifdef __SANITIZE_ADDRESS__
-    // The address sanitizer keeps freed blocks resident for a while (its quarantine).
-    constexpr qint64 kAllowed = 8 * kBound;
-#else
-    constexpr qint64 kAllowed = 4 * kBound;
-#endif
-    // Past this the transfer is stopped by the test, so a failing run does not take the
-    // machine's memory.
-    constexpr qint64 kRunaway = qint64(256) << 20;
+    constexpr qint64 kAllowed = TestSupport::allowedGrowth(kBound);
+    constexpr qint64 kRunaway = TestSupport::kRunawayGrowth;
     const struct
     {
         const char *what;

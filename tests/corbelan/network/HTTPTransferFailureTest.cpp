@@ -200,14 +200,6 @@ void start(const Caller &caller, const QUrl &url, const std::shared_ptr<HTTPClie
 
 // The bound the rows of endless replies run against.
 constexpr qint64 kBound = 8 * 1024 * 1024;
-#ifdef __SANITIZE_ADDRESS__
-// The address sanitizer keeps freed blocks resident for a while (its quarantine).
-constexpr qint64 kAllowedGrowth = 8 * kBound;
-#else
-constexpr qint64 kAllowedGrowth = 4 * kBound;
-#endif
-// Past this the test stops waiting, so a failing run does not take the machine's memory.
-constexpr qint64 kRunaway = qint64(256) << 20;
 
 // Runs each row for each caller and checks what the caller heard.
 void runRows(const QList<Row> &rows)
@@ -262,12 +254,13 @@ void runRows(const QList<Row> &rows)
                 }
                 bool ranAway = false;
                 ASSERT_TRUE(waitFor([&] {
-                    ranAway = ranAway || peak.growth() > kRunaway;
+                    ranAway = ranAway || peak.growth() > TestSupport::kRunawayGrowth;
                     return heard.calls.load() > 0 || ranAway;
                 }));
                 if (ranAway) {
                     heard.cancel();
-                    ADD_FAILURE() << "the memory grew past " << kRunaway << " bytes with nothing heard";
+                    ADD_FAILURE() << "the memory grew past " << TestSupport::kRunawayGrowth
+                                  << " bytes with nothing heard";
                     ASSERT_TRUE(waitFor([&] { return heard.calls.load() > 0; }));
                 }
                 // Anything else the caller was going to hear has been posted by now.
@@ -296,7 +289,8 @@ void runRows(const QList<Row> &rows)
                     break;
                 case Expect::TooLarge:
                     EXPECT_EQ(heard.errorCode, caller.hasClient() ? kHTTPErrorReplyTooLarge : 13) << said;
-                    EXPECT_LE(peak.growth(), kAllowedGrowth) << "peak growth " << peak.growth() << " bytes";
+                    EXPECT_LE(peak.growth(), TestSupport::allowedGrowth(kBound))
+                        << "peak growth " << peak.growth() << " bytes";
                     break;
                 case Expect::NoImageHere:
                     EXPECT_EQ(heard.errorCode, kHTTPErrorCannotParseResponse) << said;
