@@ -151,9 +151,7 @@ void LocalHTTPServer::readFrom(QTcpSocket *socket)
         if (reply.hang)
             continue;
         if (!reply.raw.isNull()) {
-            socket->write(reply.raw);
-            if (!reply.keepOpen)
-                socket->disconnectFromHost(); // once what was written has gone
+            sendRaw(socket, reply);
             break;
         }
         QByteArray out =
@@ -176,6 +174,28 @@ void LocalHTTPServer::readFrom(QTcpSocket *socket)
         socket->write(out);
     }
     socket->setProperty("buffer", buffer);
+}
+
+void LocalHTTPServer::sendRaw(QTcpSocket *socket, const Reply &reply)
+{
+    socket->write(reply.raw);
+    if (reply.keepOpen)
+        return;
+    if (!reply.reset) {
+        socket->disconnectFromHost(); // once what was written has gone
+        return;
+    }
+    // Once every byte has gone to the system, a reset: no linger, so the close sends RST.
+    const auto reset = [socket] {
+        if (socket->bytesToWrite() > 0)
+            return;
+        const linger abrupt{1, 0};
+        ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
+        socket->abort();
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, reset);
+    socket->flush();
+    reset();
 }
 
 void LocalHTTPServer::sendEndlessly(QTcpSocket *socket, const QByteArray &chunk)

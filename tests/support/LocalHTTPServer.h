@@ -56,6 +56,8 @@ public:
         // mid-body and waits).
         QByteArray raw{};
         bool keepOpen = false;
+        // The raw bytes are followed by a reset (RST) instead of a close.
+        bool reset = false;
     };
 
     using Handler = std::function<Reply(const Request &)>;
@@ -84,6 +86,7 @@ public:
 private:
     void accept(QTcpSocket *socket);
     void readFrom(QTcpSocket *socket);
+    void sendRaw(QTcpSocket *socket, const Reply &reply);
     void sendEndlessly(QTcpSocket *socket, const QByteArray &chunk);
 
     std::unique_ptr<QTcpServer> m_server;

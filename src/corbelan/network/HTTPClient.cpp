@@ -146,7 +146,8 @@ HTTPURLRequest HTTPClient::requestWithQuery(const HTTPQuery &query) const
     return built;
 }
 
-void HTTPClient::enqueue(const std::shared_ptr<HTTPRequestOperation> &operation, Completion completion)
+void HTTPClient::enqueue(const std::shared_ptr<HTTPRequestOperation> &operation, Completion completion,
+                         bool readsJSON)
 {
     if (completion) {
         operation->setCompletionBlockWithSuccess(
@@ -163,15 +164,16 @@ void HTTPClient::enqueue(const std::shared_ptr<HTTPRequestOperation> &operation,
         operation->finish(refused);
         return;
     }
-    operation->setTransfer(
-        m_transport->send(operation->request(), m_timeoutMs,
-                          [operation](const Corbelan::HTTPReplyResult &reply) { operation->finish(reply); }));
+    operation->setTransfer(m_transport->send(
+        operation->request(), m_timeoutMs,
+        [operation](const Corbelan::HTTPReplyResult &reply) { operation->finish(reply); },
+        readsJSON ? Corbelan::HTTPTransport::Reading::JSON : Corbelan::HTTPTransport::Reading::Bytes));
 }
 
 std::shared_ptr<HTTPRequestOperation> HTTPClient::executeQuery(const HTTPQuery &query, Completion completion)
 {
     auto operation = std::make_shared<HTTPRequestOperation>(requestWithQuery(query), query.transformBlock());
-    enqueue(operation, std::move(completion));
+    enqueue(operation, std::move(completion), true);
     return operation;
 }
 
@@ -179,6 +181,6 @@ std::shared_ptr<RWImageRequestOperation> HTTPClient::executeImageQuery(const HTT
                                                                        Completion completion)
 {
     auto operation = std::make_shared<RWImageRequestOperation>(requestWithQuery(query));
-    enqueue(operation, std::move(completion));
+    enqueue(operation, std::move(completion), false);
     return operation;
 }

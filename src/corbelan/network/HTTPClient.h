@@ -23,7 +23,9 @@ class HTTPTransport;
 // refused with kHTTPErrorUnsafeMultipartText, nothing sent). Requests run on the client's
 // own network thread with a time-out of 60 seconds and follow up to 20 redirects (never
 // from "https" to "http"); certificates are always checked against the client's SSL
-// configuration (the system's unless one is set). The client keeps the cookies its
+// configuration (the system's unless one is set). A reply may hold setMaximumReplySize()
+// bytes, and a reply read as JSON no more than 4 MiB whatever that bound is (a parsed
+// tree takes many times its text). The client keeps the cookies its
 // servers set and sends them back with its later requests. Callbacks run on the main
 // queue. Thread-safe.
 class CORBELAN_EXPORT HTTPClient : public std::enable_shared_from_this<HTTPClient>
@@ -67,7 +69,9 @@ public:
     void setMaximumReplySize(qint64 bytes);
 
 private:
-    void enqueue(const std::shared_ptr<HTTPRequestOperation> &operation, Completion completion);
+    // readsJSON: the reply is parsed as JSON, and held to the JSON bound too.
+    void enqueue(const std::shared_ptr<HTTPRequestOperation> &operation, Completion completion,
+                 bool readsJSON);
 
     QUrl m_baseURL;
     QString m_accept;

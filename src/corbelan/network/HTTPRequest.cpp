@@ -41,8 +41,9 @@ void completeJSONRequest(const RWHTTPRequest &request, const HTTPRequest::Failed
     case 1:
         break;
     default:
+        // Parsed by the check already: the same tree, not a second parse.
         if (completion)
-            completion(Corbelan::objectFromJSONText(request.responseString()));
+            completion(request.responseJSON());
     }
 }
 
@@ -51,6 +52,7 @@ void wireJSONRequest(const std::shared_ptr<Request> &request, const HTTPRequest:
                      const HTTPRequest::CompletionBlock &completion, const std::function<void()> &resend)
 {
     std::weak_ptr<Request> weak = request;
+    request->setReadsJSON(true);
     request->setTimeOutSeconds(HTTPRequest::jsonTimeoutSeconds());
     request->setCompletionBlock([weak, failed, completion, resend] {
         if (auto self = weak.lock())
@@ -207,11 +209,11 @@ int HTTPRequest::responseFailedWithRequest(const RWHTTPRequest &request, const F
             failed(QString::number(error->code), transportErrorText(error->code));
         return 1;
     }
-    const QString text = request.responseString();
-    XXXLog(Bastwick::format("The server response is : \n%@", Bastwick::logText(text)));
-    if (Bastwick::isEmptyOrWhitespace(text))
+    const QByteArray data = request.responseData();
+    XXXLog(Bastwick::format("The server response is : \n%@", Bastwick::logText(data)));
+    if (data.trimmed().isEmpty())
         return 0;
-    const QVariant reply = Corbelan::objectFromJSONText(text);
+    const QVariant reply = request.responseJSON();
     if (!reply.isValid())
         return 3;
     if (reply.metaType().id() != QMetaType::QVariantMap)

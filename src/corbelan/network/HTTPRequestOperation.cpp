@@ -182,6 +182,8 @@ void HTTPRequestOperation::cancel()
 bool HTTPRequestOperation::readBody(const Corbelan::HTTPReplyResult &reply, QVariant *parsed,
                                     Bastwick::Error *error)
 {
+    if (reply.body.isEmpty())
+        return true; // no JSON, and nothing wrong
     const QByteArray type = mediaType(reply.contentType);
     if (!acceptableContentTypes().contains(QString::fromLatin1(type))) {
         *error = Bastwick::Error(kHTTPErrorDomain, kHTTPErrorUnacceptableContentType,
@@ -220,7 +222,7 @@ void HTTPRequestOperation::finish(const Corbelan::HTTPReplyResult &reply)
             m_error =
                 Bastwick::Error(kHTTPErrorDomain, reply.status,
                                 Bastwick::format("Expected status code in (200-299), got %d", reply.status));
-        } else if (!reply.body.isEmpty()) {
+        } else {
             QVariant parsed;
             Bastwick::Error error;
             if (readBody(reply, &parsed, &error))

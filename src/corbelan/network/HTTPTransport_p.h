@@ -1,15 +1,14 @@
 #pragma once
 
-// Internal to Corbelan: one QNetworkAccessManager per transport, on a thread of the
-// transport's own, which the HTTP client and the request wrappers send through. The
-// manager keeps the cookies its servers set and sends them back with later requests.
-// A reply's body is taken as it arrives, through a read buffer of 64 KiB, so its size is
-// checked as it comes and a reply past the bound is stopped before it fills the memory.
-// A reply cut short (a closed connection before its Content-Length or its last chunk),
-// one whose Content-Length is not one number, or whose headers pass 64 KiB is a failed
-// transfer. How chunk sizes read is the manager's business: Qt 6.4 takes a size it cannot
-// read (garbage, a sign, more than 16 hex digits) for the last chunk: the body before it
-// may then arrive as a whole reply, or the transfer wait for its time-out.
+// Internal to Corbelan: the HTTP transport of the client and of the request wrappers, on
+// libcurl. Each transport has a thread of its own, on which one multi handle drives all
+// of its transfers; libcurl's cookie engine, shared by the transport's transfers, keeps
+// the cookies its servers set and sends them back with later requests. libcurl reads the
+// framing strictly (a body cut short of its Content-Length or of its last chunk, or a
+// chunk size it cannot read, fails the transfer) and skips interim (1xx) replies; the
+// transport adds its own checks: a Content-Length that is not one number, headers past
+// 64 KiB and a 101 the request did not ask for fail too. A body is counted as its bytes
+// arrive, and the transfer is stopped once it goes past the bound.
 
 #include <corbelan/network/HTTPURLRequest.h>
 
@@ -19,7 +18,6 @@
 #include <QtCore/QString>
 #include <QtCore/QVariantMap>
 #include <QtNetwork/QNetworkReply>
-#include <QtNetwork/QNetworkRequest>
 #include <QtNetwork/QSslConfiguration>
 
 #include <atomic>
@@ -28,7 +26,6 @@
 
 QT_BEGIN_NAMESPACE
 class QThread;
-class QObject;
 QT_END_NAMESPACE
 
 namespace Corbelan {
@@ -41,15 +38,15 @@ QString formEncoded(const QList<std::pair<QString, QVariant>> &pairs);
 // How a transfer ended.
 struct HTTPReplyResult
 {
-    // True when a reply arrived whole, whatever its HTTP status (4xx and 5xx included):
-    // status, content type and body are the server's answer. False when the transfer
-    // failed (connection lost or refused, a malformed or cut reply, cancelled, timed
-    // out, too large, a redirect refused): error and errorText say how, and whatever
+    // True when a final reply arrived whole, whatever its HTTP status (4xx and 5xx
+    // included): status, content type and body are the server's answer. False when the
+    // transfer failed (connection lost or refused, a malformed or cut reply, cancelled,
+    // timed out, too large, a redirect refused): error and errorText say how, and whatever
     // status or bytes came before the failure are no answer (the body is empty).
     bool complete = false;
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    bool timedOut = false; // our own timer ended the transfer
-    // The reply announced or sent more bytes than its maximum reply size.
+    bool timedOut = false; // the transfer's time-out ended it
+    // The reply announced or sent more bytes than its bound.
     bool tooLarge = false;
     int status = 0; // the last HTTP status that arrived; 0 when none did
     QByteArray contentType;
@@ -57,23 +54,22 @@ struct HTTPReplyResult
     QString errorText;
 };
 
-class HTTPExchange;
+class HTTPEngine;
 
 // A transfer in flight; abort() ends it with QNetworkReply::OperationCanceledError.
 class HTTPTransfer : public std::enable_shared_from_this<HTTPTransfer>
 {
 public:
     void abort();
-    // The HTTP status of the reply once its headers have arrived; 0 before.
+    // The HTTP status of the final reply once its headers have arrived; 0 before.
     int status() const { return m_status.load(); }
 
 private:
     friend class HTTPTransport;
+    friend class HTTPEngine;
     friend class HTTPExchange;
-    QMutex m_mutex;
-    QNetworkReply *m_reply = nullptr; // lives on the transport's thread
-    bool m_aborted = false;
-    QObject *m_context = nullptr;
+    std::weak_ptr<HTTPEngine> m_engine;
+    std::atomic<bool> m_aborted{false};
     std::atomic<int> m_status{0};
 };
 
@@ -84,6 +80,8 @@ public:
     explicit HTTPTransport(const QString &threadName);
     ~HTTPTransport();
 
+    // The certificate authorities of the configuration become the only ones trusted; the
+    // default configuration gives the system's back.
     void setSslConfiguration(const QSslConfiguration &configuration);
     QSslConfiguration sslConfiguration() const;
 
@@ -94,14 +92,23 @@ public:
     void setMaximumReplySize(qint64 bytes);
     qint64 maximumReplySize() const;
 
+    // The most bytes of a reply that is read as JSON, whatever the maximum reply size: a
+    // JSON tree takes many times its text once parsed (up to about 30 times for a long
+    // array of small values), so this bound is what keeps a parsed reply's memory in
+    // bounds.
+    static constexpr qint64 kMaximumJSONReplySize = qint64(4) * 1024 * 1024;
+
     // How many redirects a request follows; one more fails with TooManyRedirectsError.
     static constexpr int kMostRedirects = 20;
 
     // Sends on the network thread; done runs there once the transfer ends (also after a
     // time-out of timeoutMs, when that is above 0, or an abort). A time-out of 0 or less
-    // sets no timer: the transfer ends when the server or the caller ends it.
+    // sets none: the transfer ends when the server or the caller ends it. A reply read as
+    // JSON is held to kMaximumJSONReplySize too.
+    enum class Reading { Bytes, JSON };
     std::shared_ptr<HTTPTransfer> send(HTTPURLRequest outgoing, int timeoutMs,
-                                       std::function<void(const HTTPReplyResult &)> done);
+                                       std::function<void(const HTTPReplyResult &)> done,
+                                       Reading reading = Reading::Bytes);
 
     // Runs fn on the network thread.
     void post(std::function<void()> fn);
@@ -110,8 +117,10 @@ public:
     static HTTPTransport &shared();
 
 private:
+    void stop();
+
+    std::shared_ptr<HTTPEngine> m_engine;
     QThread *m_thread = nullptr;
-    QObject *m_context = nullptr; // lives on m_thread; owns the manager
     mutable QMutex m_mutex;
     QSslConfiguration m_ssl;
     bool m_hasSsl = false;

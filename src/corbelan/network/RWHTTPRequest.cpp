@@ -1,6 +1,7 @@
 #include <corbelan/network/RWHTTPRequest.h>
 
 #include <corbelan/network/HTTPTransport_p.h>
+#include <corbelan/network/JSONText.h>
 
 #include <bastwick/platform/Log.h>
 
@@ -77,7 +78,8 @@ void RWHTTPRequest::startAsynchronous()
     // A positive time-out sets a timer of at least a millisecond; 0 or less sets none.
     const int timeoutMs = m_timeoutSeconds > 0 ? int(qBound(1.0, m_timeoutSeconds * 1000, 2147483647.0)) : 0;
     auto transfer = Corbelan::HTTPTransport::shared().send(
-        outgoing(), timeoutMs, [self](const Corbelan::HTTPReplyResult &reply) { self->finish(reply); });
+        outgoing(), timeoutMs, [self](const Corbelan::HTTPReplyResult &reply) { self->finish(reply); },
+        m_readsJSON ? Corbelan::HTTPTransport::Reading::JSON : Corbelan::HTTPTransport::Reading::Bytes);
     QMutexLocker lock(&m_mutex);
     m_transfer = transfer;
 }
@@ -130,7 +132,8 @@ void RWHTTPRequest::finish(const Corbelan::HTTPReplyResult &reply)
     {
         QMutexLocker lock(&m_mutex);
         m_status = reply.status;
-        m_response = QString::fromUtf8(reply.body);
+        m_response = reply.body;
+        m_responseJSON.reset();
         const int code = errorCodeOf(reply);
         if (code != 0)
             m_error = Bastwick::Error(kErrorDomain, code, reply.errorText,
@@ -156,7 +159,21 @@ std::optional<Bastwick::Error> RWHTTPRequest::error() const
 QString RWHTTPRequest::responseString() const
 {
     QMutexLocker lock(&m_mutex);
+    return QString::fromUtf8(m_response);
+}
+
+QByteArray RWHTTPRequest::responseData() const
+{
+    QMutexLocker lock(&m_mutex);
     return m_response;
+}
+
+QVariant RWHTTPRequest::responseJSON() const
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_responseJSON)
+        m_responseJSON = m_response.isEmpty() ? QVariant() : Corbelan::objectFromJSONData(m_response);
+    return *m_responseJSON;
 }
 
 int RWHTTPRequest::responseStatusCode() const

@@ -10,6 +10,7 @@
 #include <QtCore/QMutex>
 #include <QtCore/QString>
 #include <QtCore/QUrl>
+#include <QtCore/QVariant>
 #include <QtNetwork/QSslConfiguration>
 
 #include <functional>
@@ -58,9 +59,18 @@ public:
     // Ends a running request: it fails with code 4.
     void cancel();
 
+    // The reply is read as JSON: it is held to the JSON bound as well as to the maximum
+    // reply size (a larger one fails with code 13), and responseJSON() parses it.
+    void setReadsJSON(bool json) { m_readsJSON = json; }
+    bool readsJSON() const { return m_readsJSON; }
+
     // After the request has ended:
     std::optional<Bastwick::Error> error() const;
     QString responseString() const;
+    QByteArray responseData() const;
+    // The reply parsed as JSON, parsed once on the first call and kept; invalid when the
+    // reply is empty or not JSON.
+    QVariant responseJSON() const;
     // The reply's HTTP status once its headers have arrived (while the body still comes,
     // too); 0 before.
     int responseStatusCode() const;
@@ -85,12 +95,14 @@ private:
 
     QUrl m_url;
     bool m_persistent = true;
+    bool m_readsJSON = false;
     double m_timeoutSeconds = 60;
     mutable QMutex m_mutex;
     Block m_completion;
     Block m_failed;
     std::optional<Bastwick::Error> m_error;
-    QString m_response;
+    QByteArray m_response;
+    mutable std::optional<QVariant> m_responseJSON;
     int m_status = 0;
     std::shared_ptr<Corbelan::HTTPTransfer> m_transfer;
 };

@@ -3,7 +3,7 @@
 #include <corbelan/network/HTTPRequestOperation.h>
 
 // An HTTP request whose reply is an image: the result is the QImage that QImageReader
-// decodes from the body; a body it cannot decode is an error.
+// decodes from the body; a body it cannot decode, an empty one included, is an error.
 class CORBELAN_EXPORT RWImageRequestOperation : public HTTPRequestOperation
 {
 public:

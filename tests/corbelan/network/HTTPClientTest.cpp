@@ -13,7 +13,7 @@
 #include <bastwick/platform/Exception.h>
 
 #include "support/LocalHTTPServer.h"
-#include "support/ProcessMemory.h"
+#include "support/PeakMemory.h"
 #include "support/TestSetup.h"
 #include "support/WaitFor.h"
 
@@ -76,45 +76,6 @@ protected:
 
     LocalHTTPServer server;
     std::shared_ptr<HTTPClient> client;
-};
-
-// The most the process's resident memory has grown since this was made: the kernel's
-// peak (reset at the start) where it lets a process reset it, else the largest of the
-// samples taken by the calls.
-class PeakMemory
-{
-public:
-    PeakMemory()
-    {
-        QFile clear(QStringLiteral("/proc/self/clear_refs"));
-        m_kernelPeak = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-        clear.close();
-        m_start = m_kernelPeak ? kernelPeak() : TestSupport::residentBytes();
-    }
-
-    qint64 growth()
-    {
-        const qint64 now = m_kernelPeak ? kernelPeak() : TestSupport::residentBytes();
-        m_largest = qMax(m_largest, now - m_start);
-        return m_largest;
-    }
-
-private:
-    // VmHWM of /proc/self/status, in bytes.
-    static qint64 kernelPeak()
-    {
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (!status.open(QIODevice::ReadOnly))
-            return 0;
-        for (const QByteArray &line : status.readAll().split('\n'))
-            if (line.startsWith("VmHWM:"))
-                return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-        return 0;
-    }
-
-    bool m_kernelPeak = false;
-    qint64 m_start = 0;
-    qint64 m_largest = 0;
 };
 
 } // namespace
@@ -351,18 +312,42 @@ TEST_F(HTTPClientTest, AReplyLargerThanTheBoundFailsWithoutBeingKept)
         EXPECT_TRUE(operation->responseData().isEmpty()) << "nothing of the reply is kept";
     }
 
-    // Without a bound set, a client takes up to 64 MiB.
+    // Without a bound set, a client takes up to 64 MiB; a reply it reads as JSON, up to
+    // 4 MiB, whatever the bound (a parsed tree takes many times its text).
     auto fresh = HTTPClient::initWithBaseNSURL(server.url(QStringLiteral("/api/")));
-    announced.announcedLength = qint64(64) * 1024 * 1024 + 1;
+    const struct
+    {
+        qint64 announced;
+        bool image;
+        const char *said;
+    } defaults[] = {
+        {qint64(64) * 1024 * 1024 + 1, true, "more than the 67108864 bytes a reply may hold"},
+        {qint64(4) * 1024 * 1024 + 1, false, "more than the 4194304 bytes a JSON reply may hold"},
+    };
+    for (const auto &d : defaults) {
+        announced.announcedLength = d.announced;
+        server.setReply(announced);
+        Outcome overDefault;
+        const HTTPQuery query = HTTPQuery::queryWithMethod(0, QStringLiteral("x"), QVariantMap());
+        if (d.image)
+            fresh->executeImageQuery(query, overDefault.completion());
+        else
+            fresh->executeQuery(query, overDefault.completion());
+        ASSERT_TRUE(waitFor([&] { return overDefault.done; }));
+        ASSERT_TRUE(overDefault.error);
+        EXPECT_EQ(overDefault.error->code, kHTTPErrorReplyTooLarge);
+        EXPECT_TRUE(overDefault.error->description.contains(QLatin1String(d.said)))
+            << qPrintable(overDefault.error->description);
+    }
+    // The JSON bound holds even with the client's bound lifted.
+    fresh->setMaximumReplySize(0);
     server.setReply(announced);
-    Outcome overDefault;
+    Outcome unbounded;
     fresh->executeQuery(HTTPQuery::queryWithMethod(0, QStringLiteral("x"), QVariantMap()),
-                        overDefault.completion());
-    ASSERT_TRUE(waitFor([&] { return overDefault.done; }));
-    ASSERT_TRUE(overDefault.error);
-    EXPECT_EQ(overDefault.error->code, kHTTPErrorReplyTooLarge);
-    EXPECT_TRUE(overDefault.error->description.contains(QStringLiteral("more than the 67108864 bytes")))
-        << qPrintable(overDefault.error->description);
+                        unbounded.completion());
+    ASSERT_TRUE(waitFor([&] { return unbounded.done; }));
+    ASSERT_TRUE(unbounded.error);
+    EXPECT_EQ(unbounded.error->code, kHTTPErrorReplyTooLarge);
 }
 
 // Replies written as fast as the socket takes them, endless, chunked (large and tiny
@@ -372,15 +357,8 @@ TEST_F(HTTPClientTest, AReplyLargerThanTheBoundFailsWithoutBeingKept)
 TEST(HTTPClientMemory, AFloodingReplyStopsAtTheBoundWithTheMemoryNearIt)
 {
     constexpr qint64 kBound = 8 * 1024 * 1024;
-#ifdef __SANITIZE_ADDRESS__
-    // The address sanitizer keeps freed blocks resident for a while (its quarantine).
-    constexpr qint64 kAllowed = 8 * kBound;
-#else
-    constexpr qint64 kAllowed = 4 * kBound;
-#endif
-    // Past this the transfer is stopped by the test, so a failing run does not take the
-    // machine's memory.
-    constexpr qint64 kRunaway = qint64(256) << 20;
+    constexpr qint64 kAllowed = TestSupport::allowedGrowth(kBound);
+    constexpr qint64 kRunaway = TestSupport::kRunawayGrowth;
     const struct
     {
         const char *what;
@@ -399,7 +377,7 @@ TEST(HTTPClientMemory, AFloodingReplyStopsAtTheBoundWithTheMemoryNearIt)
         ASSERT_TRUE(client);
         client->setMaximumReplySize(kBound);
 
-        PeakMemory peak;
+        TestSupport::PeakMemory peak;
         Outcome outcome;
         client->executeQuery(HTTPQuery::queryWithMethod(0, QStringLiteral("flood"), QVariantMap()),
                              outcome.completion());

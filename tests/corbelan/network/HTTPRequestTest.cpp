@@ -238,6 +238,25 @@ TEST_F(HTTPRequestTest, AReplyLargerThanTheBoundFails)
             << (reply.endless ? "endless" : "announced");
         EXPECT_TRUE(calls.completions.isEmpty());
     }
+
+    // A reply read as JSON is held to 4 MiB under the default bound; an upload, whose
+    // reply is only text, to the bound.
+    RWHTTPRequest::setMaximumReplySize(64 * 1024 * 1024);
+    announced.announcedLength = 4 * 1024 * 1024 + 1;
+    server.setReply(announced);
+    Calls json;
+    HTTPRequest::sendJSONRequestWithURL(url("/big"), json.failed(), json.completion());
+    ASSERT_TRUE(waitFor([&] { return json.count.load() == 1 && json.released(); }));
+    EXPECT_EQ(json.failures, QStringList{QStringLiteral("13|The reply is larger than a request may read")});
+    // The same size as text is read whole (and told unexpected).
+    server.setReply({200, "text/plain", QByteArray(4 * 1024 * 1024 + 1, 'x'), {}, false});
+    Calls upload;
+    auto request = HTTPRequest::fileUploadRequestWithURL(url("/up"), QByteArray("bytes"), upload.failed(),
+                                                         upload.completion());
+    request->startAsynchronous();
+    ASSERT_TRUE(waitFor([&] { return upload.count.load() == 1; }));
+    EXPECT_EQ(upload.failures,
+              QStringList{QStringLiteral("network.upload.unexpected|") + QString(200, u'x')});
 }
 
 TEST_F(HTTPRequestTest, UploadReplies)
