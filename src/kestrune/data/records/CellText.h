@@ -17,14 +17,14 @@
 // \\ \n \r \t \xHH, the closing double quote) that makes the whole text stands for the
 // bytes it encodes; so does one that begins or ends the text and holds an escape, so
 // that text typed before or after a shown quoted form adds to its bytes instead of
-// saving its escapes (`"a\tb"!` is a, a tab, b and !). Everything else is
-// taken as it stands: `{"a":"x\ny"}` and `say "hi"` are their own bytes. A text that
-// begins or ends as the quoted form does but no longer reads as one (a character typed
-// inside an escape, `"a\Mtb"`, or a closing quote deleted, `"line1\nline2`) stands for
-// no bytes at all: it is refused, never saved as its escapes (the exact rule is beside
-// quotedEnds in CellText.cpp). A value that is plain text but would itself read otherwise
-// or be refused (`"abc"`, `x="\t"`, `"a\Mtb"`) is shown quoted too, so showing and
-// reading back always give the same bytes.
+// saving its escapes (`"a\tb"!` is a, a tab, b and !). Everything else is taken as it
+// stands: `{"a":"x\ny"}` and `say "hi"` are their own bytes. A text that begins or ends
+// as the quoted form does but no longer reads as one (a character typed inside an
+// escape, `"a\Mtb"`, a closing quote deleted, `"line1\nline2`, an opening one deleted,
+// `\"a\\tb\""`) stands for no bytes at all: it is refused, never saved as its escapes
+// (the exact rule is beside quotedEnds in CellText.cpp). A value that is plain text but
+// would itself read otherwise or be refused (`"abc"`, `x="\t"`, `"a\Mtb"`) is shown
+// quoted too, so showing and reading back always give the same bytes.
 namespace Kestrune {
 
 QString cellText(const QByteArray &bytes);

@@ -116,8 +116,7 @@ TEST(CellText, AQuotedPartThatBeginsOrEndsTheTextStandsForItsBytes)
         {R"("a\n"-"b\t")", "a\n-b\t"},
         {R"("a\n""b\t")", "a\nb\t"},
         {R"("x\ny" is "z")", "x\ny is \"z\""},
-        {R"("a\n"b")", "a\nb\""},
-        {R"(Z"x"y\n")", "Z\"xy\n"},
+        {R"("a\n"b)", "a\nb"},
         // No escape, not at an end, or not a whole part: text like any other.
         {R"("a" b)", "\"a\" b"},
         {R"(say "hi")", "say \"hi\""},
@@ -163,6 +162,12 @@ TEST(CellText, AQuotedFormThatNoLongerReadsIsRefusedAndPlainTextIsNot)
         {R"("ab\")", "the double quote that begins it is never closed"},
         {R"(line1\nline2")", "the double quote that ends it closes nothing"},
         {R"(\xff\xfe")", "the double quote that ends it closes nothing"},
+        {R"(\"a\\tb\"")", "the double quote that ends it closes nothing"},
+        {R"(\"x\"")", "the double quote that ends it closes nothing"},
+        // A quote typed inside a shown quoted form, closing it early.
+        {R"("a\n"b")", "the double quote that ends it closes nothing"},
+        {R"("a"\tb")", "the double quote that ends it closes nothing"},
+        {R"(Z"x"y\n")", "the double quote that ends it closes nothing"},
         // Plain text with quotes and backslashes.
         {R"({"a":"x\ny"})", nullptr},
         {R"(say "hi")", nullptr},
@@ -174,6 +179,8 @@ TEST(CellText, AQuotedFormThatNoLongerReadsIsRefusedAndPlainTextIsNot)
         {R"(x="\t" and \q)", nullptr},
         {R"({"a":"\M"})", nullptr},
         {R"(\")", nullptr},
+        {R"(a "b" c")", nullptr},
+        {R"(5")", nullptr},
     };
     for (const auto &c : cases) {
         const QString typed = QString::fromUtf8(c.typed);
