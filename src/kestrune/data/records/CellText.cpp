@@ -51,6 +51,7 @@ struct QuotedEnds
     qsizetype brokenAt = -1; // the bad escape's backslash, or the quote left alone
 
     bool none() const { return headEnd == 0 && tailStart == size; }
+    bool whole() const { return headEnd == size && size > 0; }
 };
 
 QuotedEnds refused(QuotedEnds ends, QuotedEnds::Broken broken, qsizetype at)
@@ -188,6 +189,13 @@ bool isPlainText(const QByteArray &bytes)
     return ends.none() && ends.broken == QuotedEnds::Broken::No;
 }
 
+// Whether a cell or field that shows this text shows its bytes as they are, rather than
+// in the quoted form (or nothing at all).
+bool showsAsItIs(const QString &shown)
+{
+    return !shown.isEmpty() && !quotedEnds(Bastwick::bytesFromText(shown)).whole();
+}
+
 } // namespace
 
 QString cellText(const QByteArray &bytes)
@@ -239,6 +247,11 @@ QString displayText(const QByteArray &bytes)
 
 std::optional<QByteArray> bytesFromCellText(const QString &text, QString *why)
 {
+    return bytesFromCellText(text, QString(), why);
+}
+
+std::optional<QByteArray> bytesFromCellText(const QString &text, const QString &shown, QString *why)
+{
     const QByteArray typed = Bastwick::bytesFromText(text);
     const QuotedEnds ends = quotedEnds(typed);
     if (ends.broken != QuotedEnds::Broken::No) {
@@ -246,7 +259,7 @@ std::optional<QByteArray> bytesFromCellText(const QString &text, QString *why)
             *why = brokenText(text, typed, ends);
         return std::nullopt;
     }
-    if (ends.none())
+    if (ends.none() || (!ends.whole() && showsAsItIs(shown)))
         return nonNullBytes(typed);
     std::string bytes;
     bytes.reserve(size_t(typed.size()));

@@ -227,6 +227,7 @@ void DerazKeyEditorViewController::reset()
     dataDelegate()->clearData();
     if (m_keyTextField)
         m_keyTextField->clear();
+    m_shownKey.clear();
     if (m_ttlTextField)
         showTtl(QStringLiteral("-1"));
 }
@@ -314,8 +315,9 @@ QByteArray DerazKeyEditorViewController::typedKey() const
     if (!m_wholeKey.isNull())
         return m_wholeKey;
     // A key field that does not read names no key (commitEdits refuses it first).
-    return m_keyTextField ? Kestrune::bytesFromCellText(m_keyTextField->text()).value_or(QByteArray())
-                          : QByteArray();
+    return m_keyTextField
+               ? Kestrune::bytesFromCellText(m_keyTextField->text(), m_shownKey).value_or(QByteArray())
+               : QByteArray();
 }
 
 void DerazKeyEditorViewController::showKeyFields(const DerazUnit &unit)
@@ -327,6 +329,7 @@ void DerazKeyEditorViewController::showKeyFields(const DerazUnit &unit)
         m_keyTextField->setReadOnly(tooLong);
         m_keyTextField->setToolTip(tooLong ? Pavisade::tooLongToEditText(text.size()) : QString());
         m_keyTextField->setText(tooLong ? Kestrune::boundedText(text) : text);
+        m_shownKey = tooLong ? QString() : text;
     }
     if (m_ttlTextField)
         showTtl(QString::number(unit.ttl()));

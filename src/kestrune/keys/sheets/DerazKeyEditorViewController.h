@@ -149,6 +149,9 @@ private:
     QLineEdit *m_keyTextField = nullptr;
     // The key shown bounded in the key field when it is too long to edit; null otherwise.
     QByteArray m_wholeKey;
+    // The key text showKeyFields gave the key field, which what is typed there is read
+    // over (bytesFromCellText); empty when it was given none.
+    QString m_shownKey;
     QLineEdit *m_ttlTextField = nullptr;
     // What the time-to-live field was given, and whether the user typed into it since.
     QString m_shownTtl = QStringLiteral("-1");

@@ -1502,6 +1502,10 @@ TEST_F(KeySheetsTest, TextTypedNextToAQuotedValueIsAddedToItsBytes)
             QTest::keyClicks(field, QString::fromLatin1(text));
         };
     };
+    const auto deleteLast = [](QLineEdit *field) {
+        QTest::keyClick(field, Qt::Key_End);
+        QTest::keyClick(field, Qt::Key_Backspace);
+    };
     const auto replaceWith = [](const char *text) {
         return [text](QLineEdit *field) {
             field->selectAll();
@@ -1527,6 +1531,12 @@ TEST_F(KeySheetsTest, TextTypedNextToAQuotedValueIsAddedToItsBytes)
         {"a quoted text, ! at the end", DerazKeyTypeHash, "\"abc\"", typeAt(Qt::Key_End, "!"), "\"abc\"!"},
         {"plain text typed with quotes and escapes", DerazKeyTypeHash, "old",
          replaceWith(R"({"a":"x\ny"} or say "hi")"), R"({"a":"x\ny"} or say "hi")"},
+        // A value shown as plain text, edited at an end so that it ends in a quoted part:
+        // still plain text, its escapes their own characters.
+        {"plain JSON, its last character deleted", DerazKeyTypeHash, R"({"a":"x\ny"})", deleteLast,
+         R"({"a":"x\ny")"},
+        {"plain text, a closing quote typed at its end", DerazKeyTypeString, R"(say "a\tb)",
+         typeAt(Qt::Key_End, "\""), R"(say "a\tb")"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1549,6 +1559,19 @@ TEST_F(KeySheetsTest, TextTypedNextToAQuotedValueIsAddedToItsBytes)
         EXPECT_TRUE(openAlerts().isEmpty());
         closeAlerts();
     }
+
+    // The same in the key field of the update sheet: a key shown as plain text with its
+    // last character deleted is renamed to what was typed.
+    raw({"DEL", "k"});
+    raw({"HSET", R"({"a":"x\ny"})", "f", "v"});
+    auto *panel = openUpdate(R"({"a":"x\ny"})");
+    QLineEdit *keyField = panel->currentViewController()->keyTextField();
+    ASSERT_EQ(keyField->text(), QStringLiteral(R"({"a":"x\ny"})"));
+    keyField->end(false);
+    QTest::keyClick(keyField, Qt::Key_Backspace);
+    okAndWait(panel);
+    EXPECT_EQ(raw({"HGET", R"({"a":"x\ny")", "f"}), bulk("v"));
+    closeAlerts();
 }
 
 // An edit that breaks a value's quoted form (a character typed inside an escape or
