@@ -166,7 +166,7 @@ void DerazKeyEditorViewController::fetchData()
     Kestrune::reloadBehindSpinner(this, [this] { dataDelegate()->reloadData(); });
 }
 
-void DerazKeyEditorViewController::showRefusal(const QString &text)
+void DerazKeyEditorViewController::showRefusal(const QString &text, QWidget *refused)
 {
     // One message at a time: a refused cell that loses the keyboard to the message is
     // refused again. The message shows once the edit has ended: one that took the
@@ -174,12 +174,31 @@ void DerazKeyEditorViewController::showRefusal(const QString &text)
     if (m_refusalDue || (m_refusal && m_refusal->isVisible()))
         return;
     m_refusalDue = true;
-    QTimer::singleShot(0, this, [this, text] {
+    const QPointer<QWidget> back(refused);
+    QTimer::singleShot(0, this, [this, text, back] {
         m_refusalDue = false;
-        m_refusal =
-            Pavisade::showSheetModalForWindow(parentWindow(), L(QStringLiteral("WarningStr")), text,
-                                              Pavisade::AlertStyleWarning, L(QStringLiteral("OkStr")));
+        const QPointer<DerazKeyEditorViewController> self(this);
+        const auto dismissed = [self, back](qint64) {
+            if (self)
+                self->giveKeyboardBack(back);
+        };
+        m_refusal = Pavisade::showSheetModalForWindow(parentWindow(), L(QStringLiteral("WarningStr")), text,
+                                                      Pavisade::AlertStyleWarning, L(QStringLiteral("OkStr")),
+                                                      dismissed);
     });
+}
+
+void DerazKeyEditorViewController::giveKeyboardBack(QWidget *refused)
+{
+    // Closing the message leaves the keyboard to the window system, which may give it to
+    // no widget at all: it goes back to the refused text, so the user can mend it at once.
+    QWidget *target = refused ? refused : tableView()->indexWidget(tableView()->currentIndex());
+    if (!target)
+        target = tableView();
+    if (!target->isVisible())
+        return;
+    target->window()->activateWindow();
+    target->setFocus(Qt::OtherFocusReason);
 }
 
 bool DerazKeyEditorViewController::commitEdits()
@@ -190,7 +209,7 @@ bool DerazKeyEditorViewController::commitEdits()
         return false;
     QString why;
     if (m_keyTextField && m_wholeKey.isNull() && !Kestrune::bytesFromCellText(m_keyTextField->text(), &why)) {
-        showRefusal(tr("The key does not read. %1 Nothing was saved.").arg(why));
+        showRefusal(tr("The key does not read. %1 Nothing was saved.").arg(why), m_keyTextField);
         m_keyTextField->setFocus(Qt::OtherFocusReason);
         return false;
     }

@@ -139,8 +139,11 @@ private:
     bool namesSomething(const DerazKV &record) const;
     // Gives the time-to-live field its text as the one shown, not typed.
     void showTtl(const QString &text);
-    // Tells why an edit was refused, unless such a message is already up or about to be.
-    void showRefusal(const QString &text);
+    // Tells why an edit was refused, unless such a message is already up or about to be;
+    // once it is closed, the keyboard goes back to the refused widget (by default the
+    // table's open cell editor, or the table).
+    void showRefusal(const QString &text, QWidget *refused = nullptr);
+    void giveKeyboardBack(QWidget *refused);
 
     DerazKV m_blankRecord;
     bool m_withKeyFields = false;

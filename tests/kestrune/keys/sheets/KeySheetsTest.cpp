@@ -1699,6 +1699,8 @@ TEST_F(KeySheetsTest, AnEditThatBreaksAQuotedValueIsRefusedAndNothingIsSent)
             if (!field)
                 return false;
             EXPECT_EQ(field->text(), broken);
+            EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == field.data(); }))
+                << "the keyboard is back in the editor";
             return true;
         };
         QTest::keyClick(field, Qt::Key_Return);
@@ -1718,7 +1720,6 @@ TEST_F(KeySheetsTest, AnEditThatBreaksAQuotedValueIsRefusedAndNothingIsSent)
         }
 
         // Mended, the edit is stored and saved as meant.
-        field->setFocus();
         c.mend(field);
         QTest::keyClick(field, Qt::Key_Return);
         EXPECT_TRUE(waitFor([&] { return !table->indexWidget(index); }));
@@ -1746,6 +1747,8 @@ TEST_F(KeySheetsTest, AnEditThatBreaksAQuotedValueIsRefusedAndNothingIsSent)
     EXPECT_TRUE(message.contains(QStringLiteral(R"("\M" at character 3)"))) << qPrintable(message);
     EXPECT_TRUE(panel->isSheetRunning());
     EXPECT_EQ(keyField->text(), QStringLiteral(R"("a\Mtb")"));
+    EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == keyField; }))
+        << "the keyboard is back in the key field";
     EXPECT_EQ(serverChanges(), changes);
     EXPECT_EQ(raw({"DBSIZE"}), ":2\r\n");
 }
