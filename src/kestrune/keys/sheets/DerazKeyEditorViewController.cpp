@@ -260,10 +260,13 @@ bool DerazKeyEditorViewController::holdsNothing() const
 {
     if (m_keyTextField && (!m_wholeKey.isNull() || !m_keyTextField->text().trimmed().isEmpty()))
         return false;
-    return std::ranges::none_of(editRows(), [](const std::shared_ptr<DerazKVEditRow> &row) {
+    // A time to live typed is content too: saving without a key would drop it.
+    if (m_ttlTextField && Kestrune::ttlFromText(m_ttlTextField->text()) != Kestrune::ttlFromText(m_shownTtl))
+        return false;
+    return std::ranges::none_of(editRows(), [this](const std::shared_ptr<DerazKVEditRow> &row) {
         const DerazKV &record = row->record();
         return row->isLoaded() || !Kestrune::isBlank(record.key()) || !Kestrune::isBlank(record.value()) ||
-               record.score() != 0;
+               record.score() != 0 || record.ttl() != m_blankRecord.ttl();
     });
 }
 

@@ -79,9 +79,10 @@ public:
     // cleared (typed into it, or its text is not the one it was given).
     bool ttlEdited() const;
     // Whether nothing is put into the editor: the key field (of the one-key editors) is
-    // blank and every row is a new one holding nothing but blanks (no key, no value, a
-    // score of 0). The time-to-live fields are not looked at: without a key they apply
-    // to nothing.
+    // blank, the time-to-live field gives the time to live it was given, and every row is
+    // a new one holding nothing but blanks (no key, no value, a score of 0, the time to
+    // live a new row starts with). A time to live typed alone is content a save without
+    // a key would drop.
     bool holdsNothing() const;
 
     DerazKVDataDelegate *dataDelegate();

@@ -1236,6 +1236,42 @@ TEST_F(KeySheetsTest, AnUntouchedAddSheetClosesAndAValueWithoutAKeyIsRefused)
     EXPECT_EQ(raw({"DBSIZE"}), ":0\r\n");
 }
 
+// A time to live typed without a key is content the save would drop: OK keeps the sheet
+// open and warns as for a value without a key, in every editor, and sends nothing. A time
+// to live typed back to the one shown is no content.
+TEST_F(KeySheetsTest, ATimeToLiveTypedWithoutAKeyIsRefusedWithAWarning)
+{
+    commandsRun();
+    for (int type = 0; type < 5; ++type) {
+        SCOPED_TRACE(qPrintable(DerazType(quint32(type))));
+        DerazKeyPanel *panel = openAdd(type);
+        DerazKeyEditorViewController *editor = panel->currentViewController();
+        const auto typeTtl = [&](const char *ttl) {
+            if (QLineEdit *field = editor->ttlTextField()) {
+                field->selectAll();
+                QTest::keyClicks(field, QString::fromLatin1(ttl));
+            } else {
+                setCell(editor, 0, "ttl", QString::fromLatin1(ttl));
+            }
+        };
+        if (!editor->ttlTextField())
+            addRow(editor, {});
+        typeTtl("60");
+        okAndWait(panel);
+        EXPECT_EQ(takeAlert(), type == 0 ? "No row has a key; nothing was saved."
+                                         : "The key has no name; nothing was saved.");
+        EXPECT_TRUE(panel->isSheetRunning());
+        EXPECT_TRUE(ended.isEmpty());
+
+        typeTtl("-1");
+        okAndWait(panel);
+        EXPECT_EQ(ended, QList<qint64>{1});
+        EXPECT_TRUE(openAlerts().isEmpty());
+        ended.clear();
+    }
+    EXPECT_EQ(commandsRun(), QStringList()) << "nothing was sent";
+}
+
 // OK with content a save would drop (a string row with a value but no key, a key without
 // a name, a key whose rows are all blank) sends nothing, keeps the sheet open and says
 // why.
