@@ -170,13 +170,18 @@ void DerazKeyEditorViewController::showRefusal(const QString &text, QWidget *ref
 {
     // One message at a time: a refused cell that loses the keyboard to the message is
     // refused again. The message shows once the edit has ended: one that took the
-    // keyboard while the edit is being stored would end it a second time.
+    // keyboard while the edit is being stored would end it a second time. A refused cell
+    // that loses the keyboard because its sheet ends (Cancel clicked) is refused once
+    // more, after the sheet has gone: that edit goes with the sheet, untold, rather than
+    // in a message over a sheet no longer shown.
     if (m_refusalDue || (m_refusal && m_refusal->isVisible()))
         return;
     m_refusalDue = true;
     const QPointer<QWidget> back(refused);
     QTimer::singleShot(0, this, [this, text, back] {
         m_refusalDue = false;
+        if (!isVisible())
+            return;
         const QPointer<DerazKeyEditorViewController> self(this);
         const auto dismissed = [self, back](qint64) {
             if (self)

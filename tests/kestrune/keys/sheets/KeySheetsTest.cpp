@@ -1789,6 +1789,34 @@ TEST_F(KeySheetsTest, AnEditThatBreaksAQuotedValueIsRefusedAndNothingIsSent)
     EXPECT_EQ(raw({"DBSIZE"}), ":2\r\n");
 }
 
+// A sheet cancelled while a refused cell's editor holds the keyboard ends with no
+// message: the edit goes with the sheet, and nothing is told over a sheet no longer shown.
+TEST_F(KeySheetsTest, ASheetCancelledWithARefusedCellEndsWithoutAMessage)
+{
+    raw({"HSET", "k", "f", "line1\nline2"});
+    auto *panel = openUpdate("k");
+    DerazKeyEditorViewController *editor = panel->currentViewController();
+    QTableView *table = editor->tableView();
+    const QModelIndex index = editor->dataDelegate()->index(0, column(editor, "value"));
+    table->setCurrentIndex(index);
+    table->edit(index);
+    const QPointer<QLineEdit> field = qobject_cast<QLineEdit *>(table->indexWidget(index));
+    ASSERT_TRUE(field);
+    QTest::keyClick(field, Qt::Key_End);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(takeAlert().contains("never closed"));
+    field->setFocus();
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == field.data(); }));
+
+    const qint64 changes = serverChanges();
+    panel->cancelButton()->click();
+    EXPECT_EQ(ended, QList<qint64>{0});
+    EXPECT_TRUE(TestSupport::waitForPostedEvents());
+    EXPECT_TRUE(openAlerts().isEmpty()) << qPrintable(openAlerts().value(0)->informativeText());
+    EXPECT_EQ(serverChanges(), changes);
+}
+
 // Return in a cell's editor stores what was typed and ends the edit only: the sheet's
 // default button never saves the value from before the edit.
 TEST_F(KeySheetsTest, ReturnInACellStoresTheEditAndLeavesTheSheetOpen)
