@@ -20,19 +20,26 @@ namespace {
 // text is taken as it stands: a quoted part elsewhere, or one without an escape ("a" b,
 // {"a":"x\ny"}), is text like any other.
 //
+// Quotes are read from the left, as in the quoted form: a backslash goes with the
+// character after it (so the quote of \" opens nothing), and a quote that closes a part
+// opens no other. The part that ends the text is the one that a quote so found opens
+// and the last quote closes.
+//
 // A text that begins or ends as the quoted form does but no longer reads as one is
 // refused rather than taken as it stands, since taking it would save the escapes of a
-// shown value as its bytes. Every quoted form a cell shows holds an escape, so only a
-// text with a backslash where a quoted part would stand is refused:
+// shown value as its bytes, or move its bytes about. Every quoted form a cell shows holds
+// an escape, so only a text with a backslash where a quoted part would stand, or with a
+// part read at its start, is refused:
 //   - it begins with a quote whose part stops at a backslash that starts no escape
 //     ("a\Mtb", "\Mxff\xff", "\xf"), or runs to the end without its closing quote
 //     though it holds an escape: "line1\nline2 (the closing quote deleted);
-//   - it ends with a quote that closes no part, and reading a part towards it from an
-//     earlier quote stopped at a backslash that starts no escape: >"a\Mtb";
-//   - it ends with its only quote and holds an escape before it: line1\nline2" (the
-//     opening quote deleted).
+//   - it ends with a quote, and reading a part towards it from an earlier quote stopped
+//     at a backslash that starts no escape: >"a\Mtb";
+//   - it ends with a quote that closes no part, after an escape or after a part read at
+//     its start: line1\nline2" and \"a\\tb\"" (the opening quote deleted), "a\n"b" (a
+//     quote typed inside).
 // A quote that neither begins nor ends the text, a part without an escape, and a text
-// without a backslash are never refused ({"a":"x\ny"}, say "hi", "open).
+// without a backslash are never refused ({"a":"x\ny"}, say "hi", "open, a "b" c").
 struct QuotedEnds
 {
     enum class Broken { No, BadEscape, NoClosingQuote, NoOpeningQuote };
@@ -44,6 +51,7 @@ struct QuotedEnds
     qsizetype brokenAt = -1; // the bad escape's backslash, or the quote left alone
 
     bool none() const { return headEnd == 0 && tailStart == size; }
+    bool whole() const { return headEnd == size && size > 0; }
 };
 
 QuotedEnds refused(QuotedEnds ends, QuotedEnds::Broken broken, qsizetype at)
@@ -69,6 +77,19 @@ bool holdsEscape(QByteArrayView bytes)
     return false;
 }
 
+// The first quote from `from` on that is not the second character of a backslash pair;
+// -1 when there is none.
+qsizetype nextQuote(QByteArrayView typed, qsizetype from)
+{
+    for (qsizetype i = from; i < typed.size(); ++i) {
+        if (typed.at(i) == '\\')
+            ++i;
+        else if (typed.at(i) == '"')
+            return i;
+    }
+    return -1;
+}
+
 QuotedEnds quotedEnds(QByteArrayView typed)
 {
     using Broken = QuotedEnds::Broken;
@@ -87,17 +108,18 @@ QuotedEnds quotedEnds(QByteArrayView typed)
             return refused(ends, Broken::BadEscape, head.stop);
         if (head.close < 0 && head.hasEscape)
             return refused(ends, Broken::NoClosingQuote, 0);
-        if (head.close >= 0 && head.hasEscape)
-            ends.headEnd = from = head.close + 1;
+        if (head.close < 0)
+            return ends;
+        if (head.hasEscape)
+            ends.headEnd = head.close + 1;
+        from = head.close + 1;
     }
     if (typed.back() != '"')
         return ends;
-    // The tail part opens at the first quote from which a part runs to the end. A part
-    // read from a quote escaped inside another ends where that one does, so the next
-    // quote worth trying is the closing one, or the first after a failed part's stop:
-    // every byte is read once.
+    // Each quote is read once: a part that closes early hands on to the quote after its
+    // closing one, a failed part to the first quote after its stop.
     qsizetype badEscape = -1;
-    qsizetype open = typed.indexOf('"', from);
+    qsizetype open = nextQuote(typed, from);
     while (open >= 0 && open < n - 1) {
         const DerazCommandLine::QuotedPart part = DerazCommandLine::readQuotedPart(typed, open);
         if (part.close == n - 1) {
@@ -106,18 +128,20 @@ QuotedEnds quotedEnds(QByteArrayView typed)
             return ends;
         }
         if (part.close >= 0) {
-            open = part.close;
+            open = nextQuote(typed, part.close + 1);
         } else if (part.stop < n) {
             if (badEscape < 0)
                 badEscape = part.stop;
-            open = typed.indexOf('"', part.stop + 1);
+            open = nextQuote(typed, part.stop);
         } else {
-            break;
+            // The last quote is escaped inside this part: the text ends with no quote of
+            // its own.
+            open = -1;
         }
     }
     if (badEscape >= 0)
         return refused(ends, Broken::BadEscape, badEscape);
-    if (typed.indexOf('"') == n - 1 && holdsEscape(typed.first(n - 1)))
+    if (open == n - 1 && (ends.headEnd > 0 || holdsEscape(typed.sliced(from, n - 1 - from))))
         return refused(ends, Broken::NoOpeningQuote, n - 1);
     return ends;
 }
@@ -163,6 +187,13 @@ bool isPlainText(const QByteArray &bytes)
     // A text that would be refused as typed is shown quoted too.
     const QuotedEnds ends = quotedEnds(bytes);
     return ends.none() && ends.broken == QuotedEnds::Broken::No;
+}
+
+// Whether a cell or field that shows this text shows its bytes as they are, rather than
+// in the quoted form (or nothing at all).
+bool showsAsItIs(const QString &shown)
+{
+    return !shown.isEmpty() && !quotedEnds(Bastwick::bytesFromText(shown)).whole();
 }
 
 } // namespace
@@ -216,6 +247,11 @@ QString displayText(const QByteArray &bytes)
 
 std::optional<QByteArray> bytesFromCellText(const QString &text, QString *why)
 {
+    return bytesFromCellText(text, QString(), why);
+}
+
+std::optional<QByteArray> bytesFromCellText(const QString &text, const QString &shown, QString *why)
+{
     const QByteArray typed = Bastwick::bytesFromText(text);
     const QuotedEnds ends = quotedEnds(typed);
     if (ends.broken != QuotedEnds::Broken::No) {
@@ -223,7 +259,7 @@ std::optional<QByteArray> bytesFromCellText(const QString &text, QString *why)
             *why = brokenText(text, typed, ends);
         return std::nullopt;
     }
-    if (ends.none())
+    if (ends.none() || (!ends.whole() && showsAsItIs(shown)))
         return nonNullBytes(typed);
     std::string bytes;
     bytes.reserve(size_t(typed.size()));

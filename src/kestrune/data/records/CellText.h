@@ -17,11 +17,12 @@
 // \\ \n \r \t \xHH, the closing double quote) that makes the whole text stands for the
 // bytes it encodes; so does one that begins or ends the text and holds an escape, so
 // that text typed before or after a shown quoted form adds to its bytes instead of
-// saving its escapes (`"a\tb"!` is a, a tab, b and !). Everything else is
-// taken as it stands: `{"a":"x\ny"}` and `say "hi"` are their own bytes. A text that
-// begins or ends as the quoted form does but no longer reads as one (a character typed
-// inside an escape, `"a\Mtb"`, or a closing quote deleted, `"line1\nline2`) stands for
-// no bytes at all: it is refused, never saved as its escapes (the exact rule is beside
+// saving its escapes (`"a\tb"!` is a, a tab, b and !), unless the text was typed over
+// plain text shown as it is. Everything else is taken as it stands: `{"a":"x\ny"}` and
+// `say "hi"` are their own bytes. A text that begins or ends as the quoted form does but
+// no longer reads as one (a character typed inside an escape, `"a\Mtb"`, a closing
+// quote deleted, `"line1\nline2`, an opening one deleted, `\"a\\tb\""`) stands for no
+// bytes at all: it is refused, never saved as its escapes (the exact rule is beside
 // quotedEnds in CellText.cpp). A value that is plain text but would itself read otherwise
 // or be refused (`"abc"`, `x="\t"`, `"a\Mtb"`) is shown quoted too, so showing and
 // reading back always give the same bytes.
@@ -31,6 +32,13 @@ QString cellText(const QByteArray &bytes);
 // The bytes the typed text stands for, never null; nothing when it is refused, and then
 // why in *why: what does not read, where, and how bytes are written in double quotes.
 std::optional<QByteArray> bytesFromCellText(const QString &text, QString *why = nullptr);
+// The same for a text typed over what a cell or field showed. When that was plain text
+// shown as it is, a quoted part at either end of the text is text like the rest (with
+// the last character of {"a":"x\ny"} deleted, the \n stays a backslash and an n), and
+// only a text that is one quoted part as a whole stands for the bytes it encodes. The
+// same texts are refused whatever was shown.
+std::optional<QByteArray> bytesFromCellText(const QString &text, const QString &shown,
+                                            QString *why = nullptr);
 
 // Every text shown rather than typed into is bounded, since laying out a line costs in
 // proportion to its length (a megabyte takes the window away for a good part of a

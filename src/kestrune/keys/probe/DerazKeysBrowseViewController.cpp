@@ -270,7 +270,18 @@ void DerazKeysBrowseViewController::importBtnClicked(QAbstractButton *)
 
 void DerazKeysBrowseViewController::exportBtnClicked(QAbstractButton *sender)
 {
-    const QPoint corner = sender ? sender->mapToGlobal(QPoint(0, sender->height() + 4)) : QPoint();
+    // The menu opens below the button where it fits inside the window, else above it: the
+    // toolbar lies along the window's bottom edge, and a menu below it would hang past
+    // that edge.
+    QPoint corner;
+    if (sender) {
+        const QWidget *top = sender->window();
+        const int bottom = top->mapToGlobal(QPoint(0, top->height())).y();
+        const int height = exportMenu()->sizeHint().height();
+        corner = sender->mapToGlobal(QPoint(0, sender->height() + 4));
+        if (corner.y() + height > bottom)
+            corner = sender->mapToGlobal(QPoint(0, -4 - height));
+    }
     exchange()->exportBtnClicked(pageTotalNum(), corner);
 }
 

@@ -6,8 +6,8 @@
 // Saves take the add road (existing keys are written over, nothing is deleted first).
 // OK on an editor the user put nothing into (see holdsNothing) ends the sheet with OK:
 // nothing is written, nothing is announced, the editor keeps its (blank) rows. Typed
-// content that would not be saved (a value without a key) is refused with a warning
-// instead, as DerazKeyPanel tells. Main thread.
+// content that would not be saved (a value or a time to live without a key) is refused
+// with a warning instead, as DerazKeyPanel tells. Main thread.
 class DerazAddKeyPanel : public DerazKeyPanel
 {
     Q_OBJECT

@@ -41,7 +41,9 @@ bool DerazKVEditRow::setValueForKey(const QString &key, const QVariant &value)
         return false;
     const QString text = value.toString();
     if (key == u"key" || key == u"value") {
-        const std::optional<QByteArray> bytes = Kestrune::bytesFromCellText(text);
+        // Read as typed over what the cell showed: a plain value edited stays plain text.
+        const std::optional<QByteArray> bytes =
+            Kestrune::bytesFromCellText(text, valueForKey(key).toString());
         if (!bytes)
             return false;
         if (key == u"key") {

@@ -11,10 +11,11 @@
 //
 // Cells read and write the columns "key", "value", "score" and "ttl" as text: key and
 // value in the editors' cell text (see CellText.h), the score as the shortest text that
-// reads back to the same double, the time to live as its number. A key or value text
-// that bytesFromCellText refuses (a quoted form that no longer reads), a score that is
-// not a number (or not a number at all, NaN), and a time to live that ttlFromText
-// refuses, are refused and leave the row as it was.
+// reads back to the same double, the time to live as its number. A key or value text is
+// read as typed over the text the cell showed (bytesFromCellText); one that it refuses
+// (a quoted form that no longer reads), a score that is not a number (or not a number
+// at all, NaN), and a time to live that ttlFromText refuses, are refused and leave the
+// row as it was.
 // Main thread.
 class DerazKVEditRow : public Pavisade::TableRow
 {

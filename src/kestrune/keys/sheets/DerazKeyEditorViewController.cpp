@@ -166,20 +166,44 @@ void DerazKeyEditorViewController::fetchData()
     Kestrune::reloadBehindSpinner(this, [this] { dataDelegate()->reloadData(); });
 }
 
-void DerazKeyEditorViewController::showRefusal(const QString &text)
+void DerazKeyEditorViewController::showRefusal(const QString &text, QWidget *refused)
 {
     // One message at a time: a refused cell that loses the keyboard to the message is
     // refused again. The message shows once the edit has ended: one that took the
-    // keyboard while the edit is being stored would end it a second time.
+    // keyboard while the edit is being stored would end it a second time. A refused cell
+    // that loses the keyboard because its sheet ends (Cancel clicked) is refused once
+    // more, after the sheet has gone: that edit goes with the sheet, untold, rather than
+    // in a message over a sheet no longer shown.
     if (m_refusalDue || (m_refusal && m_refusal->isVisible()))
         return;
     m_refusalDue = true;
-    QTimer::singleShot(0, this, [this, text] {
+    const QPointer<QWidget> back(refused);
+    QTimer::singleShot(0, this, [this, text, back] {
         m_refusalDue = false;
-        m_refusal =
-            Pavisade::showSheetModalForWindow(parentWindow(), L(QStringLiteral("WarningStr")), text,
-                                              Pavisade::AlertStyleWarning, L(QStringLiteral("OkStr")));
+        if (!isVisible())
+            return;
+        const QPointer<DerazKeyEditorViewController> self(this);
+        const auto dismissed = [self, back](qint64) {
+            if (self)
+                self->giveKeyboardBack(back);
+        };
+        m_refusal = Pavisade::showSheetModalForWindow(parentWindow(), L(QStringLiteral("WarningStr")), text,
+                                                      Pavisade::AlertStyleWarning, L(QStringLiteral("OkStr")),
+                                                      dismissed);
     });
+}
+
+void DerazKeyEditorViewController::giveKeyboardBack(QWidget *refused)
+{
+    // Closing the message leaves the keyboard to the window system, which may give it to
+    // no widget at all: it goes back to the refused text, so the user can mend it at once.
+    QWidget *target = refused ? refused : tableView()->indexWidget(tableView()->currentIndex());
+    if (!target)
+        target = tableView();
+    if (!target->isVisible())
+        return;
+    target->window()->activateWindow();
+    target->setFocus(Qt::OtherFocusReason);
 }
 
 bool DerazKeyEditorViewController::commitEdits()
@@ -190,7 +214,7 @@ bool DerazKeyEditorViewController::commitEdits()
         return false;
     QString why;
     if (m_keyTextField && m_wholeKey.isNull() && !Kestrune::bytesFromCellText(m_keyTextField->text(), &why)) {
-        showRefusal(tr("The key does not read. %1 Nothing was saved.").arg(why));
+        showRefusal(tr("The key does not read. %1 Nothing was saved.").arg(why), m_keyTextField);
         m_keyTextField->setFocus(Qt::OtherFocusReason);
         return false;
     }
@@ -227,6 +251,7 @@ void DerazKeyEditorViewController::reset()
     dataDelegate()->clearData();
     if (m_keyTextField)
         m_keyTextField->clear();
+    m_shownKey.clear();
     if (m_ttlTextField)
         showTtl(QStringLiteral("-1"));
 }
@@ -240,10 +265,13 @@ bool DerazKeyEditorViewController::holdsNothing() const
 {
     if (m_keyTextField && (!m_wholeKey.isNull() || !m_keyTextField->text().trimmed().isEmpty()))
         return false;
-    return std::ranges::none_of(editRows(), [](const std::shared_ptr<DerazKVEditRow> &row) {
+    // A time to live typed is content too: saving without a key would drop it.
+    if (m_ttlTextField && Kestrune::ttlFromText(m_ttlTextField->text()) != Kestrune::ttlFromText(m_shownTtl))
+        return false;
+    return std::ranges::none_of(editRows(), [this](const std::shared_ptr<DerazKVEditRow> &row) {
         const DerazKV &record = row->record();
         return row->isLoaded() || !Kestrune::isBlank(record.key()) || !Kestrune::isBlank(record.value()) ||
-               record.score() != 0;
+               record.score() != 0 || record.ttl() != m_blankRecord.ttl();
     });
 }
 
@@ -314,8 +342,9 @@ QByteArray DerazKeyEditorViewController::typedKey() const
     if (!m_wholeKey.isNull())
         return m_wholeKey;
     // A key field that does not read names no key (commitEdits refuses it first).
-    return m_keyTextField ? Kestrune::bytesFromCellText(m_keyTextField->text()).value_or(QByteArray())
-                          : QByteArray();
+    return m_keyTextField
+               ? Kestrune::bytesFromCellText(m_keyTextField->text(), m_shownKey).value_or(QByteArray())
+               : QByteArray();
 }
 
 void DerazKeyEditorViewController::showKeyFields(const DerazUnit &unit)
@@ -327,6 +356,7 @@ void DerazKeyEditorViewController::showKeyFields(const DerazUnit &unit)
         m_keyTextField->setReadOnly(tooLong);
         m_keyTextField->setToolTip(tooLong ? Pavisade::tooLongToEditText(text.size()) : QString());
         m_keyTextField->setText(tooLong ? Kestrune::boundedText(text) : text);
+        m_shownKey = tooLong ? QString() : text;
     }
     if (m_ttlTextField)
         showTtl(QString::number(unit.ttl()));

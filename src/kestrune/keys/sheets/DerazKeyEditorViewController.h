@@ -79,9 +79,10 @@ public:
     // cleared (typed into it, or its text is not the one it was given).
     bool ttlEdited() const;
     // Whether nothing is put into the editor: the key field (of the one-key editors) is
-    // blank and every row is a new one holding nothing but blanks (no key, no value, a
-    // score of 0). The time-to-live fields are not looked at: without a key they apply
-    // to nothing.
+    // blank, the time-to-live field gives the time to live it was given, and every row is
+    // a new one holding nothing but blanks (no key, no value, a score of 0, the time to
+    // live a new row starts with). A time to live typed alone is content a save without
+    // a key would drop.
     bool holdsNothing() const;
 
     DerazKVDataDelegate *dataDelegate();
@@ -139,8 +140,11 @@ private:
     bool namesSomething(const DerazKV &record) const;
     // Gives the time-to-live field its text as the one shown, not typed.
     void showTtl(const QString &text);
-    // Tells why an edit was refused, unless such a message is already up or about to be.
-    void showRefusal(const QString &text);
+    // Tells why an edit was refused, unless such a message is already up or about to be;
+    // once it is closed, the keyboard goes back to the refused widget (by default the
+    // table's open cell editor, or the table).
+    void showRefusal(const QString &text, QWidget *refused = nullptr);
+    void giveKeyboardBack(QWidget *refused);
 
     DerazKV m_blankRecord;
     bool m_withKeyFields = false;
@@ -149,6 +153,9 @@ private:
     QLineEdit *m_keyTextField = nullptr;
     // The key shown bounded in the key field when it is too long to edit; null otherwise.
     QByteArray m_wholeKey;
+    // The key text showKeyFields gave the key field, which what is typed there is read
+    // over (bytesFromCellText); empty when it was given none.
+    QString m_shownKey;
     QLineEdit *m_ttlTextField = nullptr;
     // What the time-to-live field was given, and whether the user typed into it since.
     QString m_shownTtl = QStringLiteral("-1");

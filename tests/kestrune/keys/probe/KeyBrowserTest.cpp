@@ -27,6 +27,8 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -770,6 +772,27 @@ TEST_F(KeyBrowserTest, ExportAndImportButtonsReachTheExchange)
     EXPECT_EQ(server().command({"GET", "imported:1"}), "$1\r\na\r\n");
     EXPECT_EQ(server().command({"GET", "imported:2"}), "$1\r\nb\r\n");
     Corbelan::FilePanel::setShared(nullptr);
+}
+
+// The export menu opens inside the window: below its button where there is room, else
+// above it (the toolbar runs along the window's bottom edge, with screen below it).
+TEST_F(KeyBrowserTest, TheExportMenuOpensInsideTheWindow)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    browser->move(screen.topLeft());
+    browser->resize(qMin(screen.width(), 1000), screen.height() * 2 / 3);
+    fillKeys("key:", 3);
+    const auto db = connect();
+    ASSERT_TRUE(showsPage("1/1", 3));
+    click(6);
+    QMenu *menu = browser->exportMenu();
+    ASSERT_TRUE(waitFor([&] { return menu->isVisible(); }));
+    const QRect window(browser->mapToGlobal(QPoint(0, 0)), browser->size());
+    ASSERT_LT(window.bottom(), screen.bottom()) << "there is screen below the window";
+    EXPECT_TRUE(window.contains(menu->geometry()))
+        << "menu at " << menu->geometry().top() << ".." << menu->geometry().bottom() << ", window at "
+        << window.top() << ".." << window.bottom();
+    menu->hide();
 }
 
 // What the key tree does when the user picks a database node: the view state learns the

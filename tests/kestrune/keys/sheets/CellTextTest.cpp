@@ -1,6 +1,8 @@
 #include <kestrune/data/records/CellText.h>
+#include <kestrune/data/records/DerazCommandLine.h>
 
 #include <QtCore/QList>
+#include <QtCore/QMap>
 #include <climits>
 #include <gtest/gtest.h>
 
@@ -116,8 +118,7 @@ TEST(CellText, AQuotedPartThatBeginsOrEndsTheTextStandsForItsBytes)
         {R"("a\n"-"b\t")", "a\n-b\t"},
         {R"("a\n""b\t")", "a\nb\t"},
         {R"("x\ny" is "z")", "x\ny is \"z\""},
-        {R"("a\n"b")", "a\nb\""},
-        {R"(Z"x"y\n")", "Z\"xy\n"},
+        {R"("a\n"b)", "a\nb"},
         // No escape, not at an end, or not a whole part: text like any other.
         {R"("a" b)", "\"a\" b"},
         {R"(say "hi")", "say \"hi\""},
@@ -163,6 +164,12 @@ TEST(CellText, AQuotedFormThatNoLongerReadsIsRefusedAndPlainTextIsNot)
         {R"("ab\")", "the double quote that begins it is never closed"},
         {R"(line1\nline2")", "the double quote that ends it closes nothing"},
         {R"(\xff\xfe")", "the double quote that ends it closes nothing"},
+        {R"(\"a\\tb\"")", "the double quote that ends it closes nothing"},
+        {R"(\"x\"")", "the double quote that ends it closes nothing"},
+        // A quote typed inside a shown quoted form, closing it early.
+        {R"("a\n"b")", "the double quote that ends it closes nothing"},
+        {R"("a"\tb")", "the double quote that ends it closes nothing"},
+        {R"(Z"x"y\n")", "the double quote that ends it closes nothing"},
         // Plain text with quotes and backslashes.
         {R"({"a":"x\ny"})", nullptr},
         {R"(say "hi")", nullptr},
@@ -174,6 +181,8 @@ TEST(CellText, AQuotedFormThatNoLongerReadsIsRefusedAndPlainTextIsNot)
         {R"(x="\t" and \q)", nullptr},
         {R"({"a":"\M"})", nullptr},
         {R"(\")", nullptr},
+        {R"(a "b" c")", nullptr},
+        {R"(5")", nullptr},
     };
     for (const auto &c : cases) {
         const QString typed = QString::fromUtf8(c.typed);
@@ -198,6 +207,168 @@ TEST(CellText, AQuotedFormThatNoLongerReadsIsRefusedAndPlainTextIsNot)
     EXPECT_FALSE(bytesFromCellText(QString(shown).insert(2, u'M')));
     EXPECT_EQ(bytesFromCellText(QString(shown).insert(5, u'M')),
               std::optional(QByteArray(1, '\xff') + 'M' + QByteArray(9999, '\xff')));
+}
+
+// What the user can have meant by one edit of a value's shown text, when the edit is
+// read back.
+enum class Meant {
+    Refused,    // it does not read, and says so: nothing is saved
+    AsTyped,    // the text as it stands
+    QuotedForm, // a text that is one quoted part as a whole: the bytes it encodes
+    Beside,     // a character typed before or after a shown quoted form: added to its bytes
+};
+
+const char *meantName(Meant meant)
+{
+    switch (meant) {
+    case Meant::Refused:
+        return "refused";
+    case Meant::AsTyped:
+        return "as typed";
+    case Meant::QuotedForm:
+        return "the quoted form";
+    case Meant::Beside:
+        return "beside the quoted form";
+    }
+    return "?";
+}
+
+// One character deleted from, or inserted into, a value's shown text.
+struct Edit
+{
+    qsizetype at;
+    std::optional<QChar> inserted; // nothing: the character at `at` is deleted
+
+    QString applied(const QString &shown) const
+    {
+        return inserted ? QString(shown).insert(at, *inserted) : QString(shown).remove(at, 1);
+    }
+};
+
+// Which of the things the user can have meant the edited shown text reads as; nothing
+// when it reads as none of them. The quoted form is decoded here as command text does,
+// not by the reading under test.
+std::optional<Meant> meaningOf(const QByteArray &value, const Edit &edit)
+{
+    const QString shown = cellText(value);
+    const QString edited = edit.applied(shown);
+    const std::optional<QByteArray> read = bytesFromCellText(edited, shown);
+    if (!read)
+        return Meant::Refused;
+    const QByteArray typed = edited.toUtf8();
+    if (*read == typed)
+        return Meant::AsTyped;
+    std::string decoded;
+    if (typed.startsWith('"') &&
+        DerazCommandLine::readQuotedPart(typed, 0, &decoded).close == typed.size() - 1 &&
+        *read == QByteArray::fromStdString(decoded))
+        return Meant::QuotedForm;
+    const bool quoted = shown != QString::fromUtf8(value) || !value.isValidUtf8();
+    if (quoted && edit.inserted) {
+        const QByteArray typedChar = QString(*edit.inserted).toUtf8();
+        if ((edit.at == 0 && *read == typedChar + value) ||
+            (edit.at == shown.size() && *read == value + typedChar))
+            return Meant::Beside;
+    }
+    return std::nullopt;
+}
+
+// Values with quotes, backslashes, escapes as their own text, tabs, line breaks and
+// bytes that are not text, shown and then changed by one character: deleted anywhere,
+// or a quote, a backslash, a letter of an escape, a digit, a blank or another character
+// typed anywhere. Every such text is refused or reads as something the user can have
+// meant; never as the escapes of a shown value kept as bytes, nor as bytes moved about.
+// The first table says what each of the edits a user is likeliest to make reads as.
+TEST(CellText, EveryOneCharacterEditOfAShownValueIsRefusedOrReadsAsMeant)
+{
+    const struct
+    {
+        QByteArray value;
+        Edit edit;
+        Meant meant;
+    } cases[] = {
+        // "\"a\\tb\"": its opening quote deleted, or its closing one.
+        {R"("a\tb")", {0, {}}, Meant::Refused},
+        {R"("a\tb")", {10, {}}, Meant::Refused},
+        {R"("x")", {0, {}}, Meant::Refused},
+        // The backslash of its first \" deleted: the shown form ends early.
+        {R"("a\tb")", {1, {}}, Meant::Refused},
+        {R"("a\tb")", {5, {}}, Meant::QuotedForm}, // \\t becomes \t: a tab
+        {R"("a\tb")", {11, u'!'}, Meant::Beside},
+        {R"("a\tb")", {0, u'>'}, Meant::Beside},
+        {"a\tb", {2, u'"'}, Meant::Refused},         // "a"\tb"
+        {"line1\nline2", {8, u'"'}, Meant::Refused}, // "line1\n"line2"
+        // Plain text, its last character deleted or a quote typed at its end: as typed.
+        {R"({"a":"x\ny"})", {11, {}}, Meant::AsTyped},
+        {R"(say "a\tb"x)", {10, {}}, Meant::AsTyped},
+        {R"(say "hi)", {7, u'"'}, Meant::AsTyped},
+        {R"(say "hi")", {4, {}}, Meant::AsTyped},
+    };
+    for (const auto &c : cases) {
+        const QString edited = c.edit.applied(cellText(c.value));
+        EXPECT_EQ(meaningOf(c.value, c.edit), std::optional(c.meant))
+            << c.value.constData() << " edited to " << qPrintable(edited) << " reads "
+            << bytesFromCellText(edited, cellText(c.value)).value_or("(refused)").toHex(' ').constData();
+    }
+
+    const QList<QByteArray> values = {
+        R"("a\tb")",
+        R"("x")",
+        R"("\xff")",
+        R"(a"b)",
+        "\"",
+        "\"\"",
+        "\\",
+        "\\\\",
+        "\\\"",
+        R"(\x41)",
+        R"(x="\t")",
+        R"({"a":"x\ny"})",
+        R"(say "hi")",
+        R"(say "hi)",
+        R"(say "a\tb"x)",
+        R"(C:\temp\"x)",
+        R"("a\n"b)",
+        "a\tb",
+        "\t",
+        "line1\nline2",
+        "\n\"\\",
+        bytes("\xff", 1),
+        bytes("\xff\xfe", 2),
+        bytes("a\xff\"b", 4),
+        bytes("\"\t\"", 3),
+        bytes("\0\"", 2),
+        "caf\xc3\xa9 \"\\x\"",
+        "",
+    };
+    const QString typed = QStringLiteral("\"\\xntr0f !\u00e9");
+    int edits = 0;
+    QMap<Meant, int> counts;
+    for (const QByteArray &value : values) {
+        const QString shown = cellText(value);
+        ASSERT_EQ(bytesFromCellText(shown, shown), std::optional(value)) << qPrintable(shown);
+        QList<Edit> all;
+        for (qsizetype at = 0; at < shown.size(); ++at)
+            all.append(Edit{at, std::nullopt});
+        for (qsizetype at = 0; at <= shown.size(); ++at)
+            for (const QChar c : typed)
+                all.append(Edit{at, c});
+        for (const Edit &edit : all) {
+            ++edits;
+            const std::optional<Meant> meant = meaningOf(value, edit);
+            if (meant) {
+                ++counts[*meant];
+                continue;
+            }
+            const QString edited = edit.applied(shown);
+            ADD_FAILURE() << qPrintable(shown) << " edited to " << qPrintable(edited) << " reads as "
+                          << bytesFromCellText(edited, shown)->toHex(' ').constData();
+        }
+    }
+    // Each kind of meaning is met somewhere in the sweep.
+    for (const Meant meant : {Meant::Refused, Meant::AsTyped, Meant::QuotedForm, Meant::Beside})
+        EXPECT_GT(counts.value(meant), 0) << meantName(meant);
+    EXPECT_GT(edits, 2000);
 }
 
 // A time to live is a whole number of seconds that every server takes, or nothing: never

@@ -1236,6 +1236,42 @@ TEST_F(KeySheetsTest, AnUntouchedAddSheetClosesAndAValueWithoutAKeyIsRefused)
     EXPECT_EQ(raw({"DBSIZE"}), ":0\r\n");
 }
 
+// A time to live typed without a key is content the save would drop: OK keeps the sheet
+// open and warns as for a value without a key, in every editor, and sends nothing. A time
+// to live typed back to the one shown is no content.
+TEST_F(KeySheetsTest, ATimeToLiveTypedWithoutAKeyIsRefusedWithAWarning)
+{
+    commandsRun();
+    for (int type = 0; type < 5; ++type) {
+        SCOPED_TRACE(qPrintable(DerazType(quint32(type))));
+        DerazKeyPanel *panel = openAdd(type);
+        DerazKeyEditorViewController *editor = panel->currentViewController();
+        const auto typeTtl = [&](const char *ttl) {
+            if (QLineEdit *field = editor->ttlTextField()) {
+                field->selectAll();
+                QTest::keyClicks(field, QString::fromLatin1(ttl));
+            } else {
+                setCell(editor, 0, "ttl", QString::fromLatin1(ttl));
+            }
+        };
+        if (!editor->ttlTextField())
+            addRow(editor, {});
+        typeTtl("60");
+        okAndWait(panel);
+        EXPECT_EQ(takeAlert(), type == 0 ? "No row has a key; nothing was saved."
+                                         : "The key has no name; nothing was saved.");
+        EXPECT_TRUE(panel->isSheetRunning());
+        EXPECT_TRUE(ended.isEmpty());
+
+        typeTtl("-1");
+        okAndWait(panel);
+        EXPECT_EQ(ended, QList<qint64>{1});
+        EXPECT_TRUE(openAlerts().isEmpty());
+        ended.clear();
+    }
+    EXPECT_EQ(commandsRun(), QStringList()) << "nothing was sent";
+}
+
 // OK with content a save would drop (a string row with a value but no key, a key without
 // a name, a key whose rows are all blank) sends nothing, keeps the sheet open and says
 // why.
@@ -1502,6 +1538,10 @@ TEST_F(KeySheetsTest, TextTypedNextToAQuotedValueIsAddedToItsBytes)
             QTest::keyClicks(field, QString::fromLatin1(text));
         };
     };
+    const auto deleteLast = [](QLineEdit *field) {
+        QTest::keyClick(field, Qt::Key_End);
+        QTest::keyClick(field, Qt::Key_Backspace);
+    };
     const auto replaceWith = [](const char *text) {
         return [text](QLineEdit *field) {
             field->selectAll();
@@ -1527,6 +1567,12 @@ TEST_F(KeySheetsTest, TextTypedNextToAQuotedValueIsAddedToItsBytes)
         {"a quoted text, ! at the end", DerazKeyTypeHash, "\"abc\"", typeAt(Qt::Key_End, "!"), "\"abc\"!"},
         {"plain text typed with quotes and escapes", DerazKeyTypeHash, "old",
          replaceWith(R"({"a":"x\ny"} or say "hi")"), R"({"a":"x\ny"} or say "hi")"},
+        // A value shown as plain text, edited at an end so that it ends in a quoted part:
+        // still plain text, its escapes their own characters.
+        {"plain JSON, its last character deleted", DerazKeyTypeHash, R"({"a":"x\ny"})", deleteLast,
+         R"({"a":"x\ny")"},
+        {"plain text, a closing quote typed at its end", DerazKeyTypeString, R"(say "a\tb)",
+         typeAt(Qt::Key_End, "\""), R"(say "a\tb")"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1549,6 +1595,19 @@ TEST_F(KeySheetsTest, TextTypedNextToAQuotedValueIsAddedToItsBytes)
         EXPECT_TRUE(openAlerts().isEmpty());
         closeAlerts();
     }
+
+    // The same in the key field of the update sheet: a key shown as plain text with its
+    // last character deleted is renamed to what was typed.
+    raw({"DEL", "k"});
+    raw({"HSET", R"({"a":"x\ny"})", "f", "v"});
+    auto *panel = openUpdate(R"({"a":"x\ny"})");
+    QLineEdit *keyField = panel->currentViewController()->keyTextField();
+    ASSERT_EQ(keyField->text(), QStringLiteral(R"({"a":"x\ny"})"));
+    keyField->end(false);
+    QTest::keyClick(keyField, Qt::Key_Backspace);
+    okAndWait(panel);
+    EXPECT_EQ(raw({"HGET", R"({"a":"x\ny")", "f"}), bulk("v"));
+    closeAlerts();
 }
 
 // An edit that breaks a value's quoted form (a character typed inside an escape or
@@ -1625,6 +1684,24 @@ TEST_F(KeySheetsTest, AnEditThatBreaksAQuotedValueIsRefusedAndNothingIsSent)
          "never closed",
          keys({}, "2\""),
          {"f\r2"}},
+        {"a hash value that is a quoted text holding an escape, its opening quote deleted",
+         {"HSET", "k", "f", R"("a\tb")"},
+         "value",
+         {"HVALS", "k"},
+         keys({Qt::Key_Home, Qt::Key_Delete}, ""),
+         "closes nothing",
+         keys({Qt::Key_Home}, "\""),
+         {R"("a\tb")"}},
+        {"a list element, a quote typed inside",
+         {"RPUSH", "k", "line1\nline2"},
+         "value",
+         {"LRANGE", "k", "0", "-1"},
+         keys({Qt::Key_Home, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right,
+               Qt::Key_Right, Qt::Key_Right, Qt::Key_Right},
+              "\""),
+         "closes nothing",
+         keys({Qt::Key_Backspace}, "-"),
+         {"line1\n-line2"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1658,6 +1735,8 @@ TEST_F(KeySheetsTest, AnEditThatBreaksAQuotedValueIsRefusedAndNothingIsSent)
             if (!field)
                 return false;
             EXPECT_EQ(field->text(), broken);
+            EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == field.data(); }))
+                << "the keyboard is back in the editor";
             return true;
         };
         QTest::keyClick(field, Qt::Key_Return);
@@ -1677,7 +1756,6 @@ TEST_F(KeySheetsTest, AnEditThatBreaksAQuotedValueIsRefusedAndNothingIsSent)
         }
 
         // Mended, the edit is stored and saved as meant.
-        field->setFocus();
         c.mend(field);
         QTest::keyClick(field, Qt::Key_Return);
         EXPECT_TRUE(waitFor([&] { return !table->indexWidget(index); }));
@@ -1705,8 +1783,38 @@ TEST_F(KeySheetsTest, AnEditThatBreaksAQuotedValueIsRefusedAndNothingIsSent)
     EXPECT_TRUE(message.contains(QStringLiteral(R"("\M" at character 3)"))) << qPrintable(message);
     EXPECT_TRUE(panel->isSheetRunning());
     EXPECT_EQ(keyField->text(), QStringLiteral(R"("a\Mtb")"));
+    EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == keyField; }))
+        << "the keyboard is back in the key field";
     EXPECT_EQ(serverChanges(), changes);
     EXPECT_EQ(raw({"DBSIZE"}), ":2\r\n");
+}
+
+// A sheet cancelled while a refused cell's editor holds the keyboard ends with no
+// message: the edit goes with the sheet, and nothing is told over a sheet no longer shown.
+TEST_F(KeySheetsTest, ASheetCancelledWithARefusedCellEndsWithoutAMessage)
+{
+    raw({"HSET", "k", "f", "line1\nline2"});
+    auto *panel = openUpdate("k");
+    DerazKeyEditorViewController *editor = panel->currentViewController();
+    QTableView *table = editor->tableView();
+    const QModelIndex index = editor->dataDelegate()->index(0, column(editor, "value"));
+    table->setCurrentIndex(index);
+    table->edit(index);
+    const QPointer<QLineEdit> field = qobject_cast<QLineEdit *>(table->indexWidget(index));
+    ASSERT_TRUE(field);
+    QTest::keyClick(field, Qt::Key_End);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(takeAlert().contains("never closed"));
+    field->setFocus();
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == field.data(); }));
+
+    const qint64 changes = serverChanges();
+    panel->cancelButton()->click();
+    EXPECT_EQ(ended, QList<qint64>{0});
+    EXPECT_TRUE(TestSupport::waitForPostedEvents());
+    EXPECT_TRUE(openAlerts().isEmpty()) << qPrintable(openAlerts().value(0)->informativeText());
+    EXPECT_EQ(serverChanges(), changes);
 }
 
 // Return in a cell's editor stores what was typed and ends the edit only: the sheet's

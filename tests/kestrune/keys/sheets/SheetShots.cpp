@@ -10,13 +10,18 @@
 // add-refused-ttl.png (the whole screen after OK with "3OO" as the time to live: the
 // warning that quotes it), add-string-no-key.png (OK on string rows without a key),
 // add-untouched-ok.png (the whole screen after OK on an add sheet of blank rows only:
-// the sheet has ended, with no warning),
+// the sheet has ended, with no warning), add-ttl-without-key.png (the whole screen after
+// OK on the hash editor with only a time to live typed: the warning that the key has no
+// name),
 // update-refused-ttl-cell.png (a string row's TTL cell given "abc"),
 // update-broken-quoted-cell.png (the whole screen after Return in a hash value shown as
 // "line1\tline2" with a character typed between the backslash and its letter: the
 // cell's editor still open with it, and the warning that says what does not read) and
 // update-broken-quoted-cell-kept.png (the sheet once the warning is closed: the editor
-// still holds what was typed),
+// still holds what was typed), update-opening-quote-deleted.png (the whole screen after
+// Return in a hash value that is the text "a\tb" with its quotes, shown quoted, whose
+// opening quote was deleted: the warning) and update-opening-quote-deleted-kept.png (the
+// sheet once the warning is closed and "typed" was typed: it went into the editor),
 // list-twin.png and list-twin-cleared.png (the
 // second list editor on its own, filled, then emptied), and prints how long the update
 // sheet takes to open and paint a 5 MB string and a hash of 100,000 fields. Like the key
@@ -159,6 +164,12 @@ int main(int argc, char *argv[])
     add->ok();
     shootScreen(folder, "add-untouched-ok.png");
     add->beginWithUnit(&window, {});
+    add->keyTypeSegments()->button(1)->click();
+    add->currentViewController()->reset();
+    add->currentViewController()->ttlTextField()->selectAll();
+    QTest::keyClicks(add->currentViewController()->ttlTextField(), QStringLiteral("60"));
+    add->ok();
+    shootScreen(folder, "add-ttl-without-key.png");
     add->cancel();
 
     DerazUpdatePanel updateSheet;
@@ -223,6 +234,24 @@ int main(int argc, char *argv[])
     }
     shootScreen(folder, "update-broken-quoted-cell.png");
     shoot(panel, folder, "update-broken-quoted-cell-kept.png");
+    panel->cancel();
+    QApplication::processEvents();
+    // A value that is itself a quoted text holding an escape, its opening quote deleted;
+    // once the warning is closed, keys typed go where the keyboard is.
+    timeOpening(&window, unit("note", 1, -1, {"text", "\"a\\tb\""}), panel);
+    hash = panel->currentViewController();
+    hash->tableView()->setCurrentIndex(value);
+    hash->tableView()->edit(value);
+    if (auto *field = qobject_cast<QLineEdit *>(hash->tableView()->indexWidget(value))) {
+        QTest::keyClick(field, Qt::Key_Home);
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    shootScreen(folder, "update-opening-quote-deleted.png");
+    QTest::qWait(300);
+    if (QWidget *keyboard = QApplication::focusWidget())
+        QTest::keyClicks(keyboard, QStringLiteral("typed"));
+    shoot(panel, folder, "update-opening-quote-deleted-kept.png");
     panel->cancel();
     QApplication::processEvents();
     timeOpening(&window, unit("huge", 0, -1, {QByteArray(20 << 20, 's')}), panel);
