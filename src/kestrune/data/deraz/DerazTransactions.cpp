@@ -504,9 +504,7 @@ CheckedBatch runCheckedBatch(const HiredisClient &client, qsizetype count, const
     if (!read) {
         status = ioError;
         found = TransactionTrouble();
-        const QString reason = ioError.isEmpty() ? QStringLiteral("no reply from the server") : ioError;
-        result.outcome =
-            client.outcomeUnknown() ? WriteOutcome::outcomeUnknown(reason) : WriteOutcome::refused(reason);
+        result.outcome = WriteOutcome::noReply(ioError, client.outcomeUnknown());
     } else {
         switch (end) {
         case End::Applied:
