@@ -82,3 +82,12 @@ bool WriteOutcome::keyListsMustBeReadAgain() const
 {
     return mayHaveChanged() || m_kind == Kind::ChangedByAnotherClient;
 }
+
+WriteOutcome WriteOutcome::withReasonFollowedBy(const QString &more) const
+{
+    if (!m_error)
+        return *this;
+    Bastwick::Error error = *m_error;
+    error.description += more;
+    return WriteOutcome(m_kind, std::move(error));
+}

@@ -73,6 +73,9 @@ public:
     // The error the outcome stands for (DerazErrorDomain, the kind's code), nothing when
     // the write succeeded.
     const std::optional<Bastwick::Error> &error() const { return m_error; }
+    // The same outcome, its reason followed by more (words told beside what happened); a
+    // success, which has no reason, stays as it is.
+    WriteOutcome withReasonFollowedBy(const QString &more) const;
 
 private:
     WriteOutcome(Kind kind, std::optional<Bastwick::Error> error);
