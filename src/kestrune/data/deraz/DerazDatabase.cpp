@@ -1394,6 +1394,65 @@ QString keyChangedReason()
     return QStringLiteral("The key changed on the server after it was read; nothing was written.");
 }
 
+// The watched read of the key an update changes, and what it found: its TYPE, then its
+// value, compared with what the update sheet loaded. Its reads go under the WATCH, each
+// answer to take(), and found() tells once every answer came whether the update may go on.
+class LoadedKeyCompare
+{
+public:
+    explicit LoadedKeyCompare(const DerazUnit &loaded)
+        : m_loaded(loaded)
+    {
+    }
+
+    QList<DerazArgv> reads() const
+    {
+        return {{QByteArrayLiteral("TYPE"), m_loaded.key()}, valueCommand(m_loaded.type(), m_loaded.key())};
+    }
+
+    void take(qsizetype index, const DerazRawReply &reply)
+    {
+        if (index == 0) {
+            // A refused TYPE (no permission, say) tells nothing of the key: the reason is
+            // the server's, not a change.
+            if (reply.isError())
+                m_failure = derazError(kDerazFailedCode, QString::fromUtf8(reply.text()));
+            m_sameType = !m_failure && typeCode(reply) == m_loaded.type();
+            return;
+        }
+        if (!m_sameType)
+            return;
+        if (reply.isError() && !isWrongType(reply)) {
+            m_failure = derazError(kDerazFailedCode, QString::fromUtf8(reply.text()));
+            return;
+        }
+        // A WRONGTYPE here (the type changed after TYPE) leaves no values.
+        m_current.emplace();
+        m_current->setKey(m_loaded.key());
+        m_current->setType(m_loaded.type());
+        m_current->setDescribesValues(false);
+        updateUnit(*m_current, reply);
+    }
+
+    // Nothing when the key still holds what was loaded; else how the update ends, with
+    // nothing sent: refused for a read the server refused, changed by another client for
+    // a key of other content, of another type, or gone.
+    std::optional<WriteOutcome> found() const
+    {
+        if (m_failure)
+            return WriteOutcome::refused(*m_failure);
+        if (!m_current || !DerazKeyUpdate::sameContent(m_loaded, *m_current))
+            return WriteOutcome::changedByAnotherClient(keyChangedReason());
+        return std::nullopt;
+    }
+
+private:
+    const DerazUnit &m_loaded;
+    std::optional<Bastwick::Error> m_failure;
+    std::optional<DerazUnit> m_current;
+    bool m_sameType = false;
+};
+
 } // namespace
 
 void DerazDatabase::updateKVs(const DerazUnit &loaded, const QVariantList &records, qint64 ttl,
@@ -1406,27 +1465,33 @@ void DerazDatabase::updateKVs(const DerazUnit &loaded, const QVariantList &recor
         return;
     }
     auto self = std::static_pointer_cast<DerazDatabase>(shared_from_this());
-    auto now = std::make_shared<std::optional<KeyNow>>();
-    performWrite([self, loaded, plan,
-                  now](HiredisClient &client) { return self->sendUpdate(client, loaded, plan, *now); },
-                 [completion, now](const WriteOutcome &outcome) {
-                     if (completion)
-                         completion(outcome, *now);
-                 });
+    onSelected(
+        [self, loaded, plan, completion](HiredisClient *client,
+                                         const std::optional<Bastwick::Error> &failed) {
+            postUpdateEnd(completion, client ? self->sendUpdate(*client, loaded, plan)
+                                             : KeyUpdateEnd{WriteOutcome::refused(*failed)});
+        },
+        [completion](const Bastwick::Error &error) {
+            postUpdateEnd(completion, KeyUpdateEnd{WriteOutcome::refused(error)});
+        });
+}
+
+void DerazDatabase::postUpdateEnd(const KeyUpdateCompletion &completion, const KeyUpdateEnd &end)
+{
+    if (completion)
+        Bastwick::mainQueue()->async([completion, end] { completion(end.outcome, end.now); });
 }
 
 void DerazDatabase::reportUnsentUpdate(const DerazKeyUpdatePlan &plan, const KeyUpdateCompletion &completion)
 {
     if (!plan.refused)
         XXXLog(QStringLiteral("updateKVs: nothing changed, nothing sent"));
-    const WriteOutcome outcome =
-        plan.refused ? WriteOutcome::refused(*plan.refused) : WriteOutcome::nothingToSend();
-    if (completion)
-        Bastwick::mainQueue()->async([completion, outcome] { completion(outcome, std::nullopt); });
+    postUpdateEnd(completion, KeyUpdateEnd{plan.refused ? WriteOutcome::refused(*plan.refused)
+                                                        : WriteOutcome::nothingToSend()});
 }
 
-WriteOutcome DerazDatabase::sendUpdate(HiredisClient &client, const DerazUnit &loaded,
-                                       const DerazKeyUpdatePlan &plan, std::optional<KeyNow> &now)
+DerazDatabase::KeyUpdateEnd DerazDatabase::sendUpdate(HiredisClient &client, const DerazUnit &loaded,
+                                                      const DerazKeyUpdatePlan &plan)
 {
     WatchedWrite write{.written = plan.added,
                        .type = loaded.type(),
@@ -1435,82 +1500,40 @@ WriteOutcome DerazDatabase::sendUpdate(HiredisClient &client, const DerazUnit &l
                        .changedReason = saveChangedReason()};
     // Keys of their own only: written as the add road writes them.
     if (!plan.changesLoaded)
-        return runWatchedWrite(client, write);
-    // The loaded key is watched too, and read to be compared with what was loaded: its
-    // TYPE, then its value.
-    const QByteArray &key = loaded.key();
-    std::optional<Bastwick::Error> failure;
-    std::optional<DerazUnit> current;
-    bool sameType = false;
-    write.watchedToo = {key};
-    write.reads = {{QByteArrayLiteral("TYPE"), key}, valueCommand(loaded.type(), key)};
-    write.readAnswer = [&](qsizetype index, const DerazRawReply &reply) {
-        if (index == 0) {
-            // A refused TYPE (no permission, say) tells nothing of the key: the reason is
-            // the server's, not a change.
-            if (reply.isError())
-                failure = derazError(kDerazFailedCode, QString::fromUtf8(reply.text()));
-            sameType = !failure && typeCode(reply) == loaded.type();
-            return;
-        }
-        if (!sameType)
-            return;
-        if (reply.isError() && !isWrongType(reply)) {
-            failure = derazError(kDerazFailedCode, QString::fromUtf8(reply.text()));
-            return;
-        }
-        // A WRONGTYPE here (the type changed after TYPE) leaves no values.
-        current.emplace();
-        current->setKey(key);
-        current->setType(loaded.type());
-        current->setDescribesValues(false);
-        updateUnit(*current, reply);
+        return {runWatchedWrite(client, write)};
+    // The loaded key is watched too, and read to be compared with what was loaded.
+    LoadedKeyCompare compare(loaded);
+    write.watchedToo = {loaded.key()};
+    write.reads = compare.reads();
+    write.readAnswer = [&compare](qsizetype index, const DerazRawReply &reply) {
+        compare.take(index, reply);
     };
-    write.judgeReads = [&]() -> std::optional<WriteOutcome> {
-        if (failure)
-            return WriteOutcome::refused(*failure);
-        if (!current || !DerazKeyUpdate::sameContent(loaded, *current))
-            return WriteOutcome::changedByAnotherClient(keyChangedReason());
-        return std::nullopt;
-    };
+    write.judgeReads = [&compare] { return compare.found(); };
     write.changedReason = keyChangedReason();
-    const WriteOutcome outcome = runWatchedWrite(client, write);
-    // The key is read again, to be shown as it is now, after another client changed it
-    // or once some of the update was applied. A read that fails changes nothing of what
-    // happened: it is told beside it.
-    const auto notReadAgain = [&] {
-        const std::optional<Bastwick::Error> failed = readKeyAgain(client, key, now);
-        return failed ? QStringLiteral(" The key could not be read again: %1").arg(failed->description)
-                      : QString();
-    };
+    return readAgainAfter(client, loaded.key(), runWatchedWrite(client, write));
+}
+
+DerazDatabase::KeyUpdateEnd DerazDatabase::readAgainAfter(HiredisClient &client, const QByteArray &key,
+                                                          const WriteOutcome &outcome)
+{
     switch (outcome.kind()) {
     case WriteOutcome::Kind::ChangedByAnotherClient:
-        if (const QString failed = notReadAgain(); !failed.isEmpty())
-            return WriteOutcome::changedByAnotherClient(outcome.reason() + failed);
-        return outcome;
     case WriteOutcome::Kind::AppliedInPart:
-        if (const QString failed = notReadAgain(); !failed.isEmpty())
-            return WriteOutcome::appliedInPart(outcome.reason() + failed);
-        return outcome;
+        break;
     case WriteOutcome::Kind::Written:
     case WriteOutcome::Kind::NothingToSend:
     case WriteOutcome::Kind::Refused:
     case WriteOutcome::Kind::OutcomeUnknown:
     case WriteOutcome::Kind::Cancelled:
-        return outcome;
+        return {outcome};
     }
-    return outcome;
-}
-
-std::optional<Bastwick::Error> DerazDatabase::readKeyAgain(HiredisClient &client, const QByteArray &key,
-                                                           std::optional<KeyNow> &now)
-{
     Bastwick::Error error;
     std::optional<DerazUnit> unit = readUnit(client, key, &error, TypeChanged::LeavesRecordWithoutValues);
-    if (!error.domain.isEmpty())
-        return error;
-    now = KeyNow{std::move(unit)};
-    return std::nullopt;
+    if (error.domain.isEmpty())
+        return {outcome, KeyNow{std::move(unit)}};
+    // A read that fails changes nothing of what happened: it is told beside it.
+    return {outcome.withReasonFollowedBy(
+        QStringLiteral(" The key could not be read again: %1").arg(error.description))};
 }
 
 void DerazDatabase::saveStringKey(const QByteArray &key, const QByteArray &value, qint64 ttl,

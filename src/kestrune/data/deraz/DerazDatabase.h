@@ -336,16 +336,24 @@ private:
     void fetchPage(bool query, const Bastwick::IndexSet &indexes, UnitsSuccess success, Failure failure);
     // Deletes the keys in one transaction; the completion gets how many the server removed.
     void removeKeyList(const DerazKeyList &keys, RemovalCompletion completion);
+    // How an update ended, and the loaded key as it was read again, when it was.
+    struct KeyUpdateEnd
+    {
+        WriteOutcome outcome;
+        std::optional<KeyNow> now = {};
+    };
     // The steps of updateKVs after the plan (DerazKeyUpdate::plan): a plan that sends
     // nothing is reported at once; otherwise sendUpdate runs on the connection's queue:
     // the plan's commands go through Kestrune::runWatchedWrite, watched over a read of the
-    // loaded key compared with what was loaded, and the key is read again (readKeyAgain)
-    // when it changed or the save was applied in part.
+    // loaded key compared with what was loaded, and the key is read again (readAgainAfter)
+    // when it changed or the save was applied in part. Each end is posted to the main
+    // queue (postUpdateEnd).
     void reportUnsentUpdate(const DerazKeyUpdatePlan &plan, const KeyUpdateCompletion &completion);
-    WriteOutcome sendUpdate(HiredisClient &client, const DerazUnit &loaded, const DerazKeyUpdatePlan &plan,
-                            std::optional<KeyNow> &now);
-    std::optional<Bastwick::Error> readKeyAgain(HiredisClient &client, const QByteArray &key,
-                                                std::optional<KeyNow> &now);
+    KeyUpdateEnd sendUpdate(HiredisClient &client, const DerazUnit &loaded, const DerazKeyUpdatePlan &plan);
+    // The update's end after outcome: with the key read again when another client changed
+    // it or the update was applied in part; a read that fails is told in the reason.
+    KeyUpdateEnd readAgainAfter(HiredisClient &client, const QByteArray &key, const WriteOutcome &outcome);
+    static void postUpdateEnd(const KeyUpdateCompletion &completion, const KeyUpdateEnd &end);
 
     // Writes the keys of a save of the type in one transaction, whole or not at all (see
     // saveKVs; keys are those the body writes), or completes with the refusal, sending

@@ -296,11 +296,8 @@ WriteOutcome runWatchedWrite(HiredisClient &client, const WatchedWrite &write)
         &ioError);
     // The WATCH lives in this session only: whatever follows goes out on it or not at all.
     const HiredisClient::OnSession onWatchedSession(client, client.session());
-    if (!answered) {
-        const QString reason = ioError.isEmpty() ? QStringLiteral("no reply from the server") : ioError;
-        return client.outcomeUnknown() ? WriteOutcome::outcomeUnknown(reason)
-                                       : stoppedBeforeSending(WriteOutcome::refused(reason), nothingDone);
-    }
+    if (!answered)
+        return stoppedBeforeSending(WriteOutcome::noReply(ioError, client.outcomeUnknown()), nothingDone);
     if (!stop && write.judgeReads)
         stop = write.judgeReads();
     if (stop) {

@@ -427,10 +427,156 @@ QString troubleText(const TransactionTrouble &trouble, const QString &subject, c
     return text;
 }
 
+namespace {
+
+// The judge of a transaction [MULTI, count commands, EXEC] from the replies of its batch,
+// in three steps: the acknowledgements of the queued commands noted as they come (only a
+// refusal among them), EXEC's reply judged once it comes (read as a summary: its results
+// are counted and only the first error is kept), and the outcome made from what was found.
+class TransactionJudge
+{
+public:
+    TransactionJudge(qsizetype count, const BatchRules &rules, ExecReplyLog *execLog)
+        : m_count(count)
+        , m_rules(rules)
+        , m_execLog(execLog)
+    {
+        m_trouble.count = count;
+    }
+
+    // The index of EXEC's reply in the batch.
+    qsizetype exec() const { return m_count + 1; }
+
+    void take(qsizetype index, const DerazRawReply &reply)
+    {
+        if (index == exec())
+            judgeExec(reply);
+        else
+            noteAcknowledgement(index, reply);
+    }
+
+    // What the transaction came to once its batch was answered whole.
+    CheckedBatch result(const HiredisClient &client) const
+    {
+        return {makeOutcome(client), m_trouble, m_integerSum};
+    }
+    // And once the batch failed on the way: the error says why.
+    CheckedBatch unanswered(const HiredisClient &client, const QString &ioError) const
+    {
+        return {WriteOutcome::noReply(ioError, client.outcomeUnknown()), TransactionTrouble(), m_integerSum};
+    }
+    // EXEC's reply as the log line shows it.
+    const QString &status() const { return m_status; }
+
+private:
+    // Every way a transaction ends, each told once.
+    enum class End { Applied, Troubled, Discarded, Refused, CountMismatch };
+
+    // Every reply but EXEC's is an acknowledgement (millions of them in an import): only
+    // an error among them is noted, as the refusal.
+    void noteAcknowledgement(qsizetype index, const DerazRawReply &reply)
+    {
+        if (reply.isError())
+            m_queueRefusal.note(index, exec(), true, reply.text());
+    }
+
+    void judgeExec(const DerazRawReply &exec)
+    {
+        if (exec.isArray())
+            judgeResults(exec);
+        else
+            judgeNoResults(exec.toReply());
+    }
+
+    // EXEC answered no results: the transaction was discarded (nil, when keys were
+    // watched), refused (an error), or nothing went wrong.
+    void judgeNoResults(const DerazReply &exec)
+    {
+        m_status = logReply(exec);
+        if (exec.kind() == DerazReply::Kind::Nil && !m_rules.changedReason.isEmpty()) {
+            m_end = End::Discarded;
+            return;
+        }
+        const std::optional<Bastwick::Error> refused = derazReplyError(exec, m_rules.check);
+        if (!refused)
+            return;
+        if (m_queueRefusal.command < 0) {
+            m_end = End::Refused;
+            m_refusal = refused->description;
+            return;
+        }
+        // EXEC's error stands for the first command refused while queuing: that one is told.
+        m_trouble.command = m_queueRefusal.command;
+        m_trouble.reason = m_queueRefusal.reason();
+        m_trouble.refused = true;
+        m_end = End::Troubled;
+    }
+
+    // EXEC answered the results: one per command, of which the first that failed is kept.
+    void judgeResults(const DerazRawReply &exec)
+    {
+        m_status = m_execLog ? m_execLog->text(exec.size()) : QStringLiteral("%1 results").arg(exec.size());
+        m_integerSum = exec.integerSum();
+        if (exec.size() != m_count) {
+            m_answered = exec.size();
+            m_end = End::CountMismatch;
+            return;
+        }
+        if (m_rules.check != DerazReplyCheck::Transaction)
+            return;
+        if (const qsizetype failed = exec.firstErrorElement(); failed >= 0) {
+            m_trouble.command = failed;
+            m_trouble.reason = QString::fromUtf8(exec.at(failed).text());
+            m_trouble.failures = exec.errorElements();
+            m_end = End::Troubled;
+        }
+    }
+
+    WriteOutcome makeOutcome(const HiredisClient &client) const
+    {
+        switch (m_end) {
+        case End::Applied:
+            return WriteOutcome::written();
+        case End::Troubled: {
+            const QString reason = m_rules.describe ? m_rules.describe(m_trouble) : m_trouble.reason;
+            // A transaction is not rolled back: commands that did not fail were applied.
+            const bool partly = !m_trouble.refused && m_trouble.failures < m_trouble.count;
+            return partly ? WriteOutcome::appliedInPart(reason) : WriteOutcome::refused(reason);
+        }
+        case End::Discarded:
+            return WriteOutcome::changedByAnotherClient(m_rules.changedReason);
+        case End::Refused:
+            return WriteOutcome::refused(m_refusal);
+        case End::CountMismatch:
+            // EXEC ran the transaction: its commands ran, and an answer of another length
+            // cannot tell how each of them ended.
+            return WriteOutcome::outcomeUnknown(
+                client.atServer(resultCountError(m_answered, m_count).description + QStringLiteral(". ") +
+                                HiredisClient::outcomeUnknownText()));
+        }
+        return WriteOutcome::written();
+    }
+
+    const qsizetype m_count;
+    const BatchRules &m_rules;
+    ExecReplyLog *const m_execLog;
+    End m_end = End::Applied;
+    QueueRefusal m_queueRefusal;
+    TransactionTrouble m_trouble;
+    // EXEC's own refusal (End::Refused).
+    QString m_refusal;
+    QString m_status;
+    // How many results EXEC answered (End::CountMismatch).
+    qsizetype m_answered = 0;
+    qint64 m_integerSum = 0;
+};
+
+} // namespace
+
 // Runs [MULTI, commandAt(0 .. count-1), EXEC], made and read one chunk at a time, and
-// judges EXEC's reply as a summary: its results are counted and only the first error is
-// kept and converted, so a transaction of a million commands never holds a million
-// commands, replies or results at once. Logs the outcome under the operation's name.
+// judges EXEC's reply as a summary (TransactionJudge), so a transaction of a million
+// commands never holds a million commands, replies or results at once. Logs the outcome
+// under the operation's name.
 //
 // send sends the batch of count + 2 commands through client, handing each reply to the
 // visitor, and answers false, with the error, when it failed (of unknown outcome when
@@ -438,102 +584,17 @@ QString troubleText(const TransactionTrouble &trouble, const QString &subject, c
 CheckedBatch runCheckedBatch(const HiredisClient &client, qsizetype count, const BatchSender &send,
                              const BatchRules &rules)
 {
-    const qsizetype last = count + 1;
     // EXEC's results are described only for a log line that is written.
     ExecReplyLog *const execLog =
         Bastwick::logCategory(KESTRUNE_LOG_CATEGORY).isEnabled(QtDebugMsg) ? rules.execLog : nullptr;
-    // Every way a transaction ends, each told once.
-    enum class End { Applied, Troubled, Discarded, Refused, CountMismatch };
-    End end = End::Applied;
-    QString refusal;
-    QString status;
+    TransactionJudge judge(count, rules, execLog);
     QString ioError;
-    QueueRefusal queueRefusal;
-    CheckedBatch result{WriteOutcome::written(), TransactionTrouble(), 0};
-    TransactionTrouble &found = result.trouble;
-    found.count = count;
-    qsizetype answered = 0;
-    const bool read = send(
-        [&](qsizetype index, const DerazRawReply &exec) {
-            // Every reply but EXEC's is an acknowledgement (millions of them in an import):
-            // only an error among them is noted, as the refusal.
-            if (index != last) {
-                if (exec.isError())
-                    queueRefusal.note(index, last, true, exec.text());
-                return;
-            }
-            if (!exec.isArray()) {
-                const DerazReply reply = exec.toReply();
-                status = logReply(reply);
-                if (reply.kind() == DerazReply::Kind::Nil && !rules.changedReason.isEmpty()) {
-                    end = End::Discarded;
-                    return;
-                }
-                const std::optional<Bastwick::Error> execError =
-                    queueRefusal.inPlaceOf(derazReplyError(reply, rules.check));
-                if (!execError)
-                    return;
-                end = End::Refused;
-                refusal = execError->description;
-                if (queueRefusal.command >= 0) {
-                    found.command = queueRefusal.command;
-                    found.reason = queueRefusal.reason();
-                    found.refused = true;
-                    end = End::Troubled;
-                }
-                return;
-            }
-            status = execLog ? execLog->text(exec.size()) : QStringLiteral("%1 results").arg(exec.size());
-            result.integerSum = exec.integerSum();
-            if (exec.size() != count) {
-                answered = exec.size();
-                end = End::CountMismatch;
-                return;
-            }
-            if (rules.check == DerazReplyCheck::Transaction) {
-                const qsizetype failed = exec.firstErrorElement();
-                if (failed >= 0) {
-                    found.command = failed;
-                    found.reason = QString::fromUtf8(exec.at(failed).text());
-                    found.failures = exec.errorElements();
-                    end = End::Troubled;
-                }
-            }
-        },
-        &ioError, last, execLog);
-    if (!read) {
-        status = ioError;
-        found = TransactionTrouble();
-        const QString reason = ioError.isEmpty() ? QStringLiteral("no reply from the server") : ioError;
-        result.outcome =
-            client.outcomeUnknown() ? WriteOutcome::outcomeUnknown(reason) : WriteOutcome::refused(reason);
-    } else {
-        switch (end) {
-        case End::Applied:
-            break;
-        case End::Troubled: {
-            const QString reason = rules.describe ? rules.describe(found) : found.reason;
-            // A transaction is not rolled back: commands that did not fail were applied.
-            const bool partly = !found.refused && found.failures < found.count;
-            result.outcome = partly ? WriteOutcome::appliedInPart(reason) : WriteOutcome::refused(reason);
-            break;
-        }
-        case End::Discarded:
-            result.outcome = WriteOutcome::changedByAnotherClient(rules.changedReason);
-            break;
-        case End::Refused:
-            result.outcome = WriteOutcome::refused(refusal);
-            break;
-        case End::CountMismatch:
-            // EXEC ran the transaction: its commands ran, and an answer of another length
-            // cannot tell how each of them ended.
-            result.outcome = WriteOutcome::outcomeUnknown(
-                client.atServer(resultCountError(answered, count).description + QStringLiteral(". ") +
-                                HiredisClient::outcomeUnknownText()));
-            break;
-        }
-    }
-    XXXLog(QStringLiteral("%1 status %2 ").arg(rules.operation, Bastwick::logText(status)));
+    const bool answered =
+        send([&judge](qsizetype index, const DerazRawReply &reply) { judge.take(index, reply); }, &ioError,
+             judge.exec(), execLog);
+    CheckedBatch result = answered ? judge.result(client) : judge.unanswered(client, ioError);
+    XXXLog(QStringLiteral("%1 status %2 ")
+               .arg(rules.operation, Bastwick::logText(answered ? judge.status() : ioError)));
     return result;
 }
 

@@ -46,13 +46,17 @@ WriteOutcome WriteOutcome::cancelled(const QString &reason)
     return WriteOutcome(Kind::Cancelled, derazError(kDerazCancelledCode, reason));
 }
 
+WriteOutcome WriteOutcome::noReply(const QString &error, bool outcomeUnknown)
+{
+    // Its code and text are those of any command left without its reply.
+    return WriteOutcome(outcomeUnknown ? Kind::OutcomeUnknown : Kind::Refused,
+                        derazReplyError(DerazReply::noReply(error, outcomeUnknown)));
+}
+
 WriteOutcome WriteOutcome::ofReply(const DerazReply &reply)
 {
-    if (reply.isNoReply()) {
-        const QString reason =
-            reply.errorText().isEmpty() ? QStringLiteral("no reply from the server") : reply.errorText();
-        return reply.outcomeUnknown() ? outcomeUnknown(reason) : refused(reason);
-    }
+    if (reply.isNoReply())
+        return noReply(reply.errorText(), reply.outcomeUnknown());
     if (const std::optional<Bastwick::Error> error = derazReplyError(reply))
         return refused(*error);
     return written();
@@ -77,4 +81,13 @@ bool WriteOutcome::mayHaveChanged() const
 bool WriteOutcome::keyListsMustBeReadAgain() const
 {
     return mayHaveChanged() || m_kind == Kind::ChangedByAnotherClient;
+}
+
+WriteOutcome WriteOutcome::withReasonFollowedBy(const QString &more) const
+{
+    if (!m_error)
+        return *this;
+    Bastwick::Error error = *m_error;
+    error.description += more;
+    return WriteOutcome(m_kind, std::move(error));
 }

@@ -48,9 +48,13 @@ public:
     static WriteOutcome appliedInPart(const QString &reason);
     static WriteOutcome outcomeUnknown(const QString &reason);
     static WriteOutcome cancelled(const QString &reason);
+    // A write left without its replies (the reply time limit passed, the connection
+    // broke; error says why, "no reply from the server" when empty): OutcomeUnknown when
+    // a command that may write had gone out, Refused when none had. Every road of a write
+    // decides it here.
+    static WriteOutcome noReply(const QString &error, bool outcomeUnknown);
     // A single write command's reply by the reply rule: "OK", 1, an array or nil are
-    // Written; no reply is OutcomeUnknown when the command had gone out, Refused when it
-    // had not; any other text or number is Refused.
+    // Written; no reply is told as noReply tells it; any other text or number is Refused.
     static WriteOutcome ofReply(const DerazReply &reply);
 
     Kind kind() const { return m_kind; }
@@ -69,6 +73,9 @@ public:
     // The error the outcome stands for (DerazErrorDomain, the kind's code), nothing when
     // the write succeeded.
     const std::optional<Bastwick::Error> &error() const { return m_error; }
+    // The same outcome, its reason followed by more (words told beside what happened); a
+    // success, which has no reason, stays as it is.
+    WriteOutcome withReasonFollowedBy(const QString &more) const;
 
 private:
     WriteOutcome(Kind kind, std::optional<Bastwick::Error> error);

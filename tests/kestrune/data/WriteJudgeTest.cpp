@@ -1,0 +1,237 @@
+// How a write is judged from its replies, without a server: a transaction from the
+// replies of its batch (the bytes a server sends, read as the client reads them), and a
+// write left without its replies.
+
+#include <kestrune/data/deraz/DerazRawReply.h>
+#include <kestrune/data/deraz/DerazTransactions.h>
+#include <kestrune/data/deraz/HiredisClient.h>
+#include <kestrune/data/deraz/WriteOutcome.h>
+
+#include <gtest/gtest.h>
+
+#include <hiredis/hiredis.h>
+
+#include <memory>
+
+namespace {
+
+using namespace Kestrune;
+using Kind = WriteOutcome::Kind;
+using ReaderPtr = std::unique_ptr<redisReader, decltype(&redisReaderFree)>;
+
+// The replies of a batch [MULTI, commands..., EXEC] as a server sends them, each read as
+// the client reads it (the one to summarize as a summary) and handed to the visitor in
+// order; or, when answered is false, a batch that failed on the way with ioError.
+struct Served
+{
+    QList<QByteArray> replies;
+    bool answered = true;
+    QString ioError = {};
+};
+
+BatchSender serving(const Served &served)
+{
+    return [&served](const HiredisClient::RawVisitor &visit, QString *ioError, qsizetype summarized,
+                     DerazElementReader *) {
+        if (!served.answered) {
+            *ioError = served.ioError;
+            return false;
+        }
+        for (qsizetype i = 0; i < served.replies.size(); ++i) {
+            void *functions =
+                i == summarized ? DerazRawReply::summaryReaderFunctions() : DerazRawReply::readerFunctions();
+            ReaderPtr reader(
+                redisReaderCreateWithFunctions(static_cast<redisReplyObjectFunctions *>(functions)),
+                &redisReaderFree);
+            const QByteArray &bytes = served.replies.at(i);
+            EXPECT_EQ(redisReaderFeed(reader.get(), bytes.constData(), size_t(bytes.size())), REDIS_OK);
+            void *object = nullptr;
+            EXPECT_EQ(redisReaderGetReply(reader.get(), &object), REDIS_OK);
+            EXPECT_NE(object, nullptr) << "reply " << i << " is whole";
+            visit(i, DerazRawReply::ofReaderObject(object));
+            DerazRawReply::release(object);
+        }
+        return true;
+    };
+}
+
+const QByteArray kOK = "+OK\r\n";
+const QByteArray kQueued = "+QUEUED\r\n";
+
+// Every way a transaction of two commands ends, one row each: the outcome's kind and
+// reason, and the command found refused or failed (what the reason is made from).
+TEST(CheckedBatch, EveryWayATransactionEndsIsJudgedFromItsReplies)
+{
+    const QByteArray wrongArguments = "ERR wrong number of arguments for 'set' command";
+    const QByteArray aborted = "-EXECABORT Transaction discarded because of previous errors.\r\n";
+    HiredisClient client;
+    const QString countMismatch =
+        client.atServer(QStringLiteral("unexpected reply: EXEC answered 1 results for 2 "
+                                       "commands. ") +
+                        HiredisClient::outcomeUnknownText());
+    const auto described = [](const TransactionTrouble &trouble) {
+        return QStringLiteral("command %1 of %2 %3: %4")
+            .arg(trouble.command + 1)
+            .arg(trouble.count)
+            .arg(trouble.refused ? QStringLiteral("refused") : QStringLiteral("failed"), trouble.reason);
+    };
+    struct Case
+    {
+        const char *name;
+        Served served;
+        BatchRules rules;
+        Kind kind;
+        QString reason;
+        // The command found refused or failed (-1: none), whether it was refused while
+        // queuing, and how many failed when EXEC ran them.
+        qsizetype command;
+        bool refused;
+        qsizetype failures;
+        qint64 integerSum = 0;
+    };
+    const QList<Case> cases = {
+        {"applied", {{kOK, kQueued, kQueued, "*2\r\n+OK\r\n:3\r\n"}}, {}, Kind::Written, {}, -1, false, 0, 3},
+        {"refused while queuing: the refusal's own text, not EXECABORT",
+         {{kOK, kQueued, "-" + wrongArguments + "\r\n", aborted}},
+         {},
+         Kind::Refused,
+         QString::fromUtf8(wrongArguments),
+         1,
+         true,
+         0},
+        {"refused while queuing, told as the rules describe it",
+         {{kOK, "-" + wrongArguments + "\r\n", kQueued, aborted}},
+         {.describe = described},
+         Kind::Refused,
+         "command 1 of 2 refused: " + QString::fromUtf8(wrongArguments),
+         0,
+         true,
+         0},
+        {"one failed when run, the other applied",
+         {{kOK, kQueued, kQueued, "*2\r\n:1\r\n-ERR not an integer\r\n"}},
+         {.describe = described},
+         Kind::AppliedInPart,
+         QStringLiteral("command 2 of 2 failed: ERR not an integer"),
+         1,
+         false,
+         1,
+         1},
+        {"every command failed when run",
+         {{kOK, kQueued, kQueued, "*2\r\n-ERR first\r\n-ERR second\r\n"}},
+         {},
+         Kind::Refused,
+         QStringLiteral("ERR first"),
+         0,
+         false,
+         2},
+        {"failed results are results to a plain check",
+         {{kOK, kQueued, kQueued, "*2\r\n-ERR first\r\n:1\r\n"}},
+         {.check = DerazReplyCheck::Plain},
+         Kind::Written,
+         {},
+         -1,
+         false,
+         0,
+         1},
+        {"discarded: a watched key changed",
+         {{kOK, kQueued, kQueued, "*-1\r\n"}},
+         {.changedReason = QStringLiteral("The key changed.")},
+         Kind::ChangedByAnotherClient,
+         QStringLiteral("The key changed."),
+         -1,
+         false,
+         0},
+        {"nil where nothing was watched",
+         {{kOK, kQueued, kQueued, "*-1\r\n"}},
+         {},
+         Kind::Written,
+         {},
+         -1,
+         false,
+         0},
+        {"EXEC refused by itself",
+         {{kOK, kQueued, kQueued, "-NOPERM no permissions\r\n"}},
+         {},
+         Kind::Refused,
+         QStringLiteral("NOPERM no permissions"),
+         -1,
+         false,
+         0},
+        {"another number of results than commands",
+         {{kOK, kQueued, kQueued, "*1\r\n:1\r\n"}},
+         {},
+         Kind::OutcomeUnknown,
+         countMismatch,
+         -1,
+         false,
+         0,
+         1},
+        {"no reply, nothing had gone out",
+         {{}, false, QStringLiteral("the reply time limit passed")},
+         {},
+         Kind::Refused,
+         QStringLiteral("the reply time limit passed"),
+         -1,
+         false,
+         0},
+        {"no reply, and no reason given",
+         {{}, false},
+         {},
+         Kind::Refused,
+         "no reply from the server",
+         -1,
+         false,
+         0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const CheckedBatch batch = runCheckedBatch(client, 2, serving(c.served), c.rules);
+        EXPECT_EQ(batch.outcome.kind(), c.kind) << qPrintable(batch.outcome.reason());
+        EXPECT_EQ(batch.outcome.reason().toStdString(), c.reason.toStdString());
+        EXPECT_EQ(batch.trouble.command, c.command);
+        EXPECT_EQ(batch.trouble.refused, c.refused);
+        EXPECT_EQ(batch.trouble.failures, c.failures);
+        EXPECT_EQ(batch.integerSum, c.integerSum);
+    }
+}
+
+// A write left without its replies is of unknown outcome only once a command that may
+// write had gone out, and refused otherwise; its reason is the connection's, or says that
+// no reply came. A single command's missing reply is told the same way.
+TEST(WriteOutcome, AWriteLeftWithoutItsRepliesIsOfUnknownOutcomeOnlyOnceItHadGoneOut)
+{
+    struct Case
+    {
+        QString error;
+        bool outcomeUnknown;
+        Kind kind;
+        qint64 code;
+        QString reason;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("Connection reset"), true, Kind::OutcomeUnknown, kDerazOutcomeUnknownCode,
+         QStringLiteral("Connection reset")},
+        {QStringLiteral("Connection reset"), false, Kind::Refused, kDerazFailedCode,
+         QStringLiteral("Connection reset")},
+        {{},
+         true,
+         Kind::OutcomeUnknown,
+         kDerazOutcomeUnknownCode,
+         QStringLiteral("no reply from the server")},
+        {{}, false, Kind::Refused, kDerazFailedCode, QStringLiteral("no reply from the server")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reason.toStdString() + (c.outcomeUnknown ? ", gone out" : ", not gone out"));
+        for (const WriteOutcome &outcome :
+             {WriteOutcome::noReply(c.error, c.outcomeUnknown),
+              WriteOutcome::ofReply(DerazReply::noReply(c.error, c.outcomeUnknown))}) {
+            EXPECT_EQ(outcome.kind(), c.kind);
+            ASSERT_TRUE(outcome.error());
+            EXPECT_EQ(outcome.error()->code, c.code);
+            EXPECT_EQ(outcome.reason().toStdString(), c.reason.toStdString());
+            EXPECT_EQ(outcome.mayHaveChanged(), c.outcomeUnknown);
+        }
+    }
+}
+
+} // namespace
