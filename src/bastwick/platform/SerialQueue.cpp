@@ -2,6 +2,7 @@
 
 #include <bastwick/platform/Assert.h>
 #include <bastwick/platform/CurrentQueueScope_p.h>
+#include <bastwick/platform/QueuedBlock.h>
 
 #include <QtCore/QHash>
 #include <QtCore/QSemaphore>
