@@ -1,15 +1,20 @@
 #include <bastwick/platform/QueuedBlock.h>
 
 #include <bastwick/platform/Assert.h>
+#include <bastwick/platform/CurrentQueueScope_p.h>
 #include <bastwick/platform/Exception.h>
 #include <bastwick/platform/VectorUnit.h>
 
 namespace Bastwick {
 
+void runQueuedBlock(const DispatchQueue *queue, const char *where, const Block &block)
+{
+    const CurrentQueueScope scope(queue);
+    runGuarded(where, block);
+}
+
 void runGuarded(const char *where, const std::function<void()> &fn)
 {
-    // Whatever ran before on this thread (or on the thread that made it) may have left
-    // the wide vector registers in use, which slows down every block after it.
     clearUpperVectorHalves();
     try {
         fn();
