@@ -164,10 +164,8 @@ TEST(HiredisClientTest, GeneratedTransactionReadsItsExecReplyAsASummary)
     qsizetype size = -1, firstError = -1;
     QByteArray errorText;
     bool othersKept = true;
-    QString error;
-    ASSERT_TRUE(client.pipelineRaw(
-        n + 2, commandAt,
-        [&](qsizetype index, const DerazRawReply &reply) {
+    const HiredisClient::BatchResult read = client.batch(
+        HiredisClient::BatchPlan::madeBy(n + 2, commandAt, [&](qsizetype index, const DerazRawReply &reply) {
             ++visited;
             if (index != n + 1) {
                 othersKept =
@@ -179,9 +177,8 @@ TEST(HiredisClientTest, GeneratedTransactionReadsItsExecReplyAsASummary)
             firstError = reply.firstErrorElement();
             errorText = reply.at(firstError).text().toByteArray();
             othersKept = othersKept && reply.at(0).isNull() && reply.at(7).isNull();
-        },
-        &error, n + 1))
-        << qPrintable(error);
+        }).readingSummaries(n + 1));
+    ASSERT_TRUE(read.done) << qPrintable(read.error);
     EXPECT_EQ(visited, n + 2);
     EXPECT_TRUE(summary);
     EXPECT_EQ(size, n);
@@ -192,22 +189,28 @@ TEST(HiredisClientTest, GeneratedTransactionReadsItsExecReplyAsASummary)
     // A reply of another kind at the summarized place reads as usual, and the context
     // is in step afterwards.
     DerazReply value;
-    ASSERT_TRUE(client.pipelineRaw(
-        1,
-        [](qsizetype) {
-            return DerazArgv{"GET", "k1"};
-        },
-        [&](qsizetype, const DerazRawReply &reply) { value = reply.toReply(); }, nullptr, 0));
+    ASSERT_TRUE(client
+                    .batch(HiredisClient::BatchPlan::madeBy(
+                               1,
+                               [](qsizetype) {
+                                   return DerazArgv{"GET", "k1"};
+                               },
+                               [&](qsizetype, const DerazRawReply &reply) { value = reply.toReply(); })
+                               .readingSummaries(0))
+                    .done);
     EXPECT_EQ(value, DerazReply::string("v"));
     EXPECT_EQ(client.commandArgv({"LLEN", "list"}), DerazReply::integer(2));
 
     // An empty generated command fails the batch and leaves no half-sent transaction.
     const int connects = client.connectCount();
-    EXPECT_FALSE(client.pipelineRaw(
-        3, [](qsizetype i) { return i == 1   ? DerazArgv{}
-                                    : i == 0 ? DerazArgv{"MULTI"}
-                                             : DerazArgv{"EXEC"}; },
-        [](qsizetype, const DerazRawReply &) {}, &error));
+    EXPECT_FALSE(client
+                     .batch(HiredisClient::BatchPlan::madeBy(
+                         3,
+                         [](qsizetype i) {
+                             return i == 1 ? DerazArgv{} : i == 0 ? DerazArgv{"MULTI"} : DerazArgv{"EXEC"};
+                         },
+                         [](qsizetype, const DerazRawReply &) {}))
+                     .done);
     EXPECT_EQ(client.commandArgv({"GET", "k1"}), DerazReply::string("v")) << "not inside a transaction";
     EXPECT_GT(client.connectCount(), connects);
     redis.flushAll();
@@ -261,12 +264,12 @@ TEST(HiredisClientTest, RepliesReadElementByElementHandOverEveryElementInItsPlac
                                        {"EXEC"}};
     RecordingElements elements({4, 9});
     QList<DerazReply> replies;
-    QString error;
-    ASSERT_TRUE(client.pipelineRaw(
-        commands.size(), [&](qsizetype i) { return commands.at(i); },
-        [&](qsizetype, const DerazRawReply &reply) { replies.append(reply.toReply()); }, &error, -1,
-        &elements))
-        << qPrintable(error);
+    HiredisClient::BatchResult read =
+        client.batch(HiredisClient::BatchPlan::madeBy(
+                         commands.size(), [&](qsizetype i) { return commands.at(i); },
+                         [&](qsizetype, const DerazRawReply &reply) { replies.append(reply.toReply()); })
+                         .readingSummaries(-1, &elements));
+    ASSERT_TRUE(read.done) << qPrintable(read.error);
     using Seen = RecordingElements::Seen;
     const QList<Seen> expected = {
         {4, 1, 0, 0, Kind::String, "v", 0},
@@ -294,12 +297,13 @@ TEST(HiredisClientTest, RepliesReadElementByElementHandOverEveryElementInItsPlac
     for (int i = 0; i < 50000; ++i)
         push.append(QByteArray::number(i).rightJustified(20, 'x'));
     ASSERT_TRUE(client.commandArgv(push).isInteger());
-    const QList<DerazArgv> read = {{"MULTI"}, {"LRANGE", "long", "0", "-1"}, {"EXEC"}};
+    const QList<DerazArgv> readLong = {{"MULTI"}, {"LRANGE", "long", "0", "-1"}, {"EXEC"}};
     RecordingElements longElements({2});
-    ASSERT_TRUE(client.pipelineRaw(
-        read.size(), [&](qsizetype i) { return read.at(i); }, [](qsizetype, const DerazRawReply &) {}, &error,
-        -1, &longElements))
-        << qPrintable(error);
+    read = client.batch(HiredisClient::BatchPlan::madeBy(
+                            readLong.size(), [&](qsizetype i) { return readLong.at(i); },
+                            [](qsizetype, const DerazRawReply &) {})
+                            .readingSummaries(-1, &longElements));
+    ASSERT_TRUE(read.done) << qPrintable(read.error);
     ASSERT_EQ(longElements.seen.size(), 1 + 50000);
     bool inOrder = true;
     for (int i = 0; i < 50000; ++i)
@@ -569,8 +573,7 @@ TEST(HiredisClientTest, DropWhileCommandsAreInFlightFailsTheBatchAndNeverReaches
     ASSERT_TRUE(client.connect(fake.host(), fake.port()));
     qsizetype made = 0;
     qsizetype visited = 0;
-    QString error;
-    EXPECT_FALSE(client.pipelineRaw(
+    const HiredisClient::BatchResult read = client.batch(HiredisClient::BatchPlan::madeBy(
         n + 2,
         [&](qsizetype i) -> DerazArgv {
             made = i + 1;
@@ -580,7 +583,9 @@ TEST(HiredisClientTest, DropWhileCommandsAreInFlightFailsTheBatchAndNeverReaches
                 return {"EXEC"};
             return {"SET", "k" + QByteArray::number(i - 1), "v"};
         },
-        [&](qsizetype, const DerazRawReply &) { ++visited; }, &error));
+        [&](qsizetype, const DerazRawReply &) { ++visited; }));
+    EXPECT_FALSE(read.done);
+    const QString &error = read.error;
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(error.contains(QStringLiteral("time limit"))) << qPrintable(error);
     // No reply is taken for one the server never sent (the reset of the connection may
@@ -786,12 +791,16 @@ TEST(HiredisClientTest, ALengthAServerAnnouncesCostsNothingUntilItsBytesArrive)
         bool read = true;
         QString error;
         std::thread reader([&] {
-            read = client.pipelineRaw(
-                1,
-                [](qsizetype) {
-                    return DerazArgv{"GET", "k"};
-                },
-                [](qsizetype, const DerazRawReply &) {}, &error, c.summary ? 0 : -1);
+            const HiredisClient::BatchResult result =
+                client.batch(HiredisClient::BatchPlan::madeBy(
+                                 1,
+                                 [](qsizetype) {
+                                     return DerazArgv{"GET", "k"};
+                                 },
+                                 [](qsizetype, const DerazRawReply &) {})
+                                 .readingSummaries(c.summary ? 0 : -1));
+            read = result.done;
+            error = result.error;
             done = true;
         });
         EXPECT_TRUE(waitFor(
