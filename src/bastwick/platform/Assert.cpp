@@ -1,8 +1,6 @@
 #include <bastwick/platform/Assert.h>
 
-#include <bastwick/platform/Exception.h>
 #include <bastwick/platform/Log.h>
-#include <bastwick/platform/VectorUnit.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,21 +24,6 @@ void assertionFailure(const char *condition, const char *function, const char *f
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     std::fflush(stderr);
     std::abort();
-}
-
-void runGuarded(const char *where, const std::function<void()> &fn)
-{
-    // Whatever ran before on this thread (or on the thread that made it) may have left
-    // the wide vector registers in use, which slows down every block after it.
-    clearUpperVectorHalves();
-    try {
-        fn();
-    } catch (const Exception &e) {
-        assertionFailure("no exception", where, __FILE__, __LINE__,
-                         e.name() + QStringLiteral(": ") + e.reason());
-    } catch (const std::exception &e) {
-        assertionFailure("no exception", where, __FILE__, __LINE__, QString::fromUtf8(e.what()));
-    }
 }
 
 } // namespace Bastwick

@@ -4,8 +4,6 @@
 
 #include <QtCore/QString>
 
-#include <functional>
-
 // The failed-assertion macro. Active in every build type: on failure it logs
 // "XXXAssertion failure: <condition> in <function> on line <file>:<line>. <detail>"
 // (through the "%s [Line %d] %@" log form) and stops the program.
@@ -18,11 +16,6 @@ namespace Bastwick {
 // The text of an assertion-failure line, for tests and for the exception edge.
 BASTWICK_EXPORT QString assertionText(const char *condition, const char *function, const char *file, int line,
                                       const QString &detail);
-
-// Runs fn, the thread's wide vector registers cleared first (clearUpperVectorHalves); a
-// Bastwick::Exception (or any std::exception) escaping it stops the program through the
-// assertion macro. Used at queue and event-loop edges.
-BASTWICK_EXPORT void runGuarded(const char *where, const std::function<void()> &fn);
 
 } // namespace Bastwick
 

@@ -1,8 +1,8 @@
 #include <bastwick/platform/DispatchQueue.h>
 
-#include <bastwick/platform/Assert.h>
 #include <bastwick/platform/CurrentQueueScope_p.h>
 #include <bastwick/platform/Log.h>
+#include <bastwick/platform/QueuedBlock.h>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
@@ -118,8 +118,7 @@ public:
         if (!block)
             return;
         if (isMainThread()) {
-            CurrentQueueScope scope(this);
-            block();
+            run(block);
             return;
         }
         QCoreApplication *app = QCoreApplication::instance();
@@ -180,11 +179,7 @@ private:
             QStringLiteral("the main event loop no longer runs: a sync block for the main queue is dropped"));
     }
 
-    void run(const Block &block)
-    {
-        CurrentQueueScope scope(this);
-        runGuarded("mainQueue", block);
-    }
+    void run(const Block &block) { runQueuedBlock(this, "mainQueue", block); }
 };
 
 class GlobalQueue final : public DispatchQueue
@@ -196,18 +191,14 @@ public:
     {
         if (!block)
             return;
-        dispatchPool()->start([this, block = std::move(block)] {
-            CurrentQueueScope scope(this);
-            runGuarded("globalQueue", block);
-        });
+        dispatchPool()->start(
+            [this, block = std::move(block)] { runQueuedBlock(this, "globalQueue", block); });
     }
 
     void sync(const Block &block) override
     {
-        if (!block)
-            return;
-        CurrentQueueScope scope(this);
-        block();
+        if (block)
+            runQueuedBlock(this, "globalQueue", block);
     }
 
     bool isCurrent() const override { return CurrentQueueScope::contains(this); }
@@ -262,7 +253,7 @@ void after(int ms, Block block)
         return;
     }
     QTimer::singleShot(std::max(0, ms), QCoreApplication::instance(),
-                       [block = std::move(block)] { runGuarded("after", block); });
+                       [block = std::move(block)] { runQueuedBlock(mainQueue(), "after", block); });
 }
 
 } // namespace Bastwick

@@ -15,7 +15,8 @@ namespace Bastwick {
 using Block = std::function<void()>;
 
 // A queue that runs blocks: the serial queues, the main queue and the global queue.
-// Callers that hand over "a delegate queue" pass one of these.
+// Callers that hand over "a delegate queue" pass one of these. Each of them runs every
+// block, async and sync alike, under the one contract of runQueuedBlock (QueuedBlock.h).
 class BASTWICK_EXPORT DispatchQueue
 {
 public:

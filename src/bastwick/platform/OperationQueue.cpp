@@ -1,8 +1,8 @@
 #include <bastwick/platform/OperationQueue.h>
 
-#include <bastwick/platform/Assert.h>
 #include <bastwick/platform/DispatchQueue.h>
 #include <bastwick/platform/Log.h>
+#include <bastwick/platform/QueuedBlock.h>
 
 #include <QtCore/QMutex>
 #include <QtCore/QMutexLocker>

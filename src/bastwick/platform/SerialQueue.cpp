@@ -2,6 +2,7 @@
 
 #include <bastwick/platform/Assert.h>
 #include <bastwick/platform/CurrentQueueScope_p.h>
+#include <bastwick/platform/QueuedBlock.h>
 
 #include <QtCore/QHash>
 #include <QtCore/QSemaphore>
@@ -39,6 +40,8 @@ struct Item
 struct SerialQueueState
 {
     QString label;
+    // The queue's name in the line of a block that stops the program.
+    QByteArray where;
     std::mutex mutex;
     // Wakes the sync callers waiting for their turn.
     std::condition_variable wake;
@@ -74,7 +77,6 @@ void runWorker(std::shared_ptr<SerialQueueState> state, const DispatchQueue *que
 {
     const QByteArray threadName = state->label.toUtf8().left(15);
     pthread_setname_np(pthread_self(), threadName.constData());
-    const QByteArray where = "SerialQueue " + state->label.toUtf8();
 
     std::unique_lock lock(state->mutex);
     for (;;) {
@@ -96,10 +98,7 @@ void runWorker(std::shared_ptr<SerialQueueState> state, const DispatchQueue *que
             continue;
         }
         lock.unlock();
-        {
-            CurrentQueueScope scope(queue);
-            runGuarded(where.constData(), item.block);
-        }
+        runQueuedBlock(queue, state->where.constData(), item.block);
         item.block = nullptr; // release the captures outside the lock
         lock.lock();
         state->busy = false;
@@ -113,6 +112,7 @@ SerialQueue::SerialQueue(const QString &label)
 {
     d->state = std::make_shared<SerialQueueState>();
     d->state->label = label;
+    d->state->where = "SerialQueue " + label.toUtf8();
     d->worker = std::thread(runWorker, d->state, static_cast<const DispatchQueue *>(this));
 }
 
@@ -194,8 +194,7 @@ void SerialQueue::sync(const Block &block)
                 state.wakeWorker();
         }
     } release{state};
-    CurrentQueueScope scope(this);
-    block();
+    runQueuedBlock(this, state.where.constData(), block);
 }
 
 bool SerialQueue::isCurrent() const

@@ -15,9 +15,9 @@ namespace Bastwick {
 // also answers true inside nested sync calls. A sync onto a queue already on the
 // calling thread's stack would deadlock; it fails the assertion instead.
 //
-// A Bastwick::Exception (or other std::exception) escaping an async block stops the
-// program at the worker through the assertion macro; one escaping a sync block reaches
-// the caller, whose thread ran it, after the queue has been handed back.
+// Every block, async or sync, starts under the contract of QueuedBlock.h: registers
+// cleared, this queue current, and an exception escaping it stops the program through the
+// assertion macro (a sync caller never receives one).
 //
 // The destructor drains the queue: blocks already queued run before it returns. A queue
 // released from inside one of its own blocks cannot wait for itself; its worker then

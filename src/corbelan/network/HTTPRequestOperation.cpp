@@ -3,9 +3,9 @@
 #include <corbelan/network/HTTPTransport_p.h>
 #include <corbelan/network/JSONText.h>
 
-#include <bastwick/platform/Assert.h>
 #include <bastwick/platform/DispatchQueue.h>
 #include <bastwick/platform/Log.h>
+#include <bastwick/platform/QueuedBlock.h>
 #include <bastwick/platform/Text.h>
 
 #include <QtCore/QThreadPool>

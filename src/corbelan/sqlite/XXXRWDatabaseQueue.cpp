@@ -10,6 +10,7 @@
 #include <QtCore/QMutex>
 
 #include <atomic>
+#include <exception>
 
 #include <sqlite3.h>
 
@@ -17,6 +18,24 @@ namespace {
 std::atomic<qint64> g_queueSavePointCounter{0};
 const char kReentranceCondition[] = "currentSyncQueue != self && \"inDatabase: was called reentrantly on the "
                                     "same queue, which would lead to a deadlock\"";
+
+// Runs work on the queue for the caller. A block of the queue never lets an exception out
+// (one would stop the program at the queue's edge), but the caller's own block may throw:
+// its exception is carried over the edge and thrown again to the caller, whose work it is,
+// once the queue has been handed back.
+template <typename Work> void syncForCaller(Bastwick::SerialQueue &queue, const Work &work)
+{
+    std::exception_ptr thrown;
+    queue.sync([&] {
+        try {
+            work();
+        } catch (...) {
+            thrown = std::current_exception();
+        }
+    });
+    if (thrown)
+        std::rethrow_exception(thrown);
+}
 } // namespace
 
 struct XXXRWDatabaseQueue::Private
@@ -153,7 +172,7 @@ bool XXXRWDatabaseQueue::inDatabase(const DatabaseBlock &block)
 {
     if (refuseReentrance("inDatabase"))
         return false;
-    d->queue->sync([&] {
+    syncForCaller(*d->queue, [&] {
         XXXRWDatabase *db = database();
         if (block)
             block(db);
@@ -182,7 +201,7 @@ bool XXXRWDatabaseQueue::beginTransaction(bool deferred, const TransactionBlock 
     if (refuseReentrance("beginTransaction"))
         return false;
     bool ok = false;
-    d->queue->sync([&] {
+    syncForCaller(*d->queue, [&] {
         XXXRWDatabase *db = database();
         if (!db)
             return;
@@ -200,7 +219,7 @@ std::optional<Bastwick::Error> XXXRWDatabaseQueue::inSavePoint(const Transaction
         return Bastwick::Error(QStringLiteral("XXXRWDatabase"), 21,
                                QStringLiteral("re-entrant call refused"));
     std::optional<Bastwick::Error> result;
-    d->queue->sync([&] {
+    syncForCaller(*d->queue, [&] {
         const QString name = QStringLiteral("savePoint%1").arg(g_queueSavePointCounter.fetch_add(1));
         XXXRWDatabase *db = database();
         if (!db) {

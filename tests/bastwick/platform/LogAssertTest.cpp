@@ -2,6 +2,7 @@
 #include <bastwick/platform/Error.h>
 #include <bastwick/platform/Exception.h>
 #include <bastwick/platform/Log.h>
+#include <bastwick/platform/QueuedBlock.h>
 
 #include "support/LogCapture.h"
 

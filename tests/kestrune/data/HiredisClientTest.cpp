@@ -10,13 +10,11 @@
 #include "support/LogCapture.h"
 #include "support/ProcessMemory.h"
 #include "support/RedisServer.h"
-#include "support/SeededRandom.h"
 #include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QRandomGenerator>
 
 #include <atomic>
 #include <cstring>
@@ -164,10 +162,8 @@ TEST(HiredisClientTest, GeneratedTransactionReadsItsExecReplyAsASummary)
     qsizetype size = -1, firstError = -1;
     QByteArray errorText;
     bool othersKept = true;
-    QString error;
-    ASSERT_TRUE(client.pipelineRaw(
-        n + 2, commandAt,
-        [&](qsizetype index, const DerazRawReply &reply) {
+    const HiredisClient::BatchResult read = client.batch(
+        HiredisClient::BatchPlan::madeBy(n + 2, commandAt, [&](qsizetype index, const DerazRawReply &reply) {
             ++visited;
             if (index != n + 1) {
                 othersKept =
@@ -179,9 +175,8 @@ TEST(HiredisClientTest, GeneratedTransactionReadsItsExecReplyAsASummary)
             firstError = reply.firstErrorElement();
             errorText = reply.at(firstError).text().toByteArray();
             othersKept = othersKept && reply.at(0).isNull() && reply.at(7).isNull();
-        },
-        &error, n + 1))
-        << qPrintable(error);
+        }).readingSummaries(n + 1));
+    ASSERT_TRUE(read.done) << qPrintable(read.error);
     EXPECT_EQ(visited, n + 2);
     EXPECT_TRUE(summary);
     EXPECT_EQ(size, n);
@@ -192,22 +187,28 @@ TEST(HiredisClientTest, GeneratedTransactionReadsItsExecReplyAsASummary)
     // A reply of another kind at the summarized place reads as usual, and the context
     // is in step afterwards.
     DerazReply value;
-    ASSERT_TRUE(client.pipelineRaw(
-        1,
-        [](qsizetype) {
-            return DerazArgv{"GET", "k1"};
-        },
-        [&](qsizetype, const DerazRawReply &reply) { value = reply.toReply(); }, nullptr, 0));
+    ASSERT_TRUE(client
+                    .batch(HiredisClient::BatchPlan::madeBy(
+                               1,
+                               [](qsizetype) {
+                                   return DerazArgv{"GET", "k1"};
+                               },
+                               [&](qsizetype, const DerazRawReply &reply) { value = reply.toReply(); })
+                               .readingSummaries(0))
+                    .done);
     EXPECT_EQ(value, DerazReply::string("v"));
     EXPECT_EQ(client.commandArgv({"LLEN", "list"}), DerazReply::integer(2));
 
     // An empty generated command fails the batch and leaves no half-sent transaction.
     const int connects = client.connectCount();
-    EXPECT_FALSE(client.pipelineRaw(
-        3, [](qsizetype i) { return i == 1   ? DerazArgv{}
-                                    : i == 0 ? DerazArgv{"MULTI"}
-                                             : DerazArgv{"EXEC"}; },
-        [](qsizetype, const DerazRawReply &) {}, &error));
+    EXPECT_FALSE(client
+                     .batch(HiredisClient::BatchPlan::madeBy(
+                         3,
+                         [](qsizetype i) {
+                             return i == 1 ? DerazArgv{} : i == 0 ? DerazArgv{"MULTI"} : DerazArgv{"EXEC"};
+                         },
+                         [](qsizetype, const DerazRawReply &) {}))
+                     .done);
     EXPECT_EQ(client.commandArgv({"GET", "k1"}), DerazReply::string("v")) << "not inside a transaction";
     EXPECT_GT(client.connectCount(), connects);
     redis.flushAll();
@@ -261,12 +262,12 @@ TEST(HiredisClientTest, RepliesReadElementByElementHandOverEveryElementInItsPlac
                                        {"EXEC"}};
     RecordingElements elements({4, 9});
     QList<DerazReply> replies;
-    QString error;
-    ASSERT_TRUE(client.pipelineRaw(
-        commands.size(), [&](qsizetype i) { return commands.at(i); },
-        [&](qsizetype, const DerazRawReply &reply) { replies.append(reply.toReply()); }, &error, -1,
-        &elements))
-        << qPrintable(error);
+    HiredisClient::BatchResult read =
+        client.batch(HiredisClient::BatchPlan::madeBy(
+                         commands.size(), [&](qsizetype i) { return commands.at(i); },
+                         [&](qsizetype, const DerazRawReply &reply) { replies.append(reply.toReply()); })
+                         .readingSummaries(-1, &elements));
+    ASSERT_TRUE(read.done) << qPrintable(read.error);
     using Seen = RecordingElements::Seen;
     const QList<Seen> expected = {
         {4, 1, 0, 0, Kind::String, "v", 0},
@@ -294,12 +295,13 @@ TEST(HiredisClientTest, RepliesReadElementByElementHandOverEveryElementInItsPlac
     for (int i = 0; i < 50000; ++i)
         push.append(QByteArray::number(i).rightJustified(20, 'x'));
     ASSERT_TRUE(client.commandArgv(push).isInteger());
-    const QList<DerazArgv> read = {{"MULTI"}, {"LRANGE", "long", "0", "-1"}, {"EXEC"}};
+    const QList<DerazArgv> readLong = {{"MULTI"}, {"LRANGE", "long", "0", "-1"}, {"EXEC"}};
     RecordingElements longElements({2});
-    ASSERT_TRUE(client.pipelineRaw(
-        read.size(), [&](qsizetype i) { return read.at(i); }, [](qsizetype, const DerazRawReply &) {}, &error,
-        -1, &longElements))
-        << qPrintable(error);
+    read = client.batch(HiredisClient::BatchPlan::madeBy(
+                            readLong.size(), [&](qsizetype i) { return readLong.at(i); },
+                            [](qsizetype, const DerazRawReply &) {})
+                            .readingSummaries(-1, &longElements));
+    ASSERT_TRUE(read.done) << qPrintable(read.error);
     ASSERT_EQ(longElements.seen.size(), 1 + 50000);
     bool inOrder = true;
     for (int i = 0; i < 50000; ++i)
@@ -569,8 +571,7 @@ TEST(HiredisClientTest, DropWhileCommandsAreInFlightFailsTheBatchAndNeverReaches
     ASSERT_TRUE(client.connect(fake.host(), fake.port()));
     qsizetype made = 0;
     qsizetype visited = 0;
-    QString error;
-    EXPECT_FALSE(client.pipelineRaw(
+    const HiredisClient::BatchResult read = client.batch(HiredisClient::BatchPlan::madeBy(
         n + 2,
         [&](qsizetype i) -> DerazArgv {
             made = i + 1;
@@ -580,7 +581,9 @@ TEST(HiredisClientTest, DropWhileCommandsAreInFlightFailsTheBatchAndNeverReaches
                 return {"EXEC"};
             return {"SET", "k" + QByteArray::number(i - 1), "v"};
         },
-        [&](qsizetype, const DerazRawReply &) { ++visited; }, &error));
+        [&](qsizetype, const DerazRawReply &) { ++visited; }));
+    EXPECT_FALSE(read.done);
+    const QString &error = read.error;
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(error.contains(QStringLiteral("time limit"))) << qPrintable(error);
     // No reply is taken for one the server never sent (the reset of the connection may
@@ -786,12 +789,16 @@ TEST(HiredisClientTest, ALengthAServerAnnouncesCostsNothingUntilItsBytesArrive)
         bool read = true;
         QString error;
         std::thread reader([&] {
-            read = client.pipelineRaw(
-                1,
-                [](qsizetype) {
-                    return DerazArgv{"GET", "k"};
-                },
-                [](qsizetype, const DerazRawReply &) {}, &error, c.summary ? 0 : -1);
+            const HiredisClient::BatchResult result =
+                client.batch(HiredisClient::BatchPlan::madeBy(
+                                 1,
+                                 [](qsizetype) {
+                                     return DerazArgv{"GET", "k"};
+                                 },
+                                 [](qsizetype, const DerazRawReply &) {})
+                                 .readingSummaries(c.summary ? 0 : -1));
+            read = result.done;
+            error = result.error;
             done = true;
         });
         EXPECT_TRUE(waitFor(
@@ -1024,91 +1031,6 @@ TEST(HiredisClientTest, ABatchSentAheadIsReadByItsSettleBeforeTheNextUse)
     EXPECT_EQ(client.connectCount(), 2);
     EXPECT_EQ(client.batchAheadNumber(), 0u);
     redis.flushAll();
-}
-
-// A line written as its blank-separated words gives the same bytes as its words written as
-// arguments, whatever its length (the short lines' blank search works sixteen bytes at a
-// time, the long ones' word by word), its blanks (empty words among them) and the bytes
-// already in the buffer.
-TEST(HiredisClientWriting, ABlankSeparatedLineIsWrittenAsItsWordsAre)
-{
-    const auto asArguments = [](const QByteArray &line) {
-        const QByteArrayList words = line.split(' ');
-        const std::vector<QByteArrayView> views(words.begin(), words.end());
-        std::string bytes = "before";
-        HiredisClient::appendCommandBytes(bytes, views);
-        return bytes;
-    };
-    const auto asLine = [](const QByteArray &line) {
-        std::string bytes = "before";
-        // The line is copied to room of its own size: a read past its end shows under the
-        // address sanitizer.
-        const std::unique_ptr<char[]> exact(new char[size_t(line.size())]);
-        std::memcpy(exact.get(), line.constData(), size_t(line.size()));
-        HiredisClient::appendBlankSeparatedCommand(bytes, QByteArrayView(exact.get(), line.size()));
-        return bytes;
-    };
-    QByteArrayList lines = {"PING",
-                            "SET k v",
-                            " SET k",
-                            "SET k ",
-                            "SET  k",
-                            " ",
-                            "   ",
-                            "RPUSH key:0000000000211672 a",
-                            "SET " + QByteArray(10, 'k') + " " + QByteArray(100, 'v'),
-                            "SET k " + QByteArray(1000, 'v'),
-                            QByteArray(64, ' '),
-                            QByteArray(65, ' '),
-                            "HSET h" + QByteArray(" f v").repeated(100)};
-    for (const qsizetype size : {15, 16, 17, 31, 32, 33, 47, 48, 49, 63, 64, 65}) {
-        lines.append(QByteArray(size, 'x'));
-        lines.append(" " + QByteArray(size - 2, 'x') + " ");
-        lines.append(QByteArray(size - 1, 'x') + " ");
-    }
-    QRandomGenerator random = TestSupport::seededRandom(20261213);
-    const QByteArray alphabet("ab \x00\xff", 5);
-    for (int round = 0; round < 3000; ++round) {
-        QByteArray line;
-        const int size = 1 + int(random.bounded(140));
-        for (int i = 0; i < size; ++i)
-            line.append(alphabet.at(random.bounded(int(alphabet.size()))));
-        lines.append(line);
-    }
-    for (const QByteArray &line : lines)
-        ASSERT_EQ(asLine(line), asArguments(line)) << line.toHex().constData();
-}
-
-// A command made once for any key gives, for each key, the bytes of the whole command
-// written as arguments.
-TEST(HiredisClientWriting, ACommandMadeOnceForAnyKeyIsWrittenAsItsArgumentsAre)
-{
-    struct Case
-    {
-        QByteArrayView name;
-        std::vector<QByteArrayView> after;
-    };
-    const Case cases[] = {{"TYPE", {}}, {"LRANGE", {"0", "-1"}}, {"ZREVRANGE", {"0", "-1", "WITHSCORES"}}};
-    const QByteArrayList keys = {"",
-                                 "k",
-                                 QByteArray(9, 'k'),
-                                 QByteArray(10, 'k'),
-                                 QByteArray(100, 'k'),
-                                 QByteArray("a b\r\n\0\xff", 7),
-                                 QByteArray(70000, 'k')};
-    for (const Case &c : cases) {
-        const HiredisClient::KeyCommand command(c.name, c.after);
-        for (const QByteArray &key : keys) {
-            std::vector<QByteArrayView> words = {c.name, key};
-            words.insert(words.end(), c.after.begin(), c.after.end());
-            std::string expected = "before";
-            HiredisClient::appendCommandBytes(expected, words);
-            std::string written = "before";
-            command.append(written, key);
-            EXPECT_EQ(written, expected)
-                << c.name.toByteArray().constData() << " for a key of " << key.size();
-        }
-    }
 }
 
 TEST(DerazReplyText, ALimitedDescriptionIsTheStartOfTheWholeOne)

@@ -667,12 +667,17 @@ private:
             client, m_count,
             [&](const HiredisClient::RawVisitor &visit, QString *ioError, qsizetype summarized,
                 DerazElementReader *elements) {
-                return client.pipelineWrittenInRuns(
-                    m_count + 2,
-                    [this](qsizetype index, qsizetype most, std::string &bytes) {
-                        return writeCommands(index, most, bytes);
-                    },
-                    visit, ioError, summarized, elements);
+                const HiredisClient::BatchResult sent =
+                    client.batch(HiredisClient::BatchPlan::writtenInRunsBy(
+                                     m_count + 2,
+                                     [this](qsizetype index, qsizetype most, std::string &bytes) {
+                                         return writeCommands(index, most, bytes);
+                                     },
+                                     visit)
+                                     .readingSummaries(summarized, elements));
+                if (!sent.done && ioError)
+                    *ioError = sent.error;
+                return sent.done;
             },
             {.operation = QStringLiteral("execCommandArrays"),
              .describe = [this](const TransactionTrouble &trouble) { return withLineOfCommand(trouble); },

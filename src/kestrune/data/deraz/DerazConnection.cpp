@@ -97,10 +97,12 @@ struct DerazConnection::KeyListLoad : DerazElementReader
             commands.append({QByteArrayLiteral("KEYS"), QByteArrayLiteral("*")});
             commands.append({QByteArrayLiteral("EXEC")});
         }
-        QString ioError;
-        const bool read = client.pipelineRaw(
-            commands.size(), [&commands](qsizetype i) { return commands.at(i); },
-            [this](qsizetype index, const DerazRawReply &reply) { take(index, reply); }, &ioError, -1, this);
+        const HiredisClient::BatchResult read =
+            client.batch(HiredisClient::BatchPlan::madeBy(
+                             commands.size(), [&commands](qsizetype i) { return commands.at(i); },
+                             [this](qsizetype index, const DerazRawReply &reply) { take(index, reply); })
+                             .readingSummaries(-1, this));
+        const QString &ioError = read.error;
         // Each failure names the server; the client's own reasons do already.
         if (const QString refusal = refusalOfTheLoad(); !refusal.isEmpty()) {
             XXXLogWarning(QStringLiteral("server refused the load: %1").arg(Bastwick::logText(refusal)));
@@ -108,7 +110,7 @@ struct DerazConnection::KeyListLoad : DerazElementReader
                                                                        client.atServer(refusal)));
             return false;
         }
-        if (!read) {
+        if (!read.done) {
             XXXLogWarning(
                 QStringLiteral("connection lost while loading: %1").arg(Bastwick::logText(ioError)));
             Bastwick::setError(

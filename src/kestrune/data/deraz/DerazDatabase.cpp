@@ -948,19 +948,16 @@ std::optional<DerazUnit> DerazDatabase::readUnit(HiredisClient &client, const QB
     unit.setType(type);
     unit.setTtl(exec.at(1).integer());
     std::optional<Bastwick::Error> failure;
-    QString ioError;
-    const bool read = client.pipelineRaw(
-        {valueCommand(type, key)},
-        [&](qsizetype, const DerazRawReply &value) {
+    const HiredisClient::BatchResult read = client.batch(
+        HiredisClient::BatchPlan::of({valueCommand(type, key)}, [&](qsizetype, const DerazRawReply &value) {
             if (value.isError() &&
                 !(isWrongType(value) && typeChanged == TypeChanged::LeavesRecordWithoutValues))
                 failure = derazError(kDerazFailedCode, QString::fromUtf8(value.text()));
             else
                 updateUnit(unit, value);
-        },
-        &ioError);
-    if (!read)
-        failure = derazReplyError(DerazReply::noReply(ioError, client.outcomeUnknown()));
+        }));
+    if (!read.done)
+        failure = derazReplyError(DerazReply::noReply(read.error, client.outcomeUnknown()));
     if (failure) {
         Bastwick::setError(error, *failure);
         return std::nullopt;
@@ -1266,20 +1263,17 @@ void DerazDatabase::execQuery(const QByteArray &text, ErrorCompletion completion
         [self, arguments](HiredisClient &client) -> std::optional<Bastwick::Error> {
             std::optional<DerazKeyList> found;
             DerazReply reply;
-            QString ioError;
-            const bool read = client.pipelineRaw(
-                {arguments},
-                [&](qsizetype, const DerazRawReply &raw) {
+            const HiredisClient::BatchResult read = client.batch(
+                HiredisClient::BatchPlan::of({arguments}, [&](qsizetype, const DerazRawReply &raw) {
                     if (raw.isArray()) {
                         found = raw.toKeyList();
                         reply = DerazReply::array({});
                     } else {
                         reply = raw.toReply();
                     }
-                },
-                &ioError);
-            if (!read)
-                reply = DerazReply::noReply(ioError, client.outcomeUnknown());
+                }));
+            if (!read.done)
+                reply = DerazReply::noReply(read.error, client.outcomeUnknown());
             {
                 QMutexLocker lock(&self->m_queryLock);
                 self->m_queryKeys = found;

@@ -266,10 +266,8 @@ WriteOutcome runWatchedWrite(HiredisClient &client, const WatchedWrite &write)
     const qsizetype firstRead = 1 + write.written.size();
     // The first reason not to send the body, in the order the answers come.
     std::optional<WriteOutcome> stop;
-    QString ioError;
-    const bool answered = client.pipelineRaw(
-        commands,
-        [&](qsizetype index, const DerazRawReply &reply) {
+    const HiredisClient::BatchResult sent =
+        client.batch(HiredisClient::BatchPlan::of(commands, [&](qsizetype index, const DerazRawReply &reply) {
             if (index >= firstRead) {
                 if (write.readAnswer)
                     write.readAnswer(index - firstRead, reply);
@@ -292,8 +290,9 @@ WriteOutcome runWatchedWrite(HiredisClient &client, const WatchedWrite &write)
                         : QStringLiteral("unexpected reply to TYPE: %1").arg(logReply(reply.toReply())));
             else if (*named != "none" && DerazTypeCodeFromReply(*named) != write.type)
                 stop = WriteOutcome::refused(otherTypeRefusal(write.written.at(index - 1), *named));
-        },
-        &ioError);
+        }));
+    const bool answered = sent.done;
+    const QString &ioError = sent.error;
     // The WATCH lives in this session only: whatever follows goes out on it or not at all.
     const HiredisClient::OnSession onWatchedSession(client, client.session());
     if (!answered)

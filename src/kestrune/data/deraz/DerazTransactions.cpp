@@ -180,17 +180,14 @@ DerazReply runTransaction(HiredisClient &client, qsizetype count, const HiredisC
     const qsizetype last = count + 1;
     DerazReply exec;
     QueueRefusal refusal;
-    QString ioError;
-    const bool read = client.pipelineRaw(
-        count + 2, inTransaction(count, commandAt),
-        [&](qsizetype index, const DerazRawReply &raw) {
+    const HiredisClient::BatchResult read = client.batch(HiredisClient::BatchPlan::madeBy(
+        count + 2, inTransaction(count, commandAt), [&](qsizetype index, const DerazRawReply &raw) {
             refusal.note(index, last, raw.isError(), raw.text());
             if (index == last)
                 exec = raw.toReply();
-        },
-        &ioError);
-    if (!read)
-        return DerazReply::noReply(ioError, client.outcomeUnknown());
+        }));
+    if (!read.done)
+        return DerazReply::noReply(read.error, client.outcomeUnknown());
     if (exec.isError() && refusal.command >= 0)
         return DerazReply::error(refusal.text);
     return exec;
@@ -357,13 +354,13 @@ std::optional<Bastwick::Error> batchError(const HiredisClient &client, const QSt
 std::optional<Bastwick::Error> readTransactions(HiredisClient &client, std::span<TransactionRead> reads)
 {
     TransactionsRun run(reads);
-    QString ioError;
-    const bool done = client.pipelineWritten(
-        run.count(), [&](qsizetype index, std::string &bytes) { return run.write(index, bytes); },
-        [&](qsizetype index, const DerazRawReply &reply) { run.visit(index, reply); }, &ioError, -1,
-        run.elements());
-    if (!done)
-        return batchError(client, ioError);
+    const HiredisClient::BatchResult done = client.batch(
+        HiredisClient::BatchPlan::writtenBy(
+            run.count(), [&](qsizetype index, std::string &bytes) { return run.write(index, bytes); },
+            [&](qsizetype index, const DerazRawReply &reply) { run.visit(index, reply); })
+            .readingSummaries(-1, run.elements()));
+    if (!done.done)
+        return batchError(client, done.error);
     return std::nullopt;
 }
 
@@ -619,7 +616,12 @@ CheckedBatch runCheckedTransaction(HiredisClient &client, qsizetype count,
         client, count,
         [&](const HiredisClient::RawVisitor &visit, QString *ioError, qsizetype summarized,
             DerazElementReader *elements) {
-            return client.pipelineRaw(count + 2, commands, visit, ioError, summarized, elements);
+            const HiredisClient::BatchResult sent =
+                client.batch(HiredisClient::BatchPlan::madeBy(count + 2, commands, visit)
+                                 .readingSummaries(summarized, elements));
+            if (!sent.done && ioError)
+                *ioError = sent.error;
+            return sent.done;
         },
         rules);
 }
