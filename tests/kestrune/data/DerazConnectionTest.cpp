@@ -145,6 +145,9 @@ TEST_F(DerazConnectionTest, RefusesWhatCannotConnect)
             EXPECT_EQ(result.error->code, 1);
             EXPECT_TRUE(result.error->description.contains(c.errorPart, Qt::CaseInsensitive))
                 << c.name << ": " << qPrintable(result.error->description);
+            // Every failed connect is told alike first, a refused password too.
+            EXPECT_TRUE(result.error->description.startsWith(QStringLiteral("server connect failed! ")))
+                << c.name << ": " << qPrintable(result.error->description);
             EXPECT_TRUE(result.databases.isEmpty()) << c.name;
             EXPECT_FALSE(result.store->isLoaded()) << c.name << ": the next fetch tries again";
         }
