@@ -2,6 +2,7 @@
 
 #include <kestrune/AppNotifications.h>
 #include <kestrune/Localized.h>
+#include <kestrune/data/deraz/DerazConnection.h>
 #include <kestrune/data/deraz/DerazDatabase.h>
 #include <kestrune/data/model/DBDatabase.h>
 #include <kestrune/data/model/DBStore.h>
@@ -66,6 +67,17 @@ bool isSQLiteStoreNode(const XXXTreeViewDataDelegate::Node &node)
 bool isTableEdition()
 {
     return DBHelper::isSQLiteVersion() || DBHelper::isMySQLVersion() || DBHelper::isPostgreSQLVersion();
+}
+
+// A database whose key list the connection could not read (its SELECT refused) has no
+// count to show: an empty list would say it holds no keys.
+const QString kNotReadValue = QStringLiteral("notRead");
+const QString kNotReadLabel = QStringLiteral("not read");
+
+bool keysWereRead(const std::shared_ptr<DerazDatabase> &db)
+{
+    const auto connection = db ? db->derazConnection() : nullptr;
+    return !connection || connection->keysWereRead(db->number());
 }
 
 const QIcon &namedIcon(const QString &name)
@@ -504,6 +516,8 @@ DerazKeysViewDataDelegate::derazTreeNodeWithDBProfile(const ProfilePtr &profile,
         values.insert(QStringLiteral("name"), name);
         values.insert(QStringLiteral("type"), kDerazNode);
         values.insert(QStringLiteral("count"), QString::number(keys.size()));
+        if (!keysWereRead(deraz))
+            values.insert(kNotReadValue, true);
         values.insert(QStringLiteral("url"), url);
         Node node = Pavisade::TreeNode::createWithChildren(values);
         std::shared_ptr<DerazKeyLeafRows> rows = keyRows.value(db->name());
@@ -713,7 +727,9 @@ QVariant DerazKeysViewDataDelegate::objectValueForTableColumn(const QModelIndex 
     const QVariant value = XXXTreeViewDataDelegate::objectValueForTableColumn(index);
     if (node && !node->isLeafRow() && node->value(QStringLiteral("type")).toString() == kDerazNode)
         return QStringLiteral("%1(%2)").arg(value.toString(),
-                                            node->value(QStringLiteral("count")).toString());
+                                            node->value(kNotReadValue).toBool()
+                                                ? kNotReadLabel
+                                                : node->value(QStringLiteral("count")).toString());
     return value;
 }
 

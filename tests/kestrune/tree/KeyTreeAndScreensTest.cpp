@@ -316,6 +316,70 @@ TEST_F(KeyTreeAndScreens, ChoosingADatabaseOfAServerThatStoppedAnsweringAlertsOn
     }
 }
 
+// Databases whose SELECT the server refused when the connection read them show as not
+// read, never as empty: those of a server with fewer databases than sixteen, and all of
+// them for a user who may not select. Choosing one tells the server's refusal once,
+// naming the server; the connection stays.
+TEST_F(KeyTreeAndScreens, DatabasesThatCouldNotBeReadShowAsNotReadAndChoosingOneNamesTheServer)
+{
+    TestSupport::RedisServer fewer;
+    ASSERT_TRUE(fewer.start({"--databases", "4"})) << qPrintable(fewer.error());
+    fewer.command({"SET", "in-db0", "v"});
+    TestSupport::RedisServer selectDenied;
+    ASSERT_TRUE(selectDenied.start()) << qPrintable(selectDenied.error());
+    selectDenied.command({"SET", "hidden", "v"});
+    selectDenied.command({"ACL", "SETUSER", "default", "-select"});
+    const QString notRead = QStringLiteral("DB%1(not read)");
+    const struct
+    {
+        const char *name;
+        TestSupport::RedisServer *server;
+        QStringList rows;
+        int chosen;
+        QString refusal;
+    } cases[] = {
+        {"a server of four databases", &fewer,
+         QStringList{"DB0(1)", "DB1(0)", "DB2(0)", "DB3(0)"} +
+             [&] {
+                 QStringList rows;
+                 for (int i = 4; i < 16; ++i)
+                     rows.append(notRead.arg(i));
+                 return rows;
+             }(),
+         7, QStringLiteral("ERR DB index is out of range")},
+        {"a user who may not select", &selectDenied,
+         [&] {
+             QStringList rows;
+             for (int i = 0; i < 16; ++i)
+                 rows.append(notRead.arg(i));
+             return rows;
+         }(),
+         0, QStringLiteral("NOPERM this user has no permissions to run the 'select' command")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        StateTest::forgetSharedConnections();
+        keys->dataDelegate()->refresh();
+        ASSERT_TRUE(waitFor([&] { return model()->rowCount() == 0; }));
+        ASSERT_TRUE(connectTree(c.server->port()));
+        QStringList rows;
+        for (int i = 0; i < model()->rowCount(model()->index(0, 0)); ++i)
+            rows.append(dbIndex(i).data().toString());
+        EXPECT_EQ(rows.join(QLatin1Char(' ')).toStdString(), c.rows.join(QLatin1Char(' ')).toStdString());
+        ASSERT_TRUE(openAlerts().isEmpty()) << qPrintable(openAlerts().first()->informativeText());
+
+        choose(dbIndex(c.chosen));
+        ASSERT_TRUE(waitFor([] { return !openAlerts().isEmpty(); }, 20000));
+        ASSERT_TRUE(settledAll());
+        ASSERT_EQ(openAlerts().size(), 1);
+        EXPECT_EQ(openAlerts().first()->informativeText().toStdString(),
+                  (QStringLiteral("%1:%2: ").arg(c.server->host()).arg(c.server->port()) + c.refusal)
+                      .toStdString());
+        EXPECT_EQ(model()->rowCount(), 1) << "the connection stays";
+        closeAlerts();
+    }
+}
+
 // Two servers shown in the tree, the second stopped since: choosing one of its databases
 // tells of the failure in an alert that names that server, once; the first server's
 // rows go on working.

@@ -269,6 +269,12 @@ DerazKeyList DerazConnection::keys() const
     return m_keys;
 }
 
+bool DerazConnection::keysWereRead(qint64 number) const
+{
+    QMutexLocker lock(&m_lock);
+    return number >= 0 && number < m_keysRead.size() && m_keysRead.at(number);
+}
+
 DBConnection::DatabaseList DerazConnection::databases() const
 {
     DatabaseList out;
@@ -367,6 +373,7 @@ void DerazConnection::installDatabases(std::unique_ptr<HiredisClient> client, Ke
         for (const auto &db : made)
             m_databases.push_back(db);
         m_keys = load.keyLists.constLast();
+        m_keysRead = load.selected;
     }
     m_opened = made;
 }

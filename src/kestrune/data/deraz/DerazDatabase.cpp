@@ -558,8 +558,8 @@ Bastwick::Error noConnectionError()
 
 // Sends word (SELECT in either spelling) with the number as its own round trip. Only an
 // OK makes the number the tracked database; a lost connection leaves it unknown. Any
-// other answer, whatever its kind, is a failed selection of code 1, which the caller's
-// completion reports (a selection writes no log line).
+// other answer, whatever its kind, is a failed selection of code 1 naming the server,
+// which the caller's completion reports (a selection writes no log line).
 std::optional<Bastwick::Error> selectDatabase(HiredisClient &client, qint64 number, const QByteArray &word)
 {
     const DerazReply reply = client.commandArgv({word, QByteArray::number(number)});
@@ -569,12 +569,14 @@ std::optional<Bastwick::Error> selectDatabase(HiredisClient &client, qint64 numb
     }
     if (reply.isNoReply())
         client.setSelectedDatabase(std::nullopt);
-    if (reply.isText())
-        return derazError(kDerazFailedCode, QString::fromUtf8(reply.text()));
+    // The client's own reasons for no reply name the server already.
     if (reply.isNoReply() && !reply.errorText().isEmpty())
         return derazError(kDerazFailedCode, reply.errorText());
-    return derazError(kDerazFailedCode,
-                      QStringLiteral("SELECT %1 answered %2").arg(number).arg(logReply(reply)));
+    return derazError(
+        kDerazFailedCode,
+        client.atServer(reply.isText()
+                            ? QString::fromUtf8(reply.text())
+                            : QStringLiteral("SELECT %1 answered %2").arg(number).arg(logReply(reply))));
 }
 
 // The command of one line of a batch, or nothing for a line that is blank or a single
