@@ -231,6 +231,22 @@ void DerazKeysViewDataDelegate::connectFailed(const ProfilePtr &profile, qint64 
         emit connectFinished(false, profile);
         return;
     }
+    closeAfterFailure(profile, connID, error);
+    emit connectFinished(false, profile);
+}
+
+void DerazKeysViewDataDelegate::connectionLost(const ProfilePtr &profile, const Bastwick::Error &error)
+{
+    // A connect under way at the same connection answers for it: its own failure is told,
+    // and its success shows the server back.
+    if (!profile || m_attemptsInFlight.contains(profile->connID()))
+        return;
+    closeAfterFailure(profile, profile->connID(), error);
+}
+
+void DerazKeysViewDataDelegate::closeAfterFailure(const ProfilePtr &profile, qint64 connID,
+                                                  const Bastwick::Error &error)
+{
     const QList<ProfilePtr> registered = registry().dataStoreProfiles();
     const bool closedMeanwhile =
         std::none_of(registered.cbegin(), registered.cend(),
@@ -253,7 +269,6 @@ void DerazKeysViewDataDelegate::connectFailed(const ProfilePtr &profile, qint64 
         Pavisade::showSheetModalForWindow(owner() ? owner()->window() : nullptr, L(QStringLiteral("Error")),
                                           text, Pavisade::AlertStyleWarning, L(QStringLiteral("Ok")));
     }
-    emit connectFinished(false, profile);
 }
 
 void DerazKeysViewDataDelegate::closeConnections(const QVariantList &connIDs)
@@ -637,10 +652,18 @@ void DerazKeysViewDataDelegate::outlineViewSelectionIsChanging()
     XXXLog(QStringLiteral("Node url =%1 type =%2 \n").arg(Bastwick::maskedURL(url), type));
     if (url.isEmpty())
         return;
+    const std::shared_ptr<SimpleDBViewState> state = dbViewState();
+    std::function<void()> announce;
     if (type == kDatabaseNode || type == kDerazNode)
-        dbViewState()->dataStoreSelectedSchemaChanged(url);
+        announce = [state, url] { state->dataStoreSelectedSchemaChanged(url); };
     else if (type == kTableNode || type == kDerazKeyNode)
-        dbViewState()->dataStoreSelectedUnitChanged(url);
+        announce = [state, url] { state->dataStoreSelectedUnitChanged(url); };
+    if (!announce)
+        return;
+    if (chooser)
+        chooser(url, announce);
+    else
+        announce();
 }
 
 // --- Row look-ups ------------------------------------------------------------------------------

@@ -541,15 +541,8 @@ TEST_F(KeyTreeController, AConnectionThatFailedIsNotTriedAgainByLaterReloads)
     emit tree()->doubleClicked(key);
     ASSERT_TRUE(waitFor([&] { return keys.derazUpdatePanel()->isSheetRunning(); }, 20000));
     DerazUpdatePanel *update = keys.derazUpdatePanel();
-    DerazKVDataDelegate *rows = update->currentViewController()->dataDelegate();
-    int value = -1;
-    for (int i = 0; i < rows->columnDefs().size(); ++i)
-        if (rows->columnDefs().at(i).identifier() == QLatin1String("value"))
-            value = i;
-    ASSERT_GE(value, 0);
-    rows->setData(rows->index(0, value), QStringLiteral("saved"), Qt::EditRole);
     attempts.clear();
-    update->okButton()->click();
+    ASSERT_TRUE(KeyTreeRows::saveFirstValue(update, QStringLiteral("saved")));
     ASSERT_TRUE(waitFor([&] { return !update->isSheetRunning(); }, 20000)) << "saved";
     ASSERT_TRUE(reloaded());
     EXPECT_EQ(commandIn(0, {"GET", "user/1"}), "$5\r\nsaved\r\n");
