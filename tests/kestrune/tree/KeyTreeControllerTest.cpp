@@ -380,9 +380,10 @@ TEST_F(KeyTreeController, AScreenWokenWhileTheViewStateIsBusyHearsTheNextChoice)
         late.view();
         state->dataStoreSelectedUnitChanged(chosen);
     }
-    // The joining step has run, and the choice's deliveries with it.
+    // The joining step has run, and the choice's deliveries with it; the screen follows
+    // the chosen database once its server selected it.
     ASSERT_TRUE(TestSupport::waitForQueue(*queue));
-    ASSERT_TRUE(late.database()) << "the screen never heard the choice";
+    ASSERT_TRUE(waitFor([&] { return late.database() != nullptr; })) << "the screen never heard the choice";
     EXPECT_EQ(late.database()->name(), "DB2");
 }
 
