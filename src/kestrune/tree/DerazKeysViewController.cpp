@@ -182,6 +182,9 @@ void DerazKeysViewController::treeViewDelegateConfig()
             if (!succeeded && m_dataDelegate->connectsInFlight() == 0)
                 hideActivityView();
         });
+        m_dataDelegate->chooser = [this](const QString &url, const std::function<void()> &announce) {
+            chooseNode(url, announce);
+        };
     }
     m_dataDelegate->becomeDelegateOf(treeView());
     m_dataDelegate->callback = [](const XXXTreeViewDataDelegate::Node &,
@@ -491,17 +494,44 @@ void DerazKeysViewController::updateKey(const QVariant &unit)
 
 void DerazKeysViewController::dbChangedNofifyIfNeeded(const QString &nodeURL)
 {
+    chooseNode(nodeURL, {});
+}
+
+void DerazKeysViewController::chooseNode(const QString &nodeURL, const std::function<void()> &announce)
+{
     const auto db =
         std::dynamic_pointer_cast<DerazDatabase>(DataStoreBO::sharedInstance().databaseByNodeURL(nodeURL));
-    if (!db || db == m_database)
+    const quint64 choice = ++m_choices;
+    if (!db || db == m_database || db == m_choosing) {
+        if (announce)
+            announce();
         return;
-    m_database = db;
-    // No SELECT of its own: every operation of a database selects it on its connection
-    // first, so the screens' first read of the chosen database selects it, and a failure
-    // (a server that does not answer, a refusal) is told once, by the screen that asked.
-    // A SELECT sent here would queue that read behind it: behind a server that does not
-    // answer, the read would wait out the reply time limit a second time.
-    dbViewState()->dataStoreDerazDBChanged(nodeURL);
+    }
+    m_choosing = db;
+    // The screens hear of the choice once its database is selected on the server: their
+    // reads of it then find it selected, and none is sent to a server that did not
+    // answer. Such a server is told once, here, and its connection closed as a failed
+    // reload closes it: left open, every later reload would try it again and tell it
+    // again over whatever the user did on another server. A refusal leaves the
+    // connection usable: the screens' reads select again and tell it.
+    QPointer<DerazKeysViewController> self(this);
+    db->chooseSelf(
+        [self, db, nodeURL, announce, choice](const std::optional<Bastwick::Error> &error, bool answered) {
+            // Another database chosen meanwhile is the one followed now.
+            if (!self || self->m_choosing != db)
+                return;
+            self->m_choosing.reset();
+            if (error && !answered) {
+                self->m_dataDelegate->connectionLost(DataStoreBO::sharedInstance().profileByNodeURL(nodeURL),
+                                                     *error);
+                return;
+            }
+            self->m_database = db;
+            // A later choice in the same database was announced already.
+            if (announce && choice == self->m_choices)
+                announce();
+            self->dbViewState()->dataStoreDerazDBChanged(nodeURL);
+        });
 }
 
 // --- View state ---------------------------------------------------------------------------------
@@ -523,22 +553,37 @@ void DerazKeysViewController::dataStoreSelectedSchemaChanged(SimpleDBState *, co
     dbChangedNofifyIfNeeded(nodeURL);
 }
 
-void DerazKeysViewController::dataStoreDerazKeyChanged(SimpleDBViewState *, const QString &,
+void DerazKeysViewController::dataStoreDerazKeyChanged(SimpleDBViewState *, const QString &nodeURL,
                                                        const QByteArray &)
 {
-    refresh();
+    refreshConnectionOf(nodeURL);
 }
 
-void DerazKeysViewController::dataStoreDerazKeyRemoved(SimpleDBViewState *, const QString &,
+void DerazKeysViewController::dataStoreDerazKeyRemoved(SimpleDBViewState *, const QString &nodeURL,
                                                        const QByteArrayList &)
 {
-    refresh();
+    refreshConnectionOf(nodeURL);
 }
 
-void DerazKeysViewController::dataStoreDerazKVChanged(SimpleDBViewState *, const QString &,
+void DerazKeysViewController::dataStoreDerazKVChanged(SimpleDBViewState *, const QString &nodeURL,
                                                       const QVariantList &)
 {
-    refresh();
+    refreshConnectionOf(nodeURL);
+}
+
+void DerazKeysViewController::refreshConnectionOf(const QString &nodeURL)
+{
+    // A change on one server reads that server's keys again, and no other's: a server
+    // that went away meanwhile is told when the user reloads or chooses it, never over
+    // the outcome of a change made on another one. A change of no known connection
+    // reloads them all.
+    const std::shared_ptr<DBProfile> profile = DataStoreBO::sharedInstance().profileByNodeURL(nodeURL);
+    if (!profile) {
+        refresh();
+        return;
+    }
+    displayActivityView();
+    m_dataDelegate->connectToDBStoreWithProfile(profile, true);
 }
 
 // --- Key removal and sample data ------------------------------------------------------------

@@ -69,6 +69,8 @@ public:
 
     // Operations.
     void refresh();
+    // Reads the keys of the connection the node URL belongs to again.
+    void refreshConnectionOf(const QString &nodeURL);
     void connectProfile(const std::shared_ptr<DBProfile> &profile);
     void showConnectionWindow();
     void closeConnection();
@@ -77,8 +79,13 @@ public:
     void addNewKey();
     void updateKey(const QVariant &unit);
     // Follows the selection: the database of the node, when it is another than the last
-    // one followed, becomes database() and its change is announced at once.
+    // one followed, is selected on its connection; once the server answered it becomes
+    // database() and its change is announced (a server that did not answer has its
+    // connection closed).
     void dbChangedNofifyIfNeeded(const QString &nodeURL);
+    // The same for the node the user chose in the tree; announce tells the screens of the
+    // choice, once its database is selected (at once when it is the database followed).
+    void chooseNode(const QString &nodeURL, const std::function<void()> &announce);
     // Asks, then removes the selected keys, each from the database it was selected in.
     void removeKey();
     // Removes keys of the current database without asking (the poster asked already): a
@@ -149,6 +156,10 @@ private:
     DerazAddKeyPanel *m_derazAddKeyPanel = nullptr;
     DerazUpdatePanel *m_derazUpdatePanel = nullptr;
     std::shared_ptr<DerazDatabase> m_database;
+    // The database chosen and being selected, and the nodes chosen so far: a choice is
+    // announced only while it is the last one.
+    std::shared_ptr<DerazDatabase> m_choosing;
+    quint64 m_choices = 0;
     bool m_joinedViewState = false;
     // A key read for a sheet is under way (one at a time), and whether it shows the spinner.
     bool m_keyReadPending = false;

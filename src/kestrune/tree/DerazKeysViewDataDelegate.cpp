@@ -2,6 +2,7 @@
 
 #include <kestrune/AppNotifications.h>
 #include <kestrune/Localized.h>
+#include <kestrune/data/deraz/DerazConnection.h>
 #include <kestrune/data/deraz/DerazDatabase.h>
 #include <kestrune/data/model/DBDatabase.h>
 #include <kestrune/data/model/DBStore.h>
@@ -66,6 +67,17 @@ bool isSQLiteStoreNode(const XXXTreeViewDataDelegate::Node &node)
 bool isTableEdition()
 {
     return DBHelper::isSQLiteVersion() || DBHelper::isMySQLVersion() || DBHelper::isPostgreSQLVersion();
+}
+
+// A database whose key list the connection could not read (its SELECT refused) has no
+// count to show: an empty list would say it holds no keys.
+const QString kNotReadValue = QStringLiteral("notRead");
+const QString kNotReadLabel = QStringLiteral("not read");
+
+bool keysWereRead(const std::shared_ptr<DerazDatabase> &db)
+{
+    const auto connection = db ? db->derazConnection() : nullptr;
+    return !connection || connection->keysWereRead(db->number());
 }
 
 const QIcon &namedIcon(const QString &name)
@@ -219,6 +231,22 @@ void DerazKeysViewDataDelegate::connectFailed(const ProfilePtr &profile, qint64 
         emit connectFinished(false, profile);
         return;
     }
+    closeAfterFailure(profile, connID, error);
+    emit connectFinished(false, profile);
+}
+
+void DerazKeysViewDataDelegate::connectionLost(const ProfilePtr &profile, const Bastwick::Error &error)
+{
+    // A connect under way at the same connection answers for it: its own failure is told,
+    // and its success shows the server back.
+    if (!profile || m_attemptsInFlight.contains(profile->connID()))
+        return;
+    closeAfterFailure(profile, profile->connID(), error);
+}
+
+void DerazKeysViewDataDelegate::closeAfterFailure(const ProfilePtr &profile, qint64 connID,
+                                                  const Bastwick::Error &error)
+{
     const QList<ProfilePtr> registered = registry().dataStoreProfiles();
     const bool closedMeanwhile =
         std::none_of(registered.cbegin(), registered.cend(),
@@ -241,7 +269,6 @@ void DerazKeysViewDataDelegate::connectFailed(const ProfilePtr &profile, qint64 
         Pavisade::showSheetModalForWindow(owner() ? owner()->window() : nullptr, L(QStringLiteral("Error")),
                                           text, Pavisade::AlertStyleWarning, L(QStringLiteral("Ok")));
     }
-    emit connectFinished(false, profile);
 }
 
 void DerazKeysViewDataDelegate::closeConnections(const QVariantList &connIDs)
@@ -504,6 +531,8 @@ DerazKeysViewDataDelegate::derazTreeNodeWithDBProfile(const ProfilePtr &profile,
         values.insert(QStringLiteral("name"), name);
         values.insert(QStringLiteral("type"), kDerazNode);
         values.insert(QStringLiteral("count"), QString::number(keys.size()));
+        if (!keysWereRead(deraz))
+            values.insert(kNotReadValue, true);
         values.insert(QStringLiteral("url"), url);
         Node node = Pavisade::TreeNode::createWithChildren(values);
         std::shared_ptr<DerazKeyLeafRows> rows = keyRows.value(db->name());
@@ -623,10 +652,18 @@ void DerazKeysViewDataDelegate::outlineViewSelectionIsChanging()
     XXXLog(QStringLiteral("Node url =%1 type =%2 \n").arg(Bastwick::maskedURL(url), type));
     if (url.isEmpty())
         return;
+    const std::shared_ptr<SimpleDBViewState> state = dbViewState();
+    std::function<void()> announce;
     if (type == kDatabaseNode || type == kDerazNode)
-        dbViewState()->dataStoreSelectedSchemaChanged(url);
+        announce = [state, url] { state->dataStoreSelectedSchemaChanged(url); };
     else if (type == kTableNode || type == kDerazKeyNode)
-        dbViewState()->dataStoreSelectedUnitChanged(url);
+        announce = [state, url] { state->dataStoreSelectedUnitChanged(url); };
+    if (!announce)
+        return;
+    if (chooser)
+        chooser(url, announce);
+    else
+        announce();
 }
 
 // --- Row look-ups ------------------------------------------------------------------------------
@@ -713,7 +750,9 @@ QVariant DerazKeysViewDataDelegate::objectValueForTableColumn(const QModelIndex 
     const QVariant value = XXXTreeViewDataDelegate::objectValueForTableColumn(index);
     if (node && !node->isLeafRow() && node->value(QStringLiteral("type")).toString() == kDerazNode)
         return QStringLiteral("%1(%2)").arg(value.toString(),
-                                            node->value(QStringLiteral("count")).toString());
+                                            node->value(kNotReadValue).toBool()
+                                                ? kNotReadLabel
+                                                : node->value(QStringLiteral("count")).toString());
     return value;
 }
 

@@ -71,6 +71,9 @@ public:
     // them again); a screen showing one of their databases shows none. Their rows go at
     // the next refresh.
     void closeConnections(const QVariantList &connIDs);
+    // The server of a shown connection could not be asked (gone, unreachable, silent):
+    // the connection is closed as a failed connect closes it, and the alert says why.
+    void connectionLost(const ProfilePtr &profile, const Bastwick::Error &error);
     // Removes the first top-level node whose "url" names the profile's connection ID as
     // its first component (a connection node's URL does not), then reloads the outline.
     void closeDBStoreWithProfile(const ProfilePtr &profile);
@@ -125,6 +128,11 @@ public:
     // Connects asked for whose completion has not arrived yet.
     int connectsInFlight() const { return m_connectsInFlight; }
 
+    // Called when the user chose the node of a database or of a key, with its URL and
+    // the announcement of the choice to the screens, to run once the choice may be read;
+    // without one the choice is announced at once.
+    std::function<void(const QString &url, const std::function<void()> &announce)> chooser;
+
 signals:
     // After each completed connect, failed or not, with the profile it was asked for:
     // the screens that wait for a connection stop their spinners on a failure.
@@ -144,6 +152,7 @@ private:
     int attemptEnded(qint64 connID);
     // The alert and the closing of a connection whose connect failed.
     void connectFailed(const ProfilePtr &profile, qint64 connID, const Bastwick::Error &error);
+    void closeAfterFailure(const ProfilePtr &profile, qint64 connID, const Bastwick::Error &error);
     void expandNode(const Node &node);
     // The profile's connection node; a new one is appended when there is none.
     Node connectionNodeFor(const ProfilePtr &profile);

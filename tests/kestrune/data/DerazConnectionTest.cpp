@@ -145,6 +145,9 @@ TEST_F(DerazConnectionTest, RefusesWhatCannotConnect)
             EXPECT_EQ(result.error->code, 1);
             EXPECT_TRUE(result.error->description.contains(c.errorPart, Qt::CaseInsensitive))
                 << c.name << ": " << qPrintable(result.error->description);
+            // Every failed connect is told alike first, a refused password too.
+            EXPECT_TRUE(result.error->description.startsWith(QStringLiteral("server connect failed! ")))
+                << c.name << ": " << qPrintable(result.error->description);
             EXPECT_TRUE(result.databases.isEmpty()) << c.name;
             EXPECT_FALSE(result.store->isLoaded()) << c.name << ": the next fetch tries again";
         }
@@ -199,6 +202,77 @@ TEST_F(DerazConnectionTest, ServerWithFewerDatabasesLeavesTheMissingOnesEmpty)
         EXPECT_EQ(c.db(i)->numberOfKeys(), 0) << "DB" << i;
     // The tracked selection is the last database whose SELECT answered OK.
     EXPECT_EQ(c.db(0)->derazConnection()->deraz()->selectedDatabase(), std::optional<qint64>(3));
+}
+
+// A database whose SELECT the server refuses cannot be read: its empty key list says
+// nothing of what it holds, and the connection tells it apart from an empty one. Choosing
+// it tells the server's refusal naming that server, as an answer (the connection stays
+// usable); a server that is gone gives no answer.
+TEST_F(DerazConnectionTest, DatabasesWhoseSelectIsRefusedAreNotRead)
+{
+    RedisServer fewer;
+    ASSERT_TRUE(fewer.start({"--databases", "4"})) << qPrintable(fewer.error());
+    RedisServer selectDenied;
+    ASSERT_TRUE(selectDenied.start()) << qPrintable(selectDenied.error());
+    selectDenied.command({"SET", "hidden", "1"});
+    selectDenied.command({"ACL", "SETUSER", "default", "-select"});
+    RedisServer stopping;
+    ASSERT_TRUE(stopping.start()) << qPrintable(stopping.error());
+    // Chooses the database: its error, and whether the server answered.
+    const auto select = [](DerazDatabase &db) {
+        std::optional<std::pair<std::optional<Bastwick::Error>, bool>> outcome;
+        db.chooseSelf(DerazDatabase::SelectCompletion(
+            [&](const std::optional<Bastwick::Error> &e, bool answered) { outcome.emplace(e, answered); }));
+        EXPECT_TRUE(waitFor([&] { return outcome.has_value(); }, 20000));
+        return outcome.value_or(std::pair(std::optional<Bastwick::Error>(), true));
+    };
+
+    struct Case
+    {
+        const char *name;
+        RedisServer *server;
+        QList<int> read;
+        QString refusal; // of choosing DB5, or nothing when it is chosen
+    };
+    const QList<int> all = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    const QList<Case> cases = {
+        {"every SELECT answered", &redis(), all, QString()},
+        {"a server of four databases", &fewer, {0, 1, 2, 3}, QStringLiteral("ERR DB index is out of range")},
+        {"a user who may not select",
+         &selectDenied,
+         {},
+         QStringLiteral("NOPERM this user has no permissions to run the 'select' command")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Connected connected = connectTo(c.server->host(), c.server->port());
+        ASSERT_FALSE(connected.error) << qPrintable(describe(connected.error));
+        ASSERT_EQ(connected.databases.size(), 16);
+        const auto connection = connected.db(0)->derazConnection();
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_EQ(connection->keysWereRead(i), c.read.contains(i)) << "DB" << i;
+            EXPECT_EQ(connected.db(i)->numberOfKeys(), 0) << "DB" << i;
+        }
+        const auto [error, answered] = select(*connected.db(5));
+        EXPECT_TRUE(answered);
+        if (c.refusal.isEmpty()) {
+            EXPECT_FALSE(error) << qPrintable(describe(error));
+            continue;
+        }
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code, 1);
+        EXPECT_EQ(error->description,
+                  QStringLiteral("%1:%2: ").arg(c.server->host()).arg(c.server->port()) + c.refusal)
+            << qPrintable(error->description);
+    }
+    const Connected gone = connectTo(stopping.host(), stopping.port());
+    ASSERT_FALSE(gone.error) << qPrintable(describe(gone.error));
+    stopping.stop();
+    const auto [error, answered] = select(*gone.db(5));
+    EXPECT_FALSE(answered) << "a server that is gone gives no answer";
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->description.count(QStringLiteral("%1:%2").arg(stopping.host()).arg(stopping.port())), 1)
+        << qPrintable(error->description);
 }
 
 TEST_F(DerazConnectionTest, ConnectionLostWhileLoadingFailsTheConnect)

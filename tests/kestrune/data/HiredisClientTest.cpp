@@ -1078,6 +1078,9 @@ TEST(HiredisClientFailures, EachNamesTheServerOnce)
         // The command that fails: none when the connect fails.
         int commands;
         QString why;
+        // The commands go out on the session the client had once connected, or not at all
+        // (a session that watches keys).
+        bool onFirstSession = false;
     } cases[] = {
         {"connection closed",
          [](const Command &) {
@@ -1104,6 +1107,15 @@ TEST(HiredisClientFailures, EachNamesTheServerOnce)
              return Action{{}, true, false};
          },
          "pw", 2, QStringLiteral("WRONGPASS no")},
+        // The first GET loses the session; the second is not sent on another one.
+        {"session lost while it watched keys",
+         [](const Command &) {
+             return Action{{}, true, false};
+         },
+         {},
+         2,
+         QStringLiteral("The session that watched the keys of this change was lost"),
+         true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -1115,6 +1127,9 @@ TEST(HiredisClientFailures, EachNamesTheServerOnce)
         const bool connected = client.connect(fake.server.host(), fake.server.port());
         ASSERT_EQ(connected, c.commands > 0) << qPrintable(client.lastError());
         DerazReply reply = DerazReply::noReply(client.lastError());
+        std::optional<HiredisClient::OnSession> held;
+        if (c.onFirstSession)
+            held.emplace(client, client.session());
         for (int i = 0; i < c.commands; ++i)
             reply = client.commandArgv({"GET", "k"});
         ASSERT_TRUE(reply.isNoReply());

@@ -15,8 +15,14 @@
 //   alert-quick-port.png     the quick-connect window refusing port 72836
 //   alert-profile-port.png   the connection manager's form refusing port 72836
 //   alert-server-stopped.png a database chosen of a second server stopped since it was
-//                            connected (a throwaway redis-server the program starts)
-//   alert-connection-closed.png the tree reloaded after that: the connection is closed
+//                            connected (a throwaway redis-server the program starts):
+//                            the alert says its connection was closed
+//   connection-closed.png    the tree reloaded after that: the stopped server's row is
+//                            gone and nothing is told again
+//   tree-not-read.png        a server of four databases (another throwaway one): DB4 to
+//                            DB15 show as not read
+//   alert-select-refused.png DB5 of it chosen: the server's refusal, naming it
+//   alert-select-denied.png  DB0 chosen of a server whose user may not run SELECT
 //   main-lights-hover.png    the same with the pointer over its traffic lights
 //   main-inactive.png        the same behind another window of the application
 // and prints the geometry of every alert and of the main window, and which window the
@@ -53,6 +59,8 @@
 #include <QtWidgets/QTabWidget>
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -218,20 +226,29 @@ int main(int argc, char *argv[])
     pressAlertButton(QMessageBox::AcceptRole);
     manager->window()->close();
 
+    // Throwaway servers, stopped when the program ends.
+    std::vector<std::unique_ptr<QProcess>> servers;
+    const auto startServer = [&](const QStringList &extra) {
+        const int port = unusedPort();
+        auto &server = servers.emplace_back(std::make_unique<QProcess>());
+        server->start(QStringLiteral("redis-server"),
+                      QStringList{QStringLiteral("--port"), QString::number(port), QStringLiteral("--save"),
+                                  QString(), QStringLiteral("--appendonly"), QStringLiteral("no")} +
+                          extra);
+        (void)QTest::qWaitFor(
+            [&] {
+                QTcpSocket probe;
+                probe.connectToHost(QHostAddress::LocalHost, quint16(port));
+                return probe.waitForConnected(200);
+            },
+            10000);
+        return port;
+    };
+
     // A second server connected beside the first, then stopped: choosing one of its
     // databases, then reloading the tree.
-    const int stoppingPort = unusedPort();
-    QProcess stopping;
-    stopping.start(QStringLiteral("redis-server"),
-                   {QStringLiteral("--port"), QString::number(stoppingPort), QStringLiteral("--save"),
-                    QString(), QStringLiteral("--appendonly"), QStringLiteral("no")});
-    (void)QTest::qWaitFor(
-        [&] {
-            QTcpSocket probe;
-            probe.connectToHost(QHostAddress::LocalHost, quint16(stoppingPort));
-            return probe.waitForConnected(200);
-        },
-        10000);
+    const int stoppingPort = startServer({});
+    QProcess &stopping = *servers.back();
     auto second = otherProfile(stoppingPort, QString());
     second->urlFormat();
     Bastwick::NotificationCenter::defaultCenter().post(kDBProfileRequestConnectMsg,
@@ -248,9 +265,43 @@ int main(int argc, char *argv[])
         if (b->property("tag").toLongLong() == 8 && b->window() == &window)
             b->click();
     }
-    (void)QTest::qWaitFor([] { return openAlert() != nullptr; }, 20000);
-    shoot(folder, QStringLiteral("alert-connection-closed.png"), window);
-    pressAlertButton(QMessageBox::AcceptRole);
+    (void)QTest::qWaitFor([&] { return tree->connectsInFlight() == 0; }, 20000);
+    shoot(folder, QStringLiteral("connection-closed.png"), window);
+
+    // Databases a server refused to select: one of four databases, then one whose user
+    // may not run SELECT. Each connection's row is the second; the key browser, which
+    // reads the chosen database, is in front.
+    probe->tabView()->setCurrentIndex(0);
+    const auto connectAndChoose = [&](int port, int db, const QString &treeShot, const QString &alertShot) {
+        auto refusing = otherProfile(port, QString());
+        refusing->urlFormat();
+        Bastwick::NotificationCenter::defaultCenter().post(kDBProfileRequestConnectMsg,
+                                                           QVariant::fromValue(refusing));
+        (void)QTest::qWaitFor([&] { return tree->rowCount() == 2; }, 20000);
+        shell.keys->derazKeysView()->collapse(tree->index(0, 0));
+        shell.keys->derazKeysView()->expand(tree->index(1, 0));
+        if (!treeShot.isEmpty())
+            shoot(folder, treeShot, window);
+        shell.select(tree->index(db, 0, tree->index(1, 0)));
+        (void)QTest::qWaitFor([] { return openAlert() != nullptr; }, 20000);
+        shoot(folder, alertShot, window);
+        pressAlertButton(QMessageBox::AcceptRole);
+        if (openAlert())
+            std::fprintf(stderr, "  another alert after it: \"%s\"\n",
+                         qPrintable(openAlert()->informativeText()));
+        shell.select(tree->index(1, 0));
+        shell.keys->closeConnection();
+        pressAlertButton(QMessageBox::AcceptRole);
+        (void)QTest::qWaitFor([&] { return tree->rowCount() == 1; }, 20000);
+        shell.keys->derazKeysView()->expand(tree->index(0, 0));
+    };
+    connectAndChoose(startServer({QStringLiteral("--databases"), QStringLiteral("4")}), 5,
+                     QStringLiteral("tree-not-read.png"), QStringLiteral("alert-select-refused.png"));
+    const int deniedPort = startServer({});
+    QProcess::execute(QStringLiteral("redis-cli"),
+                      {QStringLiteral("-p"), QString::number(deniedPort), QStringLiteral("ACL"),
+                       QStringLiteral("SETUSER"), QStringLiteral("default"), QStringLiteral("-select")});
+    connectAndChoose(deniedPort, 0, QString(), QStringLiteral("alert-select-denied.png"));
 
     // The pointer over the lights, then another window of the application active.
     QCursor::setPos(window.mapToGlobal(QPoint(30, 18)));

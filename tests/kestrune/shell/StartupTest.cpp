@@ -577,10 +577,12 @@ TEST(Startup, ARefusedPasswordAlertsWhereAFailedConnectAlerts)
         EXPECT_EQ(alert->parentWidget(), &app.window) << "a sheet of the main window";
         EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
         EXPECT_EQ(alert->pos(), Pavisade::sheetPosition(&app.window, alert->size()));
-        // "Could not connect to host:port." on a line of its own.
+        // "server connect failed! host:port: reason" on a line of its own, unless it is
+        // wider than the widest text an alert shows (600 pixels): then at that width.
         auto *text = alert->findChild<QLabel *>("qt_msgbox_informativelabel");
-        EXPECT_TRUE(text && text->heightForWidth(text->width()) == text->heightForWidth(QWIDGETSIZE_MAX))
-            << "no line wraps";
+        EXPECT_TRUE(text && (text->heightForWidth(text->width()) == text->heightForWidth(QWIDGETSIZE_MAX) ||
+                             text->width() >= 600))
+            << "no line wraps in a narrower alert";
         return alert;
     };
     QMessageBox *refused = checkSheet(QStringLiteral("WRONGPASS"));

@@ -12,6 +12,7 @@
 #include <kestrune/data/state/SimpleDBViewState.h>
 #include <kestrune/keys/probe/DerazKeysBrowseViewController.h>
 #include <kestrune/keys/probe/DerazKeysQueryViewController.h>
+#include <kestrune/keys/sheets/DerazUpdatePanel.h>
 #include <kestrune/shell/Startup.h>
 #include <kestrune/tree/DerazKeysViewController.h>
 #include <kestrune/tree/DerazKeysViewDataDelegate.h>
@@ -222,9 +223,9 @@ TEST_F(KeyTreeAndScreens, ChoosingAnotherDatabaseEmptiesTheQueryAndItsLog)
 }
 
 // A server that stops answering just as a database is chosen, in the tree's two ways
-// (its node, or a key of it): the first read of the chosen database sends the one SELECT
-// and waits out the reply time limit once. One alert names the limit and the spinners
-// stop; nothing sends SELECT again behind the failed one and waits a second time.
+// (its node, or a key of it): the one SELECT waits out the reply time limit once. One
+// alert names the limit and says the connection was closed, and it is; no screen reads
+// behind the failed SELECT and waits a second time.
 TEST_F(KeyTreeAndScreens, ChoosingADatabaseOfAServerThatStoppedAnsweringAlertsOnceAtTheLimit)
 {
     // A server of sixteen databases, a key "k" in DB3, that answers SELECT until told not to.
@@ -271,17 +272,6 @@ TEST_F(KeyTreeAndScreens, ChoosingADatabaseOfAServerThatStoppedAnsweringAlertsOn
         }
         return {Fake::ok()};
     }));
-    ASSERT_TRUE(connectTree(fake.port()));
-    ASSERT_TRUE(waitFor([] { return current() != nullptr; }));
-    ASSERT_TRUE(settledAll());
-    {
-        const auto connection = current()->derazConnection();
-        connection->setReplyTimeLimitMs(1000);
-        connection->queue()->sync([&] { connection->deraz()->setReplyTimeLimitMs(1000); });
-    }
-    keys->derazKeysView()->expand(dbIndex(3));
-    ASSERT_TRUE(keyIndex(3, "k").isValid());
-
     const struct
     {
         const char *way;
@@ -294,6 +284,18 @@ TEST_F(KeyTreeAndScreens, ChoosingADatabaseOfAServerThatStoppedAnsweringAlertsOn
         SCOPED_TRACE(w.way);
         {
             std::lock_guard guard(script.lock);
+            script.answering = true;
+        }
+        ASSERT_TRUE(connectTree(fake.port()));
+        ASSERT_TRUE(waitFor([] { return current() != nullptr; }));
+        ASSERT_TRUE(settledAll());
+        const auto connection = current()->derazConnection();
+        connection->setReplyTimeLimitMs(1000);
+        connection->queue()->sync([&] { connection->deraz()->setReplyTimeLimitMs(1000); });
+        keys->derazKeysView()->expand(dbIndex(3));
+        ASSERT_TRUE(keyIndex(3, "k").isValid());
+        {
+            std::lock_guard guard(script.lock);
             script.answering = false;
             script.unanswered = 0;
         }
@@ -304,47 +306,145 @@ TEST_F(KeyTreeAndScreens, ChoosingADatabaseOfAServerThatStoppedAnsweringAlertsOn
             EXPECT_EQ(script.unanswered, 1) << "one SELECT waited for the server";
         }
         ASSERT_EQ(openAlerts().size(), 1);
-        EXPECT_TRUE(openAlerts().first()->informativeText().contains("time limit of 1 s"))
-            << qPrintable(openAlerts().first()->informativeText());
-        EXPECT_TRUE(browser->progressIndicator()->isHidden()) << "the browser's spinner stops";
+        const QString told = openAlerts().first()->informativeText();
+        EXPECT_TRUE(told.contains("time limit of 1 s")) << qPrintable(told);
+        EXPECT_TRUE(told.contains(Kestrune::L(QStringLiteral("ConnectionClosedAfterFailure"))))
+            << qPrintable(told);
+        EXPECT_EQ(model()->rowCount(), 0) << "the connection is closed";
+        EXPECT_TRUE(browser->progressIndicator()->isHidden()) << "the browser's spinner stays off";
         EXPECT_TRUE(keys->progressIndicator()->isHidden()) << "the tree's spinner stays off";
         closeAlerts();
         // Nothing was waiting behind the failed SELECT.
-        ASSERT_TRUE(settledAll());
+        ASSERT_TRUE(TestSupport::waitForQueue(*connection->queue()) && TestSupport::waitForMainQueue());
         std::lock_guard guard(script.lock);
         EXPECT_EQ(script.unanswered, 1);
     }
 }
 
-// Two servers shown in the tree, the second stopped since: choosing one of its databases
-// tells of the failure in an alert that names that server, once; the first server's
-// rows go on working.
-TEST_F(KeyTreeAndScreens, ADatabaseOfAStoppedServerAlertsNamingThatServer)
+// Databases whose SELECT the server refused when the connection read them show as not
+// read, never as empty: those of a server with fewer databases than sixteen, and all of
+// them for a user who may not select. Choosing one tells the server's refusal once,
+// naming the server; the connection stays.
+TEST_F(KeyTreeAndScreens, DatabasesThatCouldNotBeReadShowAsNotReadAndChoosingOneNamesTheServer)
+{
+    TestSupport::RedisServer fewer;
+    ASSERT_TRUE(fewer.start({"--databases", "4"})) << qPrintable(fewer.error());
+    fewer.command({"SET", "in-db0", "v"});
+    TestSupport::RedisServer selectDenied;
+    ASSERT_TRUE(selectDenied.start()) << qPrintable(selectDenied.error());
+    selectDenied.command({"SET", "hidden", "v"});
+    selectDenied.command({"ACL", "SETUSER", "default", "-select"});
+    // The rows DB<first> to DB15, as not read.
+    const auto notReadFrom = [](int first) {
+        QStringList rows;
+        for (int i = first; i < 16; ++i)
+            rows.append(QStringLiteral("DB%1(not read)").arg(i));
+        return rows;
+    };
+    const struct
+    {
+        const char *name;
+        TestSupport::RedisServer *server;
+        QStringList rows;
+        int chosen;
+        QString refusal;
+    } cases[] = {
+        {"a server of four databases", &fewer,
+         QStringList{"DB0(1)", "DB1(0)", "DB2(0)", "DB3(0)"} + notReadFrom(4), 7,
+         QStringLiteral("ERR DB index is out of range")},
+        {"a user who may not select", &selectDenied, notReadFrom(0), 0,
+         QStringLiteral("NOPERM this user has no permissions to run the 'select' command")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        StateTest::forgetSharedConnections();
+        keys->dataDelegate()->refresh();
+        ASSERT_TRUE(waitFor([&] { return model()->rowCount() == 0; }));
+        ASSERT_TRUE(connectTree(c.server->port()));
+        QStringList rows;
+        for (int i = 0; i < model()->rowCount(model()->index(0, 0)); ++i)
+            rows.append(dbIndex(i).data().toString());
+        EXPECT_EQ(rows.join(QLatin1Char(' ')).toStdString(), c.rows.join(QLatin1Char(' ')).toStdString());
+        ASSERT_TRUE(openAlerts().isEmpty()) << qPrintable(openAlerts().first()->informativeText());
+
+        choose(dbIndex(c.chosen));
+        ASSERT_TRUE(waitFor([] { return !openAlerts().isEmpty(); }, 20000));
+        ASSERT_TRUE(settledAll());
+        ASSERT_EQ(openAlerts().size(), 1);
+        EXPECT_EQ(openAlerts().first()->informativeText().toStdString(),
+                  (QStringLiteral("%1:%2: ").arg(c.server->host()).arg(c.server->port()) + c.refusal)
+                      .toStdString());
+        EXPECT_EQ(model()->rowCount(), 1) << "the connection stays";
+        closeAlerts();
+    }
+}
+
+// Three servers shown in the tree, the second and third stopped since: choosing a
+// database of the second tells of the failure once, in an alert that names that server
+// and says its connection was closed, and the connection goes as a failed reload closes
+// it. A value then saved on the first server is told about nothing: that server's keys
+// are read again, and no other server is tried behind the save, not even the third, whose
+// row stays until the user reloads or chooses it.
+TEST_F(KeyTreeAndScreens, ADatabaseOfAStoppedServerIsToldOnceAndItsConnectionClosed)
 {
     setIn(0, "first");
     TestSupport::RedisServer second;
     ASSERT_TRUE(second.start()) << qPrintable(second.error());
     second.command({"SET", "second", "v"});
+    TestSupport::RedisServer third;
+    ASSERT_TRUE(third.start()) << qPrintable(third.error());
     ASSERT_TRUE(connectTree());
     keys->connectProfile(derazProfile(second.port()));
     ASSERT_TRUE(waitFor([&] { return model()->rowCount() == 2; }, 20000));
-    const QModelIndex secondConnection = model()->index(1, 0);
-    ASSERT_EQ(model()->nodeForIndex(secondConnection)->value(QStringLiteral("port")).toInt(), second.port());
+    keys->connectProfile(derazProfile(third.port()));
+    ASSERT_TRUE(waitFor([&] { return model()->rowCount() == 3; }, 20000));
+    const auto port = [&](int row) {
+        return model()->nodeForIndex(model()->index(row, 0))->value(QStringLiteral("port")).toInt();
+    };
+    ASSERT_EQ(port(1), second.port());
     choose(dbIndex(0));
     ASSERT_TRUE(waitFor([] { return current() != nullptr; }));
     ASSERT_TRUE(settledAll());
     ASSERT_TRUE(openAlerts().isEmpty());
 
     second.stop();
-    choose(model()->index(0, 0, secondConnection));
+    third.stop();
+    choose(model()->index(0, 0, model()->index(1, 0)));
     ASSERT_TRUE(waitFor([] { return !openAlerts().isEmpty(); }, 20000));
-    ASSERT_TRUE(settledAll());
+    ASSERT_TRUE(waitFor([&] { return model()->rowCount() == 2; }, 20000)) << "the connection is closed";
+    ASSERT_TRUE(TestSupport::waitForPostedEvents());
     ASSERT_EQ(openAlerts().size(), 1);
     const QString told = openAlerts().first()->informativeText();
     EXPECT_EQ(told.count(QStringLiteral("%1:%2").arg(second.host()).arg(second.port())), 1)
         << qPrintable(told);
     EXPECT_TRUE(told.contains(QStringLiteral("Connection refused"))) << qPrintable(told);
+    EXPECT_TRUE(told.contains(Kestrune::L(QStringLiteral("ConnectionClosedAfterFailure"))))
+        << qPrintable(told);
+    EXPECT_EQ(port(0), server().port());
+    EXPECT_EQ(port(1), third.port());
+    EXPECT_EQ(DataStoreBO::sharedInstance().dataStoreProfiles().size(), 2);
     closeAlerts();
+
+    // A value saved in the update sheet on the first server: the sheet closes, the tree
+    // reads the keys again, and no alert covers the outcome.
+    QSignalSpy attempts(model(), &DerazKeysViewDataDelegate::connectFinished);
+    keys->derazKeysView()->expand(dbIndex(0));
+    const QModelIndex key = keyIndex(0, "first");
+    ASSERT_TRUE(key.isValid());
+    choose(key);
+    emit keys->derazKeysView()->doubleClicked(key);
+    DerazUpdatePanel *update = keys->derazUpdatePanel();
+    ASSERT_TRUE(waitFor([&] { return update->isSheetRunning(); }, 20000));
+    ASSERT_TRUE(KeyTreeRows::saveFirstValue(update, QStringLiteral("saved")));
+    ASSERT_TRUE(waitFor([&] { return !update->isSheetRunning(); }, 20000)) << "saved";
+    ASSERT_TRUE(waitFor([&] { return !attempts.isEmpty() && model()->connectsInFlight() == 0; }, 20000));
+    ASSERT_TRUE(TestSupport::waitForPostedEvents());
+    EXPECT_EQ(commandIn(0, {"GET", "first"}), "$5\r\nsaved\r\n");
+    for (const QList<QVariant> &attempt : attempts)
+        EXPECT_TRUE(attempt.at(0).toBool()) << "only the first server is connected again";
+    EXPECT_TRUE(openAlerts().isEmpty()) << "nothing covers the outcome of the save";
+    EXPECT_EQ(model()->rowCount(), 2);
+    EXPECT_EQ(dbIndex(0).data().toString(), QStringLiteral("DB0(1)"));
 }
 
 } // namespace

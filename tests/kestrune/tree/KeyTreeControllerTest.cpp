@@ -380,9 +380,10 @@ TEST_F(KeyTreeController, AScreenWokenWhileTheViewStateIsBusyHearsTheNextChoice)
         late.view();
         state->dataStoreSelectedUnitChanged(chosen);
     }
-    // The joining step has run, and the choice's deliveries with it.
+    // The joining step has run, and the choice's deliveries with it; the screen follows
+    // the chosen database once its server selected it.
     ASSERT_TRUE(TestSupport::waitForQueue(*queue));
-    ASSERT_TRUE(late.database()) << "the screen never heard the choice";
+    ASSERT_TRUE(waitFor([&] { return late.database() != nullptr; })) << "the screen never heard the choice";
     EXPECT_EQ(late.database()->name(), "DB2");
 }
 
@@ -541,15 +542,8 @@ TEST_F(KeyTreeController, AConnectionThatFailedIsNotTriedAgainByLaterReloads)
     emit tree()->doubleClicked(key);
     ASSERT_TRUE(waitFor([&] { return keys.derazUpdatePanel()->isSheetRunning(); }, 20000));
     DerazUpdatePanel *update = keys.derazUpdatePanel();
-    DerazKVDataDelegate *rows = update->currentViewController()->dataDelegate();
-    int value = -1;
-    for (int i = 0; i < rows->columnDefs().size(); ++i)
-        if (rows->columnDefs().at(i).identifier() == QLatin1String("value"))
-            value = i;
-    ASSERT_GE(value, 0);
-    rows->setData(rows->index(0, value), QStringLiteral("saved"), Qt::EditRole);
     attempts.clear();
-    update->okButton()->click();
+    ASSERT_TRUE(KeyTreeRows::saveFirstValue(update, QStringLiteral("saved")));
     ASSERT_TRUE(waitFor([&] { return !update->isSheetRunning(); }, 20000)) << "saved";
     ASSERT_TRUE(reloaded());
     EXPECT_EQ(commandIn(0, {"GET", "user/1"}), "$5\r\nsaved\r\n");

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <kestrune/keys/sheets/DerazKVDataDelegate.h>
+#include <kestrune/keys/sheets/DerazKeyEditorViewController.h>
+#include <kestrune/keys/sheets/DerazUpdatePanel.h>
 #include <kestrune/tree/DerazKeysViewDataDelegate.h>
 
 #include <QtCore/QByteArray>
 #include <QtCore/QModelIndex>
+#include <QtWidgets/QPushButton>
 
-// Rows of the key tree's first connection, as the tests find them.
+// Rows of the key tree's first connection, as the tests find them, and the update sheet
+// the tree opens.
 namespace KeyTreeRows {
 
 // The row of database db.
@@ -24,6 +29,20 @@ inline QModelIndex keyRow(DerazKeysViewDataDelegate *model, int db, const QByteA
             return index;
     }
     return {};
+}
+
+// Types the value in the first row of the update sheet's editor and saves it.
+inline bool saveFirstValue(DerazUpdatePanel *update, const QString &text)
+{
+    DerazKVDataDelegate *rows = update->currentViewController()->dataDelegate();
+    for (int i = 0; i < rows->columnDefs().size(); ++i) {
+        if (rows->columnDefs().at(i).identifier() == QLatin1String("value")) {
+            rows->setData(rows->index(0, i), text, Qt::EditRole);
+            update->okButton()->click();
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace KeyTreeRows

@@ -271,6 +271,12 @@ DerazKeyList DerazConnection::keys() const
     return m_keys;
 }
 
+bool DerazConnection::keysWereRead(qint64 number) const
+{
+    QMutexLocker lock(&m_lock);
+    return number >= 0 && number < m_keysRead.size() && m_keysRead.at(number);
+}
+
 DBConnection::DatabaseList DerazConnection::databases() const
 {
     DatabaseList out;
@@ -338,11 +344,11 @@ std::unique_ptr<HiredisClient> DerazConnection::connectClient(Bastwick::Error *e
     client->setReplyTimeLimitMs(m_replyTimeLimitMs);
     if (client->connect(p->host(), int(p->port())))
         return client;
-    // A refused password is the server's own message; an unreachable server is ours, with
-    // the system's reason (refused, timed out, unknown host) after it. Both name the server.
-    const QString text = client->hasAuthError() ? client->lastError()
-                                                : kConnectFailed + QLatin1Char(' ') + client->lastError();
-    Bastwick::setError(error, derazError(kDerazFailedCode, text));
+    // Every failed connect says so first, as the other failures of the load do; then the
+    // server's own message for a refused password, or the system's reason (refused, timed
+    // out, unknown host) for an unreachable server. Both name the server.
+    Bastwick::setError(error,
+                       derazError(kDerazFailedCode, kConnectFailed + QLatin1Char(' ') + client->lastError()));
     return nullptr;
 }
 
@@ -369,6 +375,7 @@ void DerazConnection::installDatabases(std::unique_ptr<HiredisClient> client, Ke
         for (const auto &db : made)
             m_databases.push_back(db);
         m_keys = load.keyLists.constLast();
+        m_keysRead = load.selected;
     }
     m_opened = made;
 }

@@ -63,6 +63,10 @@ public:
 
     // The key list of the database that open() loaded last (DB15).
     DerazKeyList keys() const;
+    // Whether open() read the key list of the database with the number: not when the
+    // server refused its SELECT (a user who may not select, a server with fewer
+    // databases), so its empty list says nothing of what it holds.
+    bool keysWereRead(qint64 number) const;
 
     DatabaseList databases() const override;
     DatabaseList takeDatabases() override;
@@ -81,5 +85,6 @@ private:
     std::vector<std::weak_ptr<DerazDatabase>> m_databases;
     std::weak_ptr<DerazDatabase> m_database;
     DerazKeyList m_keys;
+    QList<bool> m_keysRead;
     QList<std::shared_ptr<DerazDatabase>> m_opened; // held until the opener takes them
 };

@@ -558,23 +558,29 @@ Bastwick::Error noConnectionError()
 
 // Sends word (SELECT in either spelling) with the number as its own round trip. Only an
 // OK makes the number the tracked database; a lost connection leaves it unknown. Any
-// other answer, whatever its kind, is a failed selection of code 1, which the caller's
-// completion reports (a selection writes no log line).
-std::optional<Bastwick::Error> selectDatabase(HiredisClient &client, qint64 number, const QByteArray &word)
+// other answer, whatever its kind, is a failed selection of code 1 naming the server,
+// which the caller's completion reports (a selection writes no log line). answered, when
+// given, tells whether the server answered at all.
+std::optional<Bastwick::Error> selectDatabase(HiredisClient &client, qint64 number, const QByteArray &word,
+                                              bool *answered = nullptr)
 {
     const DerazReply reply = client.commandArgv({word, QByteArray::number(number)});
+    if (answered)
+        *answered = !reply.isNoReply();
     if (reply.isOK()) {
         client.setSelectedDatabase(number);
         return std::nullopt;
     }
     if (reply.isNoReply())
         client.setSelectedDatabase(std::nullopt);
-    if (reply.isText())
-        return derazError(kDerazFailedCode, QString::fromUtf8(reply.text()));
+    // The client's own reasons for no reply name the server already.
     if (reply.isNoReply() && !reply.errorText().isEmpty())
         return derazError(kDerazFailedCode, reply.errorText());
-    return derazError(kDerazFailedCode,
-                      QStringLiteral("SELECT %1 answered %2").arg(number).arg(logReply(reply)));
+    return derazError(
+        kDerazFailedCode,
+        client.atServer(reply.isText()
+                            ? QString::fromUtf8(reply.text())
+                            : QStringLiteral("SELECT %1 answered %2").arg(number).arg(logReply(reply))));
 }
 
 // The command of one line of a batch, or nothing for a line that is blank or a single
@@ -1289,17 +1295,35 @@ void DerazDatabase::execQuery(const QByteArray &text, ErrorCompletion completion
 
 void DerazDatabase::selectSelf(ErrorCompletion completion)
 {
+    chooseSelf([completion = std::move(completion)](const std::optional<Bastwick::Error> &error, bool) {
+        if (completion)
+            completion(error);
+    });
+}
+
+void DerazDatabase::chooseSelf(SelectCompletion completion)
+{
     const qint64 number = m_number;
     auto connection = derazConnection();
+    const auto post = [completion = std::move(completion)](const std::optional<Bastwick::Error> &error,
+                                                           bool answered) {
+        if (completion)
+            Bastwick::mainQueue()->async([completion, error, answered] { completion(error, answered); });
+    };
     if (!connection) {
-        postCompletion(completion, noConnectionError());
+        post(noConnectionError(), false);
         return;
     }
-    connection->queue()->async([connection, number, completion = std::move(completion)] {
+    connection->queue()->async([connection, number, post] {
         HiredisClient *client = connection->deraz();
-        postCompletion(completion,
-                       client ? selectDatabase(*client, number, QByteArrayLiteral("select"))
-                              : derazError(kDerazFailedCode, QStringLiteral("server connect failed!")));
+        if (!client) {
+            post(derazError(kDerazFailedCode, QStringLiteral("server connect failed!")), false);
+            return;
+        }
+        bool answered = false;
+        const std::optional<Bastwick::Error> error =
+            selectDatabase(*client, number, QByteArrayLiteral("select"), &answered);
+        post(error, answered);
     });
 }
 

@@ -180,6 +180,12 @@ public:
     void importCommands(const QString &path, ImportCompletion completion,
                         std::shared_ptr<const std::atomic_bool> cancelled = nullptr);
     void selectSelf(ErrorCompletion completion);
+    // The same for a database the user chose; the completion also gets whether the
+    // server answered. A refusal (a number the server does not have, a user who may not
+    // select) leaves the connection as usable as before; no answer (the server gone,
+    // unreachable, or silent past the reply time limit) does not.
+    using SelectCompletion = std::function<void(const std::optional<Bastwick::Error> &error, bool answered)>;
+    void chooseSelf(SelectCompletion completion);
 
     // The reason a console line is refused, or nothing when it may be sent.
     static std::optional<QString> refusedConsoleCommand(const DerazArgv &arguments);
