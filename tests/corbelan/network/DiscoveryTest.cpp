@@ -6,7 +6,6 @@
 #include "support/WaitFor.h"
 
 #include <QtCore/QBuffer>
-#include <QtCore/QCoreApplication>
 #include <QtCore/QDataStream>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
