@@ -29,6 +29,11 @@ QByteArray encodeCommand(const QList<QByteArray> &args)
     return out;
 }
 
+// How long a command of the test server is waited for: as long as waitFor() waits. A
+// test's own setup may ask for much (hundreds of thousands of keys in one script), and a
+// busy machine running the suite's processes side by side takes seconds for it.
+constexpr int kCommandLimitMs = 20000;
+
 // Reads one whole RESP reply from the socket (blocking, with a deadline).
 bool readReply(QTcpSocket &sock, QByteArray &out, int depth = 0)
 {
@@ -36,7 +41,7 @@ bool readReply(QTcpSocket &sock, QByteArray &out, int depth = 0)
         QElapsedTimer t;
         t.start();
         while (!sock.canReadLine()) {
-            if (t.elapsed() > 5000)
+            if (t.elapsed() > kCommandLimitMs)
                 return false;
             sock.waitForReadyRead(100);
         }
@@ -54,7 +59,7 @@ bool readReply(QTcpSocket &sock, QByteArray &out, int depth = 0)
     if (kind == '$' && n >= 0) {
         QElapsedTimer t;
         t.start();
-        while (sock.bytesAvailable() < n + 2 && t.elapsed() < 5000)
+        while (sock.bytesAvailable() < n + 2 && t.elapsed() < kCommandLimitMs)
             sock.waitForReadyRead(100);
         out += sock.read(n + 2);
     } else if (kind == '*' && n > 0) {
@@ -177,10 +182,10 @@ QByteArray RedisServer::command(const QList<QByteArray> &args) const
 {
     QTcpSocket sock;
     sock.connectToHost(QHostAddress::LocalHost, quint16(m_port));
-    if (!sock.waitForConnected(1000))
+    if (!sock.waitForConnected(kCommandLimitMs))
         return QByteArray();
     sock.write(encodeCommand(args));
-    if (!sock.waitForBytesWritten(2000))
+    if (!sock.waitForBytesWritten(kCommandLimitMs))
         return QByteArray();
     QByteArray out;
     readReply(sock, out);

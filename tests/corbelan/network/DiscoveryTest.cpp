@@ -2,13 +2,12 @@
 #include <corbelan/network/RemoteDeviceManager.h>
 
 #include "support/LogCapture.h"
+#include "support/Needs.h"
 #include "support/WaitFor.h"
 
 #include <QtCore/QBuffer>
-#include <QtCore/QCoreApplication>
 #include <QtCore/QDataStream>
 #include <QtCore/QProcess>
-#include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 
 #include <csignal>
@@ -183,37 +182,34 @@ class DiscoveryLab
 public:
     ~DiscoveryLab() { stop(); }
 
-    // Empty when the lab runs; otherwise why it could not be started.
-    QString start()
+    // Starts the lab. Empty when it runs; `missing` tells what this machine lacks for it,
+    // `failure` why it failed where it should have run.
+    struct Outcome
     {
-        if (geteuid() != 0)
-            return QStringLiteral("network namespaces need root, and the test runs as uid %1").arg(geteuid());
-        for (const char *tool : {"ip", "unshare", "avahi-daemon", "avahi-publish", "dbus-daemon"}) {
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty() &&
-                QStandardPaths::findExecutable(QString::fromLatin1(tool),
-                                               {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")})
-                    .isEmpty())
-                return QStringLiteral("%1 is not installed").arg(QLatin1String(tool));
-        }
+        QString missing;
+        QString failure;
+    };
+    Outcome start()
+    {
         // The daemons outlive the script that starts them: they become our children, so
         // the test can reap them once it has stopped them.
         prctl(PR_SET_CHILD_SUBREAPER, 1);
-        m_tag = QString::number(QCoreApplication::applicationPid() % 100000);
         QProcess up;
         up.start(QStringLiteral("bash"),
-                 {QStringLiteral(KESTRUNE_DISCOVERY_LAB), QStringLiteral("up"), m_dir.path(), m_tag});
-        up.waitForFinished(30000);
+                 {QStringLiteral(KESTRUNE_DISCOVERY_LAB), QStringLiteral("up"), m_dir.path()});
+        up.waitForFinished(60000);
         const QString out = QString::fromLocal8Bit(up.readAllStandardOutput());
         for (const QString &line : out.split(u'\n')) {
             if (line.startsWith(QLatin1String("PIDS ")))
                 for (const QString &pid : line.mid(5).split(u' ', Qt::SkipEmptyParts))
                     m_pids.append(pid.toLongLong());
         }
-        m_started = true;
-        if (up.exitCode() != 0 || m_pids.size() != 4)
-            return QStringLiteral("the machine refused the namespace lab: %1")
-                .arg(QString::fromLocal8Bit(up.readAllStandardError()).trimmed());
-        return QString();
+        const QString error = QString::fromLocal8Bit(up.readAllStandardError()).trimmed();
+        if (up.exitStatus() == QProcess::NormalExit && up.exitCode() == 77)
+            return {error, QString()};
+        if (up.exitStatus() != QProcess::NormalExit || up.exitCode() != 0 || m_pids.size() != 4)
+            return {QString(), QStringLiteral("the namespace lab did not start: %1").arg(error)};
+        return {};
     }
 
     QString busAddress(const char *side) const
@@ -246,16 +242,10 @@ public:
         for (qint64 pid : std::as_const(m_pids))
             ::waitpid(pid_t(pid), nullptr, 0);
         m_pids.clear();
-        if (m_started)
-            QProcess::execute(QStringLiteral("bash"), {QStringLiteral(KESTRUNE_DISCOVERY_LAB),
-                                                       QStringLiteral("down"), m_dir.path(), m_tag});
-        m_started = false;
     }
 
 private:
     QTemporaryDir m_dir;
-    QString m_tag;
-    bool m_started = false;
     QList<qint64> m_pids;
     QList<QProcess *> m_processes;
 };
@@ -264,10 +254,12 @@ private:
 
 TEST(BonjourDiscovery, FindsAServicePublishedOnTheLocalNetwork)
 {
+    // Its tools are among the packages scripts/setup installs; it runs as root, or in a
+    // user namespace where the machine allows one.
     DiscoveryLab lab;
-    // Its tools are among the packages scripts/setup installs, and the tests run as root.
-    const QString refused = lab.start();
-    ASSERT_TRUE(refused.isEmpty()) << refused.toStdString();
+    const DiscoveryLab::Outcome started = lab.start();
+    KESTRUNE_NEEDS(started.missing);
+    ASSERT_TRUE(started.failure.isEmpty()) << started.failure.toStdString();
 
     // The browser reaches side a's daemon; the service is announced on side b.
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", lab.busAddress("a").toLocal8Bit());
