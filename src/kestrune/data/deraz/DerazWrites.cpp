@@ -14,6 +14,7 @@
 #include "kestrune/data/deraz/DerazSortedSet.h"
 #include "kestrune/data/deraz/DerazString.h"
 #include "kestrune/data/deraz/DerazTransactions.h"
+#include "kestrune/data/deraz/DerazWatchedWrite.h"
 #include "kestrune/data/deraz/HiredisClient.h"
 #include "kestrune/data/deraz/WriteOutcome.h"
 #include "kestrune/data/records/DataResources.h"
