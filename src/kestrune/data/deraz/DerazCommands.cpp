@@ -95,7 +95,7 @@ void DerazDatabase::execCommand(const QByteArray &text, ReplyCompletion completi
         }
         HiredisClient *client = connection->deraz();
         if (!client) {
-            post(DerazReply::noReply(QStringLiteral("server connect failed!")));
+            post(DerazReply::noReply(connectFailedText()));
             return;
         }
         // A blocking command typed by the user may wait as long as the user chose (its
@@ -283,7 +283,7 @@ void DerazDatabase::chooseSelf(SelectCompletion completion)
     connection->queue()->async([connection, number, post] {
         HiredisClient *client = connection->deraz();
         if (!client) {
-            post(derazError(kDerazFailedCode, QStringLiteral("server connect failed!")), false);
+            post(connectFailedError(), false);
             return;
         }
         bool answered = false;

@@ -141,7 +141,7 @@ void DerazDatabase::onSelected(
     connection->queue()->async([self, connection, block = std::move(block)] {
         HiredisClient *client = connection->deraz();
         if (!client) {
-            block(nullptr, derazError(kDerazFailedCode, QStringLiteral("server connect failed!")));
+            block(nullptr, connectFailedError());
             return;
         }
         if (const std::optional<Bastwick::Error> failed = self->ensureSelected(*client)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kestrune/data/deraz/DerazTextsAndLimits.h"
 #include "kestrune/data/deraz/HiredisClient.h"
 #include "kestrune/data/deraz/WriteOutcome.h"
 #include "kestrune/data/model/DBDatabase.h"
@@ -198,15 +199,8 @@ public:
     static void setImportBetweenPassesHook(std::function<void(const QString &)> hook);
 
     // --- Writes -----------------------------------------------------------------------
-    // The longest time to live, in seconds, that a write sends. The server keeps an
-    // expiry as a signed 64-bit count of milliseconds from 1970 and refuses one whose
-    // seconds times 1000, or now plus that, does not fit ("invalid expire time"; older
-    // servers wrap it round instead, and the key expires at once). 9 x 10^15 seconds
-    // (some 285 million years) fit beside any clock before the year 7,000,000, so every
-    // server takes them. A write with a longer time to live is refused before anything is
-    // sent.
-    // The sheets read a typed time to live against the same bound (Kestrune::kLongestTtl).
-    static constexpr qint64 kMaxTimeToLive = Kestrune::kLongestTtl;
+    // The longest time to live a write sends (see Kestrune::kMaxTimeToLive).
+    static constexpr qint64 kMaxTimeToLive = Kestrune::kMaxTimeToLive;
 
     // records holds DerazKV (type 0), DerazHashKV (1), DerazListKV (2), DerazSetKV or
     // DerazListKV (3), DerazZSetKV (4). These writes only add: fields, elements and

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kestrune/data/deraz/DerazDatabase.h"
+#include "kestrune/data/deraz/DerazTextsAndLimits.h"
 #include "kestrune/data/deraz/HiredisClient.h"
 #include "kestrune/data/deraz/WriteOutcome.h"
 #include "kestrune/data/records/DerazReply.h"
@@ -48,16 +49,6 @@ inline void postOutcome(const Success &success, const DerazDatabase::Failure &fa
             success(value);
         }
     });
-}
-
-inline QString noConnectionText()
-{
-    return QStringLiteral("no connection");
-}
-
-inline Bastwick::Error noConnectionError()
-{
-    return derazError(kDerazFailedCode, noConnectionText());
 }
 
 // Sends word (SELECT in either spelling) with the number as its own round trip. Only an

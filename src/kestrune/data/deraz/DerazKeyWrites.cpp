@@ -1,7 +1,7 @@
 #include "kestrune/data/deraz/DerazKeyWrites.h"
 
-#include "kestrune/data/deraz/DerazDatabase.h"
 #include "kestrune/data/deraz/DerazKeyUpdate.h"
+#include "kestrune/data/deraz/DerazTextsAndLimits.h"
 #include "kestrune/data/deraz/DerazTransactions.h"
 #include "kestrune/data/records/CellText.h"
 #include "kestrune/data/records/DerazType.h"
@@ -155,12 +155,12 @@ Bastwick::Error unknownTypeError(int type)
 
 std::optional<Bastwick::Error> ttlRefusal(qint64 ttl)
 {
-    if (ttl <= DerazDatabase::kMaxTimeToLive)
+    if (ttl <= kMaxTimeToLive)
         return std::nullopt;
     return derazError(kDerazFailedCode,
-                      DerazDatabase::tr("The time to live %1 is longer than the server can keep (%2 seconds "
-                                        "at most); nothing was saved.")
-                          .arg(QString::number(ttl), QLocale().toString(DerazDatabase::kMaxTimeToLive)));
+                      databaseText("The time to live %1 is longer than the server can keep (%2 seconds "
+                                   "at most); nothing was saved.")
+                          .arg(QString::number(ttl), QLocale().toString(kMaxTimeToLive)));
 }
 
 std::optional<Bastwick::Error> ttlRefusal(const QList<DerazKV> &rows)
@@ -178,8 +178,8 @@ std::optional<Bastwick::Error> ttlRefusal(const QVariantList &records, int type,
 
 QString saveChangedReason()
 {
-    return DerazDatabase::tr("A key of this save changed on the server while it was being saved; nothing was "
-                             "saved.");
+    return databaseText("A key of this save changed on the server while it was being saved; nothing was "
+                        "saved.");
 }
 
 } // namespace Kestrune

@@ -482,7 +482,7 @@ DerazDatabase::PagesInTurn::Page DerazDatabase::PagesInTurn::read(qint64 page,
     HiredisClient *client = connection ? connection->deraz() : nullptr;
     if (!client) {
         m_flight.reset();
-        out.error = derazError(kDerazFailedCode, QStringLiteral("server connect failed!"));
+        out.error = connectFailedError();
         return out;
     }
     if (m_failedNext) {
@@ -576,7 +576,7 @@ QList<DerazUnit> DerazDatabase::derazUnitsFromKeys(const QByteArrayList &keys, B
     QList<DerazUnit> units;
     auto connection = derazConnection();
     if (!connection || !connection->deraz()) {
-        Bastwick::setError(error, derazError(kDerazFailedCode, QStringLiteral("server connect failed!")));
+        Bastwick::setError(error, connectFailedError());
         return units;
     }
     runOnQueueAndWait([&] {
@@ -593,7 +593,7 @@ std::optional<DerazUnit> DerazDatabase::derazUnitFromKey(const QByteArray &key, 
     std::optional<DerazUnit> unit;
     auto connection = derazConnection();
     if (!connection || !connection->deraz()) {
-        Bastwick::setError(error, derazError(kDerazFailedCode, QStringLiteral("server connect failed!")));
+        Bastwick::setError(error, connectFailedError());
         return unit;
     }
     runOnQueueAndWait(
@@ -639,7 +639,7 @@ void DerazDatabase::fetchPage(bool query, const Bastwick::IndexSet &indexes, Uni
                 }
             } else {
                 failed = true;
-                error = derazError(kDerazFailedCode, QStringLiteral("server connect failed!"));
+                error = connectFailedError();
             }
             postOutcome(success, failure, units, failed, error);
         });
@@ -673,7 +673,7 @@ void DerazDatabase::fetchKeyInfo(const QByteArray &key, UnitSuccess success, Fai
         if (HiredisClient *client = connection->deraz())
             unit = self->readUnit(*client, key, &error, TypeChanged::LeavesRecordWithoutValues, &otherType);
         else
-            error = derazError(kDerazFailedCode, QStringLiteral("server connect failed!"));
+            error = connectFailedError();
         // A key of a type outside the five (a stream, a module's type) is there, but
         // cannot be shown: say so rather than answer as if it were gone.
         if (!unit && otherType && error.domain.isEmpty())

@@ -1,7 +1,7 @@
 #include "kestrune/data/deraz/DerazWatchedWrite.h"
 
-#include "kestrune/data/deraz/DerazDatabase.h"
 #include "kestrune/data/deraz/DerazKeyWrites.h"
+#include "kestrune/data/deraz/DerazTextsAndLimits.h"
 #include "kestrune/data/deraz/DerazTransactions.h"
 #include "kestrune/data/records/DerazType.h"
 
@@ -13,24 +13,24 @@ QString typeNoun(const QByteArray &type)
 {
     switch (DerazTypeCodeFromReply(type)) {
     case DerazKeyTypeString:
-        return DerazDatabase::tr("a string");
+        return databaseText("a string");
     case DerazKeyTypeHash:
-        return DerazDatabase::tr("a hash");
+        return databaseText("a hash");
     case DerazKeyTypeList:
-        return DerazDatabase::tr("a list");
+        return databaseText("a list");
     case DerazKeyTypeSet:
-        return DerazDatabase::tr("a set");
+        return databaseText("a set");
     case DerazKeyTypeZSet:
-        return DerazDatabase::tr("a sorted set");
+        return databaseText("a sorted set");
     default:
-        return DerazDatabase::tr("a value of type %1").arg(displayText(type));
+        return databaseText("a value of type %1").arg(displayText(type));
     }
 }
 
 // The refusal of a save that would write to a key holding another type.
 QString otherTypeRefusal(const QByteArray &key, const QByteArray &type)
 {
-    return DerazDatabase::tr("The key %1 holds %2; nothing was saved.").arg(displayText(key), typeNoun(type));
+    return databaseText("The key %1 holds %2; nothing was saved.").arg(displayText(key), typeNoun(type));
 }
 
 // The text of a TYPE answer, or nothing when the answer is no text.
@@ -76,7 +76,7 @@ WriteOutcome runWatchedWrite(HiredisClient &client, const WatchedWrite &write)
 {
     const auto commandAt = [&write](qsizetype i) { return write.body.at(i); };
     const QString nothingDone =
-        write.nothingDone.isEmpty() ? DerazDatabase::tr("nothing was saved") : write.nothingDone;
+        write.nothingDone.isEmpty() ? databaseText("nothing was saved") : write.nothingDone;
     if (write.written.isEmpty() && write.watchedToo.isEmpty())
         return runCheckedTransaction(client, write.body.size(), commandAt, {.operation = write.operation})
             .outcome;
