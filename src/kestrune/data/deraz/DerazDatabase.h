@@ -1,7 +1,8 @@
 #pragma once
 
 #include "kestrune/data/deraz/DerazTextsAndLimits.h"
-#include "kestrune/data/deraz/HiredisClient.h"
+#include "kestrune/data/deraz/RespWriter.h"
+
 #include "kestrune/data/deraz/WriteOutcome.h"
 #include "kestrune/data/model/DBDatabase.h"
 #include "kestrune/data/records/CellText.h"
@@ -25,6 +26,7 @@
 #include <utility>
 
 class DerazConnection;
+class HiredisClient;
 class DerazResultSet;
 class DerazExport;
 class DerazImport;
