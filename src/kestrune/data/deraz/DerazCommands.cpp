@@ -101,7 +101,7 @@ void DerazDatabase::execCommand(const QByteArray &text, ReplyCompletion completi
         // A blocking command typed by the user may wait as long as the user chose (its
         // selection of the database included).
         const HiredisClient::WithoutTimeLimit unlimited(*client);
-        if (auto error = self->ensureSelected(*client)) {
+        if (auto error = ensureSelected(*client, self->m_number)) {
             post(DerazReply::noReply(error->description));
             return;
         }

@@ -59,6 +59,13 @@ std::optional<Bastwick::Error> selectDatabase(HiredisClient &client, qint64 numb
                             : QStringLiteral("SELECT %1 answered %2").arg(number).arg(logReply(reply))));
 }
 
+std::optional<Bastwick::Error> ensureSelected(HiredisClient &client, qint64 number)
+{
+    if (client.selectedDatabase() == number)
+        return std::nullopt;
+    return selectDatabase(client, number, QByteArrayLiteral("SELECT"));
+}
+
 } // namespace Kestrune
 
 DerazDatabase::DerazDatabase(std::shared_ptr<DerazConnection> connection, const QString &name,
@@ -121,13 +128,6 @@ std::shared_ptr<DBExport> DerazDatabase::dbExport()
 
 // --- Frame ------------------------------------------------------------------------------
 
-std::optional<Bastwick::Error> DerazDatabase::ensureSelected(HiredisClient &client)
-{
-    if (client.selectedDatabase() == m_number)
-        return std::nullopt;
-    return selectDatabase(client, m_number, QByteArrayLiteral("SELECT"));
-}
-
 void DerazDatabase::onSelected(
     std::function<void(HiredisClient *client, const std::optional<Bastwick::Error> &failed)> block,
     const std::function<void(const Bastwick::Error &noConnection)> &unqueued)
@@ -144,7 +144,7 @@ void DerazDatabase::onSelected(
             block(nullptr, connectFailedError());
             return;
         }
-        if (const std::optional<Bastwick::Error> failed = self->ensureSelected(*client)) {
+        if (const std::optional<Bastwick::Error> failed = ensureSelected(*client, self->m_number)) {
             block(nullptr, failed);
             return;
         }

@@ -58,5 +58,7 @@ inline void postOutcome(const Success &success, const DerazDatabase::Failure &fa
 // given, tells whether the server answered at all.
 std::optional<Bastwick::Error> selectDatabase(HiredisClient &client, qint64 number, const QByteArray &word,
                                               bool *answered = nullptr);
+// Selects the database number on the session unless it is the one selected already.
+std::optional<Bastwick::Error> ensureSelected(HiredisClient &client, qint64 number);
 
 } // namespace Kestrune

@@ -9,6 +9,7 @@
 #include "kestrune/data/deraz/DerazKeyUpdate.h"
 #include "kestrune/data/deraz/DerazKeyWrites.h"
 #include "kestrune/data/deraz/DerazList.h"
+#include "kestrune/data/deraz/DerazPageRead.h"
 #include "kestrune/data/deraz/DerazResultSet.h"
 #include "kestrune/data/deraz/DerazSet.h"
 #include "kestrune/data/deraz/DerazSortedSet.h"
@@ -245,7 +246,7 @@ private:
 // made from the answers (without values) and the keys passed over for their type.
 struct TypesRead
 {
-    TypesRead(const QByteArrayList &keys, bool described, DerazDatabase::TypedPage &page)
+    TypesRead(const QByteArrayList &keys, bool described, DerazTypedPage &page)
         : keys(keys)
         , results(keys.size())
     {
@@ -295,8 +296,7 @@ struct TypesRead
 class ValuesRead
 {
 public:
-    ValuesRead(DerazDatabase::TypedPage &page, const QByteArrayList &nextKeys, bool described,
-               bool wrongTypeIsResult)
+    ValuesRead(DerazTypedPage &page, const QByteArrayList &nextKeys, bool described, bool wrongTypeIsResult)
         : m_next{nextKeys, {}, {}}
         , m_nextTypes(nextKeys, described, m_next)
         , m_values(page.units)
@@ -326,7 +326,7 @@ public:
     const std::optional<Bastwick::Error> &outcome() const { return m_reads[0].outcome; }
     // The next keys' records without values, when their types were read; types that failed
     // to read are read again, with their error, when their page is.
-    std::optional<DerazDatabase::TypedPage> takeNext()
+    std::optional<DerazTypedPage> takeNext()
     {
         if (!m_hasNext || m_reads[1].outcome)
             return std::nullopt;
@@ -334,7 +334,7 @@ public:
     }
 
 private:
-    DerazDatabase::TypedPage m_next;
+    DerazTypedPage m_next;
     TypesRead m_nextTypes;
     PageValues m_values;
     bool m_hasNext;
@@ -345,11 +345,11 @@ private:
 
 // --- Reading ----------------------------------------------------------------------------
 
-QList<DerazUnit> DerazDatabase::readUnits(HiredisClient &client, const QByteArrayList &keys,
+QList<DerazUnit> DerazPageRead::readUnits(HiredisClient &client, qint64 database, const QByteArrayList &keys,
                                           Bastwick::Error *error, const UnitsReadOptions &options)
 {
-    const bool described = options.valueText == ValueText::Made;
-    if (auto selectError = ensureSelected(client)) {
+    const bool described = options.valueText == DerazPageRead::ValueText::Made;
+    if (auto selectError = ensureSelected(client, database)) {
         Bastwick::setError(error, *selectError);
         return {};
     }
@@ -357,10 +357,11 @@ QList<DerazUnit> DerazDatabase::readUnits(HiredisClient &client, const QByteArra
     // type changed between the two transactions, unless the caller takes its record
     // without values. Commands are written straight from the keys' bytes, and the results
     // taken from the EXEC replies as they arrive.
-    TypedPage page;
+    DerazTypedPage page;
     std::optional<Bastwick::Error> failure = readTypes(client, keys, described, page);
     if (!failure) {
-        ValuesRead values(page, {}, described, options.typeChanged == TypeChanged::LeavesRecordWithoutValues);
+        ValuesRead values(page, {}, described,
+                          options.typeChanged == DerazPageRead::TypeChanged::LeavesRecordWithoutValues);
         failure = readTransactions(client, values.transactions());
         if (!failure)
             failure = values.outcome();
@@ -374,8 +375,8 @@ QList<DerazUnit> DerazDatabase::readUnits(HiredisClient &client, const QByteArra
     return std::move(page.units);
 }
 
-std::optional<Bastwick::Error> DerazDatabase::readTypes(HiredisClient &client, const QByteArrayList &keys,
-                                                        bool described, TypedPage &page)
+std::optional<Bastwick::Error> DerazPageRead::readTypes(HiredisClient &client, const QByteArrayList &keys,
+                                                        bool described, DerazTypedPage &page)
 {
     TypesRead types(keys, described, page);
     return readTransaction(client, types.transaction);
@@ -386,7 +387,7 @@ std::optional<Bastwick::Error> DerazDatabase::readTypes(HiredisClient &client, c
 // once, by the page's read or by the next use of the connection, whichever comes first.
 struct DerazDatabase::PagesInTurn::Flight
 {
-    Flight(qint64 page, TypedPage typed, const QByteArrayList &nextKeys)
+    Flight(qint64 page, DerazTypedPage typed, const QByteArrayList &nextKeys)
         : page(page)
         , typed(std::move(typed))
         , values(this->typed, nextKeys, false, false)
@@ -420,7 +421,7 @@ struct DerazDatabase::PagesInTurn::Flight
         return receiveError;
     }
     const qint64 page;
-    TypedPage typed;
+    DerazTypedPage typed;
     ValuesRead values;
     TransactionsAhead ahead;
     quint64 batch = 0;
@@ -454,14 +455,14 @@ void DerazDatabase::PagesInTurn::settle()
 std::shared_ptr<DerazDatabase::PagesInTurn::Flight>
 DerazDatabase::PagesInTurn::start(HiredisClient &client, qint64 page, std::optional<Bastwick::Error> &error)
 {
-    error = m_db->ensureSelected(client);
+    error = ensureSelected(client, m_db->number());
     if (error)
         return nullptr;
-    TypedPage typed;
+    DerazTypedPage typed;
     if (m_typed && m_typedPage == page) {
         typed = std::move(*m_typed);
     } else {
-        error = m_db->readTypes(client, m_keysOfPage(page), false, typed);
+        error = DerazPageRead::readTypes(client, m_keysOfPage(page), false, typed);
         if (error)
             return nullptr;
     }
@@ -521,11 +522,12 @@ DerazDatabase::PagesInTurn::Page DerazDatabase::PagesInTurn::read(qint64 page,
     return out;
 }
 
-std::optional<DerazUnit> DerazDatabase::readUnit(HiredisClient &client, const QByteArray &key,
-                                                 Bastwick::Error *error, TypeChanged typeChanged,
+std::optional<DerazUnit> DerazPageRead::readUnit(HiredisClient &client, qint64 database,
+                                                 const QByteArray &key, Bastwick::Error *error,
+                                                 TypeChanged typeChanged,
                                                  std::optional<QByteArray> *otherType)
 {
-    if (auto selectError = ensureSelected(client)) {
+    if (auto selectError = ensureSelected(client, database)) {
         Bastwick::setError(error, *selectError);
         return std::nullopt;
     }
@@ -556,7 +558,7 @@ std::optional<DerazUnit> DerazDatabase::readUnit(HiredisClient &client, const QB
     const HiredisClient::BatchResult read = client.batch(
         HiredisClient::BatchPlan::of({valueCommand(type, key)}, [&](qsizetype, const DerazRawReply &value) {
             if (value.isError() &&
-                !(isWrongType(value) && typeChanged == TypeChanged::LeavesRecordWithoutValues))
+                !(isWrongType(value) && typeChanged == DerazPageRead::TypeChanged::LeavesRecordWithoutValues))
                 failure = derazError(kDerazFailedCode, QString::fromUtf8(value.text()));
             else
                 updateUnit(unit, value);
@@ -580,9 +582,10 @@ QList<DerazUnit> DerazDatabase::derazUnitsFromKeys(const QByteArrayList &keys, B
         return units;
     }
     runOnQueueAndWait([&] {
-        units = readUnits(
-            *connection->deraz(), keys, error,
-            {.valueText = ValueText::Made, .typeChanged = TypeChanged::Fails, .otherTypes = otherTypes});
+        units = DerazPageRead::readUnits(*connection->deraz(), m_number, keys, error,
+                                         {.valueText = DerazPageRead::ValueText::Made,
+                                          .typeChanged = DerazPageRead::TypeChanged::Fails,
+                                          .otherTypes = otherTypes});
     });
     return units;
 }
@@ -596,8 +599,10 @@ std::optional<DerazUnit> DerazDatabase::derazUnitFromKey(const QByteArray &key, 
         Bastwick::setError(error, connectFailedError());
         return unit;
     }
-    runOnQueueAndWait(
-        [&] { unit = readUnit(*connection->deraz(), key, error, TypeChanged::Fails, otherType); });
+    runOnQueueAndWait([&] {
+        unit = DerazPageRead::readUnit(*connection->deraz(), m_number, key, error,
+                                       DerazPageRead::TypeChanged::Fails, otherType);
+    });
     return unit;
 }
 
@@ -630,9 +635,10 @@ void DerazDatabase::fetchPage(bool query, const Bastwick::IndexSet &indexes, Uni
             QList<DerazUnit> units;
             if (HiredisClient *client = connection->deraz()) {
                 Bastwick::Error e;
-                units = self->readUnits(
-                    *client, keys, &e,
-                    {.valueText = ValueText::Made, .typeChanged = TypeChanged::LeavesRecordWithoutValues});
+                units = DerazPageRead::readUnits(
+                    *client, self->m_number, keys, &e,
+                    {.valueText = DerazPageRead::ValueText::Made,
+                     .typeChanged = DerazPageRead::TypeChanged::LeavesRecordWithoutValues});
                 if (!e.domain.isEmpty()) {
                     failed = true;
                     error = e;
@@ -671,7 +677,8 @@ void DerazDatabase::fetchKeyInfo(const QByteArray &key, UnitSuccess success, Fai
         std::optional<DerazUnit> unit;
         std::optional<QByteArray> otherType;
         if (HiredisClient *client = connection->deraz())
-            unit = self->readUnit(*client, key, &error, TypeChanged::LeavesRecordWithoutValues, &otherType);
+            unit = DerazPageRead::readUnit(*client, self->m_number, key, &error,
+                                           DerazPageRead::TypeChanged::LeavesRecordWithoutValues, &otherType);
         else
             error = connectFailedError();
         // A key of a type outside the five (a stream, a module's type) is there, but
@@ -741,7 +748,7 @@ std::shared_ptr<DerazResultSet> DerazDatabase::keyDetailResultSet()
     if (!connection || !connection->deraz())
         return result;
     runOnQueueAndWait([&] {
-        if (!ensureSelected(*connection->deraz()))
+        if (!ensureSelected(*connection->deraz(), m_number))
             result = readRecords(*connection->deraz(), connection, m_keys.toList());
     });
     return result;

@@ -5,6 +5,8 @@
 #include "kestrune/data/records/DerazReply.h"
 #include "kestrune/data/records/DerazUnit.h"
 
+#include <bastwick/platform/Log.h>
+
 #include <QtCore/QByteArray>
 #include <QtCore/QByteArrayList>
 

@@ -14,6 +14,7 @@
 #include "kestrune/data/deraz/DerazSortedSet.h"
 #include "kestrune/data/deraz/DerazString.h"
 #include "kestrune/data/deraz/DerazTransactions.h"
+#include "kestrune/data/deraz/DerazUpdateWrite.h"
 #include "kestrune/data/deraz/DerazWatchedWrite.h"
 #include "kestrune/data/deraz/HiredisClient.h"
 #include "kestrune/data/deraz/WriteOutcome.h"
@@ -130,76 +131,6 @@ void DerazDatabase::saveZSetKVs(const QList<DerazZSetKV> &records, qint64 ttl, W
               QStringLiteral("saveZSetKVs"), std::move(completion));
 }
 
-namespace {
-
-const QString kUpdateOperation = QStringLiteral("updateKVs");
-
-QString keyChangedReason()
-{
-    return QStringLiteral("The key changed on the server after it was read; nothing was written.");
-}
-
-// The watched read of the key an update changes, and what it found: its TYPE, then its
-// value, compared with what the update sheet loaded. Its reads go under the WATCH, each
-// answer to take(), and found() tells once every answer came whether the update may go on.
-class LoadedKeyCompare
-{
-public:
-    explicit LoadedKeyCompare(const DerazUnit &loaded)
-        : m_loaded(loaded)
-    {
-    }
-
-    QList<DerazArgv> reads() const
-    {
-        return {{QByteArrayLiteral("TYPE"), m_loaded.key()}, valueCommand(m_loaded.type(), m_loaded.key())};
-    }
-
-    void take(qsizetype index, const DerazRawReply &reply)
-    {
-        if (index == 0) {
-            // A refused TYPE (no permission, say) tells nothing of the key: the reason is
-            // the server's, not a change.
-            if (reply.isError())
-                m_failure = derazError(kDerazFailedCode, QString::fromUtf8(reply.text()));
-            m_sameType = !m_failure && typeCode(reply) == m_loaded.type();
-            return;
-        }
-        if (!m_sameType)
-            return;
-        if (reply.isError() && !isWrongType(reply)) {
-            m_failure = derazError(kDerazFailedCode, QString::fromUtf8(reply.text()));
-            return;
-        }
-        // A WRONGTYPE here (the type changed after TYPE) leaves no values.
-        m_current.emplace();
-        m_current->setKey(m_loaded.key());
-        m_current->setType(m_loaded.type());
-        m_current->setDescribesValues(false);
-        updateUnit(*m_current, reply);
-    }
-
-    // Nothing when the key still holds what was loaded; else how the update ends, with
-    // nothing sent: refused for a read the server refused, changed by another client for
-    // a key of other content, of another type, or gone.
-    std::optional<WriteOutcome> found() const
-    {
-        if (m_failure)
-            return WriteOutcome::refused(*m_failure);
-        if (!m_current || !DerazKeyUpdate::sameContent(m_loaded, *m_current))
-            return WriteOutcome::changedByAnotherClient(keyChangedReason());
-        return std::nullopt;
-    }
-
-private:
-    const DerazUnit &m_loaded;
-    std::optional<Bastwick::Error> m_failure;
-    std::optional<DerazUnit> m_current;
-    bool m_sameType = false;
-};
-
-} // namespace
-
 void DerazDatabase::updateKVs(const DerazUnit &loaded, const QVariantList &records, qint64 ttl,
                               bool ttlEdited, KeyUpdateCompletion completion)
 {
@@ -213,15 +144,15 @@ void DerazDatabase::updateKVs(const DerazUnit &loaded, const QVariantList &recor
     onSelected(
         [self, loaded, plan, completion](HiredisClient *client,
                                          const std::optional<Bastwick::Error> &failed) {
-            postUpdateEnd(completion, client ? self->sendUpdate(*client, loaded, plan)
-                                             : KeyUpdateEnd{WriteOutcome::refused(*failed)});
+            postUpdateEnd(completion, client ? DerazUpdateWrite::send(*client, self->m_number, loaded, plan)
+                                             : DerazKeyUpdateEnd{WriteOutcome::refused(*failed)});
         },
         [completion](const Bastwick::Error &error) {
-            postUpdateEnd(completion, KeyUpdateEnd{WriteOutcome::refused(error)});
+            postUpdateEnd(completion, DerazKeyUpdateEnd{WriteOutcome::refused(error)});
         });
 }
 
-void DerazDatabase::postUpdateEnd(const KeyUpdateCompletion &completion, const KeyUpdateEnd &end)
+void DerazDatabase::postUpdateEnd(const KeyUpdateCompletion &completion, const DerazKeyUpdateEnd &end)
 {
     if (completion)
         Bastwick::mainQueue()->async([completion, end] { completion(end.outcome, end.now); });
@@ -229,56 +160,7 @@ void DerazDatabase::postUpdateEnd(const KeyUpdateCompletion &completion, const K
 
 void DerazDatabase::reportUnsentUpdate(const DerazKeyUpdatePlan &plan, const KeyUpdateCompletion &completion)
 {
-    if (!plan.refused)
-        XXXLog(QStringLiteral("updateKVs: nothing changed, nothing sent"));
-    postUpdateEnd(completion, KeyUpdateEnd{plan.refused ? WriteOutcome::refused(*plan.refused)
-                                                        : WriteOutcome::nothingToSend()});
-}
-
-DerazDatabase::KeyUpdateEnd DerazDatabase::sendUpdate(HiredisClient &client, const DerazUnit &loaded,
-                                                      const DerazKeyUpdatePlan &plan)
-{
-    WatchedWrite write{.written = plan.added,
-                       .type = loaded.type(),
-                       .body = plan.commands,
-                       .operation = kUpdateOperation,
-                       .changedReason = saveChangedReason()};
-    // Keys of their own only: written as the add road writes them.
-    if (!plan.changesLoaded)
-        return {runWatchedWrite(client, write)};
-    // The loaded key is watched too, and read to be compared with what was loaded.
-    LoadedKeyCompare compare(loaded);
-    write.watchedToo = {loaded.key()};
-    write.reads = compare.reads();
-    write.readAnswer = [&compare](qsizetype index, const DerazRawReply &reply) {
-        compare.take(index, reply);
-    };
-    write.judgeReads = [&compare] { return compare.found(); };
-    write.changedReason = keyChangedReason();
-    return readAgainAfter(client, loaded.key(), runWatchedWrite(client, write));
-}
-
-DerazDatabase::KeyUpdateEnd DerazDatabase::readAgainAfter(HiredisClient &client, const QByteArray &key,
-                                                          const WriteOutcome &outcome)
-{
-    switch (outcome.kind()) {
-    case WriteOutcome::Kind::ChangedByAnotherClient:
-    case WriteOutcome::Kind::AppliedInPart:
-        break;
-    case WriteOutcome::Kind::Written:
-    case WriteOutcome::Kind::NothingToSend:
-    case WriteOutcome::Kind::Refused:
-    case WriteOutcome::Kind::OutcomeUnknown:
-    case WriteOutcome::Kind::Cancelled:
-        return {outcome};
-    }
-    Bastwick::Error error;
-    std::optional<DerazUnit> unit = readUnit(client, key, &error, TypeChanged::LeavesRecordWithoutValues);
-    if (error.domain.isEmpty())
-        return {outcome, KeyNow{std::move(unit)}};
-    // A read that fails changes nothing of what happened: it is told beside it.
-    return {outcome.withReasonFollowedBy(
-        QStringLiteral(" The key could not be read again: %1").arg(error.description))};
+    postUpdateEnd(completion, DerazUpdateWrite::unsent(plan));
 }
 
 void DerazDatabase::saveStringKey(const QByteArray &key, const QByteArray &value, qint64 ttl,
