@@ -1,6 +1,5 @@
 #include "kestrune/data/deraz/CommandFileImport.h"
 
-#include "kestrune/data/deraz/DerazDatabase.h"
 #include "kestrune/data/deraz/DerazTransactions.h"
 
 #include <bastwick/ByteText.h>

@@ -1,6 +1,7 @@
 #include "kestrune/data/deraz/DerazConnection.h"
 
 #include "kestrune/data/deraz/DerazDatabase.h"
+#include "kestrune/data/deraz/DerazTextsAndLimits.h"
 #include "kestrune/data/records/DBProfile.h"
 #include "kestrune/data/records/DerazKeyList.h"
 
@@ -10,7 +11,6 @@
 
 namespace {
 
-const QString kConnectFailed = QStringLiteral("server connect failed!");
 const QString kConnectionLost = QStringLiteral("the connection was lost");
 
 // What the load keeps of a reply or of one element of an EXEC reply: its kind, its text,
@@ -106,8 +106,9 @@ struct DerazConnection::KeyListLoad : DerazElementReader
         // Each failure names the server; the client's own reasons do already.
         if (const QString refusal = refusalOfTheLoad(); !refusal.isEmpty()) {
             XXXLogWarning(QStringLiteral("server refused the load: %1").arg(Bastwick::logText(refusal)));
-            Bastwick::setError(error, derazError(kDerazFailedCode, kConnectFailed + QLatin1Char(' ') +
-                                                                       client.atServer(refusal)));
+            Bastwick::setError(error,
+                               derazError(kDerazFailedCode, Kestrune::connectFailedText() + QLatin1Char(' ') +
+                                                                client.atServer(refusal)));
             return false;
         }
         if (!read.done) {
@@ -115,7 +116,7 @@ struct DerazConnection::KeyListLoad : DerazElementReader
                 QStringLiteral("connection lost while loading: %1").arg(Bastwick::logText(ioError)));
             Bastwick::setError(
                 error, derazError(kDerazFailedCode,
-                                  kConnectFailed + QLatin1Char(' ') +
+                                  Kestrune::connectFailedText() + QLatin1Char(' ') +
                                       (ioError.isEmpty() ? client.atServer(kConnectionLost) : ioError)));
             return false;
         }
@@ -324,19 +325,19 @@ std::unique_ptr<HiredisClient> DerazConnection::connectClient(Bastwick::Error *e
     const auto p = profile();
     if (!p || p->host().trimmed().isEmpty()) {
         XXXLogWarning(QStringLiteral("profile without host"));
-        Bastwick::setError(
-            error,
-            derazError(kDerazFailedCode, QStringLiteral("server connect failed! The profile has no host.")));
+        Bastwick::setError(error,
+                           derazError(kDerazFailedCode, Kestrune::connectFailedText() +
+                                                            QStringLiteral(" The profile has no host.")));
         return nullptr;
     }
     if (!DBProfile::isConnectablePort(p->port())) {
         XXXLogWarning(QStringLiteral("port %1 out of range").arg(p->port()));
-        Bastwick::setError(
-            error, derazError(kDerazFailedCode,
-                              QStringLiteral("%1 %2: the port is not a number from %3 to %4.")
-                                  .arg(kConnectFailed, HiredisClient::serverAddress(p->host(), p->port()))
-                                  .arg(DBProfile::kLowestPort)
-                                  .arg(DBProfile::kHighestPort)));
+        Bastwick::setError(error, derazError(kDerazFailedCode,
+                                             QStringLiteral("%1 %2: the port is not a number from %3 to %4.")
+                                                 .arg(Kestrune::connectFailedText(),
+                                                      HiredisClient::serverAddress(p->host(), p->port()))
+                                                 .arg(DBProfile::kLowestPort)
+                                                 .arg(DBProfile::kHighestPort)));
         return nullptr;
     }
     auto client = std::make_unique<HiredisClient>();
@@ -347,8 +348,8 @@ std::unique_ptr<HiredisClient> DerazConnection::connectClient(Bastwick::Error *e
     // Every failed connect says so first, as the other failures of the load do; then the
     // server's own message for a refused password, or the system's reason (refused, timed
     // out, unknown host) for an unreachable server. Both name the server.
-    Bastwick::setError(error,
-                       derazError(kDerazFailedCode, kConnectFailed + QLatin1Char(' ') + client->lastError()));
+    Bastwick::setError(error, derazError(kDerazFailedCode, Kestrune::connectFailedText() + QLatin1Char(' ') +
+                                                               client->lastError()));
     return nullptr;
 }
 

@@ -1,6 +1,10 @@
 #pragma once
 
-#include "kestrune/data/deraz/HiredisClient.h"
+#include "kestrune/data/deraz/DerazPageRead.h"
+#include "kestrune/data/deraz/DerazTextsAndLimits.h"
+#include "kestrune/data/deraz/DerazUpdateWrite.h"
+#include "kestrune/data/deraz/RespWriter.h"
+
 #include "kestrune/data/deraz/WriteOutcome.h"
 #include "kestrune/data/model/DBDatabase.h"
 #include "kestrune/data/records/CellText.h"
@@ -24,10 +28,11 @@
 #include <utility>
 
 class DerazConnection;
+class HiredisClient;
+struct DerazKeyUpdatePlan;
 class DerazResultSet;
 class DerazExport;
 class DerazImport;
-struct DerazKeyUpdatePlan;
 
 // One of the sixteen logical databases of a Deraz connection, with the key list read
 // when the connection opened and the key list of the last query. It owns every key
@@ -72,14 +77,8 @@ public:
     std::shared_ptr<DBExport> dbExport() override;
 
     // --- Reading ----------------------------------------------------------------------
-    // A key a read passed over because the server holds it as none of the five types (a
-    // stream, a module's type): its name and the type the server named (empty when the
-    // server's answer named none).
-    struct OtherTypeKey
-    {
-        QByteArray key;
-        QByteArray type;
-    };
+    // A key a read passed over for its type (see DerazPageRead).
+    using OtherTypeKey = DerazOtherTypeKey;
     // Synchronous batch read of the records of the keys, in key order (keys of other
     // types or gone are skipped; otherTypes, when given, receives those of other types).
     // Runs in the connection's queue (waiting for its turn when called from another
@@ -90,14 +89,7 @@ public:
     // for its type, and nothing for a key that is gone.
     std::optional<DerazUnit> derazUnitFromKey(const QByteArray &key, Bastwick::Error *error = nullptr,
                                               std::optional<QByteArray> *otherType = nullptr);
-    // The records of keys made from the answers to TYPE and ttl, before their values are
-    // read, and the keys passed over for their type.
-    struct TypedPage
-    {
-        QByteArrayList keys;
-        QList<DerazUnit> units;
-        QList<OtherTypeKey> otherTypes;
-    };
+    using TypedPage = DerazTypedPage;
     // The pages of a key list read in turn, for writing out (an export): used on the
     // connection's queue only (in its blocks or its sync calls). Each page costs one round
     // trip: its values are read in one batch with the types and times to live of the page
@@ -198,15 +190,8 @@ public:
     static void setImportBetweenPassesHook(std::function<void(const QString &)> hook);
 
     // --- Writes -----------------------------------------------------------------------
-    // The longest time to live, in seconds, that a write sends. The server keeps an
-    // expiry as a signed 64-bit count of milliseconds from 1970 and refuses one whose
-    // seconds times 1000, or now plus that, does not fit ("invalid expire time"; older
-    // servers wrap it round instead, and the key expires at once). 9 x 10^15 seconds
-    // (some 285 million years) fit beside any clock before the year 7,000,000, so every
-    // server takes them. A write with a longer time to live is refused before anything is
-    // sent.
-    // The sheets read a typed time to live against the same bound (Kestrune::kLongestTtl).
-    static constexpr qint64 kMaxTimeToLive = Kestrune::kLongestTtl;
+    // The longest time to live a write sends (see Kestrune::kMaxTimeToLive).
+    static constexpr qint64 kMaxTimeToLive = Kestrune::kMaxTimeToLive;
 
     // records holds DerazKV (type 0), DerazHashKV (1), DerazListKV (2), DerazSetKV or
     // DerazListKV (3), DerazZSetKV (4). These writes only add: fields, elements and
@@ -226,13 +211,8 @@ public:
     void saveSetKVs(const QList<DerazListKV> &records, qint64 ttl, WriteCompletion completion);
     void saveZSetKVs(const QList<DerazZSetKV> &records, qint64 ttl, WriteCompletion completion);
 
-    // The loaded key as an update read it again after finding it changed by another
-    // client, or after a save applied in part: its record, or nothing when it is gone or
-    // holds a type outside the five.
-    struct KeyNow
-    {
-        std::optional<DerazUnit> unit;
-    };
+    // The loaded key as an update read it again (see DerazUpdateWrite).
+    using KeyNow = DerazKeyNow;
     // How an update ended; with now when the key was read again (a save that did not
     // touch the key, only keys written beside it, does not read it).
     using KeyUpdateCompletion =
@@ -311,55 +291,17 @@ private:
     void fail(const Bastwick::Error &error, ErrorCompletion completion);
     void fail(const Bastwick::Error &error, WriteCompletion completion);
     void afterQueuedWork(const Bastwick::Error &refusal, std::function<void()> post);
-    std::optional<Bastwick::Error> ensureSelected(HiredisClient &client);
     // Runs block on the connection's queue and waits (or at once when already on it).
     void runOnQueueAndWait(const std::function<void()> &block);
 
-    // What a read makes of a key whose type changed between the read of its type and the
-    // read of its values: the export's reads fail (the export reads such a page again),
-    // the screens' reads keep that record without values and show the others.
-    enum class TypeChanged { Fails, LeavesRecordWithoutValues };
-    // Whether a read's records get their Value column's text (see DerazUnit): the screens
-    // show it; the export writes the records out without it.
-    enum class ValueText { Made, Skipped };
-    // What a batch read (readUnits) asks for beside the records of its keys.
-    struct UnitsReadOptions
-    {
-        ValueText valueText = ValueText::Made;
-        TypeChanged typeChanged = TypeChanged::Fails;
-        // Receives the keys passed over for their type, when given.
-        QList<OtherTypeKey> *otherTypes = nullptr;
-    };
-    // The first transaction of a page read: the records of keys made from their types and
-    // times to live (without values) in page; the error when it failed.
-    std::optional<Bastwick::Error> readTypes(HiredisClient &client, const QByteArrayList &keys,
-                                             bool described, TypedPage &page);
-    QList<DerazUnit> readUnits(HiredisClient &client, const QByteArrayList &keys, Bastwick::Error *error,
-                               const UnitsReadOptions &options);
-    std::optional<DerazUnit> readUnit(HiredisClient &client, const QByteArray &key, Bastwick::Error *error,
-                                      TypeChanged typeChanged = TypeChanged::Fails,
-                                      std::optional<QByteArray> *otherType = nullptr);
     void fetchPage(bool query, const Bastwick::IndexSet &indexes, UnitsSuccess success, Failure failure);
     // Deletes the keys in one transaction; the completion gets how many the server removed.
     void removeKeyList(const DerazKeyList &keys, RemovalCompletion completion);
-    // How an update ended, and the loaded key as it was read again, when it was.
-    struct KeyUpdateEnd
-    {
-        WriteOutcome outcome;
-        std::optional<KeyNow> now = {};
-    };
-    // The steps of updateKVs after the plan (DerazKeyUpdate::plan): a plan that sends
-    // nothing is reported at once; otherwise sendUpdate runs on the connection's queue:
-    // the plan's commands go through Kestrune::runWatchedWrite, watched over a read of the
-    // loaded key compared with what was loaded, and the key is read again (readAgainAfter)
-    // when it changed or the save was applied in part. Each end is posted to the main
-    // queue (postUpdateEnd).
+    // The update's glue around DerazUpdateWrite, which sends the plan: a plan that sends
+    // nothing is reported at once, the others are sent on the connection's queue; each end
+    // is posted to the main queue (postUpdateEnd).
     void reportUnsentUpdate(const DerazKeyUpdatePlan &plan, const KeyUpdateCompletion &completion);
-    KeyUpdateEnd sendUpdate(HiredisClient &client, const DerazUnit &loaded, const DerazKeyUpdatePlan &plan);
-    // The update's end after outcome: with the key read again when another client changed
-    // it or the update was applied in part; a read that fails is told in the reason.
-    KeyUpdateEnd readAgainAfter(HiredisClient &client, const QByteArray &key, const WriteOutcome &outcome);
-    static void postUpdateEnd(const KeyUpdateCompletion &completion, const KeyUpdateEnd &end);
+    static void postUpdateEnd(const KeyUpdateCompletion &completion, const DerazKeyUpdateEnd &end);
 
     // Writes the keys of a save of the type in one transaction, whole or not at all (see
     // saveKVs; keys are those the body writes), or completes with the refusal, sending

@@ -1,6 +1,5 @@
 #include "kestrune/data/deraz/DerazTransactions.h"
 
-#include "kestrune/data/deraz/DerazDatabase.h"
 #include "kestrune/data/records/DerazCommandLine.h"
 
 #include <bastwick/platform/Log.h>

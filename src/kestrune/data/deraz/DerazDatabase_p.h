@@ -1,0 +1,64 @@
+#pragma once
+
+#include "kestrune/data/deraz/DerazDatabase.h"
+#include "kestrune/data/deraz/DerazTextsAndLimits.h"
+#include "kestrune/data/deraz/HiredisClient.h"
+#include "kestrune/data/deraz/WriteOutcome.h"
+#include "kestrune/data/records/DerazReply.h"
+
+#include <bastwick/platform/DispatchQueue.h>
+#include <bastwick/platform/Error.h>
+
+#include <optional>
+
+// What the database's roads share: completions posted to the main queue and the
+// selection of a database on the session.
+namespace Kestrune {
+
+inline void postCompletion(const DerazDatabase::ErrorCompletion &completion,
+                           const std::optional<Bastwick::Error> &error)
+{
+    if (!completion)
+        return;
+    Bastwick::mainQueue()->async([completion, error] { completion(error); });
+}
+
+inline void postWriteCompletion(const DerazDatabase::WriteCompletion &completion, const WriteOutcome &outcome)
+{
+    if (completion)
+        Bastwick::mainQueue()->async([completion, outcome] { completion(outcome); });
+}
+
+inline void postFailure(const DerazDatabase::Failure &failure, const Bastwick::Error &error)
+{
+    if (failure)
+        Bastwick::mainQueue()->async([failure, error] { failure(error); });
+}
+
+// Answers on the main queue: failure with the error when the work failed, else success
+// with its value.
+template <class Success, class Value>
+inline void postOutcome(const Success &success, const DerazDatabase::Failure &failure, const Value &value,
+                        bool failed, const Bastwick::Error &error)
+{
+    Bastwick::mainQueue()->async([success, failure, value, failed, error] {
+        if (failed) {
+            if (failure)
+                failure(error);
+        } else if (success) {
+            success(value);
+        }
+    });
+}
+
+// Sends word (SELECT in either spelling) with the number as its own round trip. Only an
+// OK makes the number the tracked database; a lost connection leaves it unknown. Any
+// other answer, whatever its kind, is a failed selection of code 1 naming the server,
+// which the caller's completion reports (a selection writes no log line). answered, when
+// given, tells whether the server answered at all.
+std::optional<Bastwick::Error> selectDatabase(HiredisClient &client, qint64 number, const QByteArray &word,
+                                              bool *answered = nullptr);
+// Selects the database number on the session unless it is the one selected already.
+std::optional<Bastwick::Error> ensureSelected(HiredisClient &client, qint64 number);
+
+} // namespace Kestrune

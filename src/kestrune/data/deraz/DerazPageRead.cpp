@@ -1,0 +1,755 @@
+#include "kestrune/data/deraz/DerazDatabase.h"
+
+#include "kestrune/data/deraz/CommandFileImport.h"
+#include "kestrune/data/deraz/DerazConnection.h"
+#include "kestrune/data/deraz/DerazDatabase_p.h"
+#include "kestrune/data/deraz/DerazExport.h"
+#include "kestrune/data/deraz/DerazHash.h"
+#include "kestrune/data/deraz/DerazImport.h"
+#include "kestrune/data/deraz/DerazKeyUpdate.h"
+#include "kestrune/data/deraz/DerazKeyWrites.h"
+#include "kestrune/data/deraz/DerazList.h"
+#include "kestrune/data/deraz/DerazPageRead.h"
+#include "kestrune/data/deraz/DerazResultSet.h"
+#include "kestrune/data/deraz/DerazSet.h"
+#include "kestrune/data/deraz/DerazSortedSet.h"
+#include "kestrune/data/deraz/DerazString.h"
+#include "kestrune/data/deraz/DerazTransactions.h"
+#include "kestrune/data/deraz/HiredisClient.h"
+#include "kestrune/data/deraz/WriteOutcome.h"
+#include "kestrune/data/records/DataResources.h"
+#include "kestrune/data/records/DerazCommandLine.h"
+#include "kestrune/data/records/DerazType.h"
+#include "kestrune/data/records/PageBytes.h"
+
+#include <bastwick/ByteText.h>
+#include <bastwick/platform/DispatchQueue.h>
+#include <bastwick/platform/Log.h>
+#include <bastwick/platform/Text.h>
+
+#include <QtCore/QMutexLocker>
+#include <QtCore/QRandomGenerator>
+
+#include <algorithm>
+#include <array>
+#include <span>
+#include <vector>
+
+#include "kestrune/data/deraz/DerazValueReads.h"
+
+using namespace Kestrune;
+
+namespace {
+
+// The answers to TYPE (the first half) and ttl (the second) of a page's keys.
+class TypesAndTtls : public ExecResults
+{
+public:
+    explicit TypesAndTtls(qsizetype keys)
+        : ExecResults(2 * keys)
+        , m_keys(keys)
+        , m_types(size_t(keys), -1)
+        , m_ttls(size_t(keys), 0)
+    {
+    }
+
+    // The type code of key i, or -1 when it has none (gone) or the answer was no type.
+    int type(qsizetype i) const { return m_types[size_t(i)]; }
+    // The type the server named for key i when it is none of the five (empty where the
+    // answer named none); nothing for a key of the five types or one that is gone.
+    std::optional<QByteArray> otherType(qsizetype i) const
+    {
+        const auto it = m_otherTypes.constFind(i);
+        return it == m_otherTypes.cend() ? std::nullopt : std::optional(*it);
+    }
+    qint64 ttl(qsizetype i) const { return m_ttls[size_t(i)]; }
+    // The first key with a type whose ttl answer was no integer (-1: none), and that answer
+    // (an array with the texts and numbers of its own elements).
+    qsizetype badTtl() const { return m_badTtl; }
+    DerazReply badTtlReply() const
+    {
+        return m_badTtlAnswer.kind() == DerazReply::Kind::Array ? DerazReply::array(m_badTtlElements)
+                                                                : m_badTtlAnswer;
+    }
+
+protected:
+    void take(const DerazReplyElement &e) override
+    {
+        if (e.depth == 1 && e.index < m_keys) {
+            const bool isText = e.kind == DerazReply::Kind::Status || e.kind == DerazReply::Kind::String;
+            const int type = isText ? typeCodeOfView(e.text) : -1;
+            m_types[size_t(e.index)] = type;
+            // A key held as another type: its name, empty where the answer named none; a
+            // key that is gone ("none") is no such key.
+            if (type < 0 && !(isText && e.text == "none"))
+                m_otherTypes.insert(e.index, isText ? e.text.toByteArray() : QByteArray());
+            return;
+        }
+        const qsizetype key = e.top - m_keys;
+        if (key < 0 || key >= m_keys)
+            return;
+        if (e.depth == 1) {
+            if (e.kind == DerazReply::Kind::Integer)
+                m_ttls[size_t(key)] = e.integer;
+            else if (m_badTtl < 0 && m_types[size_t(key)] >= 0) {
+                m_badTtl = key;
+                m_badTtlAnswer = replyOf(e);
+            }
+        } else if (e.depth == 2 && key == m_badTtl) {
+            m_badTtlElements.append(replyOf(e));
+        }
+    }
+
+private:
+    static DerazReply replyOf(const DerazReplyElement &e)
+    {
+        switch (e.kind) {
+        case DerazReply::Kind::String:
+            return DerazReply::string(e.text.toByteArray());
+        case DerazReply::Kind::Status:
+            return DerazReply::status(e.text.toByteArray());
+        case DerazReply::Kind::Error:
+            return DerazReply::error(e.text.toByteArray());
+        case DerazReply::Kind::Integer:
+            return DerazReply::integer(e.integer);
+        case DerazReply::Kind::Nil:
+            return DerazReply::nil();
+        case DerazReply::Kind::Array:
+            return DerazReply::array({});
+        default:
+            return DerazReply();
+        }
+    }
+
+    const qsizetype m_keys;
+    std::vector<int> m_types;
+    QHash<qsizetype, QByteArray> m_otherTypes;
+    std::vector<qint64> m_ttls;
+    qsizetype m_badTtl = -1;
+    DerazReply m_badTtlAnswer;
+    QList<DerazReply> m_badTtlElements;
+};
+
+// The values of a page's records, each from the answer of its type's read command: the
+// bytes of a string, the elements of a list or set, the rows of a hash or sorted set
+// (nothing when an element is not a text). The records' containers are made as the
+// elements arrive, their bytes cut from the page's shared blocks, and a sorted set's
+// scores read from the reply's bytes.
+class PageValues : public ExecResults
+{
+public:
+    explicit PageValues(QList<DerazUnit> &units)
+        : ExecResults(units.size())
+        , m_units(units)
+        , m_values(size_t(units.size()))
+    {
+    }
+
+    // Fills every record from its answer.
+    void fill()
+    {
+        for (qsizetype j = 0; j < m_units.size(); ++j) {
+            DerazUnit &unit = m_units[j];
+            Value &value = m_values[size_t(j)];
+            switch (unit.type()) {
+            case DerazKeyTypeString:
+                unit.updateStringValues(value.text);
+                break;
+            case DerazKeyTypeList:
+                unit.updateListValues(value.elements);
+                break;
+            case DerazKeyTypeSet:
+                unit.updateSetValues(value.elements);
+                break;
+            case DerazKeyTypeZSet:
+                // A member without a following score gets 0.
+                if (value.rows && value.pairOpen)
+                    value.rows->append(zsetRow(value.first, 0.0));
+                unit.updateRows(value.rows);
+                break;
+            case DerazKeyTypeHash:
+                // A trailing field without a value is dropped.
+                unit.updateRows(value.rows);
+                break;
+            }
+        }
+    }
+
+protected:
+    void take(const DerazReplyElement &e) override
+    {
+        const qsizetype j = e.top;
+        if (j < 0 || j >= m_units.size())
+            return;
+        const int type = m_units.at(j).type();
+        Value &value = m_values[size_t(j)];
+        const bool rows = type == DerazKeyTypeHash || type == DerazKeyTypeZSet;
+        if (e.depth == 1) {
+            if (type == DerazKeyTypeString) {
+                if (e.kind == DerazReply::Kind::String)
+                    value.text = m_bytes.copy(e.text);
+            } else if (e.kind == DerazReply::Kind::Array) {
+                // Room follows the elements that arrive, not the length announced.
+                const qsizetype room = qsizetype(qMin<qint64>(e.integer, 1024));
+                if (rows)
+                    value.rows.emplace().reserve(room / 2);
+                else
+                    value.elements.emplace().reserve(room);
+            }
+            return;
+        }
+        if (e.depth != 2 || !(value.rows || value.elements))
+            return;
+        if (!e.isText()) {
+            value.rows.reset();
+            value.elements.reset();
+            return;
+        }
+        if (!rows) {
+            value.elements->append(m_bytes.copy(e.text));
+        } else if (!value.pairOpen) {
+            value.first = m_bytes.copy(e.text);
+            value.pairOpen = true;
+        } else {
+            value.rows->append(type == DerazKeyTypeHash
+                                   ? DerazKV(value.first, m_bytes.copy(e.text))
+                                   : zsetRow(value.first, DerazUnit::scoreFromText(e.text)));
+            value.pairOpen = false;
+        }
+    }
+
+private:
+    struct Value
+    {
+        std::optional<QByteArray> text;
+        std::optional<QByteArrayList> elements;
+        std::optional<QList<DerazKV>> rows;
+        // The field or member of a row whose second element has not come yet.
+        QByteArray first;
+        bool pairOpen = false;
+    };
+
+    static DerazKV zsetRow(const QByteArray &member, double score)
+    {
+        DerazKV row;
+        row.setValue(member);
+        row.setScore(score);
+        return row;
+    }
+
+    QList<DerazUnit> &m_units;
+    std::vector<Value> m_values;
+    PageBytes m_bytes;
+};
+
+// The first transaction of a page read: the TYPE and ttl of every key, the page's records
+// made from the answers (without values) and the keys passed over for their type.
+struct TypesRead
+{
+    TypesRead(const QByteArrayList &keys, bool described, DerazTypedPage &page)
+        : keys(keys)
+        , results(keys.size())
+    {
+        const qsizetype n = keys.size();
+        transaction.count = 2 * n;
+        transaction.body = [this, n](qsizetype i, std::string &bytes) {
+            static const HiredisClient::KeyCommand type("TYPE");
+            static const HiredisClient::KeyCommand ttl("ttl");
+            (i < n ? type : ttl).append(bytes, this->keys.at(i < n ? i : i - n));
+        };
+        transaction.results = &results;
+        transaction.read = [this, n, described, &page]() {
+            if (results.badTtl() >= 0)
+                return std::optional(derazError(
+                    kDerazFailedCode,
+                    QStringLiteral("unexpected reply to TTL: %1").arg(logReply(results.badTtlReply()))));
+            page.units.reserve(n);
+            for (qsizetype i = 0; i < n; ++i) {
+                const int type = results.type(i);
+                if (type < 0) {
+                    if (auto name = results.otherType(i))
+                        page.otherTypes.append({this->keys.at(i), *name});
+                    continue;
+                }
+                DerazUnit unit;
+                unit.setKey(this->keys.at(i));
+                unit.setType(type);
+                unit.setTtl(results.ttl(i));
+                unit.setDescribesValues(described);
+                page.units.append(std::move(unit));
+            }
+            return std::optional<Bastwick::Error>();
+        };
+    }
+    TypesRead(const TypesRead &) = delete;
+    TypesRead &operator=(const TypesRead &) = delete;
+
+    const QByteArrayList keys;
+    TypesAndTtls results;
+    TransactionRead transaction;
+};
+
+// The second transaction of a page read: the value command of every record of page (made
+// from the answers of its first), filling the records; with next keys, followed by their
+// first transaction (TYPE and ttl), so the server has that work while this side reads the
+// values. Stays where it is made while its batch runs.
+class ValuesRead
+{
+public:
+    ValuesRead(DerazTypedPage &page, const QByteArrayList &nextKeys, bool described, bool wrongTypeIsResult)
+        : m_next{nextKeys, {}, {}}
+        , m_nextTypes(nextKeys, described, m_next)
+        , m_values(page.units)
+        , m_hasNext(!nextKeys.isEmpty())
+        , m_reads{{page.units.size(),
+                   [&page](qsizetype i, std::string &bytes) {
+                       const DerazUnit &unit = page.units.at(i);
+                       if (const auto *command = valueKeyCommand(unit.type()))
+                           command->append(bytes, unit.key());
+                       else
+                           HiredisClient::appendCommandBytes(bytes, {});
+                   },
+                   &m_values,
+                   [this]() {
+                       m_values.fill();
+                       return std::optional<Bastwick::Error>();
+                   },
+                   wrongTypeIsResult, std::nullopt},
+                  std::move(m_nextTypes.transaction)}
+    {
+    }
+    ValuesRead(const ValuesRead &) = delete;
+    ValuesRead &operator=(const ValuesRead &) = delete;
+
+    std::span<TransactionRead> transactions() { return std::span(m_reads, m_hasNext ? 2 : 1); }
+    // Once the batch ran: the error of the values, if any.
+    const std::optional<Bastwick::Error> &outcome() const { return m_reads[0].outcome; }
+    // The next keys' records without values, when their types were read; types that failed
+    // to read are read again, with their error, when their page is.
+    std::optional<DerazTypedPage> takeNext()
+    {
+        if (!m_hasNext || m_reads[1].outcome)
+            return std::nullopt;
+        return std::move(m_next);
+    }
+
+private:
+    DerazTypedPage m_next;
+    TypesRead m_nextTypes;
+    PageValues m_values;
+    bool m_hasNext;
+    TransactionRead m_reads[2];
+};
+
+} // namespace
+
+// --- Reading ----------------------------------------------------------------------------
+
+QList<DerazUnit> DerazPageRead::readUnits(HiredisClient &client, qint64 database, const QByteArrayList &keys,
+                                          Bastwick::Error *error, const UnitsReadOptions &options)
+{
+    const bool described = options.valueText == DerazPageRead::ValueText::Made;
+    if (auto selectError = ensureSelected(client, database)) {
+        Bastwick::setError(error, *selectError);
+        return {};
+    }
+    // A server error for any key (a refused command) fails the read; so does a key whose
+    // type changed between the two transactions, unless the caller takes its record
+    // without values. Commands are written straight from the keys' bytes, and the results
+    // taken from the EXEC replies as they arrive.
+    DerazTypedPage page;
+    std::optional<Bastwick::Error> failure = readTypes(client, keys, described, page);
+    if (!failure) {
+        ValuesRead values(page, {}, described,
+                          options.typeChanged == DerazPageRead::TypeChanged::LeavesRecordWithoutValues);
+        failure = readTransactions(client, values.transactions());
+        if (!failure)
+            failure = values.outcome();
+    }
+    if (failure) {
+        Bastwick::setError(error, *failure);
+        return {};
+    }
+    if (options.otherTypes)
+        *options.otherTypes = std::move(page.otherTypes);
+    return std::move(page.units);
+}
+
+std::optional<Bastwick::Error> DerazPageRead::readTypes(HiredisClient &client, const QByteArrayList &keys,
+                                                        bool described, DerazTypedPage &page)
+{
+    TypesRead types(keys, described, page);
+    return readTransaction(client, types.transaction);
+}
+
+// The batch of a page in flight: the page's records made from its types, and the read of
+// their values (with the next page's types), sent and not yet read. Its replies are read
+// once, by the page's read or by the next use of the connection, whichever comes first.
+struct DerazDatabase::PagesInTurn::Flight
+{
+    Flight(qint64 page, DerazTypedPage typed, const QByteArrayList &nextKeys)
+        : page(page)
+        , typed(std::move(typed))
+        , values(this->typed, nextKeys, false, false)
+        , ahead(values.transactions())
+    {
+    }
+    // Sends the batch; its replies are read by receive(), or before any other use of the
+    // client by the client itself through it.
+    static std::optional<Bastwick::Error> send(const std::shared_ptr<Flight> &flight, HiredisClient &client)
+    {
+        HiredisClient *const sender = &client;
+        std::optional<Bastwick::Error> error =
+            flight->ahead.send(client, [flight, sender] { flight->receive(*sender); });
+        flight->batch = client.batchAheadNumber();
+        return error;
+    }
+    // The outcome of reading the batch's replies, read now unless they were already.
+    std::optional<Bastwick::Error> receive(HiredisClient &client)
+    {
+        if (received)
+            return receiveError;
+        received = true;
+        // A connection closed meanwhile took the replies with it.
+        if (client.batchAheadNumber() != batch)
+            receiveError =
+                derazError(kDerazFailedCode,
+                           client.atServer(QStringLiteral("the connection was closed before the replies of "
+                                                          "the read came")));
+        else
+            receiveError = ahead.receive(client);
+        return receiveError;
+    }
+    const qint64 page;
+    DerazTypedPage typed;
+    ValuesRead values;
+    TransactionsAhead ahead;
+    quint64 batch = 0;
+    bool received = false;
+    std::optional<Bastwick::Error> receiveError;
+};
+
+DerazDatabase::PagesInTurn::PagesInTurn(std::shared_ptr<DerazDatabase> db, qint64 pageCount,
+                                        KeysOfPage keysOfPage)
+    : m_db(std::move(db))
+    , m_pageCount(pageCount)
+    , m_keysOfPage(std::move(keysOfPage))
+{
+}
+
+DerazDatabase::PagesInTurn::~PagesInTurn() = default;
+
+bool DerazDatabase::PagesInTurn::inFlight() const
+{
+    return m_flight != nullptr;
+}
+
+void DerazDatabase::PagesInTurn::settle()
+{
+    const std::shared_ptr<Flight> flight = std::exchange(m_flight, nullptr);
+    const std::shared_ptr<DerazConnection> connection = m_db->derazConnection();
+    if (flight && connection && connection->deraz())
+        flight->receive(*connection->deraz());
+}
+
+std::shared_ptr<DerazDatabase::PagesInTurn::Flight>
+DerazDatabase::PagesInTurn::start(HiredisClient &client, qint64 page, std::optional<Bastwick::Error> &error)
+{
+    error = ensureSelected(client, m_db->number());
+    if (error)
+        return nullptr;
+    DerazTypedPage typed;
+    if (m_typed && m_typedPage == page) {
+        typed = std::move(*m_typed);
+    } else {
+        error = DerazPageRead::readTypes(client, m_keysOfPage(page), false, typed);
+        if (error)
+            return nullptr;
+    }
+    m_typed.reset();
+    const QByteArrayList nextKeys = page + 1 < m_pageCount ? m_keysOfPage(page + 1) : QByteArrayList();
+    auto flight = std::make_shared<Flight>(page, std::move(typed), nextKeys);
+    error = Flight::send(flight, client);
+    if (error)
+        return nullptr;
+    return flight;
+}
+
+DerazDatabase::PagesInTurn::Page DerazDatabase::PagesInTurn::read(qint64 page,
+                                                                  const std::function<bool()> &sendNext)
+{
+    Page out;
+    const std::shared_ptr<DerazConnection> connection = m_db->derazConnection();
+    HiredisClient *client = connection ? connection->deraz() : nullptr;
+    if (!client) {
+        m_flight.reset();
+        out.error = connectFailedError();
+        return out;
+    }
+    if (m_failedNext) {
+        const auto [failedPage, error] = *std::exchange(m_failedNext, std::nullopt);
+        if (failedPage == page) {
+            out.error = error;
+            return out;
+        }
+    }
+    // A batch sent for another page is read and let go, so the connection serves the next.
+    if (m_flight && m_flight->page != page)
+        settle();
+    std::shared_ptr<Flight> flight = std::move(m_flight);
+    if (!flight)
+        flight = start(*client, page, out.error);
+    if (!flight)
+        return out;
+    out.error = flight->receive(*client);
+    if (!out.error)
+        out.error = flight->values.outcome();
+    if (out.error)
+        return out;
+    m_typed = flight->values.takeNext();
+    m_typedPage = page + 1;
+    out.units = std::move(flight->typed.units);
+    out.otherTypes = std::move(flight->typed.otherTypes);
+    flight.reset();
+    // The next page's batch goes out before this one is answered. When it cannot be sent,
+    // that page fails with the reason, as it would have if sent with its read.
+    if (page + 1 < m_pageCount && sendNext()) {
+        std::optional<Bastwick::Error> error;
+        m_flight = start(*client, page + 1, error);
+        if (error)
+            m_failedNext = {page + 1, *error};
+    }
+    return out;
+}
+
+std::optional<DerazUnit> DerazPageRead::readUnit(HiredisClient &client, qint64 database,
+                                                 const QByteArray &key, Bastwick::Error *error,
+                                                 TypeChanged typeChanged,
+                                                 std::optional<QByteArray> *otherType)
+{
+    if (auto selectError = ensureSelected(client, database)) {
+        Bastwick::setError(error, *selectError);
+        return std::nullopt;
+    }
+    const QList<DerazReply> first = client.pipeline(
+        {{kMulti}, {QByteArrayLiteral("TYPE"), key}, {QByteArrayLiteral("ttl"), key}, {kExec}});
+    if (auto e = transactionError(first, 2, DerazReplyCheck::Transaction)) {
+        Bastwick::setError(error, *e);
+        return std::nullopt;
+    }
+    const DerazReply &exec = first.constLast();
+    const int type = typeCode(exec.at(0));
+    if (type < 0) {
+        if (otherType)
+            *otherType = otherTypeName(exec.at(0));
+        return std::nullopt;
+    }
+    if (!exec.at(1).isInteger()) {
+        Bastwick::setError(
+            error, derazError(kDerazFailedCode,
+                              QStringLiteral("unexpected reply to TTL: %1").arg(logReply(exec.at(1)))));
+        return std::nullopt;
+    }
+    DerazUnit unit;
+    unit.setKey(key);
+    unit.setType(type);
+    unit.setTtl(exec.at(1).integer());
+    std::optional<Bastwick::Error> failure;
+    const HiredisClient::BatchResult read = client.batch(
+        HiredisClient::BatchPlan::of({valueCommand(type, key)}, [&](qsizetype, const DerazRawReply &value) {
+            if (value.isError() &&
+                !(isWrongType(value) && typeChanged == DerazPageRead::TypeChanged::LeavesRecordWithoutValues))
+                failure = derazError(kDerazFailedCode, QString::fromUtf8(value.text()));
+            else
+                updateUnit(unit, value);
+        }));
+    if (!read.done)
+        failure = derazReplyError(DerazReply::noReply(read.error, client.outcomeUnknown()));
+    if (failure) {
+        Bastwick::setError(error, *failure);
+        return std::nullopt;
+    }
+    return unit;
+}
+
+QList<DerazUnit> DerazDatabase::derazUnitsFromKeys(const QByteArrayList &keys, Bastwick::Error *error,
+                                                   QList<OtherTypeKey> *otherTypes)
+{
+    QList<DerazUnit> units;
+    auto connection = derazConnection();
+    if (!connection || !connection->deraz()) {
+        Bastwick::setError(error, connectFailedError());
+        return units;
+    }
+    runOnQueueAndWait([&] {
+        units = DerazPageRead::readUnits(*connection->deraz(), m_number, keys, error,
+                                         {.valueText = DerazPageRead::ValueText::Made,
+                                          .typeChanged = DerazPageRead::TypeChanged::Fails,
+                                          .otherTypes = otherTypes});
+    });
+    return units;
+}
+
+std::optional<DerazUnit> DerazDatabase::derazUnitFromKey(const QByteArray &key, Bastwick::Error *error,
+                                                         std::optional<QByteArray> *otherType)
+{
+    std::optional<DerazUnit> unit;
+    auto connection = derazConnection();
+    if (!connection || !connection->deraz()) {
+        Bastwick::setError(error, connectFailedError());
+        return unit;
+    }
+    runOnQueueAndWait([&] {
+        unit = DerazPageRead::readUnit(*connection->deraz(), m_number, key, error,
+                                       DerazPageRead::TypeChanged::Fails, otherType);
+    });
+    return unit;
+}
+
+void DerazDatabase::fetchPage(bool query, const Bastwick::IndexSet &indexes, UnitsSuccess success,
+                              Failure failure)
+{
+    auto self = std::static_pointer_cast<DerazDatabase>(shared_from_this());
+    auto connection = derazConnection();
+    if (!connection) {
+        postFailure(failure, noConnectionError());
+        return;
+    }
+    connection->queue()->async(
+        [self, connection, query, indexes, success = std::move(success), failure = std::move(failure)] {
+            DerazKeyList list;
+            if (query)
+                list = self->queryKeys().value_or(DerazKeyList());
+            else
+                list = self->m_keys;
+            // The page's key names share blocks, as its values do.
+            PageBytes names;
+            QByteArrayList keys;
+            keys.reserve(indexes.count());
+            for (const qint64 i : indexes)
+                if (i >= 0 && i < list.size())
+                    keys.append(names.copy(list.view(i)));
+            Bastwick::Error error;
+            error.code = 0;
+            bool failed = false;
+            QList<DerazUnit> units;
+            if (HiredisClient *client = connection->deraz()) {
+                Bastwick::Error e;
+                units = DerazPageRead::readUnits(
+                    *client, self->m_number, keys, &e,
+                    {.valueText = DerazPageRead::ValueText::Made,
+                     .typeChanged = DerazPageRead::TypeChanged::LeavesRecordWithoutValues});
+                if (!e.domain.isEmpty()) {
+                    failed = true;
+                    error = e;
+                }
+            } else {
+                failed = true;
+                error = connectFailedError();
+            }
+            postOutcome(success, failure, units, failed, error);
+        });
+}
+
+void DerazDatabase::fetchResultSetForRecordsAtIndexes(const Bastwick::IndexSet &indexes, UnitsSuccess success,
+                                                      Failure failure)
+{
+    fetchPage(false, indexes, std::move(success), std::move(failure));
+}
+
+void DerazDatabase::fetchQueryResultSetForRecordsAtIndexes(const Bastwick::IndexSet &indexes,
+                                                           UnitsSuccess success, Failure failure)
+{
+    fetchPage(true, indexes, std::move(success), std::move(failure));
+}
+
+void DerazDatabase::fetchKeyInfo(const QByteArray &key, UnitSuccess success, Failure failure)
+{
+    auto self = std::static_pointer_cast<DerazDatabase>(shared_from_this());
+    auto connection = derazConnection();
+    if (!connection) {
+        postFailure(failure, noConnectionError());
+        return;
+    }
+    connection->queue()->async([self, connection, key, success = std::move(success),
+                                failure = std::move(failure)] {
+        Bastwick::Error error;
+        std::optional<DerazUnit> unit;
+        std::optional<QByteArray> otherType;
+        if (HiredisClient *client = connection->deraz())
+            unit = DerazPageRead::readUnit(*client, self->m_number, key, &error,
+                                           DerazPageRead::TypeChanged::LeavesRecordWithoutValues, &otherType);
+        else
+            error = connectFailedError();
+        // A key of a type outside the five (a stream, a module's type) is there, but
+        // cannot be shown: say so rather than answer as if it were gone.
+        if (!unit && otherType && error.domain.isEmpty())
+            error = otherTypeError(*otherType);
+        const bool failed = !error.domain.isEmpty();
+        postOutcome(success, failure, unit, failed, error);
+    });
+}
+
+// --- Record result sets -------------------------------------------------------------
+
+namespace {
+
+std::shared_ptr<DerazResultSet> readRecords(HiredisClient &client,
+                                            const std::shared_ptr<DerazConnection> &connection,
+                                            const QByteArrayList &keys)
+{
+    // Per key its TYPE and its TTL, so the TYPE reply of key i is element 2i.
+    const DerazReply exec = runTransaction(client, 2 * keys.size(), [&keys](qsizetype i) {
+        return DerazArgv{i % 2 == 0 ? QByteArrayLiteral("TYPE") : QByteArrayLiteral("ttl"), keys.at(i / 2)};
+    });
+    QList<DBRecordPtr> records;
+    for (qsizetype i = 0; exec.isArray() && i < keys.size(); ++i) {
+        switch (typeCode(exec.at(2 * i))) {
+        case 0:
+            records.append(std::make_shared<DerazString>(keys.at(i), connection));
+            break;
+        case 1:
+            records.append(std::make_shared<DerazHash>(keys.at(i), connection));
+            break;
+        case 2:
+            records.append(std::make_shared<DerazList>(keys.at(i), connection));
+            break;
+        case 3:
+            records.append(std::make_shared<DerazSet>(keys.at(i), connection));
+            break;
+        case 4:
+            records.append(std::make_shared<DerazSortedSet>(keys.at(i), connection));
+            break;
+        default:
+            break;
+        }
+    }
+    return std::make_shared<DerazResultSet>(records);
+}
+
+} // namespace
+
+void DerazDatabase::keyDetail()
+{
+    auto self = std::static_pointer_cast<DerazDatabase>(shared_from_this());
+    perform(
+        [self](HiredisClient &client) -> std::optional<Bastwick::Error> {
+            auto result = readRecords(client, self->derazConnection(), self->m_keys.toList());
+            Bastwick::mainQueue()->async([result] {});
+            return std::nullopt;
+        },
+        nullptr);
+}
+
+std::shared_ptr<DerazResultSet> DerazDatabase::keyDetailResultSet()
+{
+    std::shared_ptr<DerazResultSet> result;
+    auto connection = derazConnection();
+    if (!connection || !connection->deraz())
+        return result;
+    runOnQueueAndWait([&] {
+        if (!ensureSelected(*connection->deraz(), m_number))
+            result = readRecords(*connection->deraz(), connection, m_keys.toList());
+    });
+    return result;
+}

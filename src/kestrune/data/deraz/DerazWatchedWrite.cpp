@@ -1,0 +1,135 @@
+#include "kestrune/data/deraz/DerazWatchedWrite.h"
+
+#include "kestrune/data/deraz/DerazKeyWrites.h"
+#include "kestrune/data/deraz/DerazTextsAndLimits.h"
+#include "kestrune/data/deraz/DerazTransactions.h"
+#include "kestrune/data/records/DerazType.h"
+
+namespace Kestrune {
+
+namespace {
+// A type the server named, as a refusal says it: "a string", "a sorted set".
+QString typeNoun(const QByteArray &type)
+{
+    switch (DerazTypeCodeFromReply(type)) {
+    case DerazKeyTypeString:
+        return databaseText("a string");
+    case DerazKeyTypeHash:
+        return databaseText("a hash");
+    case DerazKeyTypeList:
+        return databaseText("a list");
+    case DerazKeyTypeSet:
+        return databaseText("a set");
+    case DerazKeyTypeZSet:
+        return databaseText("a sorted set");
+    default:
+        return databaseText("a value of type %1").arg(displayText(type));
+    }
+}
+
+// The refusal of a save that would write to a key holding another type.
+QString otherTypeRefusal(const QByteArray &key, const QByteArray &type)
+{
+    return databaseText("The key %1 holds %2; nothing was saved.").arg(displayText(key), typeNoun(type));
+}
+
+// The text of a TYPE answer, or nothing when the answer is no text.
+std::optional<QByteArray> typeName(const DerazRawReply &reply)
+{
+    const DerazReply::Kind kind = reply.kind();
+    if (kind == DerazReply::Kind::Status || kind == DerazReply::Kind::String)
+        return reply.toText();
+    return std::nullopt;
+}
+
+// How a write stopped at its WATCH step or its reads, before anything of it went out, is
+// told: a refusal (the server's reason, a read that failed) says so in the write's words
+// ("nothing was saved"), as the write's own refusals do.
+WriteOutcome stoppedBeforeSending(const WriteOutcome &stop, const QString &nothingDone)
+{
+    switch (stop.kind()) {
+    case WriteOutcome::Kind::Refused: {
+        Bastwick::Error error = *stop.error();
+        if (error.description.contains(nothingDone, Qt::CaseInsensitive))
+            return stop;
+        if (error.description.endsWith(QLatin1Char('.')))
+            error.description += QLatin1Char(' ') + nothingDone.left(1).toUpper() + nothingDone.mid(1);
+        else
+            error.description += QStringLiteral("; ") + nothingDone;
+        error.description += QLatin1Char('.');
+        return WriteOutcome::refused(error);
+    }
+    case WriteOutcome::Kind::Written:
+    case WriteOutcome::Kind::NothingToSend:
+    case WriteOutcome::Kind::ChangedByAnotherClient:
+    case WriteOutcome::Kind::AppliedInPart:
+    case WriteOutcome::Kind::OutcomeUnknown:
+    case WriteOutcome::Kind::Cancelled:
+        break;
+    }
+    return stop;
+}
+
+} // namespace
+
+WriteOutcome runWatchedWrite(HiredisClient &client, const WatchedWrite &write)
+{
+    const auto commandAt = [&write](qsizetype i) { return write.body.at(i); };
+    const QString nothingDone =
+        write.nothingDone.isEmpty() ? databaseText("nothing was saved") : write.nothingDone;
+    if (write.written.isEmpty() && write.watchedToo.isEmpty())
+        return runCheckedTransaction(client, write.body.size(), commandAt, {.operation = write.operation})
+            .outcome;
+    DerazArgv watch{QByteArrayLiteral("WATCH")};
+    watch.append(write.written);
+    watch.append(write.watchedToo);
+    QList<DerazArgv> commands{watch};
+    for (const QByteArray &key : write.written)
+        commands.append({QByteArrayLiteral("TYPE"), key});
+    commands.append(write.reads);
+    const qsizetype firstRead = 1 + write.written.size();
+    // The first reason not to send the body, in the order the answers come.
+    std::optional<WriteOutcome> stop;
+    const HiredisClient::BatchResult sent =
+        client.batch(HiredisClient::BatchPlan::of(commands, [&](qsizetype index, const DerazRawReply &reply) {
+            if (index >= firstRead) {
+                if (write.readAnswer)
+                    write.readAnswer(index - firstRead, reply);
+                return;
+            }
+            if (stop)
+                return;
+            if (index == 0) {
+                if (!(reply.kind() == DerazReply::Kind::Status && reply.toText() == "OK"))
+                    stop = WriteOutcome::ofReply(reply.toReply());
+                return;
+            }
+            // A TYPE refused (no permission for it, say) tells nothing of the key: the
+            // reason is the server's.
+            const std::optional<QByteArray> named = typeName(reply);
+            if (!named)
+                stop = WriteOutcome::refused(
+                    reply.isError()
+                        ? QString::fromUtf8(reply.text())
+                        : QStringLiteral("unexpected reply to TYPE: %1").arg(logReply(reply.toReply())));
+            else if (*named != "none" && DerazTypeCodeFromReply(*named) != write.type)
+                stop = WriteOutcome::refused(otherTypeRefusal(write.written.at(index - 1), *named));
+        }));
+    const bool answered = sent.done;
+    const QString &ioError = sent.error;
+    // The WATCH lives in this session only: whatever follows goes out on it or not at all.
+    const HiredisClient::OnSession onWatchedSession(client, client.session());
+    if (!answered)
+        return stoppedBeforeSending(WriteOutcome::noReply(ioError, client.outcomeUnknown()), nothingDone);
+    if (!stop && write.judgeReads)
+        stop = write.judgeReads();
+    if (stop) {
+        client.commandArgv({QByteArrayLiteral("UNWATCH")});
+        return stoppedBeforeSending(*stop, nothingDone);
+    }
+    return runCheckedTransaction(client, write.body.size(), commandAt,
+                                 {.operation = write.operation, .changedReason = write.changedReason})
+        .outcome;
+}
+
+} // namespace Kestrune
