@@ -2,6 +2,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <QtNetwork/QTcpServer>
@@ -18,6 +19,42 @@
 #endif
 
 namespace TestSupport {
+
+namespace {
+
+// The inode of the socket that listens on 127.0.0.1:port, or 0 when none does or the
+// machine's socket table cannot be read.
+quint64 listeningInode(int port)
+{
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray local = "0100007F:" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    for (const QByteArray &line : table.readAll().split('\n')) {
+        const QList<QByteArray> columns = line.simplified().split(' ');
+        // sl, local address, remote address, state (0A: listening), …, inode (the tenth)
+        if (columns.size() > 9 && columns.at(1) == local && columns.at(3) == "0A")
+            return columns.at(9).toULongLong();
+    }
+    return 0;
+}
+
+// Whether the process holds the socket of that inode among its open files.
+bool holdsSocket(pid_t pid, quint64 inode)
+{
+    const QByteArray wanted = "socket:[" + QByteArray::number(inode) + "]";
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString &name : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[64] = {};
+        const ssize_t length =
+            readlink(QFile::encodeName(fds.filePath(name)).constData(), target, sizeof target - 1);
+        if (length > 0 && QByteArray(target, int(length)) == wanted)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 namespace {
 
@@ -145,9 +182,15 @@ bool RedisServer::start(const QStringList &extraArgs)
                 break; // exited: port taken or bad arguments; try again
             }
             // A server started with --requirepass answers NOAUTH: it is up all the same.
+            // Another binary may have found the same free port at the same moment and
+            // started its server there first: that one's answer is not ours (ours then
+            // fails to listen and exits, and the next attempt takes another port).
             const QByteArray pong = command({"PING"});
-            if (pong.startsWith("+PONG") || pong.startsWith("-NOAUTH"))
-                return true;
+            if (pong.startsWith("+PONG") || pong.startsWith("-NOAUTH")) {
+                const quint64 inode = listeningInode(m_port);
+                if (inode == 0 || holdsSocket(m_pid, inode))
+                    return true;
+            }
             QThread::msleep(20);
         }
         stop();
