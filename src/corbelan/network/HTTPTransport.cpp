@@ -405,7 +405,7 @@ bool HTTPExchange::prepare(CURLSH *share)
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
     } else if (method == "GET" && m_outgoing.body.isEmpty()) {
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-    } else if ((method == "DELETE" || method == "GET") && m_outgoing.body.isEmpty()) {
+    } else if (method == "DELETE" && m_outgoing.body.isEmpty()) {
         curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.constData());
     } else {
         // A body, even an empty one (its Content-Length is then 0).
@@ -703,6 +703,8 @@ void HTTPTransport::setSslConfiguration(const QSslConfiguration &configuration)
     QMutexLocker lock(&m_mutex);
     m_ssl = configuration;
     m_hasSsl = true;
+    // Made once here rather than for every request: the trust changes only with this call.
+    m_authorities = authoritiesOf(configuration);
 }
 
 QSslConfiguration HTTPTransport::sslConfiguration() const
@@ -733,9 +735,13 @@ std::shared_ptr<HTTPTransfer> HTTPTransport::send(HTTPURLRequest outgoing, int t
     const bool jsonBound = reading == Reading::JSON && (maximum <= 0 || maximum > kMaximumJSONReplySize);
     if (jsonBound)
         maximum = kMaximumJSONReplySize;
-    auto exchange =
-        std::make_shared<HTTPExchange>(std::move(outgoing), timeoutMs, maximum, jsonBound,
-                                       authoritiesOf(sslConfiguration()), transfer, std::move(done));
+    QByteArray authorities;
+    {
+        QMutexLocker lock(&m_mutex);
+        authorities = m_authorities;
+    }
+    auto exchange = std::make_shared<HTTPExchange>(std::move(outgoing), timeoutMs, maximum, jsonBound,
+                                                   std::move(authorities), transfer, std::move(done));
     HTTPEngine *engine = m_engine.get();
     if (!engine->post([engine, exchange] { engine->start(exchange); }))
         exchange->finish(exchange->cancelled());

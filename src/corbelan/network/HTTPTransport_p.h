@@ -124,6 +124,7 @@ private:
     mutable QMutex m_mutex;
     QSslConfiguration m_ssl;
     bool m_hasSsl = false;
+    QByteArray m_authorities; // m_ssl's trust as PEM for libcurl; empty for the system's
     qint64 m_maximumReplySize = kDefaultMaximumReplySize;
 };
 
