@@ -36,6 +36,8 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QHeaderView>
 
+#include <utility>
+
 using Kestrune::L;
 
 namespace {
@@ -501,12 +503,20 @@ void DerazKeysViewController::chooseNode(const QString &nodeURL, const std::func
 {
     const auto db =
         std::dynamic_pointer_cast<DerazDatabase>(DataStoreBO::sharedInstance().databaseByNodeURL(nodeURL));
-    const quint64 choice = ++m_choices;
-    if (!db || db == m_database || db == m_choosing) {
+    if (!db || db == m_database) {
+        // Back in the database followed now (or on no database): a choice still waiting
+        // for its server is dropped, or its answer would move the screens away from here.
+        m_choosing.reset();
+        m_announce = {};
         if (announce)
             announce();
         return;
     }
+    // The latest choice is told once its database is selected; a later one in the same
+    // database takes the place of the one before it.
+    m_announce = announce;
+    if (db == m_choosing)
+        return;
     m_choosing = db;
     // The screens hear of the choice once its database is selected on the server: their
     // reads of it then find it selected, and none is sent to a server that did not
@@ -515,23 +525,22 @@ void DerazKeysViewController::chooseNode(const QString &nodeURL, const std::func
     // again over whatever the user did on another server. A refusal leaves the
     // connection usable: the screens' reads select again and tell it.
     QPointer<DerazKeysViewController> self(this);
-    db->chooseSelf(
-        [self, db, nodeURL, announce, choice](const std::optional<Bastwick::Error> &error, bool answered) {
-            // Another database chosen meanwhile is the one followed now.
-            if (!self || self->m_choosing != db)
-                return;
-            self->m_choosing.reset();
-            if (error && !answered) {
-                self->m_dataDelegate->connectionLost(DataStoreBO::sharedInstance().profileByNodeURL(nodeURL),
-                                                     *error);
-                return;
-            }
-            self->m_database = db;
-            // A later choice in the same database was announced already.
-            if (announce && choice == self->m_choices)
-                announce();
-            self->dbViewState()->dataStoreDerazDBChanged(nodeURL);
-        });
+    db->chooseSelf([self, db, nodeURL](const std::optional<Bastwick::Error> &error, bool answered) {
+        // Another database chosen meanwhile is the one followed now.
+        if (!self || self->m_choosing != db)
+            return;
+        self->m_choosing.reset();
+        const std::function<void()> announce = std::exchange(self->m_announce, {});
+        if (error && !answered) {
+            self->m_dataDelegate->connectionLost(DataStoreBO::sharedInstance().profileByNodeURL(nodeURL),
+                                                 *error);
+            return;
+        }
+        self->m_database = db;
+        if (announce)
+            announce();
+        self->dbViewState()->dataStoreDerazDBChanged(nodeURL);
+    });
 }
 
 // --- View state ---------------------------------------------------------------------------------

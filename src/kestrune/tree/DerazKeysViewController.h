@@ -156,10 +156,9 @@ private:
     DerazAddKeyPanel *m_derazAddKeyPanel = nullptr;
     DerazUpdatePanel *m_derazUpdatePanel = nullptr;
     std::shared_ptr<DerazDatabase> m_database;
-    // The database chosen and being selected, and the nodes chosen so far: a choice is
-    // announced only while it is the last one.
+    // The database chosen and being selected, and the latest choice in it, told once it is.
     std::shared_ptr<DerazDatabase> m_choosing;
-    quint64 m_choices = 0;
+    std::function<void()> m_announce;
     bool m_joinedViewState = false;
     // A key read for a sheet is under way (one at a time), and whether it shows the spinner.
     bool m_keyReadPending = false;

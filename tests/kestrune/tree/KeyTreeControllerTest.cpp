@@ -331,6 +331,29 @@ TEST_F(KeyTreeController, RemovalRequestsActOnTheCurrentDatabase)
     EXPECT_TRUE(openAlerts().isEmpty());
 }
 
+// Back in the database followed now while another one's SELECT still waits for its
+// server: the late answer moves nothing, so the screens stay where the user is.
+TEST_F(KeyTreeController, ChoosingTheFollowedDatabaseAgainDropsAChoiceStillWaiting)
+{
+    setIn(2, "two");
+    setIn(3, "three");
+    connect();
+    select(dbIndex(2), QItemSelectionModel::ClearAndSelect);
+    ASSERT_TRUE(waitFor([&] { return keys.database() != nullptr; }, 5000));
+    ASSERT_EQ(keys.database()->name(), "DB2");
+    const auto connection = keys.database()->derazConnection();
+
+    server().pause();
+    select(dbIndex(3), QItemSelectionModel::ClearAndSelect); // its SELECT waits
+    select(dbIndex(2), QItemSelectionModel::ClearAndSelect);
+    server().resume();
+    // The SELECT of DB3 is answered, and its completion has run on the main queue.
+    connection->queue()->sync([] {});
+    ASSERT_TRUE(TestSupport::waitForMainQueue());
+    EXPECT_EQ(keys.database()->name(), "DB2");
+    EXPECT_EQ(SimpleDBStateManager::sharedInstance().currentDatabase()->name(), "DB2");
+}
+
 // A removal the server received but did not answer within the reply time limit may have
 // happened: the alert says that its outcome is unknown, and the tree reads the keys again,
 // so that it shows what the server did.
