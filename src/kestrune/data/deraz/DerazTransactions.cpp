@@ -1,5 +1,6 @@
 #include "kestrune/data/deraz/DerazTransactions.h"
 
+#include "kestrune/data/deraz/RespWriter.h"
 #include "kestrune/data/records/DerazCommandLine.h"
 
 #include <bastwick/platform/Log.h>
@@ -301,9 +302,9 @@ public:
         const auto [t, i] = m_batch.at(index);
         const TransactionRead &transaction = m_reads[t];
         if (i == 0)
-            HiredisClient::appendCommandBytes(bytes, multi);
+            RespWriter::appendCommand(bytes, multi);
         else if (i == transaction.count + 1)
-            HiredisClient::appendCommandBytes(bytes, exec);
+            RespWriter::appendCommand(bytes, exec);
         else
             transaction.body(i - 1, bytes);
         return true;
