@@ -126,6 +126,8 @@ public:
 
 protected:
     void sessionEnding() override;
+    // Why an argument vector without a word fails: it is no command.
+    static QString emptyCommandText();
 
 private:
     // The start of every batch, sent at once or ahead: a batch sent ahead before is
@@ -138,6 +140,9 @@ private:
     BatchResult failBatch(const QString &reason, bool writeSent);
     // Ends a batch its maker stopped.
     BatchResult stopBatch(const BatchPlan &plan);
+    // Ends a batch with error as it stands: logged when a write had gone out, the context
+    // dropped.
+    BatchResult endBatch(const QString &error, bool writeSent);
     // Before another use of the client: a batch sent ahead whose replies were not read is
     // settled by whoever sent it, or its connection dropped.
     void dropBatchAhead();

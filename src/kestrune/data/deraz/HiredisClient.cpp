@@ -134,7 +134,7 @@ std::optional<QString> HiredisClient::nu()
 bool HiredisClient::appendCommandArgv(const DerazArgv &argv)
 {
     if (argv.isEmpty()) {
-        m_lastError = QStringLiteral("empty command");
+        m_lastError = emptyCommandText();
         return false;
     }
     // The health check runs once, before the first command of a batch: a reconnect
@@ -226,8 +226,7 @@ DerazReply HiredisClient::command(const QByteArray &text)
 
 DerazReply HiredisClient::commandArgv(const DerazArgv &argv)
 {
-    if (argv.isEmpty())
-        return DerazReply::noReply(QStringLiteral("empty command"));
+    // An empty one fails as one in any list of commands does, before anything is sent.
     return pipeline({argv}).constFirst();
 }
 
