@@ -187,7 +187,7 @@ DerazReply runTransaction(HiredisClient &client, qsizetype count, const HiredisC
                 exec = raw.toReply();
         }));
     if (!read.done)
-        return DerazReply::noReply(read.error, client.outcomeUnknown());
+        return read.noReply();
     if (exec.isError() && refusal.command >= 0)
         return DerazReply::error(refusal.text);
     return exec;
@@ -343,7 +343,8 @@ private:
     std::vector<QueueRefusal> m_refusals;
 };
 
-// The error of a batch that failed on the way.
+// The error of a batch sent ahead that failed on the way (a batch sent at once has its
+// own result, which says whether its outcome is unknown).
 std::optional<Bastwick::Error> batchError(const HiredisClient &client, const QString &ioError)
 {
     return derazReplyError(DerazReply::noReply(ioError, client.outcomeUnknown()));
@@ -360,7 +361,7 @@ std::optional<Bastwick::Error> readTransactions(HiredisClient &client, std::span
             [&](qsizetype index, const DerazRawReply &reply) { run.visit(index, reply); })
             .readingSummaries(-1, run.elements()));
     if (!done.done)
-        return batchError(client, done.error);
+        return derazReplyError(done.noReply());
     return std::nullopt;
 }
 

@@ -81,12 +81,17 @@ public:
         DerazElementReader *m_elements = nullptr;
     };
     // How a batch ended: done, or failed with its error (naming the server), which says so
-    // when the outcome of a write that had gone out is unknown.
+    // when the outcome of a write that had gone out is unknown. The one account of the
+    // batch's end: its caller reads it here, not from the client.
     struct BatchResult
     {
         bool done = true;
         QString error;
         bool outcomeUnknown = false;
+
+        // What each command a failed batch left without its reply stands for: no reply,
+        // with the error and whether the outcome is unknown.
+        DerazReply noReply() const { return DerazReply::noReply(error, outcomeUnknown); }
     };
 
     HiredisBatchEngine();

@@ -237,6 +237,6 @@ QList<DerazReply> HiredisClient::pipeline(const QList<DerazArgv> &commands)
     const BatchResult result = batch(BatchPlan::of(
         commands, [&out](qsizetype, const DerazRawReply &reply) { out.append(reply.toReply()); }));
     while (out.size() < commands.size())
-        out.append(DerazReply::noReply(result.error, result.outcomeUnknown));
+        out.append(result.noReply());
     return out;
 }
