@@ -665,19 +665,14 @@ private:
         m_execLog = &execLog;
         const CheckedBatch batch = runCheckedBatch(
             client, m_count,
-            [&](const HiredisClient::RawVisitor &visit, QString *ioError, qsizetype summarized,
-                DerazElementReader *elements) {
-                const HiredisClient::BatchResult sent =
-                    client.batch(HiredisClient::BatchPlan::writtenInRunsBy(
-                                     m_count + 2,
-                                     [this](qsizetype index, qsizetype most, std::string &bytes) {
-                                         return writeCommands(index, most, bytes);
-                                     },
-                                     visit)
-                                     .readingSummaries(summarized, elements));
-                if (!sent.done && ioError)
-                    *ioError = sent.error;
-                return sent.done;
+            [&](const HiredisClient::RawVisitor &visit, qsizetype summarized, DerazElementReader *elements) {
+                return client.batch(HiredisClient::BatchPlan::writtenInRunsBy(
+                                        m_count + 2,
+                                        [this](qsizetype index, qsizetype most, std::string &bytes) {
+                                            return writeCommands(index, most, bytes);
+                                        },
+                                        visit)
+                                        .readingSummaries(summarized, elements));
             },
             {.operation = QStringLiteral("execCommandArrays"),
              .describe = [this](const TransactionTrouble &trouble) { return withLineOfCommand(trouble); },
