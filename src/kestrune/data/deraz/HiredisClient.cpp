@@ -157,12 +157,12 @@ DerazReply HiredisClient::getReply()
     noteBatchTime();
     clearOutcomeUnknown();
     if (!m_context)
-        return DerazReply::noReply(atServer(QStringLiteral("not connected")));
+        return notConnected();
     void *raw = nullptr;
     if (redisGetReplyFromReader(m_context, &raw) != REDIS_OK) {
         m_lastError = atServer(contextError());
         forgetPending();
-        return DerazReply::noReply(m_lastError);
+        return unanswered();
     }
     if (raw) {
         replyTaken();
@@ -176,7 +176,7 @@ DerazReply HiredisClient::getReply()
         if (redisBufferWrite(m_context, &done) != REDIS_OK) {
             readFailed(errno);
             forgetPending();
-            return DerazReply::noReply(m_lastError, outcomeUnknown());
+            return unanswered();
         }
     } while (!done);
     // A blocking context would wait for ever for a reply nobody asked for: read exactly
@@ -187,9 +187,9 @@ DerazReply HiredisClient::getReply()
     for (qsizetype i = 0; i < due; ++i) {
         if (!readReply(&raw)) {
             if (collected.isEmpty())
-                return DerazReply::noReply(m_lastError, outcomeUnknown());
+                return unanswered();
             while (collected.size() < due)
-                collected.append(DerazReply::noReply(m_lastError, outcomeUnknown()));
+                collected.append(unanswered());
             break;
         }
         collected.append(DerazRawReply::ofReaderObject(raw).toReply());
