@@ -71,6 +71,7 @@
 #include <kestrune/data/deraz/DerazConnection.h>
 #include <kestrune/data/deraz/DerazDatabase.h>
 #include <kestrune/data/deraz/HiredisClient.h>
+#include <kestrune/data/deraz/RespWriter.h>
 #include <kestrune/data/records/DBProfile.h>
 #include <kestrune/data/records/DerazCommandLine.h>
 #include <kestrune/exchange/DerazExportManager.h>
@@ -1011,7 +1012,7 @@ qint64 writeImportBytes(const QString &in, QFile &out)
     static const QByteArrayView multi[] = {"MULTI"};
     static const QByteArrayView exec[] = {"EXEC"};
     std::string bytes;
-    HiredisClient::appendCommandBytes(bytes, multi);
+    RespWriter::appendCommand(bytes, multi);
     std::vector<QByteArrayView> arguments;
     std::string scratch;
     qint64 commands = 0;
@@ -1024,17 +1025,17 @@ qint64 writeImportBytes(const QString &in, QFile &out)
             continue;
         ++commands;
         if (DerazCommandLine::splitsAtEveryBlank(*command)) {
-            HiredisClient::appendBlankSeparatedCommand(bytes, *command);
+            RespWriter::appendBlankSeparatedCommand(bytes, *command);
         } else {
             DerazCommandLine::splitInPlace(*command, arguments, scratch);
-            HiredisClient::appendCommandBytes(bytes, arguments);
+            RespWriter::appendCommand(bytes, arguments);
         }
         if (bytes.size() >= (1 << 20)) {
             out.write(bytes.data(), qint64(bytes.size()));
             bytes.clear();
         }
     }
-    HiredisClient::appendCommandBytes(bytes, exec);
+    RespWriter::appendCommand(bytes, exec);
     out.write(bytes.data(), qint64(bytes.size()));
     if (!out.flush()) {
         std::fprintf(stderr, "cannot write the import's bytes: %s\n", qPrintable(out.errorString()));

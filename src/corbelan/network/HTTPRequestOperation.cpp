@@ -6,6 +6,7 @@
 #include <bastwick/platform/DispatchQueue.h>
 #include <bastwick/platform/Log.h>
 #include <bastwick/platform/QueuedBlock.h>
+#include <bastwick/platform/SerialQueue.h>
 #include <bastwick/platform/Text.h>
 
 #include <QtCore/QThreadPool>
@@ -14,44 +15,33 @@ const QString kHTTPErrorDomain = QStringLiteral("com.request.model.http");
 
 namespace {
 
-// A concurrent queue over the dispatch pool, known by its label.
+// A concurrent queue over the dispatch pool, known by its label. Its blocks, queued or
+// run for a caller that waits, start under the queues' one contract (runQueuedBlock).
 class ConcurrentQueue final : public Bastwick::DispatchQueue
 {
 public:
     explicit ConcurrentQueue(QString label)
         : m_label(std::move(label))
+        , m_where(m_label.toUtf8())
     {
     }
     QString label() const override { return m_label; }
     void async(Bastwick::Block block) override
     {
-        Bastwick::dispatchPool()->start([this, block = std::move(block)] {
-            Scope scope(this);
-            Bastwick::runGuarded("com.request.model.httpQueue", block);
-        });
+        Bastwick::dispatchPool()->start(
+            [this, block = std::move(block)] { Bastwick::runQueuedBlock(this, m_where.constData(), block); });
     }
     void sync(const Bastwick::Block &block) override
     {
-        Scope scope(this);
-        block();
+        Bastwick::runQueuedBlock(this, m_where.constData(), block);
     }
-    bool isCurrent() const override { return t_current == this; }
+    bool isCurrent() const override { return Bastwick::SerialQueue::isOnCurrentStack(this); }
 
 private:
-    struct Scope
-    {
-        explicit Scope(const ConcurrentQueue *queue)
-            : m_previous(t_current)
-        {
-            t_current = queue;
-        }
-        ~Scope() { t_current = m_previous; }
-        const ConcurrentQueue *m_previous;
-    };
-    static thread_local const ConcurrentQueue *t_current;
-    QString m_label;
+    const QString m_label;
+    // How a block that stops the program is named.
+    const QByteArray m_where;
 };
-thread_local const ConcurrentQueue *ConcurrentQueue::t_current = nullptr;
 
 QByteArray mediaType(const QByteArray &contentType)
 {

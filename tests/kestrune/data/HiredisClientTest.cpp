@@ -2,6 +2,7 @@
 // real redis-server (reconnects, AUTH, large batches).
 
 #include <kestrune/data/deraz/HiredisClient.h>
+#include <kestrune/data/deraz/RespWriter.h>
 
 #include <bastwick/ByteText.h>
 #include <bastwick/platform/Clock.h>
@@ -877,7 +878,7 @@ HiredisClient::CommandWriter writerOf(const QList<DerazArgv> &batch)
         QList<QByteArrayView> views;
         for (const QByteArray &argument : batch.at(i))
             views.append(argument);
-        HiredisClient::appendCommandBytes(bytes, views);
+        RespWriter::appendCommand(bytes, views);
         return true;
     };
 }
@@ -985,7 +986,7 @@ TEST(HiredisClientTest, ABatchSentAheadIsReadByItsSettleBeforeTheNextUse)
              QList<DerazReply> mine;
              return c.sendAhead(1, [](qsizetype, std::string &bytes) {
                  const QByteArrayView echo[] = {"ECHO", "ahead"};
-                 HiredisClient::appendCommandBytes(bytes, echo);
+                 RespWriter::appendCommand(bytes, echo);
                  return true;
              }) && c.receiveAhead([&](qsizetype, const DerazRawReply &r) {
                  mine.append(r.toReply());

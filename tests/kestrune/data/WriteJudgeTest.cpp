@@ -31,12 +31,10 @@ struct Served
 
 BatchSender serving(const Served &served)
 {
-    return [&served](const HiredisClient::RawVisitor &visit, QString *ioError, qsizetype summarized,
-                     DerazElementReader *) {
-        if (!served.answered) {
-            *ioError = served.ioError;
-            return false;
-        }
+    return [&served](const HiredisClient::RawVisitor &visit, qsizetype summarized,
+                     DerazElementReader *) -> HiredisClient::BatchResult {
+        if (!served.answered)
+            return {false, served.ioError, false};
         for (qsizetype i = 0; i < served.replies.size(); ++i) {
             void *functions =
                 i == summarized ? DerazRawReply::summaryReaderFunctions() : DerazRawReply::readerFunctions();
@@ -51,7 +49,7 @@ BatchSender serving(const Served &served)
             visit(i, DerazRawReply::ofReaderObject(object));
             DerazRawReply::release(object);
         }
-        return true;
+        return {};
     };
 }
 

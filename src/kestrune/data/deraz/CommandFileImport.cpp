@@ -1,6 +1,7 @@
 #include "kestrune/data/deraz/CommandFileImport.h"
 
 #include "kestrune/data/deraz/DerazTransactions.h"
+#include "kestrune/data/deraz/RespWriter.h"
 
 #include <bastwick/ByteText.h>
 #include <bastwick/platform/Log.h>
@@ -191,7 +192,7 @@ constexpr bool isTrimmed(char c)
 }
 
 // A line of a command file read whole from the reader's block, shorter than
-// HiredisClient::kShortLine, that needs no trimming: its text, its blanks (bit i set where
+// RespWriter::kShortLine, that needs no trimming: its text, its blanks (bit i set where
 // byte i is one) and whether it holds a double quote.
 struct ShortLine
 {
@@ -363,7 +364,7 @@ public:
 
     // The next line, read as nextText() would read it, when it is a short line (nearly
     // every line of a command file): one whose end is in the block, shorter than
-    // HiredisClient::kShortLine, of two bytes or more with nothing to trim. Its ends, blanks
+    // RespWriter::kShortLine, of two bytes or more with nothing to trim. Its ends, blanks
     // and double quotes are found together, sixteen bytes at a time. False, with nothing
     // read, for any other line, which nextText() then reads.
     bool nextShortLine(ShortLine &line)
@@ -373,7 +374,7 @@ public:
         const char *const s = m_buffer.constData() + m_begin;
         LineBits bits = lineBits(s);
         // The bytes after the block's end are no part of the file.
-        if (const qsizetype left = m_end - m_begin; left < HiredisClient::kShortLine)
+        if (const qsizetype left = m_end - m_begin; left < RespWriter::kShortLine)
             bits.ends &= (quint64(1) << left) - 1;
         if (!bits.ends)
             return false;
@@ -404,7 +405,7 @@ private:
     static constexpr qsizetype kBlock = 1 << 20;
     // Bytes after the block that may be read (never used): the 64 bytes nextShortLine
     // looks at from any byte of the block.
-    static constexpr qsizetype kSlack = HiredisClient::kShortLine;
+    static constexpr qsizetype kSlack = RespWriter::kShortLine;
 
     qsizetype capacity() const { return m_buffer.size() - kSlack; }
 
@@ -664,19 +665,14 @@ private:
         m_execLog = &execLog;
         const CheckedBatch batch = runCheckedBatch(
             client, m_count,
-            [&](const HiredisClient::RawVisitor &visit, QString *ioError, qsizetype summarized,
-                DerazElementReader *elements) {
-                const HiredisClient::BatchResult sent =
-                    client.batch(HiredisClient::BatchPlan::writtenInRunsBy(
-                                     m_count + 2,
-                                     [this](qsizetype index, qsizetype most, std::string &bytes) {
-                                         return writeCommands(index, most, bytes);
-                                     },
-                                     visit)
-                                     .readingSummaries(summarized, elements));
-                if (!sent.done && ioError)
-                    *ioError = sent.error;
-                return sent.done;
+            [&](const HiredisClient::RawVisitor &visit, qsizetype summarized, DerazElementReader *elements) {
+                return client.batch(HiredisClient::BatchPlan::writtenInRunsBy(
+                                        m_count + 2,
+                                        [this](qsizetype index, qsizetype most, std::string &bytes) {
+                                            return writeCommands(index, most, bytes);
+                                        },
+                                        visit)
+                                        .readingSummaries(summarized, elements));
             },
             {.operation = QStringLiteral("execCommandArrays"),
              .describe = [this](const TransactionTrouble &trouble) { return withLineOfCommand(trouble); },
@@ -718,11 +714,10 @@ private:
                 used = bytes.size();
                 continue;
             }
-            if (bytes.size() - used < HiredisClient::kShortCommandRoom)
-                bytes.resize(used + kRoomLines * HiredisClient::kShortCommandRoom);
-            used =
-                size_t(HiredisClient::writeShortBlankSeparated(bytes.data() + used, line.text, line.blanks) -
-                       bytes.data());
+            if (bytes.size() - used < RespWriter::kShortCommandRoom)
+                bytes.resize(used + kRoomLines * RespWriter::kShortCommandRoom);
+            used = size_t(RespWriter::writeShortBlankSeparated(bytes.data() + used, line.text, line.blanks) -
+                          bytes.data());
         }
         commit();
         return most;
@@ -738,7 +733,7 @@ private:
         if (isCancelled())
             return stop(importCancelled());
         if (index == 0) {
-            HiredisClient::appendCommandBytes(bytes, multi);
+            RespWriter::appendCommand(bytes, multi);
             return true;
         }
         if (index == m_count + 1) {
@@ -746,11 +741,11 @@ private:
             // and its bytes are those of the first pass, or the transaction is discarded.
             if (m_reader->nextText() || m_reader->failure() || m_reader->digest() != m_countedDigest) {
                 static const QByteArrayView discard[] = {"DISCARD"};
-                HiredisClient::appendCommandBytes(bytes, discard);
+                RespWriter::appendCommand(bytes, discard);
                 m_stopped = m_changedError;
                 return true;
             }
-            HiredisClient::appendCommandBytes(bytes, exec);
+            RespWriter::appendCommand(bytes, exec);
             return true;
         }
         const std::optional<QByteArrayView> text = read ? read : m_reader->nextText();
@@ -776,9 +771,9 @@ private:
         if (index == m_count && fileStamp(m_path) != m_counted)
             return stop(m_changedError);
         if (plain)
-            HiredisClient::appendBlankSeparatedCommand(bytes, *text);
+            RespWriter::appendBlankSeparatedCommand(bytes, *text);
         else
-            HiredisClient::appendCommandBytes(bytes, m_arguments);
+            RespWriter::appendCommand(bytes, m_arguments);
         return true;
     }
 

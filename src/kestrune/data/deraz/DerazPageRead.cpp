@@ -253,8 +253,8 @@ struct TypesRead
         const qsizetype n = keys.size();
         transaction.count = 2 * n;
         transaction.body = [this, n](qsizetype i, std::string &bytes) {
-            static const HiredisClient::KeyCommand type("TYPE");
-            static const HiredisClient::KeyCommand ttl("ttl");
+            static const RespWriter::KeyCommand type("TYPE");
+            static const RespWriter::KeyCommand ttl("ttl");
             (i < n ? type : ttl).append(bytes, this->keys.at(i < n ? i : i - n));
         };
         transaction.results = &results;
@@ -307,7 +307,7 @@ public:
                        if (const auto *command = valueKeyCommand(unit.type()))
                            command->append(bytes, unit.key());
                        else
-                           HiredisClient::appendCommandBytes(bytes, {});
+                           RespWriter::appendCommand(bytes, std::span<const QByteArrayView>());
                    },
                    &m_values,
                    [this]() {

@@ -1,5 +1,6 @@
 #include "kestrune/data/deraz/DerazTransactions.h"
 
+#include "kestrune/data/deraz/RespWriter.h"
 #include "kestrune/data/records/DerazCommandLine.h"
 
 #include <bastwick/platform/Log.h>
@@ -186,7 +187,7 @@ DerazReply runTransaction(HiredisClient &client, qsizetype count, const HiredisC
                 exec = raw.toReply();
         }));
     if (!read.done)
-        return DerazReply::noReply(read.error, client.outcomeUnknown());
+        return read.noReply();
     if (exec.isError() && refusal.command >= 0)
         return DerazReply::error(refusal.text);
     return exec;
@@ -301,9 +302,9 @@ public:
         const auto [t, i] = m_batch.at(index);
         const TransactionRead &transaction = m_reads[t];
         if (i == 0)
-            HiredisClient::appendCommandBytes(bytes, multi);
+            RespWriter::appendCommand(bytes, multi);
         else if (i == transaction.count + 1)
-            HiredisClient::appendCommandBytes(bytes, exec);
+            RespWriter::appendCommand(bytes, exec);
         else
             transaction.body(i - 1, bytes);
         return true;
@@ -342,7 +343,8 @@ private:
     std::vector<QueueRefusal> m_refusals;
 };
 
-// The error of a batch that failed on the way.
+// The error of a batch sent ahead that failed on the way (a batch sent at once has its
+// own result, which says whether its outcome is unknown).
 std::optional<Bastwick::Error> batchError(const HiredisClient &client, const QString &ioError)
 {
     return derazReplyError(DerazReply::noReply(ioError, client.outcomeUnknown()));
@@ -359,7 +361,7 @@ std::optional<Bastwick::Error> readTransactions(HiredisClient &client, std::span
             [&](qsizetype index, const DerazRawReply &reply) { run.visit(index, reply); })
             .readingSummaries(-1, run.elements()));
     if (!done.done)
-        return batchError(client, done.error);
+        return derazReplyError(done.noReply());
     return std::nullopt;
 }
 
@@ -456,10 +458,10 @@ public:
     {
         return {makeOutcome(client), m_trouble, m_integerSum};
     }
-    // And once the batch failed on the way: the error says why.
-    CheckedBatch unanswered(const HiredisClient &client, const QString &ioError) const
+    // And once the batch failed on the way: its result says why.
+    CheckedBatch unanswered(const HiredisClient::BatchResult &sent) const
     {
-        return {WriteOutcome::noReply(ioError, client.outcomeUnknown()), TransactionTrouble(), m_integerSum};
+        return {WriteOutcome::noReply(sent.error, sent.outcomeUnknown), TransactionTrouble(), m_integerSum};
     }
     // EXEC's reply as the log line shows it.
     const QString &status() const { return m_status; }
@@ -575,8 +577,8 @@ private:
 // under the operation's name.
 //
 // send sends the batch of count + 2 commands through client, handing each reply to the
-// visitor, and answers false, with the error, when it failed (of unknown outcome when
-// the client says so); the reply at the index given last is read as a summary.
+// visitor, and answers how it ended (failed, of unknown outcome when a write had gone
+// out); the reply at the index it is given is read as a summary.
 CheckedBatch runCheckedBatch(const HiredisClient &client, qsizetype count, const BatchSender &send,
                              const BatchRules &rules)
 {
@@ -584,13 +586,12 @@ CheckedBatch runCheckedBatch(const HiredisClient &client, qsizetype count, const
     ExecReplyLog *const execLog =
         Bastwick::logCategory(KESTRUNE_LOG_CATEGORY).isEnabled(QtDebugMsg) ? rules.execLog : nullptr;
     TransactionJudge judge(count, rules, execLog);
-    QString ioError;
-    const bool answered =
-        send([&judge](qsizetype index, const DerazRawReply &reply) { judge.take(index, reply); }, &ioError,
+    const HiredisClient::BatchResult sent =
+        send([&judge](qsizetype index, const DerazRawReply &reply) { judge.take(index, reply); },
              judge.exec(), execLog);
-    CheckedBatch result = answered ? judge.result(client) : judge.unanswered(client, ioError);
+    CheckedBatch result = sent.done ? judge.result(client) : judge.unanswered(sent);
     XXXLog(QStringLiteral("%1 status %2 ")
-               .arg(rules.operation, Bastwick::logText(answered ? judge.status() : ioError)));
+               .arg(rules.operation, Bastwick::logText(sent.done ? judge.status() : sent.error)));
     return result;
 }
 
@@ -613,14 +614,9 @@ CheckedBatch runCheckedTransaction(HiredisClient &client, qsizetype count,
         };
     return runCheckedBatch(
         client, count,
-        [&](const HiredisClient::RawVisitor &visit, QString *ioError, qsizetype summarized,
-            DerazElementReader *elements) {
-            const HiredisClient::BatchResult sent =
-                client.batch(HiredisClient::BatchPlan::madeBy(count + 2, commands, visit)
-                                 .readingSummaries(summarized, elements));
-            if (!sent.done && ioError)
-                *ioError = sent.error;
-            return sent.done;
+        [&](const HiredisClient::RawVisitor &visit, qsizetype summarized, DerazElementReader *elements) {
+            return client.batch(HiredisClient::BatchPlan::madeBy(count + 2, commands, visit)
+                                    .readingSummaries(summarized, elements));
         },
         rules);
 }

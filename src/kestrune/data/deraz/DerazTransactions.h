@@ -211,11 +211,11 @@ struct TransactionTrouble
 // the others are counted as.
 QString troubleText(const TransactionTrouble &trouble, const QString &subject, const QString &noun);
 
-// Sends a batch of count + 2 commands, handing each reply to the visitor; false, with the
-// error, when it failed. The reply at the index given as summarized is read as a summary,
-// its elements handed to elements when one is given.
-using BatchSender = std::function<bool(const HiredisClient::RawVisitor &visit, QString *ioError,
-                                       qsizetype summarized, DerazElementReader *elements)>;
+// Sends a batch of count + 2 commands, handing each reply to the visitor, and answers how
+// it ended. The reply at the index given as summarized is read as a summary, its elements
+// handed to elements when one is given.
+using BatchSender = std::function<HiredisClient::BatchResult(
+    const HiredisClient::RawVisitor &visit, qsizetype summarized, DerazElementReader *elements)>;
 
 // How runCheckedBatch judges a transaction and logs it.
 struct BatchRules

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kestrune/data/deraz/DerazRawReply.h"
-#include "kestrune/data/deraz/HiredisClient.h"
+#include "kestrune/data/deraz/RespWriter.h"
 #include "kestrune/data/records/DerazReply.h"
 #include "kestrune/data/records/DerazUnit.h"
 
@@ -12,6 +12,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 
 // The reads of a key's type and value that the page reads and the update's compare share.
 namespace Kestrune {
@@ -86,10 +87,10 @@ inline constexpr ValueRead kValueReads[] = {
 };
 
 // That command for the page reads, made once per type (null for no type).
-inline const HiredisClient::KeyCommand *valueKeyCommand(int type)
+inline const RespWriter::KeyCommand *valueKeyCommand(int type)
 {
-    static const std::vector<HiredisClient::KeyCommand> commands = [] {
-        std::vector<HiredisClient::KeyCommand> made;
+    static const std::vector<RespWriter::KeyCommand> commands = [] {
+        std::vector<RespWriter::KeyCommand> made;
         for (const ValueRead &read : kValueReads)
             made.emplace_back(read.name, std::span(read.after).first(read.afterCount));
         return made;

@@ -80,12 +80,6 @@ QString stoppedText()
     return QStringLiteral("the batch was stopped before all its commands were made");
 }
 
-// An argument vector without a word is no command.
-QString emptyCommandText()
-{
-    return QStringLiteral("empty command");
-}
-
 // What a caller that takes the error through a pointer (a batch sent ahead) is told.
 bool reported(const HiredisBatchEngine::BatchResult &result, QString *error)
 {
@@ -283,6 +277,11 @@ qsizetype HiredisBatchEngine::BatchPlan::make(qsizetype index, qsizetype most, s
 
 HiredisBatchEngine::HiredisBatchEngine() = default;
 
+QString HiredisBatchEngine::emptyCommandText()
+{
+    return QStringLiteral("empty command");
+}
+
 HiredisBatchEngine::~HiredisBatchEngine() = default;
 
 void HiredisBatchEngine::sessionEnding()
@@ -364,18 +363,21 @@ HiredisBatchEngine::BatchResult HiredisBatchEngine::batch(const BatchPlan &plan)
 
 HiredisBatchEngine::BatchResult HiredisBatchEngine::stopBatch(const BatchPlan &plan)
 {
-    BatchResult stopped = failBatch(stoppedText(), false);
-    // An argument vector its maker left empty is told as what it is.
-    if (plan.m_maker == BatchPlan::Maker::EachArgv) {
-        m_lastError = emptyCommandText();
-        stopped.error = m_lastError;
-    }
-    return stopped;
+    // commandAt stops a batch only by making an argument vector without a word, which is
+    // told as what it is, as one in a list is; a writer stops it for reasons of its own.
+    if (plan.m_maker == BatchPlan::Maker::EachArgv)
+        return endBatch(emptyCommandText(), false);
+    return failBatch(stoppedText(), false);
 }
 
 HiredisBatchEngine::BatchResult HiredisBatchEngine::failBatch(const QString &reason, bool writeSent)
 {
-    m_lastError = failureText(reason, writeSent);
+    return endBatch(failureText(reason, writeSent), writeSent);
+}
+
+HiredisBatchEngine::BatchResult HiredisBatchEngine::endBatch(const QString &error, bool writeSent)
+{
+    m_lastError = error;
     if (writeSent)
         XXXLogWarning(m_lastError);
     freeContext();

@@ -81,12 +81,17 @@ public:
         DerazElementReader *m_elements = nullptr;
     };
     // How a batch ended: done, or failed with its error (naming the server), which says so
-    // when the outcome of a write that had gone out is unknown.
+    // when the outcome of a write that had gone out is unknown. The one account of the
+    // batch's end: its caller reads it here, not from the client.
     struct BatchResult
     {
         bool done = true;
         QString error;
         bool outcomeUnknown = false;
+
+        // What each command a failed batch left without its reply stands for: no reply,
+        // with the error and whether the outcome is unknown.
+        DerazReply noReply() const { return DerazReply::noReply(error, outcomeUnknown); }
     };
 
     HiredisBatchEngine();
@@ -126,6 +131,8 @@ public:
 
 protected:
     void sessionEnding() override;
+    // Why an argument vector without a word fails: it is no command.
+    static QString emptyCommandText();
 
 private:
     // The start of every batch, sent at once or ahead: a batch sent ahead before is
@@ -138,6 +145,9 @@ private:
     BatchResult failBatch(const QString &reason, bool writeSent);
     // Ends a batch its maker stopped.
     BatchResult stopBatch(const BatchPlan &plan);
+    // Ends a batch with error as it stands: logged when a write had gone out, the context
+    // dropped.
+    BatchResult endBatch(const QString &error, bool writeSent);
     // Before another use of the client: a batch sent ahead whose replies were not read is
     // settled by whoever sent it, or its connection dropped.
     void dropBatchAhead();

@@ -134,7 +134,7 @@ std::optional<QString> HiredisClient::nu()
 bool HiredisClient::appendCommandArgv(const DerazArgv &argv)
 {
     if (argv.isEmpty()) {
-        m_lastError = QStringLiteral("empty command");
+        m_lastError = emptyCommandText();
         return false;
     }
     // The health check runs once, before the first command of a batch: a reconnect
@@ -157,12 +157,12 @@ DerazReply HiredisClient::getReply()
     noteBatchTime();
     clearOutcomeUnknown();
     if (!m_context)
-        return DerazReply::noReply(atServer(QStringLiteral("not connected")));
+        return notConnected();
     void *raw = nullptr;
     if (redisGetReplyFromReader(m_context, &raw) != REDIS_OK) {
         m_lastError = atServer(contextError());
         forgetPending();
-        return DerazReply::noReply(m_lastError);
+        return unanswered();
     }
     if (raw) {
         replyTaken();
@@ -176,7 +176,7 @@ DerazReply HiredisClient::getReply()
         if (redisBufferWrite(m_context, &done) != REDIS_OK) {
             readFailed(errno);
             forgetPending();
-            return DerazReply::noReply(m_lastError, outcomeUnknown());
+            return unanswered();
         }
     } while (!done);
     // A blocking context would wait for ever for a reply nobody asked for: read exactly
@@ -187,9 +187,9 @@ DerazReply HiredisClient::getReply()
     for (qsizetype i = 0; i < due; ++i) {
         if (!readReply(&raw)) {
             if (collected.isEmpty())
-                return DerazReply::noReply(m_lastError, outcomeUnknown());
+                return unanswered();
             while (collected.size() < due)
-                collected.append(DerazReply::noReply(m_lastError, outcomeUnknown()));
+                collected.append(unanswered());
             break;
         }
         collected.append(DerazRawReply::ofReaderObject(raw).toReply());
@@ -226,8 +226,7 @@ DerazReply HiredisClient::command(const QByteArray &text)
 
 DerazReply HiredisClient::commandArgv(const DerazArgv &argv)
 {
-    if (argv.isEmpty())
-        return DerazReply::noReply(QStringLiteral("empty command"));
+    // An empty one fails as one in any list of commands does, before anything is sent.
     return pipeline({argv}).constFirst();
 }
 
@@ -238,6 +237,6 @@ QList<DerazReply> HiredisClient::pipeline(const QList<DerazArgv> &commands)
     const BatchResult result = batch(BatchPlan::of(
         commands, [&out](qsizetype, const DerazRawReply &reply) { out.append(reply.toReply()); }));
     while (out.size() < commands.size())
-        out.append(DerazReply::noReply(result.error, result.outcomeUnknown));
+        out.append(result.noReply());
     return out;
 }

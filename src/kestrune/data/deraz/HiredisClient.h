@@ -12,8 +12,6 @@
 
 #include <memory>
 #include <optional>
-#include <span>
-#include <string>
 
 // The only code that talks to hiredis, in three parts: the session with one server
 // (HiredisSession: connecting, the health check before each batch, reconnecting, the
@@ -60,23 +58,6 @@ public:
     // reply when one was due, an array of them when several were, and no reply when none
     // was due or the first read failed (a later failure leaves no-reply elements).
     DerazReply getReply();
-
-    // RespWriter's, for the callers that reach it through the client.
-    using KeyCommand = RespWriter::KeyCommand;
-    static constexpr qsizetype kShortLine = RespWriter::kShortLine;
-    static constexpr size_t kShortCommandRoom = RespWriter::kShortCommandRoom;
-    static void appendCommandBytes(std::string &bytes, std::span<const QByteArrayView> arguments)
-    {
-        RespWriter::appendCommand(bytes, arguments);
-    }
-    static void appendBlankSeparatedCommand(std::string &bytes, QByteArrayView line)
-    {
-        RespWriter::appendBlankSeparatedCommand(bytes, line);
-    }
-    static char *writeShortBlankSeparated(char *out, QByteArrayView line, quint64 blanks)
-    {
-        return RespWriter::writeShortBlankSeparated(out, line, blanks);
-    }
 
     // Splits a command text at runs of blanks (no empty arguments).
     static DerazArgv splitAtBlanks(const QByteArray &text);

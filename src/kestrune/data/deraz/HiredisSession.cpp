@@ -433,10 +433,15 @@ QString HiredisSession::contextError() const
     return QStringLiteral("connection error %1").arg(m_context->err);
 }
 
+DerazReply HiredisSession::notConnected() const
+{
+    return DerazReply::noReply(atServer(QStringLiteral("not connected")));
+}
+
 DerazReply HiredisSession::roundTrip(const DerazArgv &argv)
 {
     if (!m_context)
-        return DerazReply::noReply(atServer(QStringLiteral("not connected")));
+        return notConnected();
     // Checked before and after, as before every batch: bytes that came before the reply
     // or with it would be taken for this reply or the next one.
     if (unaskedBytesEndSession())

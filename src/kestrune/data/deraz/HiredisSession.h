@@ -179,6 +179,11 @@ protected:
     void readFailed(int savedErrno);
     // Reads and drops the replies of appended commands nobody collected.
     void discardPending();
+    // No reply, for a command the last failure left without one: lastError(), of unknown
+    // outcome when outcomeUnknown() says so.
+    DerazReply unanswered() const { return DerazReply::noReply(m_lastError, m_outcomeUnknown); }
+    // No reply, for a command that found no context to go out on.
+    DerazReply notConnected() const;
 
     // The open context (null without one) and the text of the last failure, which the
     // batches work on directly.
