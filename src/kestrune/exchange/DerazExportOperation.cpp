@@ -2,6 +2,7 @@
 
 #include <kestrune/data/deraz/DerazConnection.h>
 #include <kestrune/data/deraz/DerazDatabase.h>
+#include <kestrune/data/deraz/DerazPagesInTurn.h>
 #include <kestrune/data/model/DBExport.h>
 #include <kestrune/data/records/ByteWriter.h>
 #include <kestrune/data/records/DerazCommandLine.h>
@@ -93,7 +94,7 @@ QString typeNameText(const QByteArray &name)
 // Reads the pages of an export in turn for the export's own thread, which formats and writes
 // them. Each page is read on the connection's queue by the export's thread itself, as a sync
 // call (which hands nothing to another thread while the queue is idle), and the batch of the
-// page after goes out before that call returns (DerazDatabase::PagesInTurn): the server reads
+// page after goes out before that call returns (DerazPagesInTurn): the server reads
 // the next page while this one is formatted and written, so a page costs one round trip and
 // no thread waits for another. Its replies wait for the next read, or are read by whatever
 // work of the connection comes first, which thus goes between two pages.
@@ -194,14 +195,15 @@ private:
             : queue(db->derazConnection() ? db->derazConnection()->queue() : nullptr)
             , pages(pageCount(keys))
             , exportType(exportType)
-            , reader(std::move(db), pages, [keys](qint64 page) { return keysOfPage(keys, page); })
+            , reader(db->derazConnection(), db->number(), pages,
+                     [keys](qint64 page) { return keysOfPage(keys, page); })
         {
         }
         const Bastwick::SerialQueuePtr queue;
         const qint64 pages;
         const int exportType;
         // Used only while holding the connection's queue.
-        DerazDatabase::PagesInTurn reader;
+        DerazPagesInTurn reader;
         std::mutex mutex;
         // A reader ahead put a page in ready, or ended.
         std::condition_variable changed;
@@ -234,14 +236,14 @@ private:
             page.error = derazError(kDerazFailedCode, QStringLiteral("server connect failed!"));
             return;
         }
-        DerazDatabase::PagesInTurn::Page read;
+        DerazPagesInTurn::Page read;
         state.queue->sync([&] { read = readOnQueue(state, page.number); });
         takeRead(page, read, state.exportType);
     }
 
     // The read of a page, on the connection's queue: the batch of the page after goes out
     // before it returns when that page may be read too and no other work waits on the queue.
-    static DerazDatabase::PagesInTurn::Page readOnQueue(State &state, qint64 number)
+    static DerazPagesInTurn::Page readOnQueue(State &state, qint64 number)
     {
         return state.reader.read(number, [&] {
             std::lock_guard<std::mutex> lock(state.mutex);
@@ -250,7 +252,7 @@ private:
     }
 
     // What a page's read gave: the keys passed over and the error, or the records' text.
-    static void takeRead(Page &page, DerazDatabase::PagesInTurn::Page &read, int exportType)
+    static void takeRead(Page &page, DerazPagesInTurn::Page &read, int exportType)
     {
         page.otherTypes = std::move(read.otherTypes);
         page.error = std::move(read.error);
@@ -285,7 +287,7 @@ private:
             Page page;
             page.number = state->next++;
             lock.unlock();
-            DerazDatabase::PagesInTurn::Page read = readOnQueue(*state, page.number);
+            DerazPagesInTurn::Page read = readOnQueue(*state, page.number);
             takeRead(page, read, state->exportType);
             lock.lock();
             if (!state->ended)
