@@ -379,25 +379,23 @@ TransactionsAhead::TransactionsAhead(std::span<TransactionRead> reads)
 
 TransactionsAhead::~TransactionsAhead() = default;
 
-std::optional<Bastwick::Error> TransactionsAhead::send(HiredisClient &client,
-                                                       HiredisClient::AheadSettle settle)
+std::optional<Bastwick::Error> TransactionsAhead::send(HiredisClient &client)
 {
-    QString ioError;
     TransactionsRun &run = d->run;
-    if (!client.sendAhead(
-            run.count(), [&run](qsizetype index, std::string &bytes) { return run.write(index, bytes); },
-            &ioError, std::move(settle)))
-        return batchError(client, ioError);
+    const HiredisClient::BatchResult sent = client.sendAhead(
+        run.count(), [&run](qsizetype index, std::string &bytes) { return run.write(index, bytes); });
+    if (!sent.done)
+        return batchError(client, sent.error);
     return std::nullopt;
 }
 
 std::optional<Bastwick::Error> TransactionsAhead::receive(HiredisClient &client)
 {
-    QString ioError;
     TransactionsRun &run = d->run;
-    if (!client.receiveAhead([&run](qsizetype index, const DerazRawReply &reply) { run.visit(index, reply); },
-                             &ioError, -1, run.elements()))
-        return batchError(client, ioError);
+    const HiredisClient::BatchResult received = client.receiveAhead(
+        [&run](qsizetype index, const DerazRawReply &reply) { run.visit(index, reply); }, -1, run.elements());
+    if (!received.done)
+        return batchError(client, received.error);
     return std::nullopt;
 }
 
