@@ -2,6 +2,7 @@
 
 #include "DerazTestHelpers.h"
 
+#include <kestrune/data/deraz/DerazPagesInTurn.h>
 #include <kestrune/data/deraz/HiredisClient.h>
 
 #include <bastwick/platform/DispatchQueue.h>
@@ -918,8 +919,9 @@ TEST_F(DerazConnectionTest, EveryConnectionErrorNamesItsServerOnce)
          [&] {
              return waited([&](auto told) {
                  db->derazConnection()->queue()->async([db, told] {
-                     DerazDatabase::PagesInTurn pages(db, 1, [](qint64) { return QByteArrayList{"k"}; });
-                     const DerazDatabase::PagesInTurn::Page page = pages.read(0, [] { return false; });
+                     DerazPagesInTurn pages(db->derazConnection(), db->number(), 1,
+                                            [](qint64) { return QByteArrayList{"k"}; });
+                     const DerazPagesInTurn::Page page = pages.read(0, [] { return false; });
                      const QString shown = page.error ? page.error->description : QString();
                      Bastwick::mainQueue()->async([told, shown] { told(shown); });
                  });

@@ -3,6 +3,7 @@
 #include "DerazTestHelpers.h"
 #include "ScriptedKeys.h"
 
+#include <kestrune/data/deraz/DerazPagesInTurn.h>
 #include <kestrune/data/deraz/HiredisClient.h>
 #include <kestrune/data/deraz/WriteOutcome.h>
 
@@ -2508,11 +2509,11 @@ TEST_F(DerazDatabaseTest, PagesInTurnSendTheNextPageBeforeAnsweringThisOne)
     };
     const auto pageKeys = [&keys](qint64 page) { return keys.mid(page * 100, 100); };
 
-    DerazDatabase::PagesInTurn pages(db, 3, pageKeys);
+    DerazPagesInTurn pages(db->derazConnection(), db->number(), 3, pageKeys);
     QList<QByteArray> read;
     ASSERT_TRUE(on(7, {"CONFIG", "RESETSTAT"}).isOK());
     db->derazConnection()->queue()->sync([&] {
-        DerazDatabase::PagesInTurn::Page first = pages.read(0, [] { return true; });
+        DerazPagesInTurn::Page first = pages.read(0, [] { return true; });
         ASSERT_FALSE(first.error) << qPrintable(describe(first.error));
         read.append(jsonOf(first.units));
         ASSERT_EQ(first.units.size(), 100);
@@ -2522,12 +2523,12 @@ TEST_F(DerazDatabaseTest, PagesInTurnSendTheNextPageBeforeAnsweringThisOne)
         // Page 1's values and page 2's types went out before page 0 was answered.
         EXPECT_TRUE(waitFor([&] { return values() == 200 && calls("type") == 250; }))
             << values() << " value reads, " << calls("type") << " TYPE";
-        DerazDatabase::PagesInTurn::Page second = pages.read(1, [] { return false; });
+        DerazPagesInTurn::Page second = pages.read(1, [] { return false; });
         ASSERT_FALSE(second.error) << qPrintable(describe(second.error));
         read.append(jsonOf(second.units));
         EXPECT_FALSE(pages.inFlight());
         EXPECT_EQ(values(), 200) << "page 2 was read though not asked for";
-        DerazDatabase::PagesInTurn::Page third = pages.read(2, [] { return true; });
+        DerazPagesInTurn::Page third = pages.read(2, [] { return true; });
         ASSERT_FALSE(third.error) << qPrintable(describe(third.error));
         read.append(jsonOf(third.units));
         EXPECT_FALSE(pages.inFlight()) << "a page after the last was sent";
@@ -2541,6 +2542,47 @@ TEST_F(DerazDatabaseTest, PagesInTurnSendTheNextPageBeforeAnsweringThisOne)
         ASSERT_TRUE(error.description.isEmpty()) << qPrintable(error.description);
         EXPECT_EQ(read.at(page), jsonOf(units)) << "page " << page;
     }
+}
+
+// Work of the connection may go between two pages once the holder has read the replies of
+// the page in flight: the work uses the same connection, and the page's read then answers
+// from those replies without sending its batch again.
+TEST_F(DerazDatabaseTest, PagesInTurnKeepThePageInFlightForItsReadWhenWorkGoesBetween)
+{
+    on(7, {"FLUSHDB"});
+    QByteArrayList keys;
+    for (int i = 0; i < 10; ++i) {
+        keys.append("k" + QByteArray::number(i));
+        on(7, {"SET", keys.last(), "v" + keys.last()});
+    }
+    const auto db = connected.db(7);
+    ASSERT_TRUE(db);
+    DerazPagesInTurn pages(db->derazConnection(), db->number(), 2,
+                           [&](qint64 page) { return keys.mid(page * 5, 5); });
+    ASSERT_TRUE(on(7, {"CONFIG", "RESETSTAT"}).isOK());
+    db->derazConnection()->queue()->sync([&] {
+        HiredisClient &client = *db->derazConnection()->deraz();
+        const DerazPagesInTurn::Page first = pages.read(0, [] { return true; });
+        ASSERT_FALSE(first.error) << qPrintable(describe(first.error));
+        ASSERT_TRUE(pages.inFlight());
+        const int connects = client.connectCount();
+        pages.receiveInFlight();
+        EXPECT_TRUE(pages.inFlight()) << "the page was let go";
+        {
+            TestSupport::LogCapture log;
+            EXPECT_EQ(client.commandArgv({"ECHO", "between"}), DerazReply::string("between"));
+            EXPECT_FALSE(log.contains(QStringLiteral("never read"))) << qPrintable(log.lines().join('\n'));
+        }
+        EXPECT_EQ(client.connectCount(), connects) << "the connection was made again";
+        const DerazPagesInTurn::Page second = pages.read(1, [] { return true; });
+        ASSERT_FALSE(second.error) << qPrintable(describe(second.error));
+        QByteArrayList names;
+        for (const DerazUnit &unit : second.units)
+            names.append(unit.key());
+        EXPECT_EQ(names, keys.mid(5, 5));
+    });
+    const QByteArray info = on(7, {"INFO", "commandstats"}).text();
+    EXPECT_TRUE(info.contains("cmdstat_get:calls=10,")) << info.constData();
 }
 
 // A page sent ahead is lost with the connection: once it is closed and another reader has
@@ -2566,23 +2608,25 @@ TEST_F(DerazDatabaseTest, PagesInTurnFailAPageSentBeforeTheConnectionClosed)
             names.append(unit.key());
         return names;
     };
-    DerazDatabase::PagesInTurn first(db, 2, [&](qint64 page) { return firstKeys.mid(page * 5, 5); });
-    DerazDatabase::PagesInTurn second(db, 2, [&](qint64 page) { return secondKeys.mid(page * 5, 5); });
+    DerazPagesInTurn first(db->derazConnection(), db->number(), 2,
+                           [&](qint64 page) { return firstKeys.mid(page * 5, 5); });
+    DerazPagesInTurn second(db->derazConnection(), db->number(), 2,
+                            [&](qint64 page) { return secondKeys.mid(page * 5, 5); });
     db->derazConnection()->queue()->sync([&] {
-        const DerazDatabase::PagesInTurn::Page firstStart = first.read(0, [] { return true; });
+        const DerazPagesInTurn::Page firstStart = first.read(0, [] { return true; });
         ASSERT_FALSE(firstStart.error) << qPrintable(describe(firstStart.error));
         ASSERT_TRUE(first.inFlight());
         db->derazConnection()->deraz()->close();
-        const DerazDatabase::PagesInTurn::Page secondStart = second.read(0, [] { return true; });
+        const DerazPagesInTurn::Page secondStart = second.read(0, [] { return true; });
         ASSERT_FALSE(secondStart.error) << qPrintable(describe(secondStart.error));
         ASSERT_TRUE(second.inFlight());
 
-        const DerazDatabase::PagesInTurn::Page lost = first.read(1, [] { return false; });
+        const DerazPagesInTurn::Page lost = first.read(1, [] { return false; });
         ASSERT_TRUE(lost.error) << "the page sent before the close was read from another batch";
         EXPECT_TRUE(lost.error->description.contains(QStringLiteral("closed before the replies")))
             << qPrintable(describe(lost.error));
         EXPECT_TRUE(lost.units.isEmpty());
-        const DerazDatabase::PagesInTurn::Page kept = second.read(1, [] { return false; });
+        const DerazPagesInTurn::Page kept = second.read(1, [] { return false; });
         ASSERT_FALSE(kept.error) << qPrintable(describe(kept.error));
         EXPECT_EQ(namesOf(kept.units), secondKeys.mid(5, 5));
     });

@@ -90,54 +90,6 @@ public:
     std::optional<DerazUnit> derazUnitFromKey(const QByteArray &key, Bastwick::Error *error = nullptr,
                                               std::optional<QByteArray> *otherType = nullptr);
     using TypedPage = DerazTypedPage;
-    // The pages of a key list read in turn, for writing out (an export): used on the
-    // connection's queue only (in its blocks or its sync calls). Each page costs one round
-    // trip: its values are read in one batch with the types and times to live of the page
-    // after it, and that page's batch is sent, when asked, before the records of this one
-    // are answered, so the server reads it while the caller works on these. Its replies wait
-    // for the next read, or are read by whatever work of the connection comes first and kept
-    // for it. The records have no Value column's text (DerazUnit), and a key whose type
-    // changed between its two reads fails the page.
-    class PagesInTurn
-    {
-    public:
-        using KeysOfPage = std::function<QByteArrayList(qint64 page)>;
-        PagesInTurn(std::shared_ptr<DerazDatabase> db, qint64 pageCount, KeysOfPage keysOfPage);
-        ~PagesInTurn();
-        PagesInTurn(const PagesInTurn &) = delete;
-        PagesInTurn &operator=(const PagesInTurn &) = delete;
-
-        struct Page
-        {
-            QList<DerazUnit> units;
-            // The keys passed over for their type.
-            QList<OtherTypeKey> otherTypes;
-            std::optional<Bastwick::Error> error;
-        };
-        // The records of page (its batch sent already when the read before asked for it).
-        // Once they came, sendNext is asked whether the batch of page + 1 is to be sent
-        // before this returns.
-        Page read(qint64 page, const std::function<bool()> &sendNext);
-        // The batch of a page was sent and its records not asked for yet.
-        bool inFlight() const;
-        // Lets the page in flight go, its replies read first (the export ended).
-        void settle();
-
-    private:
-        struct Flight;
-        std::shared_ptr<Flight> start(HiredisClient &client, qint64 page,
-                                      std::optional<Bastwick::Error> &error);
-
-        std::shared_ptr<DerazDatabase> m_db;
-        qint64 m_pageCount;
-        KeysOfPage m_keysOfPage;
-        std::shared_ptr<Flight> m_flight;
-        // The types of the page after the last one read, read with its values.
-        std::optional<TypedPage> m_typed;
-        qint64 m_typedPage = -1;
-        // The page whose batch could not be sent ahead, and why.
-        std::optional<std::pair<qint64, Bastwick::Error>> m_failedNext;
-    };
     // The pages and the key-info read: a key whose type changed between the read of its
     // type and the read of its values comes as a record without values (a string without
     // its value, the other types without elements; DerazKeyUpdate::hasContent), and the

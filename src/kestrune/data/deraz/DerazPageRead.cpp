@@ -382,144 +382,42 @@ std::optional<Bastwick::Error> DerazPageRead::readTypes(HiredisClient &client, c
     return readTransaction(client, types.transaction);
 }
 
-// The batch of a page in flight: the page's records made from its types, and the read of
-// their values (with the next page's types), sent and not yet read. Its replies are read
-// once, by the page's read or by the next use of the connection, whichever comes first.
-struct DerazDatabase::PagesInTurn::Flight
+struct DerazPageValuesRead::Private
 {
-    Flight(qint64 page, DerazTypedPage typed, const QByteArrayList &nextKeys)
-        : page(page)
-        , typed(std::move(typed))
+    Private(DerazTypedPage typed, const QByteArrayList &nextKeys)
+        : typed(std::move(typed))
         , values(this->typed, nextKeys, false, false)
-        , ahead(values.transactions())
     {
     }
-    // Sends the batch; its replies are read by receive(), or before any other use of the
-    // client by the client itself through it.
-    static std::optional<Bastwick::Error> send(const std::shared_ptr<Flight> &flight, HiredisClient &client)
-    {
-        HiredisClient *const sender = &client;
-        std::optional<Bastwick::Error> error =
-            flight->ahead.send(client, [flight, sender] { flight->receive(*sender); });
-        flight->batch = client.batchAheadNumber();
-        return error;
-    }
-    // The outcome of reading the batch's replies, read now unless they were already.
-    std::optional<Bastwick::Error> receive(HiredisClient &client)
-    {
-        if (received)
-            return receiveError;
-        received = true;
-        // A connection closed meanwhile took the replies with it.
-        if (client.batchAheadNumber() != batch)
-            receiveError =
-                derazError(kDerazFailedCode,
-                           client.atServer(QStringLiteral("the connection was closed before the replies of "
-                                                          "the read came")));
-        else
-            receiveError = ahead.receive(client);
-        return receiveError;
-    }
-    const qint64 page;
     DerazTypedPage typed;
     ValuesRead values;
-    TransactionsAhead ahead;
-    quint64 batch = 0;
-    bool received = false;
-    std::optional<Bastwick::Error> receiveError;
 };
 
-DerazDatabase::PagesInTurn::PagesInTurn(std::shared_ptr<DerazDatabase> db, qint64 pageCount,
-                                        KeysOfPage keysOfPage)
-    : m_db(std::move(db))
-    , m_pageCount(pageCount)
-    , m_keysOfPage(std::move(keysOfPage))
+DerazPageValuesRead::DerazPageValuesRead(DerazTypedPage typed, const QByteArrayList &nextKeys)
+    : d(std::make_unique<Private>(std::move(typed), nextKeys))
 {
 }
 
-DerazDatabase::PagesInTurn::~PagesInTurn() = default;
+DerazPageValuesRead::~DerazPageValuesRead() = default;
 
-bool DerazDatabase::PagesInTurn::inFlight() const
+std::span<TransactionRead> DerazPageValuesRead::transactions()
 {
-    return m_flight != nullptr;
+    return d->values.transactions();
 }
 
-void DerazDatabase::PagesInTurn::settle()
+const std::optional<Bastwick::Error> &DerazPageValuesRead::outcome() const
 {
-    const std::shared_ptr<Flight> flight = std::exchange(m_flight, nullptr);
-    const std::shared_ptr<DerazConnection> connection = m_db->derazConnection();
-    if (flight && connection && connection->deraz())
-        flight->receive(*connection->deraz());
+    return d->values.outcome();
 }
 
-std::shared_ptr<DerazDatabase::PagesInTurn::Flight>
-DerazDatabase::PagesInTurn::start(HiredisClient &client, qint64 page, std::optional<Bastwick::Error> &error)
+DerazTypedPage &DerazPageValuesRead::page()
 {
-    error = ensureSelected(client, m_db->number());
-    if (error)
-        return nullptr;
-    DerazTypedPage typed;
-    if (m_typed && m_typedPage == page) {
-        typed = std::move(*m_typed);
-    } else {
-        error = DerazPageRead::readTypes(client, m_keysOfPage(page), false, typed);
-        if (error)
-            return nullptr;
-    }
-    m_typed.reset();
-    const QByteArrayList nextKeys = page + 1 < m_pageCount ? m_keysOfPage(page + 1) : QByteArrayList();
-    auto flight = std::make_shared<Flight>(page, std::move(typed), nextKeys);
-    error = Flight::send(flight, client);
-    if (error)
-        return nullptr;
-    return flight;
+    return d->typed;
 }
 
-DerazDatabase::PagesInTurn::Page DerazDatabase::PagesInTurn::read(qint64 page,
-                                                                  const std::function<bool()> &sendNext)
+std::optional<DerazTypedPage> DerazPageValuesRead::takeNext()
 {
-    Page out;
-    const std::shared_ptr<DerazConnection> connection = m_db->derazConnection();
-    HiredisClient *client = connection ? connection->deraz() : nullptr;
-    if (!client) {
-        m_flight.reset();
-        out.error = connectFailedError();
-        return out;
-    }
-    if (m_failedNext) {
-        const auto [failedPage, error] = *std::exchange(m_failedNext, std::nullopt);
-        if (failedPage == page) {
-            out.error = error;
-            return out;
-        }
-    }
-    // A batch sent for another page is read and let go, so the connection serves the next.
-    if (m_flight && m_flight->page != page)
-        settle();
-    std::shared_ptr<Flight> flight = std::move(m_flight);
-    if (!flight)
-        flight = start(*client, page, out.error);
-    if (!flight)
-        return out;
-    out.error = flight->receive(*client);
-    if (!out.error)
-        out.error = flight->values.outcome();
-    if (out.error)
-        return out;
-    m_typed = flight->values.takeNext();
-    m_typedPage = page + 1;
-    out.units = std::move(flight->typed.units);
-    out.otherTypes = std::move(flight->typed.otherTypes);
-    flight.reset();
-    // The next page's batch goes out before this one is answered. When it cannot be sent,
-    // that page fails with the reason, as it would have if sent with its read.
-    if (page + 1 < m_pageCount && sendNext()) {
-        std::optional<Bastwick::Error> error;
-        m_flight = start(*client, page + 1, error);
-        if (error)
-            m_failedNext = {page + 1, *error};
-    }
-    return out;
+    return d->values.takeNext();
 }
 
 std::optional<DerazUnit> DerazPageRead::readUnit(HiredisClient &client, qint64 database,

@@ -8,9 +8,14 @@
 #include <QtCore/QByteArrayList>
 #include <QtCore/QList>
 
+#include <memory>
 #include <optional>
+#include <span>
 
 class HiredisClient;
+namespace Kestrune {
+struct TransactionRead;
+}
 
 // A key a read passed over because the server holds it as none of the five types (a
 // stream, a module's type): its name and the type the server named (empty when the
@@ -62,4 +67,31 @@ public:
                                              Bastwick::Error *error,
                                              TypeChanged typeChanged = TypeChanged::Fails,
                                              std::optional<QByteArray> *otherType = nullptr);
+};
+
+// The second read of a page whose types were read, sent ahead by the export's reader
+// (DerazPagesInTurn): the values of the page's records in one batch with the types of the
+// next keys, the records made without their Value column's text, a key whose type changed
+// meanwhile failing the read. Stays where it is made while its batch runs.
+class DerazPageValuesRead
+{
+public:
+    DerazPageValuesRead(DerazTypedPage typed, const QByteArrayList &nextKeys);
+    ~DerazPageValuesRead();
+    DerazPageValuesRead(const DerazPageValuesRead &) = delete;
+    DerazPageValuesRead &operator=(const DerazPageValuesRead &) = delete;
+
+    // The transactions of its batch.
+    std::span<Kestrune::TransactionRead> transactions();
+    // Once the batch ran: the error of the values, if any.
+    const std::optional<Bastwick::Error> &outcome() const;
+    // The page: its records (their values filled once the batch ran) and the keys passed
+    // over for their type.
+    DerazTypedPage &page();
+    // The next keys' records without values, when their types were read.
+    std::optional<DerazTypedPage> takeNext();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
 };
