@@ -35,39 +35,6 @@
 
 using namespace Kestrune;
 
-namespace Kestrune {
-
-std::optional<Bastwick::Error> selectDatabase(HiredisClient &client, qint64 number, const QByteArray &word,
-                                              bool *answered)
-{
-    const DerazReply reply = client.commandArgv({word, QByteArray::number(number)});
-    if (answered)
-        *answered = !reply.isNoReply();
-    if (reply.isOK()) {
-        client.setSelectedDatabase(number);
-        return std::nullopt;
-    }
-    if (reply.isNoReply())
-        client.setSelectedDatabase(std::nullopt);
-    // The client's own reasons for no reply name the server already.
-    if (reply.isNoReply() && !reply.errorText().isEmpty())
-        return derazError(kDerazFailedCode, reply.errorText());
-    return derazError(
-        kDerazFailedCode,
-        client.atServer(reply.isText()
-                            ? QString::fromUtf8(reply.text())
-                            : QStringLiteral("SELECT %1 answered %2").arg(number).arg(logReply(reply))));
-}
-
-std::optional<Bastwick::Error> ensureSelected(HiredisClient &client, qint64 number)
-{
-    if (client.selectedDatabase() == number)
-        return std::nullopt;
-    return selectDatabase(client, number, QByteArrayLiteral("SELECT"));
-}
-
-} // namespace Kestrune
-
 DerazDatabase::DerazDatabase(std::shared_ptr<DerazConnection> connection, const QString &name,
                              DerazKeyList keys)
     : DBDatabase(std::move(connection), name)

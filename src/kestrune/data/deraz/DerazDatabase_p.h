@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kestrune/data/deraz/DerazDatabase.h"
+#include "kestrune/data/deraz/DerazSelection.h"
 #include "kestrune/data/deraz/DerazTextsAndLimits.h"
 #include "kestrune/data/deraz/HiredisClient.h"
 #include "kestrune/data/deraz/WriteOutcome.h"
@@ -11,8 +12,7 @@
 
 #include <optional>
 
-// What the database's roads share: completions posted to the main queue and the
-// selection of a database on the session.
+// What the database's roads share: completions posted to the main queue.
 namespace Kestrune {
 
 inline void postCompletion(const DerazDatabase::ErrorCompletion &completion,
@@ -50,15 +50,5 @@ inline void postOutcome(const Success &success, const DerazDatabase::Failure &fa
         }
     });
 }
-
-// Sends word (SELECT in either spelling) with the number as its own round trip. Only an
-// OK makes the number the tracked database; a lost connection leaves it unknown. Any
-// other answer, whatever its kind, is a failed selection of code 1 naming the server,
-// which the caller's completion reports (a selection writes no log line). answered, when
-// given, tells whether the server answered at all.
-std::optional<Bastwick::Error> selectDatabase(HiredisClient &client, qint64 number, const QByteArray &word,
-                                              bool *answered = nullptr);
-// Selects the database number on the session unless it is the one selected already.
-std::optional<Bastwick::Error> ensureSelected(HiredisClient &client, qint64 number);
 
 } // namespace Kestrune
