@@ -1,6 +1,7 @@
 #include "kestrune/data/deraz/DerazDatabase.h"
 
 #include "kestrune/data/deraz/CommandFileImport.h"
+#include "kestrune/data/deraz/DerazCommands.h"
 #include "kestrune/data/deraz/DerazConnection.h"
 #include "kestrune/data/deraz/DerazDatabase_p.h"
 #include "kestrune/data/deraz/DerazExport.h"
@@ -175,4 +176,135 @@ void DerazDatabase::runOnQueueAndWait(const std::function<void()> &block)
         block();
     else
         queue->sync(block);
+}
+
+// --- Commands, query, import, select ------------------------------------------------------
+
+void DerazDatabase::execCommand(const QByteArray &text, ReplyCompletion completion)
+{
+    const DerazArgv arguments = DerazCommandLine::split(text.trimmed());
+    auto post = [completion](const DerazReply &reply) {
+        if (completion)
+            Bastwick::mainQueue()->async([completion, reply] { completion(reply); });
+    };
+    auto connection = derazConnection();
+    if (!connection) {
+        post(DerazReply::noReply(noConnectionText()));
+        return;
+    }
+    const std::optional<QString> refusal = DerazCommands::refusedConsoleCommand(arguments);
+    connection->queue()->async([number = m_number, connection, arguments, refusal, post] {
+        if (refusal) {
+            post(DerazReply::error(refusal->toUtf8()));
+            return;
+        }
+        HiredisClient *client = connection->deraz();
+        post(client ? DerazCommands::consoleLine(*client, number, arguments)
+                    : DerazReply::noReply(connectFailedText()));
+    });
+}
+
+void DerazDatabase::execCommandWithError(const QByteArray &text, ErrorCompletion completion)
+{
+    execCommandArray(DerazCommandLine::split(text), std::move(completion));
+}
+
+void DerazDatabase::execCommandArray(const DerazArgv &arguments, ErrorCompletion completion)
+{
+    if (const auto refusal = DerazCommands::refusedConsoleCommand(arguments)) {
+        fail(derazError(kDerazFailedCode, *refusal), std::move(completion));
+        return;
+    }
+    perform([arguments](HiredisClient &client) { return DerazCommands::command(client, arguments); },
+            std::move(completion));
+}
+
+void DerazDatabase::execCommandArrays(const QVariantList &items, WriteCompletion completion)
+{
+    DerazCommands::Batch batch = DerazCommands::batchOf(items);
+    if (batch.refused) {
+        fail(*batch.refused, std::move(completion));
+        return;
+    }
+    performWrite(
+        [batch = std::move(batch)](HiredisClient &client) { return DerazCommands::runBatch(client, batch); },
+        std::move(completion));
+}
+
+void DerazDatabase::setImportBetweenPassesHook(std::function<void(const QString &)> hook)
+{
+    importBetweenPassesHook() = std::move(hook);
+}
+
+void DerazDatabase::importFile(const QString &path, WriteCompletion completion)
+{
+    importCommands(path, [completion](qsizetype, const WriteOutcome &outcome) {
+        if (completion)
+            completion(outcome);
+    });
+}
+
+void DerazDatabase::importCommands(const QString &path, ImportCompletion completion,
+                                   std::shared_ptr<const std::atomic_bool> cancelled)
+{
+    // The file is opened and read on the connection's queue only: nothing here may wait
+    // for it on the caller's thread.
+    auto commands = std::make_shared<qsizetype>(0);
+    performWrite(
+        [path, commands, cancelled](HiredisClient &client) {
+            return importCommandFile(client, path, cancelled.get(), commands.get());
+        },
+        [completion, commands](const WriteOutcome &outcome) {
+            if (completion)
+                completion(*commands, outcome);
+        });
+}
+
+void DerazDatabase::execQuery(const QByteArray &text, ErrorCompletion completion)
+{
+    const DerazArgv arguments = DerazCommands::queryArguments(text);
+    auto self = std::static_pointer_cast<DerazDatabase>(shared_from_this());
+    perform(
+        [self, arguments](HiredisClient &client) {
+            DerazCommands::Found found = DerazCommands::query(client, arguments);
+            QMutexLocker lock(&self->m_queryLock);
+            self->m_queryKeys = std::move(found.keys);
+            self->m_queryPattern = arguments.mid(1);
+            return found.error;
+        },
+        std::move(completion));
+}
+
+void DerazDatabase::selectSelf(ErrorCompletion completion)
+{
+    chooseSelf([completion = std::move(completion)](const std::optional<Bastwick::Error> &error, bool) {
+        if (completion)
+            completion(error);
+    });
+}
+
+void DerazDatabase::chooseSelf(SelectCompletion completion)
+{
+    const qint64 number = m_number;
+    auto connection = derazConnection();
+    const auto post = [completion = std::move(completion)](const std::optional<Bastwick::Error> &error,
+                                                           bool answered) {
+        if (completion)
+            Bastwick::mainQueue()->async([completion, error, answered] { completion(error, answered); });
+    };
+    if (!connection) {
+        post(noConnectionError(), false);
+        return;
+    }
+    connection->queue()->async([connection, number, post] {
+        HiredisClient *client = connection->deraz();
+        if (!client) {
+            post(connectFailedError(), false);
+            return;
+        }
+        bool answered = false;
+        const std::optional<Bastwick::Error> error =
+            selectDatabase(*client, number, QByteArrayLiteral("select"), &answered);
+        post(error, answered);
+    });
 }

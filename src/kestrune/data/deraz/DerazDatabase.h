@@ -179,11 +179,6 @@ public:
     using SelectCompletion = std::function<void(const std::optional<Bastwick::Error> &error, bool answered)>;
     void chooseSelf(SelectCompletion completion);
 
-    // The reason a console line is refused, or nothing when it may be sent.
-    static std::optional<QString> refusedConsoleCommand(const DerazArgv &arguments);
-    // The reason a batch line is refused (a command that changes or ends the session,
-    // the transaction's own words included), or nothing.
-    static std::optional<QString> refusedBatchCommand(const DerazArgv &arguments);
     // Called with the file's path on the connection's queue between the pass of
     // importFile that counts the commands and the pass that sends them; tests change the
     // file there. Set it only while no import runs; an empty function removes it.
