@@ -15,6 +15,9 @@
 #include "kestrune/data/deraz/DerazSortedSet.h"
 #include "kestrune/data/deraz/DerazString.h"
 #include "kestrune/data/deraz/DerazTransactions.h"
+#include "kestrune/data/deraz/DerazUpdateWrite.h"
+#include "kestrune/data/deraz/DerazWatchedWrite.h"
+#include "kestrune/data/deraz/DerazWrites.h"
 #include "kestrune/data/deraz/WriteOutcome.h"
 #include "kestrune/data/records/DataResources.h"
 #include "kestrune/data/records/DerazCommandLine.h"
@@ -307,4 +310,115 @@ void DerazDatabase::chooseSelf(SelectCompletion completion)
             selectDatabase(*client, number, QByteArrayLiteral("select"), &answered);
         post(error, answered);
     });
+}
+
+// --- Writes -------------------------------------------------------------------------------
+
+namespace {
+
+void postUpdateEnd(const DerazDatabase::KeyUpdateCompletion &completion, const DerazKeyUpdateEnd &end)
+{
+    if (completion)
+        Bastwick::mainQueue()->async([completion, end] { completion(end.outcome, end.now); });
+}
+
+} // namespace
+
+void DerazDatabase::writeSave(DerazSave save, WriteCompletion completion)
+{
+    if (save.refused) {
+        fail(*save.refused, std::move(completion));
+        return;
+    }
+    performWrite(
+        [write = std::move(save.write)](HiredisClient &client) { return runWatchedWrite(client, write); },
+        std::move(completion));
+}
+
+void DerazDatabase::saveKVs(const QVariantList &records, int type, qint64 ttl, WriteCompletion completion)
+{
+    writeSave(DerazWrites::save(records, type, ttl), std::move(completion));
+}
+
+void DerazDatabase::saveStringKVs(const QList<DerazKV> &records, WriteCompletion completion)
+{
+    writeSave(DerazWrites::saveStrings(records), std::move(completion));
+}
+
+void DerazDatabase::saveHashKVs(const QList<DerazHashKV> &records, qint64 ttl, WriteCompletion completion)
+{
+    writeSave(DerazWrites::saveHashes(records, ttl), std::move(completion));
+}
+
+void DerazDatabase::saveListKVs(const QList<DerazListKV> &records, qint64 ttl, WriteCompletion completion)
+{
+    writeSave(DerazWrites::saveLists(records, ttl), std::move(completion));
+}
+
+void DerazDatabase::saveSetKVs(const QList<DerazListKV> &records, qint64 ttl, WriteCompletion completion)
+{
+    writeSave(DerazWrites::saveSets(records, ttl), std::move(completion));
+}
+
+void DerazDatabase::saveZSetKVs(const QList<DerazZSetKV> &records, qint64 ttl, WriteCompletion completion)
+{
+    writeSave(DerazWrites::saveZSets(records, ttl), std::move(completion));
+}
+
+void DerazDatabase::updateKVs(const DerazUnit &loaded, const QVariantList &records, qint64 ttl,
+                              bool ttlEdited, KeyUpdateCompletion completion)
+{
+    const DerazKeyUpdatePlan plan = DerazUpdateWrite::plan(loaded, records, ttl, ttlEdited);
+    if (plan.sendsNothing()) {
+        postUpdateEnd(completion, DerazUpdateWrite::unsent(plan));
+        return;
+    }
+    onSelected(
+        [number = m_number, loaded, plan, completion](HiredisClient *client,
+                                                      const std::optional<Bastwick::Error> &failed) {
+            postUpdateEnd(completion, client ? DerazUpdateWrite::send(*client, number, loaded, plan)
+                                             : DerazKeyUpdateEnd{WriteOutcome::refused(*failed)});
+        },
+        [completion](const Bastwick::Error &error) {
+            postUpdateEnd(completion, DerazKeyUpdateEnd{WriteOutcome::refused(error)});
+        });
+}
+
+void DerazDatabase::saveStringKey(const QByteArray &key, const QByteArray &value, qint64 ttl,
+                                  WriteCompletion completion)
+{
+    performWrite([key, value,
+                  ttl](HiredisClient &client) { return DerazWrites::saveStringKey(client, key, value, ttl); },
+                 std::move(completion));
+}
+
+void DerazDatabase::saveHashKey(const QByteArray &key, const QByteArray &hKey, const QByteArray &value,
+                                qint64 ttl, WriteCompletion completion)
+{
+    performWrite([key, hKey, value](
+                     HiredisClient &client) { return DerazWrites::saveHashKey(client, key, hKey, value); },
+                 std::move(completion));
+}
+
+void DerazDatabase::removeHashKey(const QByteArray &key, const QByteArray &hKey, WriteCompletion completion)
+{
+    performWrite([key, hKey](HiredisClient &client) { return DerazWrites::removeHashKey(client, key, hKey); },
+                 std::move(completion));
+}
+
+void DerazDatabase::saveListKey(const QByteArray &key, const QByteArray &value, qint64 ttl,
+                                WriteCompletion completion)
+{
+    performWrite([key, value](HiredisClient &client) { return DerazWrites::saveListKey(client, key, value); },
+                 std::move(completion));
+}
+
+void DerazDatabase::removeListKey(const QByteArray &key, qint64 index, const QByteArray &element,
+                                  WriteCompletion completion)
+{
+    performWrite(
+        [key, index, element](HiredisClient &client) {
+            return DerazWrites::removeListKey(client, key, index, element);
+        },
+        std::move(completion));
 }

@@ -29,7 +29,7 @@
 
 class DerazConnection;
 class HiredisClient;
-struct DerazKeyUpdatePlan;
+struct DerazSave;
 class DerazResultSet;
 class DerazExport;
 class DerazImport;
@@ -292,17 +292,8 @@ private:
     void fetchPage(bool query, const Bastwick::IndexSet &indexes, UnitsSuccess success, Failure failure);
     // Deletes the keys in one transaction; the completion gets how many the server removed.
     void removeKeyList(const DerazKeyList &keys, RemovalCompletion completion);
-    // The update's glue around DerazUpdateWrite, which sends the plan: a plan that sends
-    // nothing is reported at once, the others are sent on the connection's queue; each end
-    // is posted to the main queue (postUpdateEnd).
-    void reportUnsentUpdate(const DerazKeyUpdatePlan &plan, const KeyUpdateCompletion &completion);
-    static void postUpdateEnd(const KeyUpdateCompletion &completion, const DerazKeyUpdateEnd &end);
-
-    // Writes the keys of a save of the type in one transaction, whole or not at all (see
-    // saveKVs; keys are those the body writes), or completes with the refusal, sending
-    // nothing, when there is one.
-    void writeKeys(int type, const std::optional<Bastwick::Error> &refused, QList<DerazArgv> body,
-                   QByteArrayList keys, const QString &operation, WriteCompletion completion);
+    // Completes with the save's refusal, sending nothing, or sends its watched write.
+    void writeSave(DerazSave save, WriteCompletion completion);
 
     qint64 m_number = 0;
     DerazKeyList m_keys;
