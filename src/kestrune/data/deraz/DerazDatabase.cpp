@@ -10,6 +10,7 @@
 #include "kestrune/data/deraz/DerazKeyUpdate.h"
 #include "kestrune/data/deraz/DerazKeyWrites.h"
 #include "kestrune/data/deraz/DerazList.h"
+#include "kestrune/data/deraz/DerazRemoval.h"
 #include "kestrune/data/deraz/DerazResultSet.h"
 #include "kestrune/data/deraz/DerazSet.h"
 #include "kestrune/data/deraz/DerazSortedSet.h"
@@ -421,4 +422,71 @@ void DerazDatabase::removeListKey(const QByteArray &key, qint64 index, const QBy
             return DerazWrites::removeListKey(client, key, index, element);
         },
         std::move(completion));
+}
+
+// --- Removal ------------------------------------------------------------------------------
+
+void DerazDatabase::removeKeyList(const DerazKeyList &keys, RemovalCompletion completion)
+{
+    auto removed = std::make_shared<qint64>(0);
+    performWrite(
+        [keys, removed](HiredisClient &client) {
+            const DerazRemoval::Removed done = DerazRemoval::removeKeys(client, keys);
+            *removed = done.count;
+            return done.outcome;
+        },
+        [removed, completion](const WriteOutcome &outcome) {
+            if (completion)
+                completion(*removed, outcome);
+        });
+}
+
+void DerazDatabase::removeKeys(const QByteArrayList &keys, WriteCompletion completion)
+{
+    removeKeyList(DerazKeyList::fromList(keys), [completion](qint64, const WriteOutcome &outcome) {
+        if (completion)
+            completion(outcome);
+    });
+}
+
+void DerazDatabase::removeAllKey(WriteCompletion completion)
+{
+    performWrite([](HiredisClient &client) { return DerazRemoval::removeAll(client); },
+                 std::move(completion));
+}
+
+void DerazDatabase::removeAllQueryKey(WriteCompletion completion)
+{
+    removeAllQueryKeyCounted([completion](qint64, const WriteOutcome &outcome) {
+        if (completion)
+            completion(outcome);
+    });
+}
+
+void DerazDatabase::removeAllQueryKeyCounted(RemovalCompletion completion)
+{
+    const std::optional<DerazKeyList> found = queryKeys();
+    if (!found || found->isEmpty()) {
+        if (completion)
+            completion(0, WriteOutcome::nothingToSend());
+        return;
+    }
+    auto self = std::static_pointer_cast<DerazDatabase>(shared_from_this());
+    removeKeyList(*found, [self, completion](qint64 removed, const WriteOutcome &outcome) {
+        // A removal that changed nothing (refused, no connection) leaves the result as it
+        // was: its keys are all still there.
+        if (outcome.mayHaveChanged()) {
+            QMutexLocker lock(&self->m_queryLock);
+            self->m_queryKeys.reset();
+            self->m_queryPattern.clear();
+        }
+        if (completion)
+            completion(removed, outcome);
+    });
+}
+
+void DerazDatabase::removeKey(const QByteArray &key, WriteCompletion completion)
+{
+    performWrite([key](HiredisClient &client) { return DerazRemoval::removeKey(client, key); },
+                 std::move(completion));
 }
