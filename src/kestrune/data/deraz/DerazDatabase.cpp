@@ -12,6 +12,7 @@
 #include "kestrune/data/deraz/DerazList.h"
 #include "kestrune/data/deraz/DerazRemoval.h"
 #include "kestrune/data/deraz/DerazResultSet.h"
+#include "kestrune/data/deraz/DerazSampleData.h"
 #include "kestrune/data/deraz/DerazSet.h"
 #include "kestrune/data/deraz/DerazSortedSet.h"
 #include "kestrune/data/deraz/DerazString.h"
@@ -488,5 +489,13 @@ void DerazDatabase::removeAllQueryKeyCounted(RemovalCompletion completion)
 void DerazDatabase::removeKey(const QByteArray &key, WriteCompletion completion)
 {
     performWrite([key](HiredisClient &client) { return DerazRemoval::removeKey(client, key); },
+                 std::move(completion));
+}
+
+// --- Sample data --------------------------------------------------------------------------
+
+void DerazDatabase::magicData(qint64 count, WriteCompletion completion)
+{
+    performWrite([count](HiredisClient &client) { return DerazSampleData::write(client, count); },
                  std::move(completion));
 }

@@ -259,14 +259,6 @@ public:
 
     // --- Sample data ------------------------------------------------------------------
     void magicData(qint64 count, WriteCompletion completion);
-    // Command builders over a word list (which must not be empty).
-    static DerazArgv randomCmd(const QStringList &words);
-    static QByteArray randomKey(const QStringList &words);
-    static DerazArgv randomStringCmd(const QStringList &words);
-    static DerazArgv randomHashCmd(const QStringList &words);
-    static DerazArgv randomListCmd(const QStringList &words);
-    static DerazArgv randomSetCmd(const QStringList &words);
-    static DerazArgv randomZSetCmd(const QStringList &words);
 
 private:
     using Work = std::function<std::optional<Bastwick::Error>(HiredisClient &client)>;
