@@ -18,6 +18,7 @@
 #include "kestrune/data/deraz/DerazString.h"
 #include "kestrune/data/deraz/DerazTransactions.h"
 #include "kestrune/data/deraz/DerazUpdateWrite.h"
+#include "kestrune/data/deraz/DerazValueReads.h"
 #include "kestrune/data/deraz/DerazWatchedWrite.h"
 #include "kestrune/data/deraz/DerazWrites.h"
 #include "kestrune/data/deraz/WriteOutcome.h"
@@ -498,4 +499,188 @@ void DerazDatabase::magicData(qint64 count, WriteCompletion completion)
 {
     performWrite([count](HiredisClient &client) { return DerazSampleData::write(client, count); },
                  std::move(completion));
+}
+
+// --- Reading ----------------------------------------------------------------------------
+
+QList<DerazUnit> DerazDatabase::derazUnitsFromKeys(const QByteArrayList &keys, Bastwick::Error *error,
+                                                   QList<OtherTypeKey> *otherTypes)
+{
+    QList<DerazUnit> units;
+    auto connection = derazConnection();
+    if (!connection || !connection->deraz()) {
+        Bastwick::setError(error, connectFailedError());
+        return units;
+    }
+    runOnQueueAndWait([&] {
+        units = DerazPageRead::readUnits(*connection->deraz(), m_number, keys, error,
+                                         {.valueText = DerazPageRead::ValueText::Made,
+                                          .typeChanged = DerazPageRead::TypeChanged::Fails,
+                                          .otherTypes = otherTypes});
+    });
+    return units;
+}
+
+std::optional<DerazUnit> DerazDatabase::derazUnitFromKey(const QByteArray &key, Bastwick::Error *error,
+                                                         std::optional<QByteArray> *otherType)
+{
+    std::optional<DerazUnit> unit;
+    auto connection = derazConnection();
+    if (!connection || !connection->deraz()) {
+        Bastwick::setError(error, connectFailedError());
+        return unit;
+    }
+    runOnQueueAndWait([&] {
+        unit = DerazPageRead::readUnit(*connection->deraz(), m_number, key, error,
+                                       DerazPageRead::TypeChanged::Fails, otherType);
+    });
+    return unit;
+}
+
+void DerazDatabase::fetchPage(bool query, const Bastwick::IndexSet &indexes, UnitsSuccess success,
+                              Failure failure)
+{
+    auto self = std::static_pointer_cast<DerazDatabase>(shared_from_this());
+    auto connection = derazConnection();
+    if (!connection) {
+        postFailure(failure, noConnectionError());
+        return;
+    }
+    connection->queue()->async(
+        [self, connection, query, indexes, success = std::move(success), failure = std::move(failure)] {
+            DerazKeyList list;
+            if (query)
+                list = self->queryKeys().value_or(DerazKeyList());
+            else
+                list = self->m_keys;
+            // The page's key names share blocks, as its values do.
+            PageBytes names;
+            QByteArrayList keys;
+            keys.reserve(indexes.count());
+            for (const qint64 i : indexes)
+                if (i >= 0 && i < list.size())
+                    keys.append(names.copy(list.view(i)));
+            Bastwick::Error error;
+            error.code = 0;
+            bool failed = false;
+            QList<DerazUnit> units;
+            if (HiredisClient *client = connection->deraz()) {
+                Bastwick::Error e;
+                units = DerazPageRead::readUnits(
+                    *client, self->m_number, keys, &e,
+                    {.valueText = DerazPageRead::ValueText::Made,
+                     .typeChanged = DerazPageRead::TypeChanged::LeavesRecordWithoutValues});
+                if (!e.domain.isEmpty()) {
+                    failed = true;
+                    error = e;
+                }
+            } else {
+                failed = true;
+                error = connectFailedError();
+            }
+            postOutcome(success, failure, units, failed, error);
+        });
+}
+
+void DerazDatabase::fetchResultSetForRecordsAtIndexes(const Bastwick::IndexSet &indexes, UnitsSuccess success,
+                                                      Failure failure)
+{
+    fetchPage(false, indexes, std::move(success), std::move(failure));
+}
+
+void DerazDatabase::fetchQueryResultSetForRecordsAtIndexes(const Bastwick::IndexSet &indexes,
+                                                           UnitsSuccess success, Failure failure)
+{
+    fetchPage(true, indexes, std::move(success), std::move(failure));
+}
+
+void DerazDatabase::fetchKeyInfo(const QByteArray &key, UnitSuccess success, Failure failure)
+{
+    auto self = std::static_pointer_cast<DerazDatabase>(shared_from_this());
+    auto connection = derazConnection();
+    if (!connection) {
+        postFailure(failure, noConnectionError());
+        return;
+    }
+    connection->queue()->async([self, connection, key, success = std::move(success),
+                                failure = std::move(failure)] {
+        Bastwick::Error error;
+        std::optional<DerazUnit> unit;
+        std::optional<QByteArray> otherType;
+        if (HiredisClient *client = connection->deraz())
+            unit = DerazPageRead::readUnit(*client, self->m_number, key, &error,
+                                           DerazPageRead::TypeChanged::LeavesRecordWithoutValues, &otherType);
+        else
+            error = connectFailedError();
+        // A key of a type outside the five (a stream, a module's type) is there, but
+        // cannot be shown: say so rather than answer as if it were gone.
+        if (!unit && otherType && error.domain.isEmpty())
+            error = otherTypeError(*otherType);
+        const bool failed = !error.domain.isEmpty();
+        postOutcome(success, failure, unit, failed, error);
+    });
+}
+
+// --- Record result sets -------------------------------------------------------------
+
+namespace {
+
+std::shared_ptr<DerazResultSet> readRecords(HiredisClient &client,
+                                            const std::shared_ptr<DerazConnection> &connection,
+                                            const QByteArrayList &keys)
+{
+    // Per key its TYPE and its TTL, so the TYPE reply of key i is element 2i.
+    const DerazReply exec = runTransaction(client, 2 * keys.size(), [&keys](qsizetype i) {
+        return DerazArgv{i % 2 == 0 ? QByteArrayLiteral("TYPE") : QByteArrayLiteral("ttl"), keys.at(i / 2)};
+    });
+    QList<DBRecordPtr> records;
+    for (qsizetype i = 0; exec.isArray() && i < keys.size(); ++i) {
+        switch (typeCode(exec.at(2 * i))) {
+        case 0:
+            records.append(std::make_shared<DerazString>(keys.at(i), connection));
+            break;
+        case 1:
+            records.append(std::make_shared<DerazHash>(keys.at(i), connection));
+            break;
+        case 2:
+            records.append(std::make_shared<DerazList>(keys.at(i), connection));
+            break;
+        case 3:
+            records.append(std::make_shared<DerazSet>(keys.at(i), connection));
+            break;
+        case 4:
+            records.append(std::make_shared<DerazSortedSet>(keys.at(i), connection));
+            break;
+        default:
+            break;
+        }
+    }
+    return std::make_shared<DerazResultSet>(records);
+}
+
+} // namespace
+
+void DerazDatabase::keyDetail()
+{
+    auto self = std::static_pointer_cast<DerazDatabase>(shared_from_this());
+    perform(
+        [self](HiredisClient &client) -> std::optional<Bastwick::Error> {
+            auto result = readRecords(client, self->derazConnection(), self->m_keys.toList());
+            Bastwick::mainQueue()->async([result] {});
+            return std::nullopt;
+        },
+        nullptr);
+}
+
+std::shared_ptr<DerazResultSet> DerazDatabase::keyDetailResultSet()
+{
+    std::shared_ptr<DerazResultSet> result;
+    auto connection = derazConnection();
+    if (!connection || !connection->deraz())
+        return result;
+    runOnQueueAndWait([&] {
+        if (!ensureSelected(*connection->deraz(), m_number))
+            result = readRecords(*connection->deraz(), connection, m_keys.toList());
+    });
+    return result;
 }
