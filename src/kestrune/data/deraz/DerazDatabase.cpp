@@ -7,6 +7,7 @@
 #include "kestrune/data/deraz/DerazExport.h"
 #include "kestrune/data/deraz/DerazHash.h"
 #include "kestrune/data/deraz/DerazImport.h"
+#include "kestrune/data/deraz/DerazKeyDetail.h"
 #include "kestrune/data/deraz/DerazKeyUpdate.h"
 #include "kestrune/data/deraz/DerazKeyWrites.h"
 #include "kestrune/data/deraz/DerazList.h"
@@ -621,51 +622,12 @@ void DerazDatabase::fetchKeyInfo(const QByteArray &key, UnitSuccess success, Fai
     });
 }
 
-// --- Record result sets -------------------------------------------------------------
-
-namespace {
-
-std::shared_ptr<DerazResultSet> readRecords(HiredisClient &client,
-                                            const std::shared_ptr<DerazConnection> &connection,
-                                            const QByteArrayList &keys)
-{
-    // Per key its TYPE and its TTL, so the TYPE reply of key i is element 2i.
-    const DerazReply exec = runTransaction(client, 2 * keys.size(), [&keys](qsizetype i) {
-        return DerazArgv{i % 2 == 0 ? QByteArrayLiteral("TYPE") : QByteArrayLiteral("ttl"), keys.at(i / 2)};
-    });
-    QList<DBRecordPtr> records;
-    for (qsizetype i = 0; exec.isArray() && i < keys.size(); ++i) {
-        switch (typeCode(exec.at(2 * i))) {
-        case 0:
-            records.append(std::make_shared<DerazString>(keys.at(i), connection));
-            break;
-        case 1:
-            records.append(std::make_shared<DerazHash>(keys.at(i), connection));
-            break;
-        case 2:
-            records.append(std::make_shared<DerazList>(keys.at(i), connection));
-            break;
-        case 3:
-            records.append(std::make_shared<DerazSet>(keys.at(i), connection));
-            break;
-        case 4:
-            records.append(std::make_shared<DerazSortedSet>(keys.at(i), connection));
-            break;
-        default:
-            break;
-        }
-    }
-    return std::make_shared<DerazResultSet>(records);
-}
-
-} // namespace
-
 void DerazDatabase::keyDetail()
 {
     auto self = std::static_pointer_cast<DerazDatabase>(shared_from_this());
     perform(
         [self](HiredisClient &client) -> std::optional<Bastwick::Error> {
-            auto result = readRecords(client, self->derazConnection(), self->m_keys.toList());
+            auto result = DerazKeyDetail::readRecords(client, self->derazConnection(), self->m_keys.toList());
             Bastwick::mainQueue()->async([result] {});
             return std::nullopt;
         },
@@ -680,7 +642,7 @@ std::shared_ptr<DerazResultSet> DerazDatabase::keyDetailResultSet()
         return result;
     runOnQueueAndWait([&] {
         if (!ensureSelected(*connection->deraz(), m_number))
-            result = readRecords(*connection->deraz(), connection, m_keys.toList());
+            result = DerazKeyDetail::readRecords(*connection->deraz(), connection, m_keys.toList());
     });
     return result;
 }
