@@ -547,40 +547,21 @@ void DerazDatabase::fetchPage(bool query, const Bastwick::IndexSet &indexes, Uni
         postFailure(failure, noConnectionError());
         return;
     }
-    connection->queue()->async(
-        [self, connection, query, indexes, success = std::move(success), failure = std::move(failure)] {
-            DerazKeyList list;
-            if (query)
-                list = self->queryKeys().value_or(DerazKeyList());
-            else
-                list = self->m_keys;
-            // The page's key names share blocks, as its values do.
-            PageBytes names;
-            QByteArrayList keys;
-            keys.reserve(indexes.count());
-            for (const qint64 i : indexes)
-                if (i >= 0 && i < list.size())
-                    keys.append(names.copy(list.view(i)));
-            Bastwick::Error error;
-            error.code = 0;
-            bool failed = false;
-            QList<DerazUnit> units;
-            if (HiredisClient *client = connection->deraz()) {
-                Bastwick::Error e;
-                units = DerazPageRead::readUnits(
-                    *client, self->m_number, keys, &e,
-                    {.valueText = DerazPageRead::ValueText::Made,
-                     .typeChanged = DerazPageRead::TypeChanged::LeavesRecordWithoutValues});
-                if (!e.domain.isEmpty()) {
-                    failed = true;
-                    error = e;
-                }
-            } else {
-                failed = true;
-                error = connectFailedError();
-            }
-            postOutcome(success, failure, units, failed, error);
-        });
+    connection->queue()->async([self, connection, query, indexes, success = std::move(success),
+                                failure = std::move(failure)] {
+        const QByteArrayList keys =
+            DerazPageRead::keysAt(query ? self->queryKeys().value_or(DerazKeyList()) : self->m_keys, indexes);
+        Bastwick::Error error;
+        QList<DerazUnit> units;
+        if (HiredisClient *client = connection->deraz())
+            units = DerazPageRead::readUnits(
+                *client, self->m_number, keys, &error,
+                {.valueText = DerazPageRead::ValueText::Made,
+                 .typeChanged = DerazPageRead::TypeChanged::LeavesRecordWithoutValues});
+        else
+            error = connectFailedError();
+        postOutcome(success, failure, units, !error.domain.isEmpty(), error);
+    });
 }
 
 void DerazDatabase::fetchResultSetForRecordsAtIndexes(const Bastwick::IndexSet &indexes, UnitsSuccess success,
@@ -603,23 +584,17 @@ void DerazDatabase::fetchKeyInfo(const QByteArray &key, UnitSuccess success, Fai
         postFailure(failure, noConnectionError());
         return;
     }
-    connection->queue()->async([self, connection, key, success = std::move(success),
-                                failure = std::move(failure)] {
-        Bastwick::Error error;
-        std::optional<DerazUnit> unit;
-        std::optional<QByteArray> otherType;
-        if (HiredisClient *client = connection->deraz())
-            unit = DerazPageRead::readUnit(*client, self->m_number, key, &error,
-                                           DerazPageRead::TypeChanged::LeavesRecordWithoutValues, &otherType);
-        else
-            error = connectFailedError();
-        // A key of a type outside the five (a stream, a module's type) is there, but
-        // cannot be shown: say so rather than answer as if it were gone.
-        if (!unit && otherType && error.domain.isEmpty())
-            error = otherTypeError(*otherType);
-        const bool failed = !error.domain.isEmpty();
-        postOutcome(success, failure, unit, failed, error);
-    });
+    connection->queue()->async(
+        [self, connection, key, success = std::move(success), failure = std::move(failure)] {
+            Bastwick::Error error;
+            std::optional<DerazUnit> unit;
+            if (HiredisClient *client = connection->deraz())
+                unit = DerazPageRead::readKeyInfo(*client, self->m_number, key, &error);
+            else
+                error = connectFailedError();
+            const bool failed = !error.domain.isEmpty();
+            postOutcome(success, failure, unit, failed, error);
+        });
 }
 
 void DerazDatabase::keyDetail()

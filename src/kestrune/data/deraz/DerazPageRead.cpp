@@ -571,3 +571,28 @@ std::optional<DerazUnit> DerazPageRead::readUnit(HiredisClient &client, qint64 d
     }
     return unit;
 }
+
+std::optional<DerazUnit> DerazPageRead::readKeyInfo(HiredisClient &client, qint64 database,
+                                                    const QByteArray &key, Bastwick::Error *error)
+{
+    std::optional<QByteArray> otherType;
+    Bastwick::Error read;
+    std::optional<DerazUnit> unit =
+        readUnit(client, database, key, &read, TypeChanged::LeavesRecordWithoutValues, &otherType);
+    if (!unit && otherType && read.domain.isEmpty())
+        read = otherTypeError(*otherType);
+    if (!read.domain.isEmpty())
+        Bastwick::setError(error, read);
+    return unit;
+}
+
+QByteArrayList DerazPageRead::keysAt(const DerazKeyList &list, const Bastwick::IndexSet &indexes)
+{
+    PageBytes names;
+    QByteArrayList keys;
+    keys.reserve(indexes.count());
+    for (const qint64 i : indexes)
+        if (i >= 0 && i < list.size())
+            keys.append(names.copy(list.view(i)));
+    return keys;
+}
