@@ -3,7 +3,6 @@
 #include "kestrune/data/deraz/CommandFileImport.h"
 #include "kestrune/data/deraz/DerazCommands.h"
 #include "kestrune/data/deraz/DerazConnection.h"
-#include "kestrune/data/deraz/DerazDatabase_p.h"
 #include "kestrune/data/deraz/DerazExport.h"
 #include "kestrune/data/deraz/DerazHash.h"
 #include "kestrune/data/deraz/DerazImport.h"
@@ -14,6 +13,7 @@
 #include "kestrune/data/deraz/DerazRemoval.h"
 #include "kestrune/data/deraz/DerazResultSet.h"
 #include "kestrune/data/deraz/DerazSampleData.h"
+#include "kestrune/data/deraz/DerazSelection.h"
 #include "kestrune/data/deraz/DerazSet.h"
 #include "kestrune/data/deraz/DerazSortedSet.h"
 #include "kestrune/data/deraz/DerazString.h"
@@ -42,6 +42,47 @@
 #include <vector>
 
 using namespace Kestrune;
+
+// Completions posted to the main queue.
+namespace {
+
+inline void postCompletion(const DerazDatabase::ErrorCompletion &completion,
+                           const std::optional<Bastwick::Error> &error)
+{
+    if (!completion)
+        return;
+    Bastwick::mainQueue()->async([completion, error] { completion(error); });
+}
+
+inline void postWriteCompletion(const DerazDatabase::WriteCompletion &completion, const WriteOutcome &outcome)
+{
+    if (completion)
+        Bastwick::mainQueue()->async([completion, outcome] { completion(outcome); });
+}
+
+inline void postFailure(const DerazDatabase::Failure &failure, const Bastwick::Error &error)
+{
+    if (failure)
+        Bastwick::mainQueue()->async([failure, error] { failure(error); });
+}
+
+// Answers on the main queue: failure with the error when the work failed, else success
+// with its value.
+template <class Success, class Value>
+inline void postOutcome(const Success &success, const DerazDatabase::Failure &failure, const Value &value,
+                        bool failed, const Bastwick::Error &error)
+{
+    Bastwick::mainQueue()->async([success, failure, value, failed, error] {
+        if (failed) {
+            if (failure)
+                failure(error);
+        } else if (success) {
+            success(value);
+        }
+    });
+}
+
+} // namespace
 
 DerazDatabase::DerazDatabase(std::shared_ptr<DerazConnection> connection, const QString &name,
                              DerazKeyList keys)
