@@ -4,42 +4,20 @@
 #include "kestrune/data/deraz/DerazCommands.h"
 #include "kestrune/data/deraz/DerazConnection.h"
 #include "kestrune/data/deraz/DerazExport.h"
-#include "kestrune/data/deraz/DerazHash.h"
 #include "kestrune/data/deraz/DerazImport.h"
 #include "kestrune/data/deraz/DerazKeyDetail.h"
 #include "kestrune/data/deraz/DerazKeyUpdate.h"
-#include "kestrune/data/deraz/DerazKeyWrites.h"
-#include "kestrune/data/deraz/DerazList.h"
 #include "kestrune/data/deraz/DerazRemoval.h"
-#include "kestrune/data/deraz/DerazResultSet.h"
 #include "kestrune/data/deraz/DerazSampleData.h"
 #include "kestrune/data/deraz/DerazSelection.h"
-#include "kestrune/data/deraz/DerazSet.h"
-#include "kestrune/data/deraz/DerazSortedSet.h"
-#include "kestrune/data/deraz/DerazString.h"
-#include "kestrune/data/deraz/DerazTransactions.h"
-#include "kestrune/data/deraz/DerazUpdateWrite.h"
-#include "kestrune/data/deraz/DerazValueReads.h"
 #include "kestrune/data/deraz/DerazWatchedWrite.h"
 #include "kestrune/data/deraz/DerazWrites.h"
-#include "kestrune/data/deraz/WriteOutcome.h"
-#include "kestrune/data/records/DataResources.h"
 #include "kestrune/data/records/DerazCommandLine.h"
-#include "kestrune/data/records/DerazType.h"
-#include "kestrune/data/records/PageBytes.h"
 
-#include <bastwick/ByteText.h>
 #include <bastwick/platform/DispatchQueue.h>
 #include <bastwick/platform/Log.h>
-#include <bastwick/platform/Text.h>
 
 #include <QtCore/QMutexLocker>
-#include <QtCore/QRandomGenerator>
-
-#include <algorithm>
-#include <array>
-#include <span>
-#include <vector>
 
 using namespace Kestrune;
 

@@ -4,10 +4,8 @@
 #include "kestrune/data/deraz/DerazTextsAndLimits.h"
 #include "kestrune/data/deraz/DerazUpdateWrite.h"
 #include "kestrune/data/deraz/RespWriter.h"
-
 #include "kestrune/data/deraz/WriteOutcome.h"
 #include "kestrune/data/model/DBDatabase.h"
-#include "kestrune/data/records/CellText.h"
 #include "kestrune/data/records/DerazKV.h"
 #include "kestrune/data/records/DerazKeyList.h"
 #include "kestrune/data/records/DerazReply.h"
@@ -18,7 +16,6 @@
 
 #include <QtCore/QByteArrayList>
 #include <QtCore/QMutex>
-#include <QtCore/QStringList>
 #include <QtCore/QVariantList>
 
 #include <atomic>
@@ -31,15 +28,16 @@ class DerazConnection;
 class HiredisClient;
 struct DerazSave;
 class DerazResultSet;
-class DerazExport;
-class DerazImport;
 
 // One of the sixteen logical databases of a Deraz connection, with the key list read
 // when the connection opened and the key list of the last query. It owns every key
 // operation: each runs on the connection's queue, first selects this database on the
 // server when the session has another one selected (a failed SELECT completes the
 // operation with code 1 and sends nothing else), and completes on the main queue in
-// the order the operations were started.
+// the order the operations were started. It is the face of those operations only: the
+// work of each road is done behind it by a class named for the road (DerazPageRead,
+// DerazKeyDetail, DerazCommands, DerazWrites and DerazUpdateWrite, DerazRemoval,
+// DerazSampleData), given the client and, where it selects for itself, the number.
 class DerazDatabase : public DBDatabase
 {
     Q_OBJECT

@@ -1,42 +1,18 @@
+#include "kestrune/data/deraz/DerazPageRead.h"
+// The pages in turn, declared in the facade's header, are defined here too.
 #include "kestrune/data/deraz/DerazDatabase.h"
 
-#include "kestrune/data/deraz/CommandFileImport.h"
 #include "kestrune/data/deraz/DerazConnection.h"
-#include "kestrune/data/deraz/DerazExport.h"
-#include "kestrune/data/deraz/DerazHash.h"
-#include "kestrune/data/deraz/DerazImport.h"
-#include "kestrune/data/deraz/DerazKeyUpdate.h"
-#include "kestrune/data/deraz/DerazKeyWrites.h"
-#include "kestrune/data/deraz/DerazList.h"
-#include "kestrune/data/deraz/DerazPageRead.h"
-#include "kestrune/data/deraz/DerazResultSet.h"
 #include "kestrune/data/deraz/DerazSelection.h"
-#include "kestrune/data/deraz/DerazSet.h"
-#include "kestrune/data/deraz/DerazSortedSet.h"
-#include "kestrune/data/deraz/DerazString.h"
 #include "kestrune/data/deraz/DerazTextsAndLimits.h"
 #include "kestrune/data/deraz/DerazTransactions.h"
+#include "kestrune/data/deraz/DerazValueReads.h"
 #include "kestrune/data/deraz/HiredisClient.h"
-#include "kestrune/data/deraz/WriteOutcome.h"
-#include "kestrune/data/records/DataResources.h"
-#include "kestrune/data/records/DerazCommandLine.h"
 #include "kestrune/data/records/DerazType.h"
 #include "kestrune/data/records/PageBytes.h"
 
-#include <bastwick/ByteText.h>
-#include <bastwick/platform/DispatchQueue.h>
-#include <bastwick/platform/Log.h>
-#include <bastwick/platform/Text.h>
-
-#include <QtCore/QMutexLocker>
-#include <QtCore/QRandomGenerator>
-
-#include <algorithm>
-#include <array>
 #include <span>
 #include <vector>
-
-#include "kestrune/data/deraz/DerazValueReads.h"
 
 using namespace Kestrune;
 
