@@ -541,7 +541,7 @@ std::optional<DerazUnit> DerazPageRead::readUnit(HiredisClient &client, qint64 d
                 updateUnit(unit, value);
         }));
     if (!read.done)
-        failure = derazReplyError(DerazReply::noReply(read.error, client.outcomeUnknown()));
+        failure = derazReplyError(DerazReply::noReply(read.error, read.outcomeUnknown));
     if (failure) {
         Bastwick::setError(error, *failure);
         return std::nullopt;
