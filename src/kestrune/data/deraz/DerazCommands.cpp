@@ -1,38 +1,15 @@
-#include "kestrune/data/deraz/DerazDatabase.h"
+#include "kestrune/data/deraz/DerazCommands.h"
 
 #include "kestrune/data/deraz/CommandFileImport.h"
-#include "kestrune/data/deraz/DerazConnection.h"
-#include "kestrune/data/deraz/DerazDatabase_p.h"
-#include "kestrune/data/deraz/DerazExport.h"
-#include "kestrune/data/deraz/DerazHash.h"
-#include "kestrune/data/deraz/DerazImport.h"
-#include "kestrune/data/deraz/DerazKeyUpdate.h"
-#include "kestrune/data/deraz/DerazKeyWrites.h"
-#include "kestrune/data/deraz/DerazList.h"
-#include "kestrune/data/deraz/DerazResultSet.h"
-#include "kestrune/data/deraz/DerazSet.h"
-#include "kestrune/data/deraz/DerazSortedSet.h"
-#include "kestrune/data/deraz/DerazString.h"
+#include "kestrune/data/deraz/DerazSelection.h"
 #include "kestrune/data/deraz/DerazTransactions.h"
 #include "kestrune/data/deraz/HiredisClient.h"
-#include "kestrune/data/deraz/WriteOutcome.h"
-#include "kestrune/data/records/DataResources.h"
 #include "kestrune/data/records/DerazCommandLine.h"
-#include "kestrune/data/records/DerazType.h"
-#include "kestrune/data/records/PageBytes.h"
 
 #include <bastwick/ByteText.h>
-#include <bastwick/platform/DispatchQueue.h>
 #include <bastwick/platform/Log.h>
-#include <bastwick/platform/Text.h>
-
-#include <QtCore/QMutexLocker>
-#include <QtCore/QRandomGenerator>
 
 #include <algorithm>
-#include <array>
-#include <span>
-#include <vector>
 
 using namespace Kestrune;
 
@@ -50,9 +27,7 @@ std::optional<DerazArgv> commandOfLine(const QByteArray &line)
 
 } // namespace
 
-// --- Commands, query, import, select ------------------------------------------------------
-
-std::optional<QString> DerazDatabase::refusedConsoleCommand(const DerazArgv &arguments)
+std::optional<QString> DerazCommands::refusedConsoleCommand(const DerazArgv &arguments)
 {
     if (arguments.isEmpty())
         return QStringLiteral("Empty command: nothing was sent.");
@@ -69,75 +44,35 @@ std::optional<QString> DerazDatabase::refusedConsoleCommand(const DerazArgv &arg
         .arg(QString::fromLatin1(*name));
 }
 
-std::optional<QString> DerazDatabase::refusedBatchCommand(const DerazArgv &arguments)
+std::optional<QString> DerazCommands::refusedBatchCommand(const DerazArgv &arguments)
 {
     return refusedInBatch(arguments);
 }
 
-void DerazDatabase::execCommand(const QByteArray &text, ReplyCompletion completion)
+DerazReply DerazCommands::consoleLine(HiredisClient &client, qint64 database, const DerazArgv &arguments)
 {
-    const DerazArgv arguments = DerazCommandLine::split(text.trimmed());
-    auto post = [completion](const DerazReply &reply) {
-        if (completion)
-            Bastwick::mainQueue()->async([completion, reply] { completion(reply); });
-    };
-    auto connection = derazConnection();
-    if (!connection) {
-        post(DerazReply::noReply(noConnectionText()));
-        return;
-    }
-    auto self = std::static_pointer_cast<DerazDatabase>(shared_from_this());
-    const std::optional<QString> refusal = refusedConsoleCommand(arguments);
-    connection->queue()->async([self, connection, arguments, refusal, post] {
-        if (refusal) {
-            post(DerazReply::error(refusal->toUtf8()));
-            return;
-        }
-        HiredisClient *client = connection->deraz();
-        if (!client) {
-            post(DerazReply::noReply(connectFailedText()));
-            return;
-        }
-        // A blocking command typed by the user may wait as long as the user chose (its
-        // selection of the database included).
-        const HiredisClient::WithoutTimeLimit unlimited(*client);
-        if (auto error = ensureSelected(*client, self->m_number)) {
-            post(DerazReply::noReply(error->description));
-            return;
-        }
-        const DerazReply reply = client->commandArgv(arguments);
-        // The user may have changed the session's state in ways we cannot follow.
-        client->setSelectedDatabase(std::nullopt);
-        XXXLog(QStringLiteral("execCommandArray status %1 ").arg(logReplyTo(arguments, reply)));
-        post(reply);
-    });
+    const HiredisClient::WithoutTimeLimit unlimited(client);
+    if (auto error = ensureSelected(client, database))
+        return DerazReply::noReply(error->description);
+    const DerazReply reply = client.commandArgv(arguments);
+    // The user may have changed the session's state in ways we cannot follow.
+    client.setSelectedDatabase(std::nullopt);
+    XXXLog(QStringLiteral("execCommandArray status %1 ").arg(logReplyTo(arguments, reply)));
+    return reply;
 }
 
-void DerazDatabase::execCommandWithError(const QByteArray &text, ErrorCompletion completion)
+std::optional<Bastwick::Error> DerazCommands::command(HiredisClient &client, const DerazArgv &arguments)
 {
-    execCommandArray(DerazCommandLine::split(text), std::move(completion));
+    const DerazReply reply = client.commandArgv(arguments);
+    client.setSelectedDatabase(std::nullopt);
+    XXXLog(QStringLiteral("execCommandArray status %1 ").arg(logReplyTo(arguments, reply)));
+    return derazReplyError(reply);
 }
 
-void DerazDatabase::execCommandArray(const DerazArgv &arguments, ErrorCompletion completion)
+DerazCommands::Batch DerazCommands::batchOf(const QVariantList &items)
 {
-    if (const auto refusal = refusedConsoleCommand(arguments)) {
-        fail(derazError(kDerazFailedCode, *refusal), std::move(completion));
-        return;
-    }
-    perform(
-        [arguments](HiredisClient &client) -> std::optional<Bastwick::Error> {
-            const DerazReply reply = client.commandArgv(arguments);
-            client.setSelectedDatabase(std::nullopt);
-            XXXLog(QStringLiteral("execCommandArray status %1 ").arg(logReplyTo(arguments, reply)));
-            return derazReplyError(reply);
-        },
-        std::move(completion));
-}
-
-void DerazDatabase::execCommandArrays(const QVariantList &items, WriteCompletion completion)
-{
-    QList<DerazArgv> body;
-    body.reserve(items.size());
+    Batch batch;
+    batch.body.reserve(items.size());
     int counter = 0;
     for (const QVariant &item : items) {
         DerazArgv argv;
@@ -164,61 +99,33 @@ void DerazDatabase::execCommandArrays(const QVariantList &items, WriteCompletion
         if (argv.isEmpty())
             continue;
         if (const auto refusal = refusedBatchCommand(argv)) {
-            fail(derazError(kDerazFailedCode, *refusal), std::move(completion));
-            return;
+            batch.refused = derazError(kDerazFailedCode, *refusal);
+            return batch;
         }
-        body.append(argv);
+        batch.body.append(argv);
     }
-    // The log shows EXEC's reply only if no command may answer a password.
-    const bool hideResults = std::any_of(body.cbegin(), body.cend(), [](const DerazArgv &argv) {
+    batch.hideResults = std::any_of(batch.body.cbegin(), batch.body.cend(), [](const DerazArgv &argv) {
         return DerazCommandLine::replyMayHoldPassword(argv.constFirst());
     });
-    performWrite(
-        [body, hideResults](HiredisClient &client) {
-            ExecReplyLog execLog(body.size());
-            if (hideResults)
-                execLog.hideResults();
-            const WriteOutcome outcome =
-                runCheckedTransaction(client, body.size(), [&body](qsizetype i) { return body.at(i); },
-                                      {.operation = QStringLiteral("execCommandArrays"), .execLog = &execLog})
-                    .outcome;
-            // The commands may have selected another database.
-            client.setSelectedDatabase(std::nullopt);
-            return outcome;
-        },
-        std::move(completion));
+    return batch;
 }
 
-void DerazDatabase::setImportBetweenPassesHook(std::function<void(const QString &)> hook)
+WriteOutcome DerazCommands::runBatch(HiredisClient &client, const Batch &batch)
 {
-    importBetweenPassesHook() = std::move(hook);
+    const QList<DerazArgv> &body = batch.body;
+    ExecReplyLog execLog(body.size());
+    if (batch.hideResults)
+        execLog.hideResults();
+    const WriteOutcome outcome =
+        runCheckedTransaction(client, body.size(), [&body](qsizetype i) { return body.at(i); },
+                              {.operation = QStringLiteral("execCommandArrays"), .execLog = &execLog})
+            .outcome;
+    // The commands may have selected another database.
+    client.setSelectedDatabase(std::nullopt);
+    return outcome;
 }
 
-void DerazDatabase::importFile(const QString &path, WriteCompletion completion)
-{
-    importCommands(path, [completion](qsizetype, const WriteOutcome &outcome) {
-        if (completion)
-            completion(outcome);
-    });
-}
-
-void DerazDatabase::importCommands(const QString &path, ImportCompletion completion,
-                                   std::shared_ptr<const std::atomic_bool> cancelled)
-{
-    // The file is opened and read on the connection's queue only: nothing here may wait
-    // for it on the caller's thread.
-    auto commands = std::make_shared<qsizetype>(0);
-    performWrite(
-        [path, commands, cancelled](HiredisClient &client) {
-            return importCommandFile(client, path, cancelled.get(), commands.get());
-        },
-        [completion, commands](const WriteOutcome &outcome) {
-            if (completion)
-                completion(*commands, outcome);
-        });
-}
-
-void DerazDatabase::execQuery(const QByteArray &text, ErrorCompletion completion)
+DerazArgv DerazCommands::queryArguments(const QByteArray &text)
 {
     // Only a first word KEYS (in any letter case) makes the text a whole command; any
     // other text, a pattern that merely begins with those letters included, is a pattern.
@@ -230,65 +137,27 @@ void DerazDatabase::execQuery(const QByteArray &text, ErrorCompletion completion
     for (const QByteArray &a : DerazCommandLine::split(command))
         if (!a.isEmpty())
             arguments.append(a);
-    auto self = std::static_pointer_cast<DerazDatabase>(shared_from_this());
-    perform(
-        [self, arguments](HiredisClient &client) -> std::optional<Bastwick::Error> {
-            std::optional<DerazKeyList> found;
-            DerazReply reply;
-            const HiredisClient::BatchResult read = client.batch(
-                HiredisClient::BatchPlan::of({arguments}, [&](qsizetype, const DerazRawReply &raw) {
-                    if (raw.isArray()) {
-                        found = raw.toKeyList();
-                        reply = DerazReply::array({});
-                    } else {
-                        reply = raw.toReply();
-                    }
-                }));
-            if (!read.done)
-                reply = DerazReply::noReply(read.error, client.outcomeUnknown());
-            {
-                QMutexLocker lock(&self->m_queryLock);
-                self->m_queryKeys = found;
-                self->m_queryPattern = arguments.mid(1);
+    return arguments;
+}
+
+DerazCommands::Found DerazCommands::query(HiredisClient &client, const DerazArgv &arguments)
+{
+    Found found;
+    DerazReply reply;
+    const HiredisClient::BatchResult read =
+        client.batch(HiredisClient::BatchPlan::of({arguments}, [&](qsizetype, const DerazRawReply &raw) {
+            if (raw.isArray()) {
+                found.keys = raw.toKeyList();
+                reply = DerazReply::array({});
+            } else {
+                reply = raw.toReply();
             }
-            XXXLog(QStringLiteral("execQuery formatCmd query %1 status %2 ")
-                       .arg(DerazCommandLine::logSummary(arguments),
-                            found ? logKeyList(*found) : logReply(reply)));
-            return derazReplyError(reply);
-        },
-        std::move(completion));
-}
-
-void DerazDatabase::selectSelf(ErrorCompletion completion)
-{
-    chooseSelf([completion = std::move(completion)](const std::optional<Bastwick::Error> &error, bool) {
-        if (completion)
-            completion(error);
-    });
-}
-
-void DerazDatabase::chooseSelf(SelectCompletion completion)
-{
-    const qint64 number = m_number;
-    auto connection = derazConnection();
-    const auto post = [completion = std::move(completion)](const std::optional<Bastwick::Error> &error,
-                                                           bool answered) {
-        if (completion)
-            Bastwick::mainQueue()->async([completion, error, answered] { completion(error, answered); });
-    };
-    if (!connection) {
-        post(noConnectionError(), false);
-        return;
-    }
-    connection->queue()->async([connection, number, post] {
-        HiredisClient *client = connection->deraz();
-        if (!client) {
-            post(connectFailedError(), false);
-            return;
-        }
-        bool answered = false;
-        const std::optional<Bastwick::Error> error =
-            selectDatabase(*client, number, QByteArrayLiteral("select"), &answered);
-        post(error, answered);
-    });
+        }));
+    if (!read.done)
+        reply = DerazReply::noReply(read.error, read.outcomeUnknown);
+    XXXLog(QStringLiteral("execQuery formatCmd query %1 status %2 ")
+               .arg(DerazCommandLine::logSummary(arguments),
+                    found.keys ? logKeyList(*found.keys) : logReply(reply)));
+    found.error = derazReplyError(reply);
+    return found;
 }

@@ -1,72 +1,66 @@
 #include "kestrune/data/deraz/DerazDatabase.h"
 
 #include "kestrune/data/deraz/CommandFileImport.h"
+#include "kestrune/data/deraz/DerazCommands.h"
 #include "kestrune/data/deraz/DerazConnection.h"
-#include "kestrune/data/deraz/DerazDatabase_p.h"
 #include "kestrune/data/deraz/DerazExport.h"
-#include "kestrune/data/deraz/DerazHash.h"
 #include "kestrune/data/deraz/DerazImport.h"
+#include "kestrune/data/deraz/DerazKeyDetail.h"
 #include "kestrune/data/deraz/DerazKeyUpdate.h"
-#include "kestrune/data/deraz/DerazKeyWrites.h"
-#include "kestrune/data/deraz/DerazList.h"
-#include "kestrune/data/deraz/DerazResultSet.h"
-#include "kestrune/data/deraz/DerazSet.h"
-#include "kestrune/data/deraz/DerazSortedSet.h"
-#include "kestrune/data/deraz/DerazString.h"
-#include "kestrune/data/deraz/DerazTransactions.h"
-#include "kestrune/data/deraz/WriteOutcome.h"
-#include "kestrune/data/records/DataResources.h"
+#include "kestrune/data/deraz/DerazRemoval.h"
+#include "kestrune/data/deraz/DerazSampleData.h"
+#include "kestrune/data/deraz/DerazSelection.h"
+#include "kestrune/data/deraz/DerazWatchedWrite.h"
+#include "kestrune/data/deraz/DerazWrites.h"
 #include "kestrune/data/records/DerazCommandLine.h"
-#include "kestrune/data/records/DerazType.h"
-#include "kestrune/data/records/PageBytes.h"
 
-#include <bastwick/ByteText.h>
 #include <bastwick/platform/DispatchQueue.h>
 #include <bastwick/platform/Log.h>
-#include <bastwick/platform/Text.h>
 
 #include <QtCore/QMutexLocker>
-#include <QtCore/QRandomGenerator>
-
-#include <algorithm>
-#include <array>
-#include <span>
-#include <vector>
 
 using namespace Kestrune;
 
-namespace Kestrune {
+// Completions posted to the main queue.
+namespace {
 
-std::optional<Bastwick::Error> selectDatabase(HiredisClient &client, qint64 number, const QByteArray &word,
-                                              bool *answered)
+inline void postCompletion(const DerazDatabase::ErrorCompletion &completion,
+                           const std::optional<Bastwick::Error> &error)
 {
-    const DerazReply reply = client.commandArgv({word, QByteArray::number(number)});
-    if (answered)
-        *answered = !reply.isNoReply();
-    if (reply.isOK()) {
-        client.setSelectedDatabase(number);
-        return std::nullopt;
-    }
-    if (reply.isNoReply())
-        client.setSelectedDatabase(std::nullopt);
-    // The client's own reasons for no reply name the server already.
-    if (reply.isNoReply() && !reply.errorText().isEmpty())
-        return derazError(kDerazFailedCode, reply.errorText());
-    return derazError(
-        kDerazFailedCode,
-        client.atServer(reply.isText()
-                            ? QString::fromUtf8(reply.text())
-                            : QStringLiteral("SELECT %1 answered %2").arg(number).arg(logReply(reply))));
+    if (!completion)
+        return;
+    Bastwick::mainQueue()->async([completion, error] { completion(error); });
 }
 
-std::optional<Bastwick::Error> ensureSelected(HiredisClient &client, qint64 number)
+inline void postWriteCompletion(const DerazDatabase::WriteCompletion &completion, const WriteOutcome &outcome)
 {
-    if (client.selectedDatabase() == number)
-        return std::nullopt;
-    return selectDatabase(client, number, QByteArrayLiteral("SELECT"));
+    if (completion)
+        Bastwick::mainQueue()->async([completion, outcome] { completion(outcome); });
 }
 
-} // namespace Kestrune
+inline void postFailure(const DerazDatabase::Failure &failure, const Bastwick::Error &error)
+{
+    if (failure)
+        Bastwick::mainQueue()->async([failure, error] { failure(error); });
+}
+
+// Answers on the main queue: failure with the error when the work failed, else success
+// with its value.
+template <class Success, class Value>
+inline void postOutcome(const Success &success, const DerazDatabase::Failure &failure, const Value &value,
+                        bool failed, const Bastwick::Error &error)
+{
+    Bastwick::mainQueue()->async([success, failure, value, failed, error] {
+        if (failed) {
+            if (failure)
+                failure(error);
+        } else if (success) {
+            success(value);
+        }
+    });
+}
+
+} // namespace
 
 DerazDatabase::DerazDatabase(std::shared_ptr<DerazConnection> connection, const QString &name,
                              DerazKeyList keys)
@@ -208,4 +202,441 @@ void DerazDatabase::runOnQueueAndWait(const std::function<void()> &block)
         block();
     else
         queue->sync(block);
+}
+
+// --- Commands, query, import, select ------------------------------------------------------
+
+void DerazDatabase::execCommand(const QByteArray &text, ReplyCompletion completion)
+{
+    const DerazArgv arguments = DerazCommandLine::split(text.trimmed());
+    auto post = [completion](const DerazReply &reply) {
+        if (completion)
+            Bastwick::mainQueue()->async([completion, reply] { completion(reply); });
+    };
+    auto connection = derazConnection();
+    if (!connection) {
+        post(DerazReply::noReply(noConnectionText()));
+        return;
+    }
+    const std::optional<QString> refusal = DerazCommands::refusedConsoleCommand(arguments);
+    connection->queue()->async([number = m_number, connection, arguments, refusal, post] {
+        if (refusal) {
+            post(DerazReply::error(refusal->toUtf8()));
+            return;
+        }
+        HiredisClient *client = connection->deraz();
+        post(client ? DerazCommands::consoleLine(*client, number, arguments)
+                    : DerazReply::noReply(connectFailedText()));
+    });
+}
+
+void DerazDatabase::execCommandWithError(const QByteArray &text, ErrorCompletion completion)
+{
+    execCommandArray(DerazCommandLine::split(text), std::move(completion));
+}
+
+void DerazDatabase::execCommandArray(const DerazArgv &arguments, ErrorCompletion completion)
+{
+    if (const auto refusal = DerazCommands::refusedConsoleCommand(arguments)) {
+        fail(derazError(kDerazFailedCode, *refusal), std::move(completion));
+        return;
+    }
+    perform([arguments](HiredisClient &client) { return DerazCommands::command(client, arguments); },
+            std::move(completion));
+}
+
+void DerazDatabase::execCommandArrays(const QVariantList &items, WriteCompletion completion)
+{
+    DerazCommands::Batch batch = DerazCommands::batchOf(items);
+    if (batch.refused) {
+        fail(*batch.refused, std::move(completion));
+        return;
+    }
+    performWrite(
+        [batch = std::move(batch)](HiredisClient &client) { return DerazCommands::runBatch(client, batch); },
+        std::move(completion));
+}
+
+void DerazDatabase::setImportBetweenPassesHook(std::function<void(const QString &)> hook)
+{
+    importBetweenPassesHook() = std::move(hook);
+}
+
+void DerazDatabase::importFile(const QString &path, WriteCompletion completion)
+{
+    importCommands(path, [completion](qsizetype, const WriteOutcome &outcome) {
+        if (completion)
+            completion(outcome);
+    });
+}
+
+void DerazDatabase::importCommands(const QString &path, ImportCompletion completion,
+                                   std::shared_ptr<const std::atomic_bool> cancelled)
+{
+    // The file is opened and read on the connection's queue only: nothing here may wait
+    // for it on the caller's thread.
+    auto commands = std::make_shared<qsizetype>(0);
+    performWrite(
+        [path, commands, cancelled](HiredisClient &client) {
+            return importCommandFile(client, path, cancelled.get(), commands.get());
+        },
+        [completion, commands](const WriteOutcome &outcome) {
+            if (completion)
+                completion(*commands, outcome);
+        });
+}
+
+void DerazDatabase::execQuery(const QByteArray &text, ErrorCompletion completion)
+{
+    const DerazArgv arguments = DerazCommands::queryArguments(text);
+    auto self = std::static_pointer_cast<DerazDatabase>(shared_from_this());
+    perform(
+        [self, arguments](HiredisClient &client) {
+            DerazCommands::Found found = DerazCommands::query(client, arguments);
+            QMutexLocker lock(&self->m_queryLock);
+            self->m_queryKeys = std::move(found.keys);
+            self->m_queryPattern = arguments.mid(1);
+            return found.error;
+        },
+        std::move(completion));
+}
+
+void DerazDatabase::selectSelf(ErrorCompletion completion)
+{
+    chooseSelf([completion = std::move(completion)](const std::optional<Bastwick::Error> &error, bool) {
+        if (completion)
+            completion(error);
+    });
+}
+
+void DerazDatabase::chooseSelf(SelectCompletion completion)
+{
+    const qint64 number = m_number;
+    auto connection = derazConnection();
+    const auto post = [completion = std::move(completion)](const std::optional<Bastwick::Error> &error,
+                                                           bool answered) {
+        if (completion)
+            Bastwick::mainQueue()->async([completion, error, answered] { completion(error, answered); });
+    };
+    if (!connection) {
+        post(noConnectionError(), false);
+        return;
+    }
+    connection->queue()->async([connection, number, post] {
+        HiredisClient *client = connection->deraz();
+        if (!client) {
+            post(connectFailedError(), false);
+            return;
+        }
+        bool answered = false;
+        const std::optional<Bastwick::Error> error =
+            selectDatabase(*client, number, QByteArrayLiteral("select"), &answered);
+        post(error, answered);
+    });
+}
+
+// --- Writes -------------------------------------------------------------------------------
+
+namespace {
+
+void postUpdateEnd(const DerazDatabase::KeyUpdateCompletion &completion, const DerazKeyUpdateEnd &end)
+{
+    if (completion)
+        Bastwick::mainQueue()->async([completion, end] { completion(end.outcome, end.now); });
+}
+
+} // namespace
+
+void DerazDatabase::writeSave(DerazSave save, WriteCompletion completion)
+{
+    if (save.refused) {
+        fail(*save.refused, std::move(completion));
+        return;
+    }
+    performWrite(
+        [write = std::move(save.write)](HiredisClient &client) { return runWatchedWrite(client, write); },
+        std::move(completion));
+}
+
+void DerazDatabase::saveKVs(const QVariantList &records, int type, qint64 ttl, WriteCompletion completion)
+{
+    writeSave(DerazWrites::save(records, type, ttl), std::move(completion));
+}
+
+void DerazDatabase::saveStringKVs(const QList<DerazKV> &records, WriteCompletion completion)
+{
+    writeSave(DerazWrites::saveStrings(records), std::move(completion));
+}
+
+void DerazDatabase::saveHashKVs(const QList<DerazHashKV> &records, qint64 ttl, WriteCompletion completion)
+{
+    writeSave(DerazWrites::saveHashes(records, ttl), std::move(completion));
+}
+
+void DerazDatabase::saveListKVs(const QList<DerazListKV> &records, qint64 ttl, WriteCompletion completion)
+{
+    writeSave(DerazWrites::saveLists(records, ttl), std::move(completion));
+}
+
+void DerazDatabase::saveSetKVs(const QList<DerazListKV> &records, qint64 ttl, WriteCompletion completion)
+{
+    writeSave(DerazWrites::saveSets(records, ttl), std::move(completion));
+}
+
+void DerazDatabase::saveZSetKVs(const QList<DerazZSetKV> &records, qint64 ttl, WriteCompletion completion)
+{
+    writeSave(DerazWrites::saveZSets(records, ttl), std::move(completion));
+}
+
+void DerazDatabase::updateKVs(const DerazUnit &loaded, const QVariantList &records, qint64 ttl,
+                              bool ttlEdited, KeyUpdateCompletion completion)
+{
+    const DerazKeyUpdatePlan plan = DerazUpdateWrite::plan(loaded, records, ttl, ttlEdited);
+    if (plan.sendsNothing()) {
+        postUpdateEnd(completion, DerazUpdateWrite::unsent(plan));
+        return;
+    }
+    onSelected(
+        [number = m_number, loaded, plan, completion](HiredisClient *client,
+                                                      const std::optional<Bastwick::Error> &failed) {
+            postUpdateEnd(completion, client ? DerazUpdateWrite::send(*client, number, loaded, plan)
+                                             : DerazKeyUpdateEnd{WriteOutcome::refused(*failed)});
+        },
+        [completion](const Bastwick::Error &error) {
+            postUpdateEnd(completion, DerazKeyUpdateEnd{WriteOutcome::refused(error)});
+        });
+}
+
+void DerazDatabase::saveStringKey(const QByteArray &key, const QByteArray &value, qint64 ttl,
+                                  WriteCompletion completion)
+{
+    performWrite([key, value,
+                  ttl](HiredisClient &client) { return DerazWrites::saveStringKey(client, key, value, ttl); },
+                 std::move(completion));
+}
+
+void DerazDatabase::saveHashKey(const QByteArray &key, const QByteArray &hKey, const QByteArray &value,
+                                qint64 ttl, WriteCompletion completion)
+{
+    performWrite([key, hKey, value](
+                     HiredisClient &client) { return DerazWrites::saveHashKey(client, key, hKey, value); },
+                 std::move(completion));
+}
+
+void DerazDatabase::removeHashKey(const QByteArray &key, const QByteArray &hKey, WriteCompletion completion)
+{
+    performWrite([key, hKey](HiredisClient &client) { return DerazWrites::removeHashKey(client, key, hKey); },
+                 std::move(completion));
+}
+
+void DerazDatabase::saveListKey(const QByteArray &key, const QByteArray &value, qint64 ttl,
+                                WriteCompletion completion)
+{
+    performWrite([key, value](HiredisClient &client) { return DerazWrites::saveListKey(client, key, value); },
+                 std::move(completion));
+}
+
+void DerazDatabase::removeListKey(const QByteArray &key, qint64 index, const QByteArray &element,
+                                  WriteCompletion completion)
+{
+    performWrite(
+        [key, index, element](HiredisClient &client) {
+            return DerazWrites::removeListKey(client, key, index, element);
+        },
+        std::move(completion));
+}
+
+// --- Removal ------------------------------------------------------------------------------
+
+void DerazDatabase::removeKeyList(const DerazKeyList &keys, RemovalCompletion completion)
+{
+    auto removed = std::make_shared<qint64>(0);
+    performWrite(
+        [keys, removed](HiredisClient &client) {
+            const DerazRemoval::Removed done = DerazRemoval::removeKeys(client, keys);
+            *removed = done.count;
+            return done.outcome;
+        },
+        [removed, completion](const WriteOutcome &outcome) {
+            if (completion)
+                completion(*removed, outcome);
+        });
+}
+
+void DerazDatabase::removeKeys(const QByteArrayList &keys, WriteCompletion completion)
+{
+    removeKeyList(DerazKeyList::fromList(keys), [completion](qint64, const WriteOutcome &outcome) {
+        if (completion)
+            completion(outcome);
+    });
+}
+
+void DerazDatabase::removeAllKey(WriteCompletion completion)
+{
+    performWrite([](HiredisClient &client) { return DerazRemoval::removeAll(client); },
+                 std::move(completion));
+}
+
+void DerazDatabase::removeAllQueryKey(WriteCompletion completion)
+{
+    removeAllQueryKeyCounted([completion](qint64, const WriteOutcome &outcome) {
+        if (completion)
+            completion(outcome);
+    });
+}
+
+void DerazDatabase::removeAllQueryKeyCounted(RemovalCompletion completion)
+{
+    const std::optional<DerazKeyList> found = queryKeys();
+    if (!found || found->isEmpty()) {
+        if (completion)
+            completion(0, WriteOutcome::nothingToSend());
+        return;
+    }
+    auto self = std::static_pointer_cast<DerazDatabase>(shared_from_this());
+    removeKeyList(*found, [self, completion](qint64 removed, const WriteOutcome &outcome) {
+        // A removal that changed nothing (refused, no connection) leaves the result as it
+        // was: its keys are all still there.
+        if (outcome.mayHaveChanged()) {
+            QMutexLocker lock(&self->m_queryLock);
+            self->m_queryKeys.reset();
+            self->m_queryPattern.clear();
+        }
+        if (completion)
+            completion(removed, outcome);
+    });
+}
+
+void DerazDatabase::removeKey(const QByteArray &key, WriteCompletion completion)
+{
+    performWrite([key](HiredisClient &client) { return DerazRemoval::removeKey(client, key); },
+                 std::move(completion));
+}
+
+// --- Sample data --------------------------------------------------------------------------
+
+void DerazDatabase::magicData(qint64 count, WriteCompletion completion)
+{
+    performWrite([count](HiredisClient &client) { return DerazSampleData::write(client, count); },
+                 std::move(completion));
+}
+
+// --- Reading ----------------------------------------------------------------------------
+
+QList<DerazUnit> DerazDatabase::derazUnitsFromKeys(const QByteArrayList &keys, Bastwick::Error *error,
+                                                   QList<OtherTypeKey> *otherTypes)
+{
+    QList<DerazUnit> units;
+    auto connection = derazConnection();
+    if (!connection || !connection->deraz()) {
+        Bastwick::setError(error, connectFailedError());
+        return units;
+    }
+    runOnQueueAndWait([&] {
+        units = DerazPageRead::readUnits(*connection->deraz(), m_number, keys, error,
+                                         {.valueText = DerazPageRead::ValueText::Made,
+                                          .typeChanged = DerazPageRead::TypeChanged::Fails,
+                                          .otherTypes = otherTypes});
+    });
+    return units;
+}
+
+std::optional<DerazUnit> DerazDatabase::derazUnitFromKey(const QByteArray &key, Bastwick::Error *error,
+                                                         std::optional<QByteArray> *otherType)
+{
+    std::optional<DerazUnit> unit;
+    auto connection = derazConnection();
+    if (!connection || !connection->deraz()) {
+        Bastwick::setError(error, connectFailedError());
+        return unit;
+    }
+    runOnQueueAndWait([&] {
+        unit = DerazPageRead::readUnit(*connection->deraz(), m_number, key, error,
+                                       DerazPageRead::TypeChanged::Fails, otherType);
+    });
+    return unit;
+}
+
+void DerazDatabase::fetchPage(bool query, const Bastwick::IndexSet &indexes, UnitsSuccess success,
+                              Failure failure)
+{
+    auto self = std::static_pointer_cast<DerazDatabase>(shared_from_this());
+    auto connection = derazConnection();
+    if (!connection) {
+        postFailure(failure, noConnectionError());
+        return;
+    }
+    connection->queue()->async([self, connection, query, indexes, success = std::move(success),
+                                failure = std::move(failure)] {
+        const QByteArrayList keys =
+            DerazPageRead::keysAt(query ? self->queryKeys().value_or(DerazKeyList()) : self->m_keys, indexes);
+        Bastwick::Error error;
+        QList<DerazUnit> units;
+        if (HiredisClient *client = connection->deraz())
+            units = DerazPageRead::readUnits(
+                *client, self->m_number, keys, &error,
+                {.valueText = DerazPageRead::ValueText::Made,
+                 .typeChanged = DerazPageRead::TypeChanged::LeavesRecordWithoutValues});
+        else
+            error = connectFailedError();
+        postOutcome(success, failure, units, !error.domain.isEmpty(), error);
+    });
+}
+
+void DerazDatabase::fetchResultSetForRecordsAtIndexes(const Bastwick::IndexSet &indexes, UnitsSuccess success,
+                                                      Failure failure)
+{
+    fetchPage(false, indexes, std::move(success), std::move(failure));
+}
+
+void DerazDatabase::fetchQueryResultSetForRecordsAtIndexes(const Bastwick::IndexSet &indexes,
+                                                           UnitsSuccess success, Failure failure)
+{
+    fetchPage(true, indexes, std::move(success), std::move(failure));
+}
+
+void DerazDatabase::fetchKeyInfo(const QByteArray &key, UnitSuccess success, Failure failure)
+{
+    auto self = std::static_pointer_cast<DerazDatabase>(shared_from_this());
+    auto connection = derazConnection();
+    if (!connection) {
+        postFailure(failure, noConnectionError());
+        return;
+    }
+    connection->queue()->async(
+        [self, connection, key, success = std::move(success), failure = std::move(failure)] {
+            Bastwick::Error error;
+            std::optional<DerazUnit> unit;
+            if (HiredisClient *client = connection->deraz())
+                unit = DerazPageRead::readKeyInfo(*client, self->m_number, key, &error);
+            else
+                error = connectFailedError();
+            const bool failed = !error.domain.isEmpty();
+            postOutcome(success, failure, unit, failed, error);
+        });
+}
+
+void DerazDatabase::keyDetail()
+{
+    auto self = std::static_pointer_cast<DerazDatabase>(shared_from_this());
+    perform(
+        [self](HiredisClient &client) -> std::optional<Bastwick::Error> {
+            auto result = DerazKeyDetail::readRecords(client, self->derazConnection(), self->m_keys.toList());
+            Bastwick::mainQueue()->async([result] {});
+            return std::nullopt;
+        },
+        nullptr);
+}
+
+std::shared_ptr<DerazResultSet> DerazDatabase::keyDetailResultSet()
+{
+    std::shared_ptr<DerazResultSet> result;
+    auto connection = derazConnection();
+    if (!connection || !connection->deraz())
+        return result;
+    runOnQueueAndWait([&] {
+        if (!ensureSelected(*connection->deraz(), m_number))
+            result = DerazKeyDetail::readRecords(*connection->deraz(), connection, m_keys.toList());
+    });
+    return result;
 }

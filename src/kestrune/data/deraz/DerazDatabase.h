@@ -4,10 +4,8 @@
 #include "kestrune/data/deraz/DerazTextsAndLimits.h"
 #include "kestrune/data/deraz/DerazUpdateWrite.h"
 #include "kestrune/data/deraz/RespWriter.h"
-
 #include "kestrune/data/deraz/WriteOutcome.h"
 #include "kestrune/data/model/DBDatabase.h"
-#include "kestrune/data/records/CellText.h"
 #include "kestrune/data/records/DerazKV.h"
 #include "kestrune/data/records/DerazKeyList.h"
 #include "kestrune/data/records/DerazReply.h"
@@ -18,7 +16,6 @@
 
 #include <QtCore/QByteArrayList>
 #include <QtCore/QMutex>
-#include <QtCore/QStringList>
 #include <QtCore/QVariantList>
 
 #include <atomic>
@@ -29,17 +26,18 @@
 
 class DerazConnection;
 class HiredisClient;
-struct DerazKeyUpdatePlan;
+struct DerazSave;
 class DerazResultSet;
-class DerazExport;
-class DerazImport;
 
 // One of the sixteen logical databases of a Deraz connection, with the key list read
 // when the connection opened and the key list of the last query. It owns every key
 // operation: each runs on the connection's queue, first selects this database on the
 // server when the session has another one selected (a failed SELECT completes the
 // operation with code 1 and sends nothing else), and completes on the main queue in
-// the order the operations were started.
+// the order the operations were started. It is the face of those operations only: the
+// work of each road is done behind it by a class named for the road (DerazPageRead,
+// DerazKeyDetail, DerazCommands, DerazWrites and DerazUpdateWrite, DerazRemoval,
+// DerazSampleData), given the client and, where it selects for itself, the number.
 class DerazDatabase : public DBDatabase
 {
     Q_OBJECT
@@ -131,11 +129,6 @@ public:
     using SelectCompletion = std::function<void(const std::optional<Bastwick::Error> &error, bool answered)>;
     void chooseSelf(SelectCompletion completion);
 
-    // The reason a console line is refused, or nothing when it may be sent.
-    static std::optional<QString> refusedConsoleCommand(const DerazArgv &arguments);
-    // The reason a batch line is refused (a command that changes or ends the session,
-    // the transaction's own words included), or nothing.
-    static std::optional<QString> refusedBatchCommand(const DerazArgv &arguments);
     // Called with the file's path on the connection's queue between the pass of
     // importFile that counts the commands and the pass that sends them; tests change the
     // file there. Set it only while no import runs; an empty function removes it.
@@ -216,14 +209,6 @@ public:
 
     // --- Sample data ------------------------------------------------------------------
     void magicData(qint64 count, WriteCompletion completion);
-    // Command builders over a word list (which must not be empty).
-    static DerazArgv randomCmd(const QStringList &words);
-    static QByteArray randomKey(const QStringList &words);
-    static DerazArgv randomStringCmd(const QStringList &words);
-    static DerazArgv randomHashCmd(const QStringList &words);
-    static DerazArgv randomListCmd(const QStringList &words);
-    static DerazArgv randomSetCmd(const QStringList &words);
-    static DerazArgv randomZSetCmd(const QStringList &words);
 
 private:
     using Work = std::function<std::optional<Bastwick::Error>(HiredisClient &client)>;
@@ -249,17 +234,8 @@ private:
     void fetchPage(bool query, const Bastwick::IndexSet &indexes, UnitsSuccess success, Failure failure);
     // Deletes the keys in one transaction; the completion gets how many the server removed.
     void removeKeyList(const DerazKeyList &keys, RemovalCompletion completion);
-    // The update's glue around DerazUpdateWrite, which sends the plan: a plan that sends
-    // nothing is reported at once, the others are sent on the connection's queue; each end
-    // is posted to the main queue (postUpdateEnd).
-    void reportUnsentUpdate(const DerazKeyUpdatePlan &plan, const KeyUpdateCompletion &completion);
-    static void postUpdateEnd(const KeyUpdateCompletion &completion, const DerazKeyUpdateEnd &end);
-
-    // Writes the keys of a save of the type in one transaction, whole or not at all (see
-    // saveKVs; keys are those the body writes), or completes with the refusal, sending
-    // nothing, when there is one.
-    void writeKeys(int type, const std::optional<Bastwick::Error> &refused, QList<DerazArgv> body,
-                   QByteArrayList keys, const QString &operation, WriteCompletion completion);
+    // Completes with the save's refusal, sending nothing, or sends its watched write.
+    void writeSave(DerazSave save, WriteCompletion completion);
 
     qint64 m_number = 0;
     DerazKeyList m_keys;

@@ -1,41 +1,15 @@
-#include "kestrune/data/deraz/DerazDatabase.h"
-
-#include "kestrune/data/deraz/CommandFileImport.h"
-#include "kestrune/data/deraz/DerazConnection.h"
-#include "kestrune/data/deraz/DerazDatabase_p.h"
-#include "kestrune/data/deraz/DerazExport.h"
-#include "kestrune/data/deraz/DerazHash.h"
-#include "kestrune/data/deraz/DerazImport.h"
-#include "kestrune/data/deraz/DerazKeyUpdate.h"
-#include "kestrune/data/deraz/DerazKeyWrites.h"
-#include "kestrune/data/deraz/DerazList.h"
 #include "kestrune/data/deraz/DerazPageRead.h"
-#include "kestrune/data/deraz/DerazResultSet.h"
-#include "kestrune/data/deraz/DerazSet.h"
-#include "kestrune/data/deraz/DerazSortedSet.h"
-#include "kestrune/data/deraz/DerazString.h"
+
+#include "kestrune/data/deraz/DerazSelection.h"
+#include "kestrune/data/deraz/DerazTextsAndLimits.h"
 #include "kestrune/data/deraz/DerazTransactions.h"
+#include "kestrune/data/deraz/DerazValueReads.h"
 #include "kestrune/data/deraz/HiredisClient.h"
-#include "kestrune/data/deraz/WriteOutcome.h"
-#include "kestrune/data/records/DataResources.h"
-#include "kestrune/data/records/DerazCommandLine.h"
 #include "kestrune/data/records/DerazType.h"
 #include "kestrune/data/records/PageBytes.h"
 
-#include <bastwick/ByteText.h>
-#include <bastwick/platform/DispatchQueue.h>
-#include <bastwick/platform/Log.h>
-#include <bastwick/platform/Text.h>
-
-#include <QtCore/QMutexLocker>
-#include <QtCore/QRandomGenerator>
-
-#include <algorithm>
-#include <array>
 #include <span>
 #include <vector>
-
-#include "kestrune/data/deraz/DerazValueReads.h"
 
 using namespace Kestrune;
 
@@ -462,7 +436,7 @@ std::optional<DerazUnit> DerazPageRead::readUnit(HiredisClient &client, qint64 d
                 updateUnit(unit, value);
         }));
     if (!read.done)
-        failure = derazReplyError(DerazReply::noReply(read.error, client.outcomeUnknown()));
+        failure = derazReplyError(DerazReply::noReply(read.error, read.outcomeUnknown));
     if (failure) {
         Bastwick::setError(error, *failure);
         return std::nullopt;
@@ -470,184 +444,27 @@ std::optional<DerazUnit> DerazPageRead::readUnit(HiredisClient &client, qint64 d
     return unit;
 }
 
-QList<DerazUnit> DerazDatabase::derazUnitsFromKeys(const QByteArrayList &keys, Bastwick::Error *error,
-                                                   QList<OtherTypeKey> *otherTypes)
+std::optional<DerazUnit> DerazPageRead::readKeyInfo(HiredisClient &client, qint64 database,
+                                                    const QByteArray &key, Bastwick::Error *error)
 {
-    QList<DerazUnit> units;
-    auto connection = derazConnection();
-    if (!connection || !connection->deraz()) {
-        Bastwick::setError(error, connectFailedError());
-        return units;
-    }
-    runOnQueueAndWait([&] {
-        units = DerazPageRead::readUnits(*connection->deraz(), m_number, keys, error,
-                                         {.valueText = DerazPageRead::ValueText::Made,
-                                          .typeChanged = DerazPageRead::TypeChanged::Fails,
-                                          .otherTypes = otherTypes});
-    });
-    return units;
-}
-
-std::optional<DerazUnit> DerazDatabase::derazUnitFromKey(const QByteArray &key, Bastwick::Error *error,
-                                                         std::optional<QByteArray> *otherType)
-{
-    std::optional<DerazUnit> unit;
-    auto connection = derazConnection();
-    if (!connection || !connection->deraz()) {
-        Bastwick::setError(error, connectFailedError());
-        return unit;
-    }
-    runOnQueueAndWait([&] {
-        unit = DerazPageRead::readUnit(*connection->deraz(), m_number, key, error,
-                                       DerazPageRead::TypeChanged::Fails, otherType);
-    });
+    std::optional<QByteArray> otherType;
+    Bastwick::Error read;
+    std::optional<DerazUnit> unit =
+        readUnit(client, database, key, &read, TypeChanged::LeavesRecordWithoutValues, &otherType);
+    if (!unit && otherType && read.domain.isEmpty())
+        read = otherTypeError(*otherType);
+    if (!read.domain.isEmpty())
+        Bastwick::setError(error, read);
     return unit;
 }
 
-void DerazDatabase::fetchPage(bool query, const Bastwick::IndexSet &indexes, UnitsSuccess success,
-                              Failure failure)
+QByteArrayList DerazPageRead::keysAt(const DerazKeyList &list, const Bastwick::IndexSet &indexes)
 {
-    auto self = std::static_pointer_cast<DerazDatabase>(shared_from_this());
-    auto connection = derazConnection();
-    if (!connection) {
-        postFailure(failure, noConnectionError());
-        return;
-    }
-    connection->queue()->async(
-        [self, connection, query, indexes, success = std::move(success), failure = std::move(failure)] {
-            DerazKeyList list;
-            if (query)
-                list = self->queryKeys().value_or(DerazKeyList());
-            else
-                list = self->m_keys;
-            // The page's key names share blocks, as its values do.
-            PageBytes names;
-            QByteArrayList keys;
-            keys.reserve(indexes.count());
-            for (const qint64 i : indexes)
-                if (i >= 0 && i < list.size())
-                    keys.append(names.copy(list.view(i)));
-            Bastwick::Error error;
-            error.code = 0;
-            bool failed = false;
-            QList<DerazUnit> units;
-            if (HiredisClient *client = connection->deraz()) {
-                Bastwick::Error e;
-                units = DerazPageRead::readUnits(
-                    *client, self->m_number, keys, &e,
-                    {.valueText = DerazPageRead::ValueText::Made,
-                     .typeChanged = DerazPageRead::TypeChanged::LeavesRecordWithoutValues});
-                if (!e.domain.isEmpty()) {
-                    failed = true;
-                    error = e;
-                }
-            } else {
-                failed = true;
-                error = connectFailedError();
-            }
-            postOutcome(success, failure, units, failed, error);
-        });
-}
-
-void DerazDatabase::fetchResultSetForRecordsAtIndexes(const Bastwick::IndexSet &indexes, UnitsSuccess success,
-                                                      Failure failure)
-{
-    fetchPage(false, indexes, std::move(success), std::move(failure));
-}
-
-void DerazDatabase::fetchQueryResultSetForRecordsAtIndexes(const Bastwick::IndexSet &indexes,
-                                                           UnitsSuccess success, Failure failure)
-{
-    fetchPage(true, indexes, std::move(success), std::move(failure));
-}
-
-void DerazDatabase::fetchKeyInfo(const QByteArray &key, UnitSuccess success, Failure failure)
-{
-    auto self = std::static_pointer_cast<DerazDatabase>(shared_from_this());
-    auto connection = derazConnection();
-    if (!connection) {
-        postFailure(failure, noConnectionError());
-        return;
-    }
-    connection->queue()->async([self, connection, key, success = std::move(success),
-                                failure = std::move(failure)] {
-        Bastwick::Error error;
-        std::optional<DerazUnit> unit;
-        std::optional<QByteArray> otherType;
-        if (HiredisClient *client = connection->deraz())
-            unit = DerazPageRead::readUnit(*client, self->m_number, key, &error,
-                                           DerazPageRead::TypeChanged::LeavesRecordWithoutValues, &otherType);
-        else
-            error = connectFailedError();
-        // A key of a type outside the five (a stream, a module's type) is there, but
-        // cannot be shown: say so rather than answer as if it were gone.
-        if (!unit && otherType && error.domain.isEmpty())
-            error = otherTypeError(*otherType);
-        const bool failed = !error.domain.isEmpty();
-        postOutcome(success, failure, unit, failed, error);
-    });
-}
-
-// --- Record result sets -------------------------------------------------------------
-
-namespace {
-
-std::shared_ptr<DerazResultSet> readRecords(HiredisClient &client,
-                                            const std::shared_ptr<DerazConnection> &connection,
-                                            const QByteArrayList &keys)
-{
-    // Per key its TYPE and its TTL, so the TYPE reply of key i is element 2i.
-    const DerazReply exec = runTransaction(client, 2 * keys.size(), [&keys](qsizetype i) {
-        return DerazArgv{i % 2 == 0 ? QByteArrayLiteral("TYPE") : QByteArrayLiteral("ttl"), keys.at(i / 2)};
-    });
-    QList<DBRecordPtr> records;
-    for (qsizetype i = 0; exec.isArray() && i < keys.size(); ++i) {
-        switch (typeCode(exec.at(2 * i))) {
-        case 0:
-            records.append(std::make_shared<DerazString>(keys.at(i), connection));
-            break;
-        case 1:
-            records.append(std::make_shared<DerazHash>(keys.at(i), connection));
-            break;
-        case 2:
-            records.append(std::make_shared<DerazList>(keys.at(i), connection));
-            break;
-        case 3:
-            records.append(std::make_shared<DerazSet>(keys.at(i), connection));
-            break;
-        case 4:
-            records.append(std::make_shared<DerazSortedSet>(keys.at(i), connection));
-            break;
-        default:
-            break;
-        }
-    }
-    return std::make_shared<DerazResultSet>(records);
-}
-
-} // namespace
-
-void DerazDatabase::keyDetail()
-{
-    auto self = std::static_pointer_cast<DerazDatabase>(shared_from_this());
-    perform(
-        [self](HiredisClient &client) -> std::optional<Bastwick::Error> {
-            auto result = readRecords(client, self->derazConnection(), self->m_keys.toList());
-            Bastwick::mainQueue()->async([result] {});
-            return std::nullopt;
-        },
-        nullptr);
-}
-
-std::shared_ptr<DerazResultSet> DerazDatabase::keyDetailResultSet()
-{
-    std::shared_ptr<DerazResultSet> result;
-    auto connection = derazConnection();
-    if (!connection || !connection->deraz())
-        return result;
-    runOnQueueAndWait([&] {
-        if (!ensureSelected(*connection->deraz(), m_number))
-            result = readRecords(*connection->deraz(), connection, m_keys.toList());
-    });
-    return result;
+    PageBytes names;
+    QByteArrayList keys;
+    keys.reserve(indexes.count());
+    for (const qint64 i : indexes)
+        if (i >= 0 && i < list.size())
+            keys.append(names.copy(list.view(i)));
+    return keys;
 }

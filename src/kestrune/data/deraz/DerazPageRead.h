@@ -1,6 +1,9 @@
 #pragma once
 
+#include "kestrune/data/records/DerazKeyList.h"
 #include "kestrune/data/records/DerazUnit.h"
+
+#include <bastwick/IndexSet.h>
 
 #include <bastwick/platform/Error.h>
 
@@ -57,6 +60,9 @@ public:
         QList<DerazOtherTypeKey> *otherTypes = nullptr;
     };
 
+    // The names of the keys of list at indexes (those inside it), sharing blocks as a
+    // page's values do.
+    static QByteArrayList keysAt(const DerazKeyList &list, const Bastwick::IndexSet &indexes);
     // The first transaction of a page read: the records of keys made from their types and
     // times to live (without values) in page; the error when it failed.
     static std::optional<Bastwick::Error> readTypes(HiredisClient &client, const QByteArrayList &keys,
@@ -67,6 +73,12 @@ public:
                                              Bastwick::Error *error,
                                              TypeChanged typeChanged = TypeChanged::Fails,
                                              std::optional<QByteArray> *otherType = nullptr);
+    // The key as the key-info sheet reads it: a key whose type changed between its reads
+    // comes without values, and one of a type outside the five (a stream, a module's type)
+    // is there but cannot be shown, an error that says so rather than an answer as if it
+    // were gone.
+    static std::optional<DerazUnit> readKeyInfo(HiredisClient &client, qint64 database, const QByteArray &key,
+                                                Bastwick::Error *error);
 };
 
 // The second read of a page whose types were read, sent ahead by the export's reader

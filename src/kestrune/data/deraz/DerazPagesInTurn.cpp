@@ -1,15 +1,10 @@
 #include "kestrune/data/deraz/DerazPagesInTurn.h"
 
 #include "kestrune/data/deraz/DerazConnection.h"
+#include "kestrune/data/deraz/DerazSelection.h"
 #include "kestrune/data/deraz/DerazTextsAndLimits.h"
 #include "kestrune/data/deraz/DerazTransactions.h"
 #include "kestrune/data/deraz/HiredisClient.h"
-
-namespace Kestrune {
-// Selects the database on the session unless it is selected already; defined with the
-// database's roads.
-std::optional<Bastwick::Error> ensureSelected(HiredisClient &client, qint64 number);
-} // namespace Kestrune
 
 using namespace Kestrune;
 

@@ -6,6 +6,7 @@
 #include "kestrune/data/deraz/DerazPageRead.h"
 #include "kestrune/data/deraz/DerazValueReads.h"
 #include "kestrune/data/deraz/DerazWatchedWrite.h"
+#include "kestrune/data/deraz/DerazWrites.h"
 #include "kestrune/data/deraz/HiredisClient.h"
 #include "kestrune/data/records/DerazReply.h"
 
@@ -82,6 +83,13 @@ private:
 };
 
 } // namespace
+
+DerazKeyUpdatePlan DerazUpdateWrite::plan(const DerazUnit &loaded, const QVariantList &records, qint64 ttl,
+                                          bool ttlEdited)
+{
+    const DerazKeyUpdateRecords split = DerazKeyUpdate::splitRecords(loaded, records);
+    return DerazKeyUpdate::plan(loaded, split, ttl, ttlEdited, DerazWrites::listDeleteMarker());
+}
 
 DerazKeyUpdateEnd DerazUpdateWrite::unsent(const DerazKeyUpdatePlan &plan)
 {

@@ -4,6 +4,7 @@
 #include "kestrune/data/records/DerazUnit.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QVariantList>
 
 #include <optional>
 
@@ -33,6 +34,9 @@ struct DerazKeyUpdateEnd
 class DerazUpdateWrite
 {
 public:
+    // What an update of the loaded key to the records sends (DerazKeyUpdate::plan).
+    static DerazKeyUpdatePlan plan(const DerazUnit &loaded, const QVariantList &records, qint64 ttl,
+                                   bool ttlEdited);
     // The end of a plan that sends nothing: refused, or nothing changed (logged).
     static DerazKeyUpdateEnd unsent(const DerazKeyUpdatePlan &plan);
     // Sends the plan on the connection's queue, database selected on the client.

@@ -120,7 +120,7 @@ WriteOutcome runWatchedWrite(HiredisClient &client, const WatchedWrite &write)
     // The WATCH lives in this session only: whatever follows goes out on it or not at all.
     const HiredisClient::OnSession onWatchedSession(client, client.session());
     if (!answered)
-        return stoppedBeforeSending(WriteOutcome::noReply(ioError, client.outcomeUnknown()), nothingDone);
+        return stoppedBeforeSending(WriteOutcome::noReply(ioError, sent.outcomeUnknown), nothingDone);
     if (!stop && write.judgeReads)
         stop = write.judgeReads();
     if (stop) {
