@@ -87,7 +87,6 @@ public:
     // for its type, and nothing for a key that is gone.
     std::optional<DerazUnit> derazUnitFromKey(const QByteArray &key, Bastwick::Error *error = nullptr,
                                               std::optional<QByteArray> *otherType = nullptr);
-    using TypedPage = DerazTypedPage;
     // The pages and the key-info read: a key whose type changed between the read of its
     // type and the read of its values comes as a record without values (a string without
     // its value, the other types without elements; DerazKeyUpdate::hasContent), and the
