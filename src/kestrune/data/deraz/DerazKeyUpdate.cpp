@@ -277,28 +277,3 @@ DerazKeyUpdatePlan DerazKeyUpdate::plan(const DerazUnit &loaded, const DerazKeyU
     plan.added = additions->keys;
     return plan;
 }
-
-QByteArray DerazKeyUpdate::keyOfRecord(const QVariant &record, int type)
-{
-    switch (type) {
-    case DerazKeyTypeString:
-        return record.value<DerazKV>().key();
-    case DerazKeyTypeHash:
-        return record.value<DerazHashKV>().key();
-    case DerazKeyTypeList:
-    case DerazKeyTypeSet:
-        return record.metaType() == QMetaType::fromType<DerazSetKV>() ? record.value<DerazSetKV>().key()
-                                                                      : record.value<DerazListKV>().key();
-    case DerazKeyTypeZSet:
-        return record.value<DerazZSetKV>().key();
-    default:
-        return {};
-    }
-}
-
-QByteArrayList DerazKeyUpdate::elementsOfRecord(const QVariant &record)
-{
-    if (record.metaType() == QMetaType::fromType<DerazSetKV>())
-        return record.value<DerazSetKV>().values();
-    return record.value<DerazListKV>().values();
-}

@@ -87,12 +87,6 @@ public:
     static std::optional<qint64> ttlChange(const DerazUnit &loaded, const QVariant &edited, qint64 ttl,
                                            bool ttlEdited);
 
-    // The key a record of the DerazKV family names, read as the type's record (a string
-    // row is a plain DerazKV).
-    static QByteArray keyOfRecord(const QVariant &record, int type);
-    // The elements of a list or set record (DerazListKV or DerazSetKV).
-    static QByteArrayList elementsOfRecord(const QVariant &record);
-
 private:
     void updateString(const QByteArray &key, const QByteArray &before, const DerazKV &after,
                       std::optional<qint64> ttl);

@@ -1,10 +1,11 @@
 #include "kestrune/data/deraz/DerazKeyWrites.h"
 
-#include "kestrune/data/deraz/DerazKeyUpdate.h"
 #include "kestrune/data/deraz/DerazTextsAndLimits.h"
 #include "kestrune/data/deraz/DerazTransactions.h"
 #include "kestrune/data/records/CellText.h"
+#include "kestrune/data/records/DerazKV.h"
 #include "kestrune/data/records/DerazType.h"
+#include "kestrune/data/records/DerazUnit.h"
 
 #include <QtCore/QLocale>
 
@@ -96,8 +97,8 @@ QList<DerazListKV> elementRecordsOf(const QVariantList &records)
     list.reserve(records.size());
     for (const QVariant &v : records) {
         DerazListKV record;
-        record.setKey(DerazKeyUpdate::keyOfRecord(v, DerazKeyTypeList));
-        record.setValues(DerazKeyUpdate::elementsOfRecord(v));
+        record.setKey(keyOfRecord(v, DerazKeyTypeList));
+        record.setValues(elementsOfRecord(v));
         list.append(record);
     }
     return list;

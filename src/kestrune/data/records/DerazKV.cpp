@@ -1,4 +1,5 @@
 #include <kestrune/data/records/DerazKV.h>
+#include <kestrune/data/records/DerazType.h>
 
 #include <bastwick/ByteText.h>
 #include <bastwick/platform/Text.h>
@@ -60,4 +61,29 @@ QStringList DerazListKV::valuesText() const
     for (const QByteArray &v : m_values)
         out.append(Bastwick::textFromBytes(v));
     return out;
+}
+
+QByteArray keyOfRecord(const QVariant &record, int type)
+{
+    switch (type) {
+    case DerazKeyTypeString:
+        return record.value<DerazKV>().key();
+    case DerazKeyTypeHash:
+        return record.value<DerazHashKV>().key();
+    case DerazKeyTypeList:
+    case DerazKeyTypeSet:
+        return record.metaType() == QMetaType::fromType<DerazSetKV>() ? record.value<DerazSetKV>().key()
+                                                                      : record.value<DerazListKV>().key();
+    case DerazKeyTypeZSet:
+        return record.value<DerazZSetKV>().key();
+    default:
+        return {};
+    }
+}
+
+QByteArrayList elementsOfRecord(const QVariant &record)
+{
+    if (record.metaType() == QMetaType::fromType<DerazSetKV>())
+        return record.value<DerazSetKV>().values();
+    return record.value<DerazListKV>().values();
 }

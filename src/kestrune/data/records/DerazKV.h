@@ -122,3 +122,9 @@ Q_DECLARE_METATYPE(DerazZSetKV)
 Q_DECLARE_METATYPE(DerazListKV)
 Q_DECLARE_METATYPE(DerazSetKV)
 Q_DECLARE_METATYPE(DerazStringKV)
+
+// The key a record of the DerazKV family names, read as the type's record (a string row
+// is a plain DerazKV).
+QByteArray keyOfRecord(const QVariant &record, int type);
+// The elements of a list or set record (DerazListKV or DerazSetKV).
+QByteArrayList elementsOfRecord(const QVariant &record);

@@ -4,6 +4,7 @@
 #include <kestrune/data/deraz/DerazDatabase.h>
 #include <kestrune/data/deraz/DerazKeyUpdate.h>
 #include <kestrune/data/deraz/WriteOutcome.h>
+#include <kestrune/data/records/DerazKV.h>
 #include <kestrune/data/records/DerazType.h>
 #include <kestrune/data/state/SimpleDBStateManager.h>
 #include <kestrune/data/state/SimpleDBViewState.h>
@@ -201,7 +202,7 @@ void DerazKeyPanel::ok()
     }
     const int type = int(lastViewIndex());
     if (type != DerazKeyTypeString) {
-        if (DerazKeyUpdate::keyOfRecord(kvs.first(), type).isEmpty()) {
+        if (keyOfRecord(kvs.first(), type).isEmpty()) {
             showWarning(tr("The key has no name; nothing was saved."));
             return;
         }

@@ -4,6 +4,7 @@
 #include <kestrune/data/deraz/DerazDatabase.h>
 #include <kestrune/data/deraz/DerazKeyUpdate.h>
 #include <kestrune/data/records/CellText.h>
+#include <kestrune/data/records/DerazKV.h>
 #include <kestrune/data/records/DerazType.h>
 #include <kestrune/keys/sheets/DerazKeyEditorViewController.h>
 
@@ -58,7 +59,7 @@ std::optional<QString> DerazUpdatePanel::refusal(const QVariantList &kvs, int ty
     if (!m_unit || type == m_unit->type())
         return std::nullopt;
     for (const QVariant &record : kvs)
-        if (DerazKeyUpdate::keyOfRecord(record, type) == m_unit->key())
+        if (keyOfRecord(record, type) == m_unit->key())
             return tr("\"%1\" is a %2 key: this sheet changes its content, not its type. Nothing was saved.")
                 .arg(Kestrune::displayText(m_unit->key()), DerazType(quint32(m_unit->type())));
     return std::nullopt;
