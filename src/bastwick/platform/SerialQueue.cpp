@@ -210,8 +210,10 @@ SerialQueue::Lease::Lease(SerialQueue &queue)
     : m_queue(queue)
 {
     XXXAssert(
-        !CurrentQueueScope::contains(&queue),
-        QStringLiteral("a lease of the queue \"%1\", which the calling thread already runs, would deadlock")
+        !CurrentQueueScope::contains(&queue) &&
+            queue.d->state->leaseHolder.load() != std::this_thread::get_id(),
+        QStringLiteral(
+            "a lease of the queue \"%1\", which the calling thread already runs or holds, would deadlock")
             .arg(queue.label()));
     take();
 }
