@@ -987,11 +987,13 @@ TEST_F(DerazExportReadAheadTest, OtherWorkOfTheConnectionGoesBetweenTwoPages)
                 read += proxy.sent(valueOfPage(page)) > 0 ? 1 : 0;
             return read;
         };
+        std::atomic<int> readWhenQueued{-1};
         std::atomic<int> readWhenItRan{-1};
         std::atomic<bool> readPending{true};
         bool workRan = false;
         const QString path = dir.path(QStringLiteral("between.json"));
         ASSERT_TRUE(exportWithFirstWrite(*db, path, [&] {
+            readWhenQueued = pagesRead();
             db->derazConnection()->queue()->async([&] {
                 readPending = db->derazConnection()->deraz()->hasBatchAhead();
                 // The work's own command passes the proxy after anything sent before it.
@@ -1009,6 +1011,7 @@ TEST_F(DerazExportReadAheadTest, OtherWorkOfTheConnectionGoesBetweenTwoPages)
         // While the first page is written, the pages read are two ahead of it at most, and no
         // more go out while the work waits.
         EXPECT_LE(readWhenItRan, 3) << "the reads went on while the work waited";
+        EXPECT_GE(readWhenItRan, readWhenQueued.load());
         EXPECT_EQ(readFile(path).count('\n'), kCount);
     }
 }
