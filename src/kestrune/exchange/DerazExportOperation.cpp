@@ -309,16 +309,12 @@ public:
         , m_thread([this] { run(); })
     {
     }
-    // Ends once the page it writes, if any, is written. A page still waiting is dropped:
-    // after finish() none waits, so one waits only when the export failed or was cancelled,
-    // and its file is thrown away.
+    // Writes what it holds and ends.
     ~PageWriter()
     {
         {
             std::lock_guard lock(m_mutex);
             m_ending = true;
-            m_hasWaiting = false;
-            m_waiting.clear();
         }
         m_changed.notify_all();
         m_thread.join();
@@ -329,7 +325,7 @@ public:
     // The pages written to the end.
     qint64 written() const { return m_written.load(std::memory_order_acquire); }
     // A write failed: nothing more is written.
-    bool failed() const { return m_failed.load(std::memory_order_acquire); }
+    bool failed() const { return m_failedSeen.load(std::memory_order_acquire); }
 
     // Hands text over to be written, giving back in it the room of a page written before
     // (emptied). While a page still waits, runs beforeWait, waits until the writer took
@@ -403,8 +399,9 @@ private:
             if (wrote) {
                 m_written.fetch_add(1, std::memory_order_release);
             } else {
+                m_failed = true;
                 m_reason = reason;
-                m_failed.store(true, std::memory_order_release);
+                m_failedSeen.store(true, std::memory_order_release);
             }
             if (m_loopWaits)
                 m_changed.notify_all();
@@ -423,10 +420,10 @@ private:
     bool m_writerWaits = false;
     bool m_loopWaits = false;
     bool m_ending = false;
-    // Set under the mutex, once m_reason is; read without it by failed().
-    std::atomic<bool> m_failed{false};
+    bool m_failed = false;
     QString m_reason;
     std::atomic<qint64> m_written{0};
+    std::atomic<bool> m_failedSeen{false};
     std::thread m_thread;
 };
 

@@ -86,8 +86,7 @@ public:
 // export writes them, so the server does not wait for the disk either, no more than two
 // pages ahead of the one being written, and memory stays bounded by a few pages. Other
 // work of the connection goes between two pages, and runs while a write stalls. A write
-// that fails or falls short (a full disk) ends the export at the next hand-over, with the
-// system's reason; no read goes out ahead after it.
+// that fails or falls short (a full disk) ends the export at once with the system's reason.
 //
 // A page that fails because a key changed its type meanwhile is read again once, then key
 // by key; a key that vanished leaves no line. Any other failure (a lost server, a reply
