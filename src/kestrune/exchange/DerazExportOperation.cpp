@@ -3,7 +3,6 @@
 #include <kestrune/data/deraz/DerazConnection.h>
 #include <kestrune/data/deraz/DerazDatabase.h>
 #include <kestrune/data/deraz/DerazPagesInTurn.h>
-#include <kestrune/data/deraz/DerazTextsAndLimits.h>
 #include <kestrune/data/model/DBExport.h>
 #include <kestrune/data/records/ByteWriter.h>
 #include <kestrune/data/records/DerazCommandLine.h>
@@ -12,7 +11,6 @@
 #include <bastwick/FileManagerAdditions.h>
 #include <bastwick/platform/DispatchQueue.h>
 #include <bastwick/platform/Log.h>
-#include <bastwick/platform/SerialQueue.h>
 #include <bastwick/platform/Text.h>
 #include <bastwick/platform/VectorUnit.h>
 
@@ -24,7 +22,9 @@
 
 #include <atomic>
 #include <charconv>
+#include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -41,15 +41,10 @@ bool isTypeChange(const Bastwick::Error &error)
     return error.description.contains(QLatin1String("WRONGTYPE"));
 }
 
-void leaveOut(DerazExportLeftOut &leftOut, const QList<DerazOtherTypeKey> &keys)
+void leaveOut(DerazExportLeftOut &leftOut, const QList<DerazDatabase::OtherTypeKey> &keys)
 {
-    for (const DerazOtherTypeKey &key : keys)
+    for (const DerazDatabase::OtherTypeKey &key : keys)
         ++leftOut.byType[key.type];
-}
-
-Bastwick::Error cancelledError()
-{
-    return Bastwick::Error(kExportErrorDomain, 1, QStringLiteral("The export was cancelled."));
 }
 
 // "1 key" or "2,017 keys".
@@ -96,17 +91,222 @@ QString typeNameText(const QByteArray &name)
     return DerazExportOperation::tr("type %1").arg(text);
 }
 
-// The number of pages of a key list, and the keys of one: exportPageMaxCount keys, the last
-// page taking the rest.
-qint64 pageCount(const DerazKeyList &keys)
+// Reads the pages of an export in turn for the export's own thread, which formats and writes
+// them. Each page is read on the connection's queue by the export's thread itself, as a sync
+// call (which hands nothing to another thread while the queue is idle), and the batch of the
+// page after goes out before that call returns (DerazPagesInTurn): the server reads
+// the next page while this one is formatted and written, so a page costs one round trip and
+// no thread waits for another. Its replies wait for the next read, or are read by whatever
+// work of the connection comes first, which thus goes between two pages.
+//
+// While a write takes long (a slow disk, a stalled file system), a reader on the connection's
+// queue goes on reading and formatting, no more than two pages ahead of the one being
+// written: the server does not wait for the disk either, and memory stays bounded by a few
+// pages whatever the size of the database. A watch looks every kWatchMs at the writes to
+// notice one that takes long. After a failed read no more start until the export has taken
+// the failure, and none once the export has ended.
+class PagesAhead
 {
-    return (keys.size() + exportPageMaxCount - 1) / exportPageMaxCount;
-}
+public:
+    PagesAhead(std::shared_ptr<DerazDatabase> db, const DerazKeyList &keys, int exportType)
+        : m_state(std::make_shared<State>(std::move(db), keys, exportType))
+    {
+        if (m_state->queue)
+            m_watch = std::thread([state = m_state] { watchWrites(state); });
+    }
+    // The export ended: no read starts any more, and a page still in flight is let go on the
+    // connection's queue, its replies read.
+    ~PagesAhead()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_state->mutex);
+            m_state->ended = true;
+        }
+        m_state->watchStop.notify_all();
+        if (m_watch.joinable())
+            m_watch.join();
+        if (m_state->queue)
+            m_state->queue->async([state = m_state] { state->reader.settle(); });
+    }
+    PagesAhead(const PagesAhead &) = delete;
+    PagesAhead &operator=(const PagesAhead &) = delete;
 
-QByteArrayList keysOfPage(const DerazKeyList &keys, qint64 page)
-{
-    return keys.mid(page * exportPageMaxCount, exportPageMaxCount);
-}
+    // The number of pages of a key list, and the keys of one: exportPageMaxCount keys, the
+    // last page taking the rest.
+    static qint64 pageCount(const DerazKeyList &keys)
+    {
+        return (keys.size() + exportPageMaxCount - 1) / exportPageMaxCount;
+    }
+    static QByteArrayList keysOfPage(const DerazKeyList &keys, qint64 page)
+    {
+        return keys.mid(page * exportPageMaxCount, exportPageMaxCount);
+    }
+
+    // The next page, read now unless it was read ahead: its text put in text (a page read
+    // here is formatted into text's own room, kept from the page before) and the keys it
+    // passed over for their type; false and the error when the read failed.
+    bool take(QByteArray &text, QList<DerazDatabase::OtherTypeKey> *otherTypes, Bastwick::Error *error)
+    {
+        State &state = *m_state;
+        std::unique_lock<std::mutex> lock(state.mutex);
+        // A reader ahead puts its pages in ready in their order; the page wanted is its next.
+        state.changed.wait(lock, [&] { return !state.ready.empty() || !state.readerQueued; });
+        Page page;
+        if (!state.ready.empty()) {
+            page = std::move(state.ready.front());
+            state.ready.pop_front();
+            state.written = page.number;
+        } else {
+            page.number = state.next++;
+            state.written = page.number;
+            lock.unlock();
+            page.text = std::move(text);
+            page.text.resize(0);
+            readHere(page);
+        }
+        text = std::move(page.text);
+        if (page.error) {
+            *error = *page.error;
+            return false;
+        }
+        *otherTypes = std::move(page.otherTypes);
+        return true;
+    }
+
+    // Around each write of a page, so that one taking long lets the reads go on.
+    void beginWrite() { m_state->writeTurns.fetch_add(1, std::memory_order_release); }
+    void endWrite() { m_state->writeTurns.fetch_add(1, std::memory_order_release); }
+
+private:
+    static constexpr int kWatchMs = 10;
+
+    struct Page
+    {
+        qint64 number = 0;
+        QByteArray text;
+        QList<DerazDatabase::OtherTypeKey> otherTypes;
+        std::optional<Bastwick::Error> error;
+    };
+    // Shared with the blocks on the connection's queue and the watch, which may end after
+    // the export.
+    struct State
+    {
+        State(std::shared_ptr<DerazDatabase> db, const DerazKeyList &keys, int exportType)
+            : queue(db->derazConnection() ? db->derazConnection()->queue() : nullptr)
+            , pages(pageCount(keys))
+            , exportType(exportType)
+            , reader(db->derazConnection(), db->number(), pages,
+                     [keys](qint64 page) { return keysOfPage(keys, page); })
+        {
+        }
+        const Bastwick::SerialQueuePtr queue;
+        const qint64 pages;
+        const int exportType;
+        // Used only while holding the connection's queue.
+        DerazPagesInTurn reader;
+        std::mutex mutex;
+        // A reader ahead put a page in ready, or ended.
+        std::condition_variable changed;
+        // Ends the watch.
+        std::condition_variable watchStop;
+        // The next page to read; the page the export took last (-1: none yet); whether a
+        // reader ahead is queued or runs.
+        qint64 next = 0;
+        qint64 written = -1;
+        bool readerQueued = false;
+        bool ended = false;
+        std::deque<Page> ready;
+        // Counts the beginnings and ends of the writes: odd while one runs.
+        std::atomic<quint64> writeTurns{0};
+    };
+
+    // Whether page may be read: no more than two pages ahead of the one being written,
+    // none after a failure the export has not taken, none once it has ended.
+    static bool mayRead(const State &state, qint64 page)
+    {
+        return !state.ended && page < state.pages && page <= state.written + 2 &&
+               (state.ready.empty() || !state.ready.back().error);
+    }
+
+    // Reads page.number on the connection's queue, then formats it here.
+    void readHere(Page &page)
+    {
+        State &state = *m_state;
+        if (!state.queue) {
+            page.error = derazError(kDerazFailedCode, QStringLiteral("server connect failed!"));
+            return;
+        }
+        DerazPagesInTurn::Page read;
+        state.queue->sync([&] { read = readOnQueue(state, page.number); });
+        takeRead(page, read, state.exportType);
+    }
+
+    // The read of a page, on the connection's queue: the batch of the page after goes out
+    // before it returns when that page may be read too and no other work waits on the queue.
+    static DerazPagesInTurn::Page readOnQueue(State &state, qint64 number)
+    {
+        return state.reader.read(number, [&] {
+            std::lock_guard<std::mutex> lock(state.mutex);
+            return mayRead(state, number + 1) && !state.queue->hasWaitingWork();
+        });
+    }
+
+    // What a page's read gave: the keys passed over and the error, or the records' text.
+    static void takeRead(Page &page, DerazPagesInTurn::Page &read, int exportType)
+    {
+        page.otherTypes = std::move(read.otherTypes);
+        page.error = std::move(read.error);
+        if (!page.error)
+            DerazExportOperation::appendRecordsText(page.text, read.units, exportType);
+    }
+
+    // Looks at the writes every kWatchMs: a write that was running at the last look and still
+    // is starts a reader ahead on the connection's queue.
+    static void watchWrites(const std::shared_ptr<State> &state)
+    {
+        std::unique_lock<std::mutex> lock(state->mutex);
+        quint64 seen = 0;
+        while (!state->ended) {
+            state->watchStop.wait_for(lock, std::chrono::milliseconds(kWatchMs));
+            const quint64 turns = state->writeTurns.load(std::memory_order_acquire);
+            const bool stalled = turns == seen && (turns & 1) != 0;
+            seen = turns;
+            if (stalled && !state->readerQueued && mayRead(*state, state->next)) {
+                state->readerQueued = true;
+                state->queue->async([state] { readAhead(state); });
+            }
+        }
+    }
+
+    // The reader ahead, on the connection's queue: reads and formats page after page while
+    // they may be read, and lets other work of the queue go first between two pages.
+    static void readAhead(const std::shared_ptr<State> &state)
+    {
+        std::unique_lock<std::mutex> lock(state->mutex);
+        while (mayRead(*state, state->next)) {
+            Page page;
+            page.number = state->next++;
+            lock.unlock();
+            DerazPagesInTurn::Page read = readOnQueue(*state, page.number);
+            takeRead(page, read, state->exportType);
+            lock.lock();
+            if (!state->ended)
+                state->ready.push_back(std::move(page));
+            state->changed.notify_all();
+            // Other work of the queue goes first; the reads go on after it.
+            if (mayRead(*state, state->next) && state->queue->hasWaitingWork()) {
+                lock.unlock();
+                state->queue->async([state] { readAhead(state); });
+                return;
+            }
+        }
+        state->readerQueued = false;
+        state->changed.notify_all();
+    }
+
+    std::shared_ptr<State> m_state;
+    std::thread m_watch;
+};
 
 } // namespace
 
@@ -216,7 +416,7 @@ std::optional<QList<DerazUnit>> DerazExportOperation::readPageAgain(DerazDatabas
     }
     XXXLog(Bastwick::format("page of %ld keys read again: %@", qint64(keys.size()), first.description));
     Bastwick::Error second;
-    QList<DerazOtherTypeKey> otherTypes;
+    QList<DerazDatabase::OtherTypeKey> otherTypes;
     QList<DerazUnit> units = db.derazUnitsFromKeys(keys, &second, &otherTypes);
     if (second.description.isEmpty()) {
         leaveOut(m_leftOut, otherTypes);
@@ -295,234 +495,46 @@ void DerazExportOperation::main()
     finish(std::nullopt, database);
 }
 
-// Writes the pages of an export on a thread of its own, so that a write that takes long (a
-// slow disk, a stalled file system) holds up neither the server's reads nor other work of
-// the connection: the export's loop hands a page over and goes on reading and formatting
-// the next. It holds one page being written and one waiting; the loop waits for it only
-// when it hands a page over while one still waits, and memory stays bounded by those.
-// After a failed write it writes nothing more, and the next hand-over tells the reason.
-class DerazExportOperation::PageWriter
-{
-public:
-    explicit PageWriter(QIODevice &out)
-        : m_out(out)
-        , m_thread([this] { run(); })
-    {
-    }
-    // Writes what it holds and ends.
-    ~PageWriter()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_ending = true;
-        }
-        m_changed.notify_all();
-        m_thread.join();
-    }
-    PageWriter(const PageWriter &) = delete;
-    PageWriter &operator=(const PageWriter &) = delete;
-
-    // The pages written to the end.
-    qint64 written() const { return m_written.load(std::memory_order_acquire); }
-    // A write failed: nothing more is written.
-    bool failed() const { return m_failedSeen.load(std::memory_order_acquire); }
-
-    // Hands text over to be written, giving back in it the room of a page written before
-    // (emptied). While a page still waits, runs beforeWait, waits until the writer took
-    // that page, then runs afterWait. False, with the reason, once a write failed.
-    bool hand(QByteArray &text, const std::function<void()> &beforeWait,
-              const std::function<void()> &afterWait, QString *reason)
-    {
-        std::unique_lock lock(m_mutex);
-        if (m_hasWaiting && !m_failed) {
-            lock.unlock();
-            beforeWait();
-            lock.lock();
-            m_loopWaits = true;
-            m_changed.wait(lock, [&] { return !m_hasWaiting || m_failed; });
-            m_loopWaits = false;
-            lock.unlock();
-            afterWait();
-            lock.lock();
-        }
-        if (m_failed) {
-            *reason = m_reason;
-            return false;
-        }
-        std::swap(m_waiting, text);
-        text.resize(0);
-        m_hasWaiting = true;
-        const bool wake = m_writerWaits;
-        lock.unlock();
-        if (wake)
-            m_changed.notify_all();
-        return true;
-    }
-
-    // Waits until every page handed over was written: false, with the reason, when a write
-    // failed.
-    bool finish(QString *reason)
-    {
-        std::unique_lock lock(m_mutex);
-        m_loopWaits = true;
-        m_changed.wait(lock, [&] { return (!m_hasWaiting && !m_writing) || m_failed; });
-        m_loopWaits = false;
-        if (m_failed)
-            *reason = m_reason;
-        return !m_failed;
-    }
-
-private:
-    void run()
-    {
-        QByteArray writing;
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_writerWaits = true;
-            m_changed.wait(lock, [&] { return m_hasWaiting || m_ending; });
-            m_writerWaits = false;
-            if (!m_hasWaiting || m_failed)
-                return;
-            std::swap(writing, m_waiting);
-            m_hasWaiting = false;
-            m_writing = true;
-            if (m_loopWaits)
-                m_changed.notify_all();
-            lock.unlock();
-            // The page's write starts with the wide vector registers clear, whatever the
-            // work before it left in them.
-            Bastwick::clearUpperVectorHalves();
-            QString reason;
-            const bool wrote = Bastwick::writeAllBytes(m_out, writing, &reason);
-            lock.lock();
-            m_writing = false;
-            if (wrote) {
-                m_written.fetch_add(1, std::memory_order_release);
-            } else {
-                m_failed = true;
-                m_reason = reason;
-                m_failedSeen.store(true, std::memory_order_release);
-            }
-            if (m_loopWaits)
-                m_changed.notify_all();
-            if (m_failed)
-                return;
-        }
-    }
-
-    QIODevice &m_out;
-    std::mutex m_mutex;
-    // Wakes the writer for a page or the end, and the loop for room or a failure.
-    std::condition_variable m_changed;
-    QByteArray m_waiting;
-    bool m_hasWaiting = false;
-    bool m_writing = false;
-    bool m_writerWaits = false;
-    bool m_loopWaits = false;
-    bool m_ending = false;
-    bool m_failed = false;
-    QString m_reason;
-    std::atomic<qint64> m_written{0};
-    std::atomic<bool> m_failedSeen{false};
-    std::thread m_thread;
-};
-
-// Writes the text of every key, a page at a time, in one loop on the export's thread: the
-// batch of page n + 1 goes out before page n is formatted and handed to the writer (the
-// export's read of its replies comes with the next turn). The loop holds the connection's
-// queue as a lease, so the client serves it alone; between two pages, and while it waits
-// for a stalled write, it reads the replies of the page in flight and lets other work of
-// the connection run. The error that stopped it, if any (a cancellation, a failed read, a
+// Writes the text of every key, a page at a time, each page read as the one before is
+// written (PagesAhead); the error that stopped it, if any (a cancellation, a failed read, a
 // failed write).
 std::optional<Bastwick::Error> DerazExportOperation::writePages(QIODevice &out,
                                                                 const std::shared_ptr<DerazDatabase> &db,
                                                                 const DerazKeyList &keys)
 {
-    const std::shared_ptr<DerazConnection> connection = db->derazConnection();
-    if (!connection || !connection->queue())
-        return Kestrune::connectFailedError();
-    PageWriter writer(out);
-    QString reason;
-    if (std::optional<Bastwick::Error> error = readAndHandPages(writer, connection, db, keys))
-        return error;
-    if (!writer.finish(&reason))
-        return fileError(reason);
-    // Cancelled while the last pages were written: the file is not kept.
-    if (isCancelled())
-        return cancelledError();
-    return std::nullopt;
-}
-
-std::optional<Bastwick::Error>
-DerazExportOperation::readAndHandPages(PageWriter &writer, const std::shared_ptr<DerazConnection> &connection,
-                                       const std::shared_ptr<DerazDatabase> &db, const DerazKeyList &keys)
-{
     const qint64 count = keys.size();
-    const qint64 pages = pageCount(keys);
-    Bastwick::SerialQueue::Lease lease(*connection->queue());
-    DerazPagesInTurn reader(connection, db->number(), pages,
-                            [&keys](qint64 page) { return keysOfPage(keys, page); });
-    // However the loop ends, the page in flight is let go, its replies read, while the
-    // lease is held.
-    struct Ending
-    {
-        Bastwick::SerialQueue::Lease &lease;
-        DerazPagesInTurn &reader;
-        ~Ending()
-        {
-            lease.take();
-            lease.run([this] { reader.settle(); });
-        }
-    } ending{lease, reader};
-    // Lets go of the connection for other work: the replies of the page in flight are read
-    // first, so the client has nothing pending.
-    const auto letGo = [&] {
-        lease.run([&] { reader.receiveInFlight(); });
-        lease.release();
-    };
-    QByteArray text;
+    const qint64 pages = PagesAhead::pageCount(keys);
+    PagesAhead ahead(db, keys, m_exportType);
+    QByteArray chunk;
     QElapsedTimer sinceReport;
     sinceReport.start();
     for (qint64 page = 0; page < pages; ++page) {
-        if (isCancelled())
-            return cancelledError();
-        DerazPagesInTurn::Page read;
-        lease.run([&] {
-            // The batch of the page after goes out now unless it would be more than two
-            // pages ahead of the one being written, other work waits for the connection, or
-            // a write failed (the export has ended).
-            read = reader.read(page, [&] {
-                return page + 1 <= writer.written() + 2 && !lease.othersWaiting() && !writer.failed();
-            });
-        });
-        // Whatever of the read's work left the wide vector registers in use (a hash look-up,
-        // say) must not slow down the formatting.
+        // The export runs as one block: whatever of a page's work left the wide vector
+        // registers in use (a hash look-up, say) must not slow down the next.
         Bastwick::clearUpperVectorHalves();
-        if (!read.error) {
-            leaveOut(m_leftOut, read.otherTypes);
-            appendRecordsText(text, read.units, m_exportType);
+        if (isCancelled())
+            return Bastwick::Error(kExportErrorDomain, 1, QStringLiteral("The export was cancelled."));
+        Bastwick::Error error;
+        QList<DerazDatabase::OtherTypeKey> otherTypes;
+        if (ahead.take(chunk, &otherTypes, &error)) {
+            leaveOut(m_leftOut, otherTypes);
         } else {
-            // Read again through the database's own reads, which take the connection in turn.
-            letGo();
-            Bastwick::Error error;
             const std::optional<QList<DerazUnit>> units =
-                readPageAgain(*db, keysOfPage(keys, page), *read.error, &error);
-            lease.take();
+                readPageAgain(*db, PagesAhead::keysOfPage(keys, page), error, &error);
             if (!units)
                 return error;
-            appendRecordsText(text, *units, m_exportType);
+            chunk.resize(0);
+            appendRecordsText(chunk, *units, m_exportType);
         }
         QString reason;
-        if (!writer.hand(
-                text, letGo, [&] { lease.take(); }, &reason))
+        ahead.beginWrite();
+        const bool wrote = Bastwick::writeAllBytes(out, chunk, &reason);
+        ahead.endWrite();
+        if (!wrote)
             return fileError(reason);
-        // Other work of the connection goes between two pages.
-        if (lease.othersWaiting()) {
-            lease.run([&] { reader.receiveInFlight(); });
-            lease.yield();
-        }
+        const qint64 done = qMin(count, (page + 1) * exportPageMaxCount);
         if (sinceReport.elapsed() >= 100) {
-            reportProgress(qMin(count, writer.written() * exportPageMaxCount), count);
+            reportProgress(done, count);
             sinceReport.restart();
         }
     }

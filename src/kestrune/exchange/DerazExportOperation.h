@@ -17,7 +17,6 @@
 
 class DBDatabase;
 class DBExport;
-class DerazConnection;
 class DerazDatabase;
 class DerazKeyList;
 class DerazExportOperation;
@@ -80,13 +79,12 @@ public:
 // (type 8) or as the keys' command text (type 14). It reads the keys page by page on the
 // connection's queue and streams each page's text to a temporary file that replaces the
 // target only when every page was written, so a failed or cancelled export leaves nothing
-// behind. One loop on the export's own thread holds the connection's queue (a lease) and
-// reads, formats and hands over page after page: the next page's read is sent before this
-// one is formatted, so the server does not wait for the formatting; a writer thread of the
-// export writes them, so the server does not wait for the disk either, no more than two
-// pages ahead of the one being written, and memory stays bounded by a few pages. Other
-// work of the connection goes between two pages, and runs while a write stalls. A write
-// that fails or falls short (a full disk) ends the export at once with the system's reason.
+// behind. The next page's read is sent before this one is formatted and written, so the
+// server does not wait for the formatting nor the writing; the export's own thread reads,
+// formats and writes, and only while a write takes long does a reader on the connection's
+// queue read on, so the export does not wait for the server either; memory stays bounded
+// by a few pages. A write that fails or falls short (a full disk) ends the export at once
+// with the system's reason.
 //
 // A page that fails because a key changed its type meanwhile is read again once, then key
 // by key; a key that vanished leaves no line. Any other failure (a lost server, a reply
@@ -152,7 +150,6 @@ protected:
     void main() override;
 
 private:
-    class PageWriter;
     // The records of a page whose read failed with first: read again when a key changed
     // its type meanwhile (the keys left out noted); nothing and error set when the page
     // cannot be read.
@@ -162,11 +159,6 @@ private:
     void reportProgress(qint64 written, qint64 total);
     std::optional<Bastwick::Error> writePages(QIODevice &out, const std::shared_ptr<DerazDatabase> &db,
                                               const DerazKeyList &keys);
-    // The loop of writePages: reads each page, formats it and hands it to the writer.
-    std::optional<Bastwick::Error> readAndHandPages(PageWriter &writer,
-                                                    const std::shared_ptr<DerazConnection> &connection,
-                                                    const std::shared_ptr<DerazDatabase> &db,
-                                                    const DerazKeyList &keys);
     Bastwick::Error fileError(const QString &reason) const;
 
     std::shared_ptr<DBExport> m_exportor;
