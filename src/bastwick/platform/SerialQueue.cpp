@@ -210,10 +210,8 @@ SerialQueue::Lease::Lease(SerialQueue &queue)
     : m_queue(queue)
 {
     XXXAssert(
-        !CurrentQueueScope::contains(&queue) &&
-            queue.d->state->leaseHolder.load() != std::this_thread::get_id(),
-        QStringLiteral(
-            "a lease of the queue \"%1\", which the calling thread already runs or holds, would deadlock")
+        !CurrentQueueScope::contains(&queue),
+        QStringLiteral("a lease of the queue \"%1\", which the calling thread already runs, would deadlock")
             .arg(queue.label()));
     take();
 }

@@ -46,11 +46,11 @@ public:
     // True when queue is anywhere on the calling thread's stack of current queues.
     static bool isOnCurrentStack(const DispatchQueue *queue);
 
-    // How many sync calls and leases wait for their turn on the queue right now (a test
-    // holding the queue lets such a caller through).
+    // How many sync calls wait for their turn on the queue right now (a test holding the
+    // queue lets such a caller through).
     int waitingSyncCalls() const;
-    // Whether blocks, sync calls or leases wait for their turn right now: a long piece of
-    // work on the queue can let them through before it goes on.
+    // Whether blocks or sync calls wait for their turn right now: a long piece of work on the
+    // queue can let them through before it goes on.
     bool hasWaitingWork() const;
 
     // The queue held by the calling thread across several steps of its work, as a sync call

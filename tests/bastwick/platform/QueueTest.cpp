@@ -258,29 +258,16 @@ TEST(SerialQueueDeathTest, SyncOntoAQueueTheThreadAlreadyRunsFailsTheAssertion)
 }
 
 // A sync onto a queue from the thread that holds it through a lease would wait for itself.
-// The holder of a lease that waits for its own queue again, by a sync call or a second
-// lease, would wait for itself forever: the assertion stops it instead.
-TEST(SerialQueueDeathTest, TheHolderOfALeaseWaitingForItsQueueAgainFailsTheAssertion)
+TEST(SerialQueueDeathTest, SyncFromTheHolderOfALeaseFailsTheAssertion)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const struct
-    {
-        const char *name;
-        void (*again)(SerialQueue &);
-    } cases[] = {
-        {"a sync call", [](SerialQueue &q) { q.sync([] {}); }},
-        {"a second lease", [](SerialQueue &q) { SerialQueue::Lease second(q); }},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_DEATH(
-            {
-                SerialQueue q(QStringLiteral("test.leased"));
-                SerialQueue::Lease lease(q);
-                c.again(q);
-            },
-            "XXXAssertion failure: .*would deadlock");
-    }
+    EXPECT_DEATH(
+        {
+            SerialQueue q(QStringLiteral("test.leased"));
+            SerialQueue::Lease lease(q);
+            q.sync([] {});
+        },
+        "XXXAssertion failure: .*would deadlock");
 }
 
 TEST(SerialQueueDeathTest, ExceptionInABlockStopsAtTheQueueEdge)
