@@ -8,7 +8,6 @@
 #include <QtCore/QSemaphore>
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -54,8 +53,6 @@ struct SerialQueueState
     // a futex wake and wait, without the condition variable's mutex hand-back.
     bool workerSleeps = false;
     QSemaphore workerWake;
-    // The thread that holds the queue through a lease, if any.
-    std::atomic<std::thread::id> leaseHolder;
 
     // Whether the worker has something to do: a block or a sync caller's turn, or the end;
     // nothing while a block runs.
@@ -106,35 +103,6 @@ void runWorker(std::shared_ptr<SerialQueueState> state, const DispatchQueue *que
         lock.lock();
         state->busy = false;
     }
-}
-
-// Takes the queue for a sync call or a lease: at once when it is idle, else once the worker
-// grants it its turn behind the work queued before.
-void acquireState(SerialQueueState &state)
-{
-    std::unique_lock lock(state.mutex);
-    if (state.items.empty() && !state.busy) {
-        state.busy = true; // idle: take the queue at once
-        return;
-    }
-    SyncGate gate;
-    // The queue is busy, or its worker awake with the items before this one.
-    state.items.push_back(Item{Block(), &gate});
-    state.wake.wait(lock, [&] { return gate.granted; });
-}
-
-// Gives the queue back after a sync call or a lease: a queue left idle lets its worker sleep
-// on (a sync call on an idle queue wakes nobody); work queued meanwhile wakes it.
-void relinquishState(SerialQueueState &state)
-{
-    bool wake = false;
-    {
-        std::lock_guard lock(state.mutex);
-        state.busy = false;
-        wake = state.takeWorkerWake();
-    }
-    if (wake)
-        state.wakeWorker();
 }
 
 } // namespace
@@ -191,76 +159,42 @@ void SerialQueue::async(Block block)
 void SerialQueue::sync(const Block &block)
 {
     XXXAssert(
-        !CurrentQueueScope::contains(this) && d->state->leaseHolder.load() != std::this_thread::get_id(),
+        !CurrentQueueScope::contains(this),
         QStringLiteral("sync onto the queue \"%1\", which the calling thread already runs, would deadlock")
             .arg(d->state->label));
     if (!block)
         return;
     const std::shared_ptr<SerialQueueState> keep = d->state; // the block may release the queue
-    acquireState(*keep);
+    SerialQueueState &state = *keep;
+    {
+        std::unique_lock lock(state.mutex);
+        if (state.items.empty() && !state.busy) {
+            state.busy = true; // idle: take the queue at once
+        } else {
+            SyncGate gate;
+            // The queue is busy, or its worker awake with the items before this one.
+            state.items.push_back(Item{Block(), &gate});
+            state.wake.wait(lock, [&] { return gate.granted; });
+        }
+    }
     struct Release
     {
         SerialQueueState &state;
-        ~Release() { relinquishState(state); }
-    } release{*keep};
-    runQueuedBlock(this, keep->where.constData(), block);
-}
-
-SerialQueue::Lease::Lease(SerialQueue &queue)
-    : m_queue(queue)
-{
-    XXXAssert(
-        !CurrentQueueScope::contains(&queue),
-        QStringLiteral("a lease of the queue \"%1\", which the calling thread already runs, would deadlock")
-            .arg(queue.label()));
-    take();
-}
-
-SerialQueue::Lease::~Lease()
-{
-    release();
-}
-
-void SerialQueue::Lease::run(const Block &block)
-{
-    XXXAssert(m_held && !m_running,
-              QStringLiteral("a step run on the queue \"%1\" without holding it").arg(m_queue.label()));
-    m_running = true;
-    runQueuedBlock(&m_queue, m_queue.d->state->where.constData(), block);
-    m_running = false;
-}
-
-bool SerialQueue::Lease::othersWaiting() const
-{
-    return m_queue.hasWaitingWork();
-}
-
-void SerialQueue::Lease::yield()
-{
-    if (!m_held || !othersWaiting())
-        return;
-    release();
-    take();
-}
-
-void SerialQueue::Lease::release()
-{
-    if (!m_held)
-        return;
-    XXXAssert(!m_running,
-              QStringLiteral("the queue \"%1\" let go of from a step run on it").arg(m_queue.label()));
-    m_held = false;
-    m_queue.d->state->leaseHolder = std::thread::id();
-    relinquishState(*m_queue.d->state);
-}
-
-void SerialQueue::Lease::take()
-{
-    if (m_held)
-        return;
-    acquireState(*m_queue.d->state);
-    m_queue.d->state->leaseHolder = std::this_thread::get_id();
-    m_held = true;
+        ~Release()
+        {
+            bool wake = false;
+            {
+                std::lock_guard lock(state.mutex);
+                state.busy = false;
+                // A queue left idle lets its worker sleep on: a sync call on an idle queue
+                // wakes nobody.
+                wake = state.takeWorkerWake();
+            }
+            if (wake)
+                state.wakeWorker();
+        }
+    } release{state};
+    runQueuedBlock(this, state.where.constData(), block);
 }
 
 bool SerialQueue::isCurrent() const

@@ -257,19 +257,6 @@ TEST(SerialQueueDeathTest, SyncOntoAQueueTheThreadAlreadyRunsFailsTheAssertion)
         expected);
 }
 
-// A sync onto a queue from the thread that holds it through a lease would wait for itself.
-TEST(SerialQueueDeathTest, SyncFromTheHolderOfALeaseFailsTheAssertion)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(
-        {
-            SerialQueue q(QStringLiteral("test.leased"));
-            SerialQueue::Lease lease(q);
-            q.sync([] {});
-        },
-        "XXXAssertion failure: .*would deadlock");
-}
-
 TEST(SerialQueueDeathTest, ExceptionInABlockStopsAtTheQueueEdge)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -282,116 +269,6 @@ TEST(SerialQueueDeathTest, ExceptionInABlockStopsAtTheQueueEdge)
             q.sync([] {});
         },
         "XXXAssertion failure: .*NSInvalidArgumentException: bad key");
-}
-
-// Work that comes while a thread holds the queue through a lease waits, whether queued or a
-// sync caller, until the holder lets go of the queue or yields; a yield lets everything
-// that waits run in its order, then holds the queue again before it returns.
-TEST(SerialQueueLease, WorkComingWhileHeldWaitsUntilLetGo)
-{
-    struct Case
-    {
-        const char *name;
-        bool syncCaller;
-        bool yields;
-    };
-    const Case cases[] = {
-        {"blocks queued, released", false, false},
-        {"blocks queued, yielded", false, true},
-        {"a sync caller, released", true, false},
-        {"a sync caller, yielded", true, true},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        SerialQueue queue(QStringLiteral("test.lease"));
-        std::mutex mutex;
-        QList<int> ran;
-        const auto note = [&](int what) {
-            std::lock_guard lock(mutex);
-            ran.append(what);
-        };
-        const auto ranSoFar = [&] {
-            std::lock_guard lock(mutex);
-            return ran;
-        };
-        std::thread caller;
-        {
-            SerialQueue::Lease lease(queue);
-            ASSERT_TRUE(lease.held());
-            EXPECT_FALSE(lease.othersWaiting());
-            if (c.syncCaller) {
-                caller = std::thread([&] { queue.sync([&] { note(1); }); });
-                ASSERT_TRUE(waitFor([&] { return queue.waitingSyncCalls() == 1; }));
-            } else {
-                queue.async([&] { note(1); });
-                queue.async([&] { note(2); });
-            }
-            EXPECT_TRUE(lease.othersWaiting());
-            // Steps of the holder run meanwhile, ahead of the waiting work.
-            for (int step = 0; step < 100; ++step)
-                lease.run([&] { EXPECT_TRUE(queue.isCurrent()); });
-            lease.run([&] { note(0); });
-            EXPECT_EQ(ranSoFar(), QList<int>{0}) << "work ran while the queue was held";
-            if (c.yields) {
-                lease.yield();
-                EXPECT_TRUE(lease.held());
-                EXPECT_EQ(ranSoFar(), c.syncCaller ? (QList<int>{0, 1}) : (QList<int>{0, 1, 2}))
-                    << "the yield returned before the waiting work ran";
-                queue.async([&] { note(3); });
-                lease.run([&] { note(4); });
-            }
-        }
-        if (caller.joinable())
-            caller.join();
-        queue.sync([] {});
-        QList<int> expected = c.syncCaller ? QList<int>{0, 1} : QList<int>{0, 1, 2};
-        if (c.yields)
-            expected << 4 << 3;
-        EXPECT_EQ(ranSoFar(), expected);
-    }
-}
-
-// A lease runs its steps as blocks of the queue, current on the holder's thread only while
-// one runs; letting go twice, or not at all before the lease ends, leaves the queue usable,
-// and a lease taken while work waits gets its turn behind it.
-TEST(SerialQueueLease, StepsRunAsBlocksAndLettingGoIsSafeEitherWay)
-{
-    SerialQueue queue(QStringLiteral("test.lease-ends"));
-    {
-        SerialQueue::Lease lease(queue);
-        bool current = false;
-        lease.run([&] { current = queue.isCurrent(); });
-        EXPECT_TRUE(current);
-        EXPECT_FALSE(queue.isCurrent()) << "the queue stayed current between two steps";
-        lease.yield(); // nothing waits: holds on
-        EXPECT_TRUE(lease.held());
-        lease.release();
-        lease.release();
-        EXPECT_FALSE(lease.held());
-        queue.sync([] {}); // let go: others use the queue
-        lease.take();
-        EXPECT_TRUE(lease.held());
-    } // destroyed while held
-    bool ran = false;
-    queue.sync([&] { ran = true; });
-    EXPECT_TRUE(ran);
-
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    std::atomic<bool> blockDone{false};
-    queue.async([released, &blockDone] {
-        released.wait();
-        blockDone = true;
-    });
-    std::atomic<bool> leased{false};
-    std::thread holder([&] {
-        SerialQueue::Lease lease(queue);
-        leased = blockDone.load();
-    });
-    ASSERT_TRUE(waitFor([&] { return queue.waitingSyncCalls() == 1; }));
-    release.set_value();
-    holder.join();
-    EXPECT_TRUE(leased) << "the lease was taken before the work queued ahead of it had run";
 }
 
 TEST(SerialQueue, DestructorDrainsQueuedBlocks)
