@@ -3,6 +3,7 @@
 #include <kestrune/data/deraz/DerazConnection.h>
 #include <kestrune/data/deraz/DerazDatabase.h>
 #include <kestrune/data/deraz/DerazPagesInTurn.h>
+#include <kestrune/data/deraz/DerazTextsAndLimits.h>
 #include <kestrune/data/model/DBExport.h>
 #include <kestrune/data/records/ByteWriter.h>
 #include <kestrune/data/records/DerazCommandLine.h>
@@ -233,7 +234,7 @@ private:
     {
         State &state = *m_state;
         if (!state.queue) {
-            page.error = derazError(kDerazFailedCode, QStringLiteral("server connect failed!"));
+            page.error = Kestrune::connectFailedError();
             return;
         }
         DerazPagesInTurn::Page read;
