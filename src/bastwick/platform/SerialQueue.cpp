@@ -105,6 +105,38 @@ void runWorker(std::shared_ptr<SerialQueueState> state, const DispatchQueue *que
     }
 }
 
+// Takes the queue for a sync call or a lease: at once when it is idle, else once the worker
+// grants it its turn behind the work queued before.
+void acquireState(SerialQueueState &state)
+{
+    std::unique_lock lock(state.mutex);
+    if (state.items.empty() && !state.busy) {
+        state.busy = true; // idle: take the queue at once
+        return;
+    }
+    SyncGate gate;
+    // The queue is busy, or its worker awake with the items before this one.
+    state.items.push_back(Item{Block(), &gate});
+    state.wake.wait(lock, [&] { return gate.granted; });
+}
+
+// Gives the queue back after a sync call or a lease: a queue left idle lets its worker sleep
+// on (a sync call on an idle queue wakes nobody); work queued meanwhile wakes it. A block
+// handed over runs next, ahead of that work.
+void relinquishState(SerialQueueState &state, Block next = Block())
+{
+    bool wake = false;
+    {
+        std::lock_guard lock(state.mutex);
+        if (next)
+            state.items.push_front(Item{std::move(next), nullptr});
+        state.busy = false;
+        wake = state.takeWorkerWake();
+    }
+    if (wake)
+        state.wakeWorker();
+}
+
 } // namespace
 
 SerialQueue::SerialQueue(const QString &label)
@@ -165,36 +197,80 @@ void SerialQueue::sync(const Block &block)
     if (!block)
         return;
     const std::shared_ptr<SerialQueueState> keep = d->state; // the block may release the queue
-    SerialQueueState &state = *keep;
-    {
-        std::unique_lock lock(state.mutex);
-        if (state.items.empty() && !state.busy) {
-            state.busy = true; // idle: take the queue at once
-        } else {
-            SyncGate gate;
-            // The queue is busy, or its worker awake with the items before this one.
-            state.items.push_back(Item{Block(), &gate});
-            state.wake.wait(lock, [&] { return gate.granted; });
-        }
-    }
+    acquireState(*keep);
     struct Release
     {
         SerialQueueState &state;
-        ~Release()
-        {
-            bool wake = false;
-            {
-                std::lock_guard lock(state.mutex);
-                state.busy = false;
-                // A queue left idle lets its worker sleep on: a sync call on an idle queue
-                // wakes nobody.
-                wake = state.takeWorkerWake();
-            }
-            if (wake)
-                state.wakeWorker();
-        }
-    } release{state};
-    runQueuedBlock(this, state.where.constData(), block);
+        ~Release() { relinquishState(state); }
+    } release{*keep};
+    runQueuedBlock(this, keep->where.constData(), block);
+}
+
+SerialQueue::Lease::Lease(SerialQueue &queue)
+    : m_queue(queue)
+{
+    XXXAssert(
+        !CurrentQueueScope::contains(&queue),
+        QStringLiteral("a lease of the queue \"%1\", which the calling thread already runs, would deadlock")
+            .arg(queue.label()));
+    take();
+}
+
+SerialQueue::Lease::~Lease()
+{
+    release();
+}
+
+void SerialQueue::Lease::run(const Block &block)
+{
+    XXXAssert(m_held && !m_running,
+              QStringLiteral("a step run on the queue \"%1\" without holding it").arg(m_queue.label()));
+    m_running = true;
+    runQueuedBlock(&m_queue, m_queue.d->state->where.constData(), block);
+    m_running = false;
+}
+
+bool SerialQueue::Lease::othersWaiting() const
+{
+    return m_queue.hasWaitingWork();
+}
+
+void SerialQueue::Lease::yield()
+{
+    if (!m_held || !othersWaiting())
+        return;
+    release();
+    take();
+}
+
+void SerialQueue::Lease::release()
+{
+    if (!m_held)
+        return;
+    XXXAssert(!m_running,
+              QStringLiteral("the queue \"%1\" let go of from a step run on it").arg(m_queue.label()));
+    m_held = false;
+    relinquishState(*m_queue.d->state);
+}
+
+void SerialQueue::Lease::handOver(Block last)
+{
+    if (!m_held) {
+        m_queue.async(std::move(last));
+        return;
+    }
+    XXXAssert(!m_running,
+              QStringLiteral("the queue \"%1\" handed over from a step run on it").arg(m_queue.label()));
+    m_held = false;
+    relinquishState(*m_queue.d->state, std::move(last));
+}
+
+void SerialQueue::Lease::take()
+{
+    if (m_held)
+        return;
+    acquireState(*m_queue.d->state);
+    m_held = true;
 }
 
 bool SerialQueue::isCurrent() const

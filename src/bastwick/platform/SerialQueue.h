@@ -19,6 +19,10 @@ namespace Bastwick {
 // cleared, this queue current, and an exception escaping it stops the program through the
 // assertion macro (a sync caller never receives one).
 //
+// A thread can also hold the queue across several steps of its own work (Lease): blocks
+// queued meanwhile wait, as they would behind a sync call, until the holder lets them go
+// first between two steps (yield) or lets go of the queue.
+//
 // The destructor drains the queue: blocks already queued run before it returns. A queue
 // released from inside one of its own blocks cannot wait for itself; its worker then
 // drains the queue on its own.
@@ -42,12 +46,53 @@ public:
     // True when queue is anywhere on the calling thread's stack of current queues.
     static bool isOnCurrentStack(const DispatchQueue *queue);
 
-    // How many sync calls wait for their turn on the queue right now (a test holding the
-    // queue lets such a caller through).
+    // How many sync calls and leases wait for their turn on the queue right now (a test
+    // holding the queue lets such a caller through).
     int waitingSyncCalls() const;
-    // Whether blocks or sync calls wait for their turn right now: a long piece of work on the
-    // queue can let them through before it goes on.
+    // Whether blocks, sync calls or leases wait for their turn right now: a long piece of
+    // work on the queue can let them through before it goes on.
     bool hasWaitingWork() const;
+
+    // The queue held by the calling thread across several steps of its work, as a sync call
+    // holds it for one block: taken in turn behind the work queued before it, and kept
+    // until released (or the lease destroyed) while blocks and sync calls queued meanwhile
+    // wait. Each step that is the queue's work runs through run(), under the contract of
+    // QueuedBlock.h; between steps the holder may do work of its own, and lets waiting work
+    // go first with yield(). One owner uses it, from one thread at a time: the owner may
+    // hand it from one of its threads to another, and a thread of the owner that is not
+    // running a step may wait for the queue like anybody else (while another of the
+    // owner's threads yields it).
+    class BASTWICK_EXPORT Lease
+    {
+    public:
+        // Waits for the queue's turn, then holds it.
+        explicit Lease(SerialQueue &queue);
+        // Releases the queue when still held.
+        ~Lease();
+        Lease(const Lease &) = delete;
+        Lease &operator=(const Lease &) = delete;
+
+        bool held() const { return m_held; }
+        // Runs block now, as a block of the queue; the lease must be held.
+        void run(const Block &block);
+        // Whether blocks or sync calls wait for the queue.
+        bool othersWaiting() const;
+        // Lets the work waiting now run first, in its order, then holds the queue again;
+        // returns at once when nothing waits.
+        void yield();
+        // Lets go of the queue (nothing when not held), and takes it again in turn.
+        void release();
+        // Lets go of the queue with last as the queue's next block, ahead of the work that
+        // waits: the holder's last step, run on the queue's worker so that the holder need
+        // not wait for it. Queued as any block when the queue is not held.
+        void handOver(Block last);
+        void take();
+
+    private:
+        SerialQueue &m_queue;
+        bool m_held = false;
+        bool m_running = false;
+    };
 
     // Queue-specific data: a value kept with the queue under a key.
     void setSpecific(const void *key, void *value);

@@ -14,6 +14,7 @@
 #include <bastwick/platform/Log.h>
 #include <bastwick/platform/Text.h>
 #include <bastwick/platform/VectorUnit.h>
+#include <bastwick/platform/Watchdog.h>
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -24,10 +25,8 @@
 #include <atomic>
 #include <charconv>
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <thread>
 
 const int exportPageMaxCount = 100;
 
@@ -92,45 +91,51 @@ QString typeNameText(const QByteArray &name)
     return DerazExportOperation::tr("type %1").arg(text);
 }
 
-// Reads the pages of an export in turn for the export's own thread, which formats and writes
-// them. Each page is read on the connection's queue by the export's thread itself, as a sync
-// call (which hands nothing to another thread while the queue is idle), and the batch of the
-// page after goes out before that call returns (DerazPagesInTurn): the server reads
-// the next page while this one is formatted and written, so a page costs one round trip and
-// no thread waits for another. Its replies wait for the next read, or are read by whatever
-// work of the connection comes first, which thus goes between two pages.
+// The pages of an export, read on the export's own thread, which formats and writes them in
+// one loop. The export holds the connection's queue as a lease from its first page to its
+// last, so nothing else uses the client while the batch of the next page is in flight: that
+// batch goes out before this page is formatted and written (DerazPagesInTurn), the server
+// reads it meanwhile, and a page costs one round trip. Other work of the connection goes
+// between two pages: the loop reads the replies in flight first, lets that work run, then
+// goes on, so the client has nothing pending when another uses it and calls nobody back.
 //
-// While a write takes long (a slow disk, a stalled file system), a reader on the connection's
-// queue goes on reading and formatting, no more than two pages ahead of the one being
-// written: the server does not wait for the disk either, and memory stays bounded by a few
-// pages whatever the size of the database. A watch looks every kWatchMs at the writes to
-// notice one that takes long. After a failed read no more start until the export has taken
-// the failure, and none once the export has ended.
-class PagesAhead
+// A write that takes long (a slow disk, a stalled file system) hands the reads over: a
+// watchdog armed around each write wakes once the write has taken kStallMs, and on its
+// thread the pages go on being read and formatted, no more than two ahead of the one being
+// written (so memory stays bounded by a few pages whatever the size of the database),
+// other work of the connection going between them; then it lets go of the connection until
+// the write ends. Writes that keep up wake no other thread. After a failed read no more
+// start until the export has taken the failure, and none once the export has ended.
+class ExportPages
 {
 public:
-    PagesAhead(std::shared_ptr<DerazDatabase> db, const DerazKeyList &keys, int exportType)
+    ExportPages(std::shared_ptr<DerazDatabase> db, const DerazKeyList &keys, int exportType)
         : m_state(std::make_shared<State>(std::move(db), keys, exportType))
+        , m_hold(m_state->connection)
     {
-        if (m_state->queue)
-            m_watch = std::thread([state = m_state] { watchWrites(state); });
+        if (!m_state->queue)
+            return;
+        m_state->lease.emplace(*m_state->queue);
+        m_watchdog.emplace([state = m_state] { readWhileStalled(*state); });
     }
-    // The export ended: no read starts any more, and a page still in flight is let go on the
-    // connection's queue, its replies read.
-    ~PagesAhead()
+    // The export ended: no read starts any more, and the page in flight is let go on the
+    // connection's queue, its replies read there, before any other work.
+    ~ExportPages()
     {
-        {
-            std::lock_guard<std::mutex> lock(m_state->mutex);
-            m_state->ended = true;
-        }
-        m_state->watchStop.notify_all();
-        if (m_watch.joinable())
-            m_watch.join();
-        if (m_state->queue)
-            m_state->queue->async([state = m_state] { state->reader.settle(); });
+        State &state = *m_state;
+        state.ended = true;
+        m_hold.unlock();
+        // Waits for a reader of a stalled write that is still at work.
+        m_watchdog.reset();
+        if (!state.lease || !state.lease->held())
+            return;
+        if (state.reader.inFlight())
+            state.lease->handOver([state = m_state] { state->reader.settle(); });
+        else
+            state.lease->release();
     }
-    PagesAhead(const PagesAhead &) = delete;
-    PagesAhead &operator=(const PagesAhead &) = delete;
+    ExportPages(const ExportPages &) = delete;
+    ExportPages &operator=(const ExportPages &) = delete;
 
     // The number of pages of a key list, and the keys of one: exportPageMaxCount keys, the
     // last page taking the rest.
@@ -143,15 +148,13 @@ public:
         return keys.mid(page * exportPageMaxCount, exportPageMaxCount);
     }
 
-    // The next page, read now unless it was read ahead: its text put in text (a page read
-    // here is formatted into text's own room, kept from the page before) and the keys it
-    // passed over for their type; false and the error when the read failed.
+    // The next page, read now unless it was read while a write stalled: its text put in text
+    // (a page read here is formatted into text's own room, kept from the page before) and
+    // the keys it passed over for their type; false and the error when the read failed.
     bool take(QByteArray &text, QList<DerazDatabase::OtherTypeKey> *otherTypes, Bastwick::Error *error)
     {
         State &state = *m_state;
-        std::unique_lock<std::mutex> lock(state.mutex);
-        // A reader ahead puts its pages in ready in their order; the page wanted is its next.
-        state.changed.wait(lock, [&] { return !state.ready.empty() || !state.readerQueued; });
+        letWaitingWorkGo(state);
         Page page;
         if (!state.ready.empty()) {
             page = std::move(state.ready.front());
@@ -159,11 +162,10 @@ public:
             state.written = page.number;
         } else {
             page.number = state.next++;
-            state.written = page.number;
-            lock.unlock();
             page.text = std::move(text);
             page.text.resize(0);
-            readHere(page);
+            state.written = page.number;
+            readAndFormat(state, page);
         }
         text = std::move(page.text);
         if (page.error) {
@@ -174,12 +176,43 @@ public:
         return true;
     }
 
-    // Around each write of a page, so that one taking long lets the reads go on.
-    void beginWrite() { m_state->writeTurns.fetch_add(1, std::memory_order_release); }
-    void endWrite() { m_state->writeTurns.fetch_add(1, std::memory_order_release); }
+    // Writes a page's text to out, the connection handed to the watchdog's reader while the
+    // write takes long; false and the system's reason when it failed.
+    bool write(QIODevice &out, const QByteArray &text, QString *reason)
+    {
+        State &state = *m_state;
+        state.writing = true;
+        m_hold.unlock();
+        if (m_watchdog)
+            m_watchdog->arm(std::chrono::milliseconds(kStallMs));
+        const bool wrote = Bastwick::writeAllBytes(out, text, reason);
+        if (m_watchdog)
+            m_watchdog->disarm();
+        state.writing = false;
+        m_hold.lock();
+        if (state.lease)
+            state.lease->take();
+        return wrote;
+    }
+
+    // Lets go of the connection for reads of the export's own (a page read again key by key)
+    // and holds it again after.
+    void letGo()
+    {
+        State &state = *m_state;
+        if (!state.lease)
+            return;
+        state.lease->run([&] { state.reader.settle(); });
+        state.lease->release();
+    }
+    void holdAgain()
+    {
+        if (m_state->lease)
+            m_state->lease->take();
+    }
 
 private:
-    static constexpr int kWatchMs = 10;
+    static constexpr int kStallMs = 10;
 
     struct Page
     {
@@ -188,8 +221,8 @@ private:
         QList<DerazDatabase::OtherTypeKey> otherTypes;
         std::optional<Bastwick::Error> error;
     };
-    // Shared with the blocks on the connection's queue and the watch, which may end after
-    // the export.
+    // Shared with the watchdog's reader and with the last block handed to the connection's
+    // queue, which may end after the export.
     struct State
     {
         State(std::shared_ptr<DerazDatabase> db, const DerazKeyList &keys, int exportType)
@@ -203,22 +236,19 @@ private:
         const Bastwick::SerialQueuePtr queue;
         const qint64 pages;
         const int exportType;
-        // Used only while holding the connection's queue.
+        // Whoever reads holds connection: the export's loop, but while it writes, when the
+        // watchdog's reader may. The rest is used only while holding it.
+        std::mutex connection;
+        std::optional<Bastwick::SerialQueue::Lease> lease;
         DerazPagesInTurn reader;
-        std::mutex mutex;
-        // A reader ahead put a page in ready, or ended.
-        std::condition_variable changed;
-        // Ends the watch.
-        std::condition_variable watchStop;
-        // The next page to read; the page the export took last (-1: none yet); whether a
-        // reader ahead is queued or runs.
+        // The next page to read, the page the export took last (-1: none yet), the pages
+        // read while a write stalled, in their order.
         qint64 next = 0;
         qint64 written = -1;
-        bool readerQueued = false;
-        bool ended = false;
         std::deque<Page> ready;
-        // Counts the beginnings and ends of the writes: odd while one runs.
-        std::atomic<quint64> writeTurns{0};
+        bool ended = false;
+        // The export's loop is writing a page.
+        std::atomic<bool> writing{false};
     };
 
     // Whether page may be read: no more than two pages ahead of the one being written,
@@ -229,84 +259,59 @@ private:
                (state.ready.empty() || !state.ready.back().error);
     }
 
-    // Reads page.number on the connection's queue, then formats it here.
-    void readHere(Page &page)
+    // Work waiting for the connection goes first, the replies in flight read before it.
+    static void letWaitingWorkGo(State &state)
     {
-        State &state = *m_state;
-        if (!state.queue) {
+        if (!state.lease || !state.lease->othersWaiting())
+            return;
+        state.lease->run([&] { state.reader.receiveInFlight(); });
+        state.lease->yield();
+    }
+
+    // Reads page.number, then formats it. The batch of the page after goes out before the
+    // read returns when that page may be read too and no other work waits.
+    static void readAndFormat(State &state, Page &page)
+    {
+        if (!state.lease) {
             page.error = Kestrune::connectFailedError();
             return;
         }
         DerazPagesInTurn::Page read;
-        state.queue->sync([&] { read = readOnQueue(state, page.number); });
-        takeRead(page, read, state.exportType);
-    }
-
-    // The read of a page, on the connection's queue: the batch of the page after goes out
-    // before it returns when that page may be read too and no other work waits on the queue.
-    static DerazPagesInTurn::Page readOnQueue(State &state, qint64 number)
-    {
-        return state.reader.read(number, [&] {
-            std::lock_guard<std::mutex> lock(state.mutex);
-            return mayRead(state, number + 1) && !state.queue->hasWaitingWork();
+        state.lease->run([&] {
+            read = state.reader.read(page.number, [&] {
+                return mayRead(state, page.number + 1) && !state.lease->othersWaiting();
+            });
         });
-    }
-
-    // What a page's read gave: the keys passed over and the error, or the records' text.
-    static void takeRead(Page &page, DerazPagesInTurn::Page &read, int exportType)
-    {
         page.otherTypes = std::move(read.otherTypes);
         page.error = std::move(read.error);
         if (!page.error)
-            DerazExportOperation::appendRecordsText(page.text, read.units, exportType);
+            DerazExportOperation::appendRecordsText(page.text, read.units, state.exportType);
     }
 
-    // Looks at the writes every kWatchMs: a write that was running at the last look and still
-    // is starts a reader ahead on the connection's queue.
-    static void watchWrites(const std::shared_ptr<State> &state)
+    // On the watchdog's thread, once a write has taken kStallMs: reads and formats the pages
+    // that may be read while the write lasts, letting other work of the connection go
+    // first between two pages, then lets go of the connection until the write ends.
+    static void readWhileStalled(State &state)
     {
-        std::unique_lock<std::mutex> lock(state->mutex);
-        quint64 seen = 0;
-        while (!state->ended) {
-            state->watchStop.wait_for(lock, std::chrono::milliseconds(kWatchMs));
-            const quint64 turns = state->writeTurns.load(std::memory_order_acquire);
-            const bool stalled = turns == seen && (turns & 1) != 0;
-            seen = turns;
-            if (stalled && !state->readerQueued && mayRead(*state, state->next)) {
-                state->readerQueued = true;
-                state->queue->async([state] { readAhead(state); });
-            }
-        }
-    }
-
-    // The reader ahead, on the connection's queue: reads and formats page after page while
-    // they may be read, and lets other work of the queue go first between two pages.
-    static void readAhead(const std::shared_ptr<State> &state)
-    {
-        std::unique_lock<std::mutex> lock(state->mutex);
-        while (mayRead(*state, state->next)) {
+        if (!state.writing)
+            return;
+        std::lock_guard<std::mutex> hold(state.connection);
+        while (state.writing && mayRead(state, state.next)) {
+            letWaitingWorkGo(state);
             Page page;
-            page.number = state->next++;
-            lock.unlock();
-            DerazPagesInTurn::Page read = readOnQueue(*state, page.number);
-            takeRead(page, read, state->exportType);
-            lock.lock();
-            if (!state->ended)
-                state->ready.push_back(std::move(page));
-            state->changed.notify_all();
-            // Other work of the queue goes first; the reads go on after it.
-            if (mayRead(*state, state->next) && state->queue->hasWaitingWork()) {
-                lock.unlock();
-                state->queue->async([state] { readAhead(state); });
-                return;
-            }
+            page.number = state.next++;
+            readAndFormat(state, page);
+            state.ready.push_back(std::move(page));
         }
-        state->readerQueued = false;
-        state->changed.notify_all();
+        if (!state.writing || state.ended || !state.lease->held())
+            return;
+        state.lease->run([&] { state.reader.receiveInFlight(); });
+        state.lease->release();
     }
 
     std::shared_ptr<State> m_state;
-    std::thread m_watch;
+    std::unique_lock<std::mutex> m_hold;
+    std::optional<Bastwick::Watchdog> m_watchdog;
 };
 
 } // namespace
@@ -497,15 +502,15 @@ void DerazExportOperation::main()
 }
 
 // Writes the text of every key, a page at a time, each page read as the one before is
-// written (PagesAhead); the error that stopped it, if any (a cancellation, a failed read, a
+// written (ExportPages); the error that stopped it, if any (a cancellation, a failed read, a
 // failed write).
 std::optional<Bastwick::Error> DerazExportOperation::writePages(QIODevice &out,
                                                                 const std::shared_ptr<DerazDatabase> &db,
                                                                 const DerazKeyList &keys)
 {
     const qint64 count = keys.size();
-    const qint64 pages = PagesAhead::pageCount(keys);
-    PagesAhead ahead(db, keys, m_exportType);
+    const qint64 pages = ExportPages::pageCount(keys);
+    ExportPages loop(db, keys, m_exportType);
     QByteArray chunk;
     QElapsedTimer sinceReport;
     sinceReport.start();
@@ -517,21 +522,20 @@ std::optional<Bastwick::Error> DerazExportOperation::writePages(QIODevice &out,
             return Bastwick::Error(kExportErrorDomain, 1, QStringLiteral("The export was cancelled."));
         Bastwick::Error error;
         QList<DerazDatabase::OtherTypeKey> otherTypes;
-        if (ahead.take(chunk, &otherTypes, &error)) {
+        if (loop.take(chunk, &otherTypes, &error)) {
             leaveOut(m_leftOut, otherTypes);
         } else {
+            loop.letGo();
             const std::optional<QList<DerazUnit>> units =
-                readPageAgain(*db, PagesAhead::keysOfPage(keys, page), error, &error);
+                readPageAgain(*db, ExportPages::keysOfPage(keys, page), error, &error);
             if (!units)
                 return error;
+            loop.holdAgain();
             chunk.resize(0);
             appendRecordsText(chunk, *units, m_exportType);
         }
         QString reason;
-        ahead.beginWrite();
-        const bool wrote = Bastwick::writeAllBytes(out, chunk, &reason);
-        ahead.endWrite();
-        if (!wrote)
+        if (!loop.write(out, chunk, &reason))
             return fileError(reason);
         const qint64 done = qMin(count, (page + 1) * exportPageMaxCount);
         if (sinceReport.elapsed() >= 100) {

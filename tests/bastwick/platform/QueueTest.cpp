@@ -271,6 +271,185 @@ TEST(SerialQueueDeathTest, ExceptionInABlockStopsAtTheQueueEdge)
         "XXXAssertion failure: .*NSInvalidArgumentException: bad key");
 }
 
+// The order in which work noted itself, from any thread.
+class RunOrder
+{
+public:
+    void note(int what)
+    {
+        std::lock_guard lock(m_mutex);
+        m_ran.append(what);
+    }
+    QList<int> soFar() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_ran;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QList<int> m_ran;
+};
+
+// Work that comes while a thread holds the queue through a lease waits, whether queued or a
+// sync caller, until the holder lets go of the queue or yields; a yield lets everything
+// that waits run in its order, then holds the queue again before it returns.
+TEST(SerialQueueLease, WorkComingWhileHeldWaitsUntilLetGo)
+{
+    struct Case
+    {
+        const char *name;
+        bool syncCaller;
+        bool yields;
+    };
+    const Case cases[] = {
+        {"blocks queued, released", false, false},
+        {"blocks queued, yielded", false, true},
+        {"a sync caller, released", true, false},
+        {"a sync caller, yielded", true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SerialQueue queue(QStringLiteral("test.lease"));
+        RunOrder order;
+        const auto note = [&](int what) { order.note(what); };
+        const auto ranSoFar = [&] { return order.soFar(); };
+        std::thread caller;
+        {
+            SerialQueue::Lease lease(queue);
+            ASSERT_TRUE(lease.held());
+            EXPECT_FALSE(lease.othersWaiting());
+            if (c.syncCaller) {
+                caller = std::thread([&] { queue.sync([&] { note(1); }); });
+                ASSERT_TRUE(waitFor([&] { return queue.waitingSyncCalls() == 1; }));
+            } else {
+                queue.async([&] { note(1); });
+                queue.async([&] { note(2); });
+            }
+            EXPECT_TRUE(lease.othersWaiting());
+            // Steps of the holder run meanwhile, ahead of the waiting work.
+            for (int step = 0; step < 100; ++step)
+                lease.run([&] { EXPECT_TRUE(queue.isCurrent()); });
+            lease.run([&] { note(0); });
+            EXPECT_EQ(ranSoFar(), QList<int>{0}) << "work ran while the queue was held";
+            if (c.yields) {
+                lease.yield();
+                EXPECT_TRUE(lease.held());
+                EXPECT_EQ(ranSoFar(), c.syncCaller ? (QList<int>{0, 1}) : (QList<int>{0, 1, 2}))
+                    << "the yield returned before the waiting work ran";
+                queue.async([&] { note(3); });
+                lease.run([&] { note(4); });
+            }
+        }
+        if (caller.joinable())
+            caller.join();
+        queue.sync([] {});
+        QList<int> expected = c.syncCaller ? QList<int>{0, 1} : QList<int>{0, 1, 2};
+        if (c.yields)
+            expected << 4 << 3;
+        EXPECT_EQ(ranSoFar(), expected);
+    }
+}
+
+// A lease runs its steps as blocks of the queue, current on the holder's thread only while
+// one runs; letting go twice, or not at all before the lease ends, leaves the queue usable,
+// and a lease taken while work waits gets its turn behind it.
+TEST(SerialQueueLease, StepsRunAsBlocksAndLettingGoIsSafeEitherWay)
+{
+    SerialQueue queue(QStringLiteral("test.lease-ends"));
+    {
+        SerialQueue::Lease lease(queue);
+        bool current = false;
+        lease.run([&] { current = queue.isCurrent(); });
+        EXPECT_TRUE(current);
+        EXPECT_FALSE(queue.isCurrent()) << "the queue stayed current between two steps";
+        lease.yield(); // nothing waits: holds on
+        EXPECT_TRUE(lease.held());
+        lease.release();
+        lease.release();
+        EXPECT_FALSE(lease.held());
+        queue.sync([] {}); // let go: others use the queue
+        lease.take();
+        EXPECT_TRUE(lease.held());
+    } // destroyed while held
+    bool ran = false;
+    queue.sync([&] { ran = true; });
+    EXPECT_TRUE(ran);
+
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> blockDone{false};
+    queue.async([released, &blockDone] {
+        released.wait();
+        blockDone = true;
+    });
+    std::atomic<bool> leased{false};
+    std::thread holder([&] {
+        SerialQueue::Lease lease(queue);
+        leased = blockDone.load();
+    });
+    ASSERT_TRUE(waitFor([&] { return queue.waitingSyncCalls() == 1; }));
+    release.set_value();
+    holder.join();
+    EXPECT_TRUE(leased) << "the lease was taken before the work queued ahead of it had run";
+}
+
+// The owner of a lease may hand it from one of its threads to another: a step runs on
+// whichever thread runs it, as a block of the queue there, while a sync call from the
+// thread that took the lease waits for the other thread's yield like anybody's.
+TEST(SerialQueueLease, AnotherThreadOfTheOwnerRunsItsStepsAndYieldsToTheFirst)
+{
+    SerialQueue queue(QStringLiteral("test.lease-threads"));
+    SerialQueue::Lease lease(queue);
+    std::atomic<bool> synced{false};
+    bool currentThere = false;
+    std::thread other([&] {
+        lease.run([&] { currentThere = queue.isCurrent(); });
+        ASSERT_TRUE(waitFor([&] { return queue.waitingSyncCalls() == 1; }));
+        EXPECT_FALSE(synced);
+        lease.yield();
+        EXPECT_TRUE(synced) << "the yield returned before the waiting sync call ran";
+        EXPECT_TRUE(lease.held());
+    });
+    queue.sync([&] { synced = true; });
+    other.join();
+    EXPECT_TRUE(currentThere);
+    EXPECT_TRUE(lease.held());
+}
+
+// A lease handed over gives the queue to its last block first, run on the queue's worker
+// ahead of the work that waited, while the holder goes on without waiting for it; not
+// held, the block waits its turn like any other.
+TEST(SerialQueueLease, ABlockHandedOverRunsBeforeTheWorkThatWaited)
+{
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held" : "let go of before");
+        SerialQueue queue(QStringLiteral("test.lease-handover"));
+        RunOrder order;
+        const auto note = [&](int what) { order.note(what); };
+        std::promise<void> go;
+        std::shared_future<void> gone = go.get_future().share();
+        bool current = false;
+        {
+            SerialQueue::Lease lease(queue);
+            if (!held)
+                lease.release();
+            queue.async([&] { note(1); });
+            lease.handOver([&, gone] {
+                gone.wait();
+                current = queue.isCurrent();
+                note(0);
+            });
+            EXPECT_FALSE(lease.held());
+            // The holder got here while the block it handed over still waits to go on.
+            go.set_value();
+        }
+        queue.sync([] {});
+        EXPECT_TRUE(current);
+        EXPECT_EQ(order.soFar(), held ? (QList<int>{0, 1}) : (QList<int>{1, 0}));
+    }
+}
+
 TEST(SerialQueue, DestructorDrainsQueuedBlocks)
 {
     std::atomic<int> ran{0};

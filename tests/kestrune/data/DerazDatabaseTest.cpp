@@ -2544,6 +2544,47 @@ TEST_F(DerazDatabaseTest, PagesInTurnSendTheNextPageBeforeAnsweringThisOne)
     }
 }
 
+// Work of the connection may go between two pages once the holder has read the replies of
+// the page in flight: the work uses the same connection, and the page's read then answers
+// from those replies without sending its batch again.
+TEST_F(DerazDatabaseTest, PagesInTurnKeepThePageInFlightForItsReadWhenWorkGoesBetween)
+{
+    on(7, {"FLUSHDB"});
+    QByteArrayList keys;
+    for (int i = 0; i < 10; ++i) {
+        keys.append("k" + QByteArray::number(i));
+        on(7, {"SET", keys.last(), "v" + keys.last()});
+    }
+    const auto db = connected.db(7);
+    ASSERT_TRUE(db);
+    DerazPagesInTurn pages(db->derazConnection(), db->number(), 2,
+                           [&](qint64 page) { return keys.mid(page * 5, 5); });
+    ASSERT_TRUE(on(7, {"CONFIG", "RESETSTAT"}).isOK());
+    db->derazConnection()->queue()->sync([&] {
+        HiredisClient &client = *db->derazConnection()->deraz();
+        const DerazPagesInTurn::Page first = pages.read(0, [] { return true; });
+        ASSERT_FALSE(first.error) << qPrintable(describe(first.error));
+        ASSERT_TRUE(pages.inFlight());
+        const int connects = client.connectCount();
+        pages.receiveInFlight();
+        EXPECT_TRUE(pages.inFlight()) << "the page was let go";
+        {
+            TestSupport::LogCapture log;
+            EXPECT_EQ(client.commandArgv({"ECHO", "between"}), DerazReply::string("between"));
+            EXPECT_FALSE(log.contains(QStringLiteral("never read"))) << qPrintable(log.lines().join('\n'));
+        }
+        EXPECT_EQ(client.connectCount(), connects) << "the connection was made again";
+        const DerazPagesInTurn::Page second = pages.read(1, [] { return true; });
+        ASSERT_FALSE(second.error) << qPrintable(describe(second.error));
+        QByteArrayList names;
+        for (const DerazUnit &unit : second.units)
+            names.append(unit.key());
+        EXPECT_EQ(names, keys.mid(5, 5));
+    });
+    const QByteArray info = on(7, {"INFO", "commandstats"}).text();
+    EXPECT_TRUE(info.contains("cmdstat_get:calls=10,")) << info.constData();
+}
+
 // A page sent ahead is lost with the connection: once it is closed and another reader has
 // sent its own page ahead on the new one, the first reader's page fails instead of taking
 // the other's replies, and the other reader's page comes whole.

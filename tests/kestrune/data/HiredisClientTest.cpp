@@ -886,9 +886,8 @@ HiredisClient::CommandWriter writerOf(const QList<DerazArgv> &batch)
 } // namespace
 
 // A batch sent ahead reaches the server before its replies are asked for, and they come in
-// order when they are; a command in between drops the connection of that batch rather
-// than take its replies for its own; a reply that never comes ends the receive at the
-// time limit, dropping the connection as any batch does.
+// order when they are; a reply that never comes ends the receive at the time limit,
+// dropping the connection as any batch does.
 TEST(HiredisClientTest, ABatchSentAheadIsAnsweredWhenReceivedAndByNothingElse)
 {
     RedisServer &redis = RedisServer::shared();
@@ -898,37 +897,25 @@ TEST(HiredisClientTest, ABatchSentAheadIsAnsweredWhenReceivedAndByNothingElse)
     const HiredisClient::CommandWriter write = writerOf(batch);
     HiredisClient client;
     ASSERT_TRUE(client.connect(redis.host(), redis.port()));
-    ASSERT_TRUE(client.sendAhead(batch.size(), write));
+    ASSERT_TRUE(client.sendAhead(batch.size(), write).done);
     EXPECT_TRUE(client.hasBatchAhead());
     // The server ran the batch while its replies wait unread.
     HiredisClient watcher;
     ASSERT_TRUE(watcher.connect(redis.host(), redis.port()));
     EXPECT_TRUE(waitFor([&] { return watcher.commandArgv({"GET", "ahead"}) == DerazReply::string("2"); }));
     QList<DerazReply> replies;
-    QString error;
-    ASSERT_TRUE(client.receiveAhead(
-        [&](qsizetype index, const DerazRawReply &reply) {
+    const HiredisClient::BatchResult received =
+        client.receiveAhead([&](qsizetype index, const DerazRawReply &reply) {
             EXPECT_EQ(index, replies.size());
             replies.append(reply.toReply());
-        },
-        &error))
-        << qPrintable(error);
+        });
+    ASSERT_TRUE(received.done) << qPrintable(received.error);
     EXPECT_EQ(replies,
               (QList<DerazReply>{DerazReply::status("OK"), DerazReply::integer(2), DerazReply::string("2")}));
     EXPECT_FALSE(client.hasBatchAhead());
     EXPECT_EQ(client.commandArgv({"GET", "ahead"}), DerazReply::string("2"));
     EXPECT_EQ(client.connectCount(), 1);
 
-    // A command while a batch waits for its replies goes out on a new connection.
-    ASSERT_TRUE(client.sendAhead(batch.size(), write));
-    {
-        TestSupport::LogCapture log;
-        EXPECT_EQ(client.commandArgv({"ECHO", "mine"}), DerazReply::string("mine"));
-        EXPECT_TRUE(log.contains(QStringLiteral("never read"))) << qPrintable(log.lines().join('\n'));
-    }
-    EXPECT_EQ(client.connectCount(), 2);
-    EXPECT_FALSE(client.receiveAhead([](qsizetype, const DerazRawReply &) {}, &error));
-    EXPECT_EQ(client.commandArgv({"GET", "ahead"}), DerazReply::string("2"));
     redis.flushAll();
 
     // A reply that never comes.
@@ -941,26 +928,28 @@ TEST(HiredisClientTest, ABatchSentAheadIsAnsweredWhenReceivedAndByNothingElse)
     HiredisClient stuck;
     stuck.setReplyTimeLimitMs(200);
     ASSERT_TRUE(stuck.connect(fake.host(), fake.port()));
-    ASSERT_TRUE(stuck.sendAhead(batch.size(), write));
-    EXPECT_FALSE(stuck.receiveAhead([](qsizetype, const DerazRawReply &) {}, &error));
+    ASSERT_TRUE(stuck.sendAhead(batch.size(), write).done);
+    const HiredisClient::BatchResult stuckResult =
+        stuck.receiveAhead([](qsizetype, const DerazRawReply &) {});
+    EXPECT_FALSE(stuckResult.done);
+    const QString &error = stuckResult.error;
     EXPECT_TRUE(error.contains(QStringLiteral("time limit of 0.2 s"))) << qPrintable(error);
     EXPECT_TRUE(error.contains(QStringLiteral("outcome is unknown"))) << qPrintable(error);
     EXPECT_FALSE(stuck.hasContext());
     EXPECT_FALSE(stuck.hasBatchAhead());
 }
 
-// A batch sent ahead with a settle is read by it before any other use of the client goes
-// out, on the same connection, whichever use that is; a settle that leaves the replies
-// unread has its connection dropped as a batch without one.
-TEST(HiredisClientTest, ABatchSentAheadIsReadByItsSettleBeforeTheNextUse)
+// The client calls nobody back for a batch sent ahead: whoever sent it reads its replies
+// before anything else uses the client. Any other use while they are unread, whichever
+// use that is, drops that batch's connection (logged) rather than take its replies for its
+// own, goes out on a new connection, and the batch's own read then fails.
+TEST(HiredisClientTest, AnyOtherUseWhileABatchSentAheadIsUnreadDropsItsConnection)
 {
     RedisServer &redis = RedisServer::shared();
     ASSERT_TRUE(redis.isRunning() || redis.start()) << qPrintable(redis.error());
     redis.flushAll();
-    const QList<DerazArgv> batch = {{"SET", "settled", "1"}, {"INCR", "settled"}, {"GET", "settled"}};
+    const QList<DerazArgv> batch = {{"SET", "dropped", "1"}, {"INCR", "dropped"}, {"GET", "dropped"}};
     const HiredisClient::CommandWriter write = writerOf(batch);
-    const QList<DerazReply> expected{DerazReply::status("OK"), DerazReply::integer(2),
-                                     DerazReply::string("2")};
     struct Use
     {
         const char *name;
@@ -984,54 +973,37 @@ TEST(HiredisClientTest, ABatchSentAheadIsReadByItsSettleBeforeTheNextUse)
         {"another batch sent ahead",
          [&](HiredisClient &c) {
              QList<DerazReply> mine;
-             return c.sendAhead(1, [](qsizetype, std::string &bytes) {
-                 const QByteArrayView echo[] = {"ECHO", "ahead"};
-                 RespWriter::appendCommand(bytes, echo);
-                 return true;
-             }) && c.receiveAhead([&](qsizetype, const DerazRawReply &r) {
-                 mine.append(r.toReply());
-             }) && mine == QList<DerazReply>{DerazReply::string("ahead")};
+             return c.sendAhead(1,
+                                [](qsizetype, std::string &bytes) {
+                                    const QByteArrayView echo[] = {"ECHO", "ahead"};
+                                    RespWriter::appendCommand(bytes, echo);
+                                    return true;
+                                })
+                        .done &&
+                    c.receiveAhead([&](qsizetype, const DerazRawReply &r) {
+                         mine.append(r.toReply());
+                     }).done &&
+                    mine == QList<DerazReply>{DerazReply::string("ahead")};
          }},
     };
     for (const Use &use : uses) {
         SCOPED_TRACE(use.name);
         HiredisClient client;
         ASSERT_TRUE(client.connect(redis.host(), redis.port()));
-        QList<DerazReply> replies;
-        bool settled = false;
-        ASSERT_TRUE(client.sendAhead(batch.size(), write, nullptr, [&] {
-            settled = true;
-            // The use waits until the replies are read: none of them is taken for its own.
-            EXPECT_TRUE(client.receiveAhead(
-                [&](qsizetype, const DerazRawReply &reply) { replies.append(reply.toReply()); }));
-        }));
-        const quint64 number = client.batchAheadNumber();
-        EXPECT_NE(number, 0u);
+        ASSERT_TRUE(client.sendAhead(batch.size(), write).done);
+        EXPECT_NE(client.batchAheadNumber(), 0u);
         {
             TestSupport::LogCapture log;
             EXPECT_TRUE(use.run(client));
-            EXPECT_FALSE(log.contains(QStringLiteral("never read"))) << qPrintable(log.lines().join('\n'));
+            EXPECT_TRUE(log.contains(QStringLiteral("never read"))) << qPrintable(log.lines().join('\n'));
         }
-        EXPECT_TRUE(settled);
-        EXPECT_EQ(replies, expected);
-        EXPECT_EQ(client.connectCount(), 1);
-        EXPECT_NE(client.batchAheadNumber(), number);
+        EXPECT_EQ(client.connectCount(), 2);
+        EXPECT_EQ(client.batchAheadNumber(), 0u);
+        EXPECT_FALSE(client.receiveAhead([](qsizetype, const DerazRawReply &) {}).done);
+        // The batch went out before its connection was dropped: the server ran it.
+        EXPECT_EQ(client.commandArgv({"GET", "dropped"}), DerazReply::string("2"));
+        redis.flushAll();
     }
-
-    // A settle that reads nothing: the connection goes, as without a settle.
-    HiredisClient client;
-    ASSERT_TRUE(client.connect(redis.host(), redis.port()));
-    int calls = 0;
-    ASSERT_TRUE(client.sendAhead(batch.size(), write, nullptr, [&] { ++calls; }));
-    {
-        TestSupport::LogCapture log;
-        EXPECT_EQ(client.commandArgv({"ECHO", "mine"}), DerazReply::string("mine"));
-        EXPECT_TRUE(log.contains(QStringLiteral("never read"))) << qPrintable(log.lines().join('\n'));
-    }
-    EXPECT_EQ(calls, 1);
-    EXPECT_EQ(client.connectCount(), 2);
-    EXPECT_EQ(client.batchAheadNumber(), 0u);
-    redis.flushAll();
 }
 
 TEST(DerazReplyText, ALimitedDescriptionIsTheStartOfTheWholeOne)

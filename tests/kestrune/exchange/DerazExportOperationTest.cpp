@@ -967,45 +967,53 @@ TEST_F(DerazExportReadAheadTest, PagesAreReadAheadOfTheWritingTwoAtMost)
     EXPECT_EQ(readFile(path).count('\n'), kCount);
 }
 
-// Work queued on the connection while the reader ahead reads goes first, between two
-// pages: the reader sends no next page's batch while work waits, and queues itself again
-// behind that work.
+// Work queued on the connection while the export runs goes between two pages, whether the
+// writing keeps up or stalls: it does not wait for the export's end, finds no read of the
+// export pending on the client (the export took the replies of the page in flight first),
+// and no page's read goes out while it waits.
 TEST_F(DerazExportReadAheadTest, OtherWorkOfTheConnectionGoesBetweenTwoPages)
 {
-    RewritingProxy proxy(DerazTest::redis().port(), [](const QList<QByteArray> &) { return std::nullopt; });
-    auto db = connectThrough(proxy);
-    ASSERT_TRUE(db);
-    ASSERT_EQ(db->numberOfKeys(), kCount);
-    const int pages = kCount / exportPageMaxCount;
-    const auto pagesRead = [&] {
-        int read = 0;
-        for (int page = 0; page < pages; ++page)
-            read += proxy.sent(valueOfPage(page)) > 0 ? 1 : 0;
-        return read;
-    };
-    bool readerQueued = false;
-    bool workRan = false;
-    std::atomic<int> readWhenItRan{-1};
-    const QString path = dir.path(QStringLiteral("between.json"));
-    ASSERT_TRUE(exportWithFirstWrite(*db, path, [&] {
-        // The first write stalls: the reader ahead is queued, here behind a hold, and the
-        // work behind it.
-        Bastwick::SerialQueue &queue = *db->derazConnection()->queue();
-        TestSupport::QueueHold hold(queue);
-        readerQueued = waitFor([&] { return queue.hasWaitingWork(); });
-        // The work's own command passes the proxy after anything sent before it.
-        queue.async([&] {
-            db->derazConnection()->deraz()->commandArgv({"PING"});
-            readWhenItRan = pagesRead();
-        });
-        hold.release();
-        workRan = waitFor([&] { return readWhenItRan >= 0; });
-    }));
-    ASSERT_TRUE(readerQueued) << "no reader ahead was queued while the first write stalled";
-    ASSERT_TRUE(workRan);
-    // Page 0 was read and page 1 sent with it before the write; the reader read page 1.
-    EXPECT_EQ(readWhenItRan, 2) << "the reads went on while the work waited";
-    EXPECT_EQ(readFile(path).count('\n'), kCount);
+    for (const bool writeStalls : {false, true}) {
+        SCOPED_TRACE(writeStalls ? "the first write waits for the work" : "the writing keeps up");
+        RewritingProxy proxy(DerazTest::redis().port(),
+                             [](const QList<QByteArray> &) { return std::nullopt; });
+        auto db = connectThrough(proxy);
+        ASSERT_TRUE(db);
+        ASSERT_EQ(db->numberOfKeys(), kCount);
+        const int pages = kCount / exportPageMaxCount;
+        const auto pagesRead = [&] {
+            int read = 0;
+            for (int page = 0; page < pages; ++page)
+                read += proxy.sent(valueOfPage(page)) > 0 ? 1 : 0;
+            return read;
+        };
+        std::atomic<int> readWhenQueued{-1};
+        std::atomic<int> readWhenItRan{-1};
+        std::atomic<bool> readPending{true};
+        bool workRan = false;
+        const QString path = dir.path(QStringLiteral("between.json"));
+        ASSERT_TRUE(exportWithFirstWrite(*db, path, [&] {
+            readWhenQueued = pagesRead();
+            db->derazConnection()->queue()->async([&] {
+                readPending = db->derazConnection()->deraz()->hasBatchAhead();
+                // The work's own command passes the proxy after anything sent before it.
+                db->derazConnection()->deraz()->commandArgv({"PING"});
+                readWhenItRan = pagesRead();
+            });
+            if (writeStalls)
+                workRan = waitFor([&] { return readWhenItRan >= 0; });
+        }));
+        if (writeStalls) {
+            EXPECT_TRUE(workRan) << "the work waited for a stalled write";
+        }
+        ASSERT_TRUE(waitFor([&] { return readWhenItRan >= 0; }));
+        EXPECT_FALSE(readPending) << "the work found a read of the export pending on the client";
+        // While the first page is written, the pages read are two ahead of it at most, and no
+        // more go out while the work waits.
+        EXPECT_LE(readWhenItRan, 3) << "the reads went on while the work waited";
+        EXPECT_GE(readWhenItRan, readWhenQueued.load());
+        EXPECT_EQ(readFile(path).count('\n'), kCount);
+    }
 }
 
 // Work of the connection that comes while a page's read is in flight (sent ahead while the

@@ -10,7 +10,7 @@ using namespace Kestrune;
 
 // The batch of a page in flight: the page's records made from its types, and the read of
 // their values (with the next page's types), sent and not yet read. Its replies are read
-// once, by the page's read or by the next use of the connection, whichever comes first.
+// once, by the page's read or before the connection serves other work.
 struct DerazPagesInTurn::Flight
 {
     Flight(qint64 page, DerazTypedPage typed, const QByteArrayList &nextKeys)
@@ -19,14 +19,10 @@ struct DerazPagesInTurn::Flight
         , ahead(values.transactions())
     {
     }
-    // Sends the batch; its replies are read by receive(), or before any other use of the
-    // client by the client itself through it.
-    static std::optional<Bastwick::Error> send(const std::shared_ptr<Flight> &flight, HiredisClient &client)
+    std::optional<Bastwick::Error> send(HiredisClient &client)
     {
-        HiredisClient *const sender = &client;
-        std::optional<Bastwick::Error> error =
-            flight->ahead.send(client, [flight, sender] { flight->receive(*sender); });
-        flight->batch = client.batchAheadNumber();
+        std::optional<Bastwick::Error> error = ahead.send(client);
+        batch = client.batchAheadNumber();
         return error;
     }
     // The outcome of reading the batch's replies, read now unless they were already.
@@ -74,11 +70,16 @@ bool DerazPagesInTurn::inFlight() const
     return m_flight != nullptr;
 }
 
+void DerazPagesInTurn::receiveInFlight()
+{
+    if (HiredisClient *c = client(); m_flight && c)
+        m_flight->receive(*c);
+}
+
 void DerazPagesInTurn::settle()
 {
-    const std::shared_ptr<Flight> flight = std::exchange(m_flight, nullptr);
-    if (HiredisClient *c = client(); flight && c)
-        flight->receive(*c);
+    receiveInFlight();
+    m_flight.reset();
 }
 
 std::shared_ptr<DerazPagesInTurn::Flight> DerazPagesInTurn::start(HiredisClient &client, qint64 page,
@@ -98,7 +99,7 @@ std::shared_ptr<DerazPagesInTurn::Flight> DerazPagesInTurn::start(HiredisClient 
     m_typed.reset();
     const QByteArrayList nextKeys = page + 1 < m_pageCount ? m_keysOfPage(page + 1) : QByteArrayList();
     auto flight = std::make_shared<Flight>(page, std::move(typed), nextKeys);
-    error = Flight::send(flight, client);
+    error = flight->send(client);
     if (error)
         return nullptr;
     return flight;

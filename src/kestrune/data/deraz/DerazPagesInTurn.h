@@ -14,14 +14,15 @@
 
 class DerazConnection;
 
-// The pages of a key list of one database read in turn, for writing out (an export): used
-// on the connection's queue only (in its blocks or its sync calls). Each page costs one
-// round trip: its values are read in one batch with the types and times to live of the
-// page after it, and that page's batch is sent, when asked, before the records of this one
-// are answered, so the server reads it while the caller works on these. Its replies wait
-// for the next read, or are read by whatever work of the connection comes first and kept
-// for it. The records have no Value column's text (DerazUnit), and a key whose type
-// changed between its two reads fails the page.
+// The pages of a key list of one database read in turn, for writing out (an export). Used
+// only by whoever holds the connection's queue (a lease of it, or one of its blocks): each
+// page costs one round trip: its values are read in one batch with the types and times to
+// live of the page after it, and that page's batch is sent, when asked, before the records
+// of this one are answered, so the server reads it while the caller works on these. Its
+// replies wait for the next read, or for receiveInFlight(): nothing else may use the
+// connection while a batch is in flight, so the holder reads them before it lets other
+// work of the queue run. The records have no Value column's text (DerazUnit), and a key
+// whose type changed between its two reads fails the page.
 class DerazPagesInTurn
 {
 public:
@@ -45,6 +46,9 @@ public:
     Page read(qint64 page, const std::function<bool()> &sendNext);
     // The batch of a page was sent and its records not asked for yet.
     bool inFlight() const;
+    // Reads the replies of the batch in flight now, keeping them for its page's read: the
+    // client then has nothing pending, and other work may use the connection.
+    void receiveInFlight();
     // Lets the page in flight go, its replies read first (the export ended).
     void settle();
 

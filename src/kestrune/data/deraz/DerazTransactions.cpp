@@ -343,13 +343,6 @@ private:
     std::vector<QueueRefusal> m_refusals;
 };
 
-// The error of a batch sent ahead that failed on the way (a batch sent at once has its
-// own result, which says whether its outcome is unknown).
-std::optional<Bastwick::Error> batchError(const HiredisClient &client, const QString &ioError)
-{
-    return derazReplyError(DerazReply::noReply(ioError, client.outcomeUnknown()));
-}
-
 } // namespace
 
 std::optional<Bastwick::Error> readTransactions(HiredisClient &client, std::span<TransactionRead> reads)
@@ -381,25 +374,23 @@ TransactionsAhead::TransactionsAhead(std::span<TransactionRead> reads)
 
 TransactionsAhead::~TransactionsAhead() = default;
 
-std::optional<Bastwick::Error> TransactionsAhead::send(HiredisClient &client,
-                                                       HiredisClient::AheadSettle settle)
+std::optional<Bastwick::Error> TransactionsAhead::send(HiredisClient &client)
 {
-    QString ioError;
     TransactionsRun &run = d->run;
-    if (!client.sendAhead(
-            run.count(), [&run](qsizetype index, std::string &bytes) { return run.write(index, bytes); },
-            &ioError, std::move(settle)))
-        return batchError(client, ioError);
+    const HiredisClient::BatchResult sent = client.sendAhead(
+        run.count(), [&run](qsizetype index, std::string &bytes) { return run.write(index, bytes); });
+    if (!sent.done)
+        return derazReplyError(sent.noReply());
     return std::nullopt;
 }
 
 std::optional<Bastwick::Error> TransactionsAhead::receive(HiredisClient &client)
 {
-    QString ioError;
     TransactionsRun &run = d->run;
-    if (!client.receiveAhead([&run](qsizetype index, const DerazRawReply &reply) { run.visit(index, reply); },
-                             &ioError, -1, run.elements()))
-        return batchError(client, ioError);
+    const HiredisClient::BatchResult received = client.receiveAhead(
+        [&run](qsizetype index, const DerazRawReply &reply) { run.visit(index, reply); }, -1, run.elements());
+    if (!received.done)
+        return derazReplyError(received.noReply());
     return std::nullopt;
 }
 

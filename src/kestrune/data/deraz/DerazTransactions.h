@@ -174,8 +174,8 @@ std::optional<Bastwick::Error> readTransaction(HiredisClient &client, Transactio
 // readTransactions in two steps (HiredisClient::sendAhead, receiveAhead): send() hands the
 // batch to the server without waiting for its replies, so the caller can work while the
 // server answers, and receive() reads them, giving each transaction its outcome. The reads
-// must stay until receive() returns. Another use of the client in between first calls
-// settle, given to send(), which is to receive() (see HiredisClient::sendAhead).
+// must stay until receive() returns, and nothing else may use the client in between (it
+// would drop the connection, replies and all: see HiredisClient::sendAhead).
 class TransactionsAhead
 {
 public:
@@ -185,7 +185,7 @@ public:
     TransactionsAhead &operator=(const TransactionsAhead &) = delete;
 
     // The error of the batch when it could not be sent.
-    std::optional<Bastwick::Error> send(HiredisClient &client, HiredisClient::AheadSettle settle = {});
+    std::optional<Bastwick::Error> send(HiredisClient &client);
     // The error of the batch (then no outcome is known) when its replies could not be read.
     std::optional<Bastwick::Error> receive(HiredisClient &client);
 

@@ -80,14 +80,6 @@ QString stoppedText()
     return QStringLiteral("the batch was stopped before all its commands were made");
 }
 
-// What a caller that takes the error through a pointer (a batch sent ahead) is told.
-bool reported(const HiredisBatchEngine::BatchResult &result, QString *error)
-{
-    if (!result.done && error)
-        *error = result.error;
-    return result.done;
-}
-
 } // namespace
 
 // The bytes of commands made but not yet taken by the socket, in the wire's format: an
@@ -288,7 +280,6 @@ void HiredisBatchEngine::sessionEnding()
 {
     // The bytes of a batch sent ahead go with its session.
     m_ahead.reset();
-    m_aheadSettle = nullptr;
 }
 
 bool HiredisBatchEngine::connectIfNeeded()
@@ -299,8 +290,8 @@ bool HiredisBatchEngine::connectIfNeeded()
 
 bool HiredisBatchEngine::beginBatch()
 {
-    // A batch sent ahead is settled first (the health check would as well), so that its
-    // failure leaves no "outcome unknown" behind for this batch.
+    // A batch sent ahead and never read is dropped first (the health check would as well),
+    // so that its failure leaves no "outcome unknown" behind for this batch.
     dropBatchAhead();
     discardPending();
     clearOutcomeUnknown();
@@ -388,66 +379,51 @@ void HiredisBatchEngine::dropBatchAhead()
 {
     if (!m_ahead)
         return;
-    // Its sender reads the replies now, so the next use of the client finds none due.
-    if (AheadSettle settle = std::exchange(m_aheadSettle, nullptr)) {
-        settle();
-        if (!m_ahead)
-            return;
-    }
     XXXLogWarning(
         QStringLiteral("the replies of a batch sent ahead were never read; the connection is dropped"));
     freeContext();
 }
 
-bool HiredisBatchEngine::sendAhead(qsizetype count, const CommandWriter &write, QString *error,
-                                   AheadSettle settle)
+HiredisBatchEngine::BatchResult HiredisBatchEngine::sendAhead(qsizetype count, const CommandWriter &write)
 {
     Q_ASSERT(count > 0 && count <= kWindow);
     // A caller's mistake, told before anything is sent or dropped.
     if (count <= 0 || count > kWindow) {
         m_lastError = QStringLiteral("a batch sent ahead holds from 1 to %1 commands").arg(kWindow);
-        if (error)
-            *error = m_lastError;
-        return false;
+        return {false, m_lastError, false};
     }
-    if (!beginBatch()) {
-        if (error)
-            *error = m_lastError;
-        return false;
-    }
+    if (!beginBatch())
+        return {false, m_lastError, false};
     m_ahead = std::make_unique<Outgoing>(m_outgoingBytes);
     m_aheadCount = count;
     ++m_aheadNumber;
-    m_aheadSettle = std::move(settle);
     Outgoing &out = *m_ahead;
     for (qsizetype made = 0; made < count; ++made) {
         const size_t start = out.size();
         if (!write(made, out.bytes()))
-            return reported(failBatch(stoppedText(), false), error);
+            return failBatch(stoppedText(), false);
         out.noteCommandFrom(start);
     }
-    return sendSome(out) || reported(failBatch(m_lastError, out.writeSent()), error);
+    if (!sendSome(out))
+        return failBatch(m_lastError, out.writeSent());
+    return {};
 }
 
-bool HiredisBatchEngine::receiveAhead(const RawVisitor &visit, QString *error, qsizetype summarized,
-                                      DerazElementReader *elements)
+HiredisBatchEngine::BatchResult
+HiredisBatchEngine::receiveAhead(const RawVisitor &visit, qsizetype summarized, DerazElementReader *elements)
 {
     if (!m_ahead) {
         m_lastError = QStringLiteral("no batch was sent ahead");
-        if (error)
-            *error = m_lastError;
-        return false;
+        return {false, m_lastError, false};
     }
-    // Read now by its sender: nothing is left to settle.
-    m_aheadSettle = nullptr;
     Outgoing &out = *m_ahead;
     const Replies replies{visit, summarized, elements};
     for (qsizetype answered = 0; answered < m_aheadCount;) {
         if (!exchange(out, m_aheadCount, answered, replies))
-            return reported(failBatch(m_lastError, out.writeSent()), error);
+            return failBatch(m_lastError, out.writeSent());
     }
     m_ahead.reset();
-    return true;
+    return {};
 }
 
 bool HiredisBatchEngine::exchange(Outgoing &out, qsizetype made, qsizetype &answered, const Replies &replies)

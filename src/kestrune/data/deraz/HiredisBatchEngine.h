@@ -111,18 +111,14 @@ public:
     // while the server answers: sendAhead runs the health check, makes the count commands
     // (at most 2 x kChunkSize) and hands the socket what it takes of them without waiting;
     // receiveAhead sends the rest and reads their replies as batch does, failing the same
-    // way. A batch or command begun while one was sent ahead first hands the client to that
-    // batch's settle, which is to read its replies (receiveAhead) for whoever sent it;
-    // without one, or when the replies are still unread after it, the connection is
-    // dropped, replies and all (logged), and made again before the new one goes out. A
-    // settle must not outlive what it refers to: it is called on the thread that uses the
-    // client next, or never, when the connection goes first (batchAheadNumber() then tells
-    // the batch is gone).
-    using AheadSettle = std::function<void()>;
-    bool sendAhead(qsizetype count, const CommandWriter &write, QString *error = nullptr,
-                   AheadSettle settle = {});
-    bool receiveAhead(const RawVisitor &visit, QString *error = nullptr, qsizetype summarized = -1,
-                      DerazElementReader *elements = nullptr);
+    // way. The client calls nobody back: whoever sends a batch ahead reads its replies
+    // before anything else uses the client (the export holds the connection's queue
+    // meanwhile). A batch or command begun while the replies of one sent ahead are unread
+    // drops the connection, replies and all (logged), and makes it again before the new
+    // one goes out, so no reply is ever taken for another command's.
+    [[nodiscard]] BatchResult sendAhead(qsizetype count, const CommandWriter &write);
+    [[nodiscard]] BatchResult receiveAhead(const RawVisitor &visit, qsizetype summarized = -1,
+                                           DerazElementReader *elements = nullptr);
     // A batch was sent ahead and its replies are not read yet.
     bool hasBatchAhead() const { return m_ahead != nullptr; }
     // The number of the batch sent ahead whose replies are not read yet (each sendAhead
@@ -135,10 +131,10 @@ protected:
     static QString emptyCommandText();
 
 private:
-    // The start of every batch, sent at once or ahead: a batch sent ahead before is
-    // settled, the replies of appended commands nobody collected are read, the last
-    // operation's outcome is forgotten, and the health check runs. False, with
-    // lastError(), when the context cannot be made usable.
+    // The start of every batch, sent at once or ahead: a batch sent ahead whose replies
+    // are unread is dropped with its connection, the replies of appended commands nobody collected are read,
+    // the last operation's outcome is forgotten, and the health check runs. False, with lastError(), when the
+    // context cannot be made usable.
     bool beginBatch();
     // Ends a batch that failed: the reason (its outcome unknown when a command that may
     // write had gone out) in lastError() and the result, and the context dropped.
@@ -148,8 +144,8 @@ private:
     // Ends a batch with error as it stands: logged when a write had gone out, the context
     // dropped.
     BatchResult endBatch(const QString &error, bool writeSent);
-    // Before another use of the client: a batch sent ahead whose replies were not read is
-    // settled by whoever sent it, or its connection dropped.
+    // Before another use of the client: a batch sent ahead whose replies were not read has
+    // its connection dropped.
     void dropBatchAhead();
 
     // Commands of a batch made and not yet taken by the socket, and how many replies
@@ -199,7 +195,6 @@ private:
     std::unique_ptr<Outgoing> m_ahead;
     qsizetype m_aheadCount = 0;
     quint64 m_aheadNumber = 0;
-    AheadSettle m_aheadSettle;
     // Where a batch's replies are read (kReadBlock bytes), made by its first read.
     std::unique_ptr<char[]> m_readBlock;
     // Where the reply being read as a summary hands its elements (the hiredis reader's
