@@ -22,13 +22,22 @@ qint64 nowNs()
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
 
-// Sets the timer to expire once after ns nanoseconds (0: never).
-void setTimer(int fd, qint64 ns)
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Sets the timer to expire once after ns nanoseconds (0: never); false when the system
+// refused (it cannot with a timer of ours and such a time, but the end waits on it).
+bool setTimer(int fd, qint64 ns)
 {
     itimerspec spec{};
     spec.it_value.tv_sec = ns / 1'000'000'000;
     spec.it_value.tv_nsec = ns % 1'000'000'000;
-    timerfd_settime(fd, 0, &spec, nullptr);
+    if (timerfd_settime(fd, 0, &spec, nullptr) == 0)
+        return true;
+    XXXLog(QStringLiteral("watchdog: the timer could not be set: %1").arg(systemError()));
+    return false;
 }
 
 } // namespace
@@ -48,8 +57,11 @@ struct Watchdog::Private
         pthread_setname_np(pthread_self(), "watchdog");
         for (;;) {
             quint64 expirations = 0;
-            if (read(fd, &expirations, sizeof expirations) < 0 && errno != EINTR && errno != EAGAIN)
+            if (read(fd, &expirations, sizeof expirations) < 0 && errno != EINTR && errno != EAGAIN) {
+                // Nothing notices a step that takes long any more; the steps still run.
+                XXXLog(QStringLiteral("watchdog: the timer could not be read: %1").arg(systemError()));
                 return;
+            }
             if (stopping.load())
                 return;
             // An expiry of a deadline disarmed or armed again later since is not this one's.
@@ -69,20 +81,28 @@ Watchdog::Watchdog(std::function<void()> onExpiry)
     d->fd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
     if (d->fd < 0) {
         // Without it nothing notices a step that takes long; the steps themselves still run.
-        XXXLog(QStringLiteral("watchdog: no timer: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        XXXLog(QStringLiteral("watchdog: no timer: %1").arg(systemError()));
         return;
     }
-    d->thread = std::thread([this] { d->watch(); });
+    d->thread = std::thread([watchdog = d.get()] { watchdog->watch(); });
 }
 
 Watchdog::~Watchdog()
 {
     if (d->fd < 0)
         return;
+    // Disarmed first: a deadline that passes now finds nothing to run, whatever the thread
+    // was doing; only a run already under way goes on, and the end waits for it.
+    d->deadline = 0;
     d->stopping = true;
-    setTimer(d->fd, 1);
-    d->thread.join();
-    close(d->fd);
+    if (setTimer(d->fd, 1)) {
+        d->thread.join();
+        close(d->fd);
+    } else {
+        // A thread that cannot be woken is left asleep, with what it uses.
+        d->thread.detach();
+        (void)d.release();
+    }
 }
 
 void Watchdog::arm(std::chrono::milliseconds after)
