@@ -181,6 +181,9 @@ public:
     bool write(QIODevice &out, const QByteArray &text, QString *reason)
     {
         State &state = *m_state;
+        // Whatever formatting the page left in the wide vector registers would slow down
+        // the write, and every step after it on this thread.
+        Bastwick::clearUpperVectorHalves();
         state.writing = true;
         m_hold.unlock();
         if (m_watchdog)
@@ -188,6 +191,9 @@ public:
         const bool wrote = Bastwick::writeAllBytes(out, text, reason);
         if (m_watchdog)
             m_watchdog->disarm();
+        // A failed write ends the export: a reader of the stall starts no more reads.
+        if (!wrote)
+            state.ended = true;
         state.writing = false;
         m_hold.lock();
         if (state.lease)
@@ -195,8 +201,9 @@ public:
         return wrote;
     }
 
-    // Lets go of the connection for reads of the export's own (a page read again key by key)
-    // and holds it again after.
+    // Lets go of the connection for reads of the export's own (a page read again key by key,
+    // through sync calls on the connection's queue, which would wait for the export's own
+    // lease), and holds it again after.
     void letGo()
     {
         State &state = *m_state;
@@ -246,7 +253,8 @@ private:
         qint64 next = 0;
         qint64 written = -1;
         std::deque<Page> ready;
-        bool ended = false;
+        // The export ended, or its write failed: no read starts any more.
+        std::atomic<bool> ended{false};
         // The export's loop is writing a page.
         std::atomic<bool> writing{false};
     };
@@ -296,8 +304,12 @@ private:
         if (!state.writing)
             return;
         std::lock_guard<std::mutex> hold(state.connection);
-        while (state.writing && mayRead(state, state.next)) {
+        // A write that stalls again after this reader let go of the connection finds
+        // nothing more to read until the write ends.
+        while (state.writing && state.lease->held() && mayRead(state, state.next)) {
             letWaitingWorkGo(state);
+            if (!state.writing || !mayRead(state, state.next))
+                break;
             Page page;
             page.number = state.next++;
             readAndFormat(state, page);

@@ -1045,22 +1045,22 @@ TEST_F(DerazExportReadAheadTest, WorkBetweenTwoPagesLeavesThePageInFlightWhole)
 }
 
 // Whatever the work of a page leaves in the wide vector registers (a hash look-up does, on
-// some processors) is cleared before the next page: the export runs as one block, and
-// with them left in use every page after would take several times the CPU.
+// some processors) is cleared before the next page is written, whether the export's loop
+// read it or a reader of a stalled write did: the export runs as one block, and with them
+// left in use every page after would take several times the CPU.
 TEST_F(DerazExportReadAheadTest, EachPageIsWrittenWithTheWideRegistersClear)
 {
     if (!TestSupport::upperHalvesInUse())
         GTEST_SKIP() << "this processor does not tell which vector registers are in use";
-    auto db = connectDB0();
-    ASSERT_TRUE(db);
-    ASSERT_EQ(db->numberOfKeys(), kCount);
-    // At each write: whether the halves were in use, then put in use for the next page.
+    // At each write: whether the halves were in use, then put in use for the next page; the
+    // first write first runs atFirstWrite.
     class LeavesThemInUse : public QIODevice
     {
     public:
-        LeavesThemInUse(QIODevice &file, QList<bool> &inUse)
+        LeavesThemInUse(QIODevice &file, QList<bool> &inUse, std::function<void()> atFirstWrite)
             : m_file(file)
             , m_inUse(inUse)
+            , m_atFirstWrite(std::move(atFirstWrite))
         {
             open(QIODevice::WriteOnly | QIODevice::Unbuffered);
         }
@@ -1070,6 +1070,8 @@ TEST_F(DerazExportReadAheadTest, EachPageIsWrittenWithTheWideRegistersClear)
         qint64 writeData(const char *data, qint64 length) override
         {
             m_inUse.append(TestSupport::upperHalvesInUse().value_or(false));
+            if (m_atFirstWrite)
+                std::exchange(m_atFirstWrite, nullptr)();
             TestSupport::useUpperHalves();
             return m_file.write(data, length);
         }
@@ -1077,19 +1079,39 @@ TEST_F(DerazExportReadAheadTest, EachPageIsWrittenWithTheWideRegistersClear)
     private:
         QIODevice &m_file;
         QList<bool> &m_inUse;
+        std::function<void()> m_atFirstWrite;
     };
-    QList<bool> inUse;
-    const QString path = dir.path(QStringLiteral("registers.json"));
-    auto op = std::make_shared<DerazExportOperation>(db->dbExport(), path);
-    op->setOutputWrapper([&](QIODevice &file) { return std::make_unique<LeavesThemInUse>(file, inUse); });
-    Delegate delegate;
-    runOperation(op, DBExportTypeJSON, delegate);
-    ASSERT_EQ(delegate.finished, 1);
-    ASSERT_FALSE(delegate.error) << qPrintable(DerazTest::describe(delegate.error));
-    EXPECT_EQ(readFile(path).count('\n'), kCount);
-    EXPECT_GE(inUse.size(), kCount / exportPageMaxCount);
-    EXPECT_EQ(inUse.count(true), 0) << "writes that found them in use: " << inUse.count(true) << " of "
-                                    << inUse.size();
+    for (const bool firstWriteStalls : {false, true}) {
+        SCOPED_TRACE(firstWriteStalls ? "the first write stalls until two pages are read ahead"
+                                      : "the writing keeps up");
+        RewritingProxy proxy(DerazTest::redis().port(),
+                             [](const QList<QByteArray> &) { return std::nullopt; });
+        auto db = connectThrough(proxy);
+        ASSERT_TRUE(db);
+        ASSERT_EQ(db->numberOfKeys(), kCount);
+        std::function<void()> atFirstWrite;
+        bool readAhead = !firstWriteStalls;
+        if (firstWriteStalls)
+            atFirstWrite = [&] {
+                readAhead =
+                    waitFor([&] { return proxy.sent(valueOfPage(1)) > 0 && proxy.sent(valueOfPage(2)) > 0; });
+            };
+        QList<bool> inUse;
+        const QString path = dir.path(QStringLiteral("registers.json"));
+        auto op = std::make_shared<DerazExportOperation>(db->dbExport(), path);
+        op->setOutputWrapper([&](QIODevice &file) {
+            return std::make_unique<LeavesThemInUse>(file, inUse, std::move(atFirstWrite));
+        });
+        Delegate delegate;
+        runOperation(op, DBExportTypeJSON, delegate);
+        ASSERT_EQ(delegate.finished, 1);
+        ASSERT_FALSE(delegate.error) << qPrintable(DerazTest::describe(delegate.error));
+        EXPECT_TRUE(readAhead) << "no page was read ahead of the stalled write";
+        EXPECT_EQ(readFile(path).count('\n'), kCount);
+        EXPECT_GE(inUse.size(), kCount / exportPageMaxCount);
+        EXPECT_EQ(inUse.count(true), 0)
+            << "writes that found them in use: " << inUse.count(true) << " of " << inUse.size();
+    }
 }
 
 // An export that has ended, here at a full disk, starts no more reads: the read that was
