@@ -321,7 +321,7 @@ TEST(SerialQueueLease, WorkComingWhileHeldWaitsUntilLetGo)
             EXPECT_FALSE(lease.othersWaiting());
             if (c.syncCaller) {
                 caller = std::thread([&] { queue.sync([&] { note(1); }); });
-                ASSERT_TRUE(waitFor([&] { return queue.waitingSyncCalls() == 1; }));
+                EXPECT_TRUE(waitFor([&] { return queue.waitingSyncCalls() == 1; }));
             } else {
                 queue.async([&] { note(1); });
                 queue.async([&] { note(2); });
@@ -405,7 +405,7 @@ TEST(SerialQueueLease, AnotherThreadOfTheOwnerRunsItsStepsAndYieldsToTheFirst)
     bool currentThere = false;
     std::thread other([&] {
         lease.run([&] { currentThere = queue.isCurrent(); });
-        ASSERT_TRUE(waitFor([&] { return queue.waitingSyncCalls() == 1; }));
+        EXPECT_TRUE(waitFor([&] { return queue.waitingSyncCalls() == 1; }));
         EXPECT_FALSE(synced);
         lease.yield();
         EXPECT_TRUE(synced) << "the yield returned before the waiting sync call ran";
