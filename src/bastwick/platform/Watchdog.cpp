@@ -31,10 +31,10 @@ QString systemError()
 // refused (it cannot with a timer of ours and such a time, but the end waits on it).
 bool setTimer(int fd, qint64 ns)
 {
-    itimerspec spec{};
-    spec.it_value.tv_sec = ns / 1'000'000'000;
-    spec.it_value.tv_nsec = ns % 1'000'000'000;
-    if (timerfd_settime(fd, 0, &spec, nullptr) == 0)
+    itimerspec setting{};
+    setting.it_value.tv_sec = ns / 1'000'000'000;
+    setting.it_value.tv_nsec = ns % 1'000'000'000;
+    if (timerfd_settime(fd, 0, &setting, nullptr) == 0)
         return true;
     XXXLog(QStringLiteral("watchdog: the timer could not be set: %1").arg(systemError()));
     return false;
