@@ -27,17 +27,15 @@ QString systemError()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-// Sets the timer to expire once after ns nanoseconds (0: never); false when the system
-// refused (it cannot with a timer of ours and such a time, but the end waits on it).
-bool setTimer(int fd, qint64 ns)
+// Sets the timer to expire once after ns nanoseconds (0: never). The system refuses only a
+// timer or a time that is not valid, which ours are; should it ever, the log says so.
+void setTimer(int fd, qint64 ns)
 {
     itimerspec setting{};
     setting.it_value.tv_sec = ns / 1'000'000'000;
     setting.it_value.tv_nsec = ns % 1'000'000'000;
-    if (timerfd_settime(fd, 0, &setting, nullptr) == 0)
-        return true;
-    XXXLog(QStringLiteral("watchdog: the timer could not be set: %1").arg(systemError()));
-    return false;
+    if (timerfd_settime(fd, 0, &setting, nullptr) != 0)
+        XXXLog(QStringLiteral("watchdog: the timer could not be set: %1").arg(systemError()));
 }
 
 } // namespace
@@ -95,14 +93,9 @@ Watchdog::~Watchdog()
     // was doing; only a run already under way goes on, and the end waits for it.
     d->deadline = 0;
     d->stopping = true;
-    if (setTimer(d->fd, 1)) {
-        d->thread.join();
-        close(d->fd);
-    } else {
-        // A thread that cannot be woken is left asleep, with what it uses.
-        d->thread.detach();
-        (void)d.release();
-    }
+    setTimer(d->fd, 1);
+    d->thread.join();
+    close(d->fd);
 }
 
 void Watchdog::arm(std::chrono::milliseconds after)
