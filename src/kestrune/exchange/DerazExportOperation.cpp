@@ -161,7 +161,7 @@ public:
             state.ready.pop_front();
             state.written = page.number;
         } else {
-            page.number = state.next++;
+            page.number = nextPage(state);
             page.text = std::move(text);
             page.text.resize(0);
             state.written = page.number;
@@ -248,9 +248,8 @@ private:
         std::mutex connection;
         std::optional<Bastwick::SerialQueue::Lease> lease;
         DerazPagesInTurn reader;
-        // The next page to read, the page the export took last (-1: none yet), the pages
-        // read while a write stalled, in their order.
-        qint64 next = 0;
+        // The page the export took last (-1: none yet), and the pages after it read while a
+        // write stalled, in their order.
         qint64 written = -1;
         std::deque<Page> ready;
         // The export ended, or its write failed: no read starts any more.
@@ -258,6 +257,9 @@ private:
         // The export's loop is writing a page.
         std::atomic<bool> writing{false};
     };
+
+    // The next page to read: the one after those taken and those read ahead.
+    static qint64 nextPage(const State &state) { return state.written + 1 + qint64(state.ready.size()); }
 
     // Whether page may be read: no more than two pages ahead of the one being written,
     // none after a failure the export has not taken, none once it has ended.
@@ -306,12 +308,12 @@ private:
         std::lock_guard<std::mutex> hold(state.connection);
         // A write that stalls again after this reader let go of the connection finds
         // nothing more to read until the write ends.
-        while (state.writing && state.lease->held() && mayRead(state, state.next)) {
+        while (state.writing && state.lease->held() && mayRead(state, nextPage(state))) {
             letWaitingWorkGo(state);
-            if (!state.writing || !mayRead(state, state.next))
+            if (!state.writing || !mayRead(state, nextPage(state)))
                 break;
             Page page;
-            page.number = state.next++;
+            page.number = nextPage(state);
             readAndFormat(state, page);
             state.ready.push_back(std::move(page));
         }
