@@ -190,29 +190,21 @@ void SerialQueue::async(Block block)
 
 void SerialQueue::sync(const Block &block)
 {
-    XXXAssert(
-        !CurrentQueueScope::contains(this),
-        QStringLiteral("sync onto the queue \"%1\", which the calling thread already runs, would deadlock")
-            .arg(d->state->label));
     if (!block)
         return;
-    const std::shared_ptr<SerialQueueState> keep = d->state; // the block may release the queue
-    acquireState(*keep);
-    struct Release
-    {
-        SerialQueueState &state;
-        ~Release() { relinquishState(state); }
-    } release{*keep};
-    runQueuedBlock(this, keep->where.constData(), block);
+    // A lease of one step; it keeps the queue's state, as the block may release the queue.
+    Lease lease(*this);
+    lease.run(block);
 }
 
 SerialQueue::Lease::Lease(SerialQueue &queue)
-    : m_queue(queue)
+    : m_queue(&queue)
+    , m_state(queue.d->state)
 {
     XXXAssert(
         !CurrentQueueScope::contains(&queue),
-        QStringLiteral("a lease of the queue \"%1\", which the calling thread already runs, would deadlock")
-            .arg(queue.label()));
+        QStringLiteral("waiting for the queue \"%1\", which the calling thread already runs, would deadlock")
+            .arg(m_state->label));
     take();
 }
 
@@ -224,15 +216,15 @@ SerialQueue::Lease::~Lease()
 void SerialQueue::Lease::run(const Block &block)
 {
     XXXAssert(m_held && !m_running,
-              QStringLiteral("a step run on the queue \"%1\" without holding it").arg(m_queue.label()));
+              QStringLiteral("a step run on the queue \"%1\" without holding it").arg(m_state->label));
     m_running = true;
-    runQueuedBlock(&m_queue, m_queue.d->state->where.constData(), block);
+    runQueuedBlock(m_queue, m_state->where.constData(), block);
     m_running = false;
 }
 
 bool SerialQueue::Lease::othersWaiting() const
 {
-    return m_queue.hasWaitingWork();
+    return m_queue->hasWaitingWork();
 }
 
 void SerialQueue::Lease::yield()
@@ -248,28 +240,28 @@ void SerialQueue::Lease::release()
     if (!m_held)
         return;
     XXXAssert(!m_running,
-              QStringLiteral("the queue \"%1\" let go of from a step run on it").arg(m_queue.label()));
+              QStringLiteral("the queue \"%1\" let go of from a step run on it").arg(m_state->label));
     m_held = false;
-    relinquishState(*m_queue.d->state);
+    relinquishState(*m_state);
 }
 
 void SerialQueue::Lease::handOver(Block last)
 {
     if (!m_held) {
-        m_queue.async(std::move(last));
+        m_queue->async(std::move(last));
         return;
     }
     XXXAssert(!m_running,
-              QStringLiteral("the queue \"%1\" handed over from a step run on it").arg(m_queue.label()));
+              QStringLiteral("the queue \"%1\" handed over from a step run on it").arg(m_state->label));
     m_held = false;
-    relinquishState(*m_queue.d->state, std::move(last));
+    relinquishState(*m_state, std::move(last));
 }
 
 void SerialQueue::Lease::take()
 {
     if (m_held)
         return;
-    acquireState(*m_queue.d->state);
+    acquireState(*m_state);
     m_held = true;
 }
 

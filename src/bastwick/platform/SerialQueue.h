@@ -6,6 +6,8 @@
 
 namespace Bastwick {
 
+struct SerialQueueState;
+
 // A serial queue: one worker thread that runs blocks one at a time, first in first out.
 //
 // sync(block) waits until every block queued before it has run, then runs the block on
@@ -89,7 +91,9 @@ public:
         void take();
 
     private:
-        SerialQueue &m_queue;
+        // The queue's state outlives a queue released from a step run on it.
+        SerialQueue *m_queue;
+        std::shared_ptr<SerialQueueState> m_state;
         bool m_held = false;
         bool m_running = false;
     };
