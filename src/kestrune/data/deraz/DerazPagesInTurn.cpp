@@ -82,7 +82,7 @@ void DerazPagesInTurn::settle()
     m_flight.reset();
 }
 
-std::shared_ptr<DerazPagesInTurn::Flight> DerazPagesInTurn::start(HiredisClient &client, qint64 page,
+std::unique_ptr<DerazPagesInTurn::Flight> DerazPagesInTurn::start(HiredisClient &client, qint64 page,
                                                                   std::optional<Bastwick::Error> &error)
 {
     error = ensureSelected(client, m_database);
@@ -98,7 +98,7 @@ std::shared_ptr<DerazPagesInTurn::Flight> DerazPagesInTurn::start(HiredisClient 
     }
     m_typed.reset();
     const QByteArrayList nextKeys = page + 1 < m_pageCount ? m_keysOfPage(page + 1) : QByteArrayList();
-    auto flight = std::make_shared<Flight>(page, std::move(typed), nextKeys);
+    auto flight = std::make_unique<Flight>(page, std::move(typed), nextKeys);
     error = flight->send(client);
     if (error)
         return nullptr;
@@ -124,7 +124,7 @@ DerazPagesInTurn::Page DerazPagesInTurn::read(qint64 page, const std::function<b
     // A batch sent for another page is read and let go, so the connection serves the next.
     if (m_flight && m_flight->page != page)
         settle();
-    std::shared_ptr<Flight> flight = std::move(m_flight);
+    std::unique_ptr<Flight> flight = std::move(m_flight);
     if (!flight)
         flight = start(*c, page, out.error);
     if (!flight)

@@ -54,14 +54,14 @@ public:
 
 private:
     struct Flight;
-    std::shared_ptr<Flight> start(HiredisClient &client, qint64 page, std::optional<Bastwick::Error> &error);
+    std::unique_ptr<Flight> start(HiredisClient &client, qint64 page, std::optional<Bastwick::Error> &error);
     HiredisClient *client() const;
 
     std::shared_ptr<DerazConnection> m_connection;
     qint64 m_database;
     qint64 m_pageCount;
     KeysOfPage m_keysOfPage;
-    std::shared_ptr<Flight> m_flight;
+    std::unique_ptr<Flight> m_flight;
     // The types of the page after the last one read, read with its values.
     std::optional<DerazTypedPage> m_typed;
     qint64 m_typedPage = -1;
