@@ -987,13 +987,11 @@ TEST_F(DerazExportReadAheadTest, OtherWorkOfTheConnectionGoesBetweenTwoPages)
                 read += proxy.sent(valueOfPage(page)) > 0 ? 1 : 0;
             return read;
         };
-        std::atomic<int> readWhenQueued{-1};
         std::atomic<int> readWhenItRan{-1};
         std::atomic<bool> readPending{true};
         bool workRan = false;
         const QString path = dir.path(QStringLiteral("between.json"));
         ASSERT_TRUE(exportWithFirstWrite(*db, path, [&] {
-            readWhenQueued = pagesRead();
             db->derazConnection()->queue()->async([&] {
                 readPending = db->derazConnection()->deraz()->hasBatchAhead();
                 // The work's own command passes the proxy after anything sent before it.
@@ -1008,10 +1006,9 @@ TEST_F(DerazExportReadAheadTest, OtherWorkOfTheConnectionGoesBetweenTwoPages)
         }
         ASSERT_TRUE(waitFor([&] { return readWhenItRan >= 0; }));
         EXPECT_FALSE(readPending) << "the work found a read of the export pending on the client";
-        // While the first page is written, the pages read are two ahead of it at most, and no
-        // more go out while the work waits.
-        EXPECT_LE(readWhenItRan, 3) << "the reads went on while the work waited";
-        EXPECT_GE(readWhenItRan, readWhenQueued.load());
+        // Page 0 was read and page 1 sent with it before the first write; the work, queued
+        // during that write, goes before any other page's read goes out.
+        EXPECT_EQ(readWhenItRan, 2) << "the reads went on while the work waited";
         EXPECT_EQ(readFile(path).count('\n'), kCount);
     }
 }
