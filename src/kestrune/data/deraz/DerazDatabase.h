@@ -200,10 +200,9 @@ public:
     void removeAllQueryKeyCounted(RemovalCompletion completion);
     void removeKey(const QByteArray &key, WriteCompletion completion);
 
-    // Reads the records (DerazRecord family) of every key of the key list into a
-    // result set on the connection's queue; nothing uses the result.
-    void keyDetail();
-    // The same read, answered (on the connection's queue, waiting for its turn).
+    // The records (DerazRecord family) of every key of the key list, read on the
+    // connection's queue (waiting for its turn); null when there is no client or the
+    // database could not be selected.
     std::shared_ptr<DerazResultSet> keyDetailResultSet();
 
     // --- Sample data ------------------------------------------------------------------
@@ -227,8 +226,9 @@ private:
     void fail(const Bastwick::Error &error, ErrorCompletion completion);
     void fail(const Bastwick::Error &error, WriteCompletion completion);
     void afterQueuedWork(const Bastwick::Error &refusal, std::function<void()> post);
-    // Runs block on the connection's queue and waits (or at once when already on it).
-    void runOnQueueAndWait(const std::function<void()> &block);
+    // Runs block with the client on the connection's queue and waits (or at once when
+    // already on it); false, running nothing, when there is no client.
+    bool waitWithClient(const std::function<void(HiredisClient &client)> &block);
 
     void fetchPage(bool query, const Bastwick::IndexSet &indexes, UnitsSuccess success, Failure failure);
     // Deletes the keys in one transaction; the completion gets how many the server removed.
