@@ -395,7 +395,7 @@ void DerazDatabase::saveStringKey(const QByteArray &key, const QByteArray &value
 }
 
 void DerazDatabase::saveHashKey(const QByteArray &key, const QByteArray &hKey, const QByteArray &value,
-                                qint64 ttl, WriteCompletion completion)
+                                WriteCompletion completion)
 {
     performWrite([key, hKey, value](
                      HiredisClient &client) { return DerazWrites::saveHashKey(client, key, hKey, value); },
@@ -408,8 +408,7 @@ void DerazDatabase::removeHashKey(const QByteArray &key, const QByteArray &hKey,
                  std::move(completion));
 }
 
-void DerazDatabase::saveListKey(const QByteArray &key, const QByteArray &value, qint64 ttl,
-                                WriteCompletion completion)
+void DerazDatabase::saveListKey(const QByteArray &key, const QByteArray &value, WriteCompletion completion)
 {
     performWrite([key, value](HiredisClient &client) { return DerazWrites::saveListKey(client, key, value); },
                  std::move(completion));

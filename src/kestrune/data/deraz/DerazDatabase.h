@@ -178,10 +178,12 @@ public:
 
     void saveStringKey(const QByteArray &key, const QByteArray &value, qint64 ttl,
                        WriteCompletion completion);
-    void saveHashKey(const QByteArray &key, const QByteArray &hKey, const QByteArray &value, qint64 ttl,
+    // Sets one field of a hash, and appends one element to a list; neither touches the
+    // key's time to live.
+    void saveHashKey(const QByteArray &key, const QByteArray &hKey, const QByteArray &value,
                      WriteCompletion completion);
     void removeHashKey(const QByteArray &key, const QByteArray &hKey, WriteCompletion completion);
-    void saveListKey(const QByteArray &key, const QByteArray &value, qint64 ttl, WriteCompletion completion);
+    void saveListKey(const QByteArray &key, const QByteArray &value, WriteCompletion completion);
     // Removes the one element at index (negative: from the end), and only while it is
     // still element, the one the caller saw there: the element is read under WATCH and
     // removed in one transaction; every other element stays, whatever its value. When the
