@@ -129,22 +129,20 @@ std::shared_ptr<DBExport> DerazDatabase::dbExport()
 // --- Frame ------------------------------------------------------------------------------
 
 void DerazDatabase::onSelected(
-    std::function<void(HiredisClient *client, const std::optional<Bastwick::Error> &failed)> block,
-    const std::function<void(const Bastwick::Error &noConnection)> &unqueued)
+    std::function<void(HiredisClient *client, const std::optional<Bastwick::Error> &failed)> block)
 {
-    auto self = std::static_pointer_cast<DerazDatabase>(shared_from_this());
     auto connection = derazConnection();
     if (!connection) {
-        unqueued(noConnectionError());
+        block(nullptr, noConnectionError());
         return;
     }
-    connection->queue()->async([self, connection, block = std::move(block)] {
+    connection->queue()->async([number = m_number, connection, block = std::move(block)] {
         HiredisClient *client = connection->deraz();
         if (!client) {
             block(nullptr, connectFailedError());
             return;
         }
-        if (const std::optional<Bastwick::Error> failed = ensureSelected(*client, self->m_number)) {
+        if (const std::optional<Bastwick::Error> failed = ensureSelected(*client, number)) {
             block(nullptr, failed);
             return;
         }
@@ -154,22 +152,18 @@ void DerazDatabase::onSelected(
 
 void DerazDatabase::perform(Work work, ErrorCompletion completion)
 {
-    onSelected(
-        [work = std::move(work), completion](HiredisClient *client,
-                                             const std::optional<Bastwick::Error> &failed) {
-            postToMain(completion, client ? work(*client) : failed);
-        },
-        [completion](const Bastwick::Error &error) { postToMain(completion, std::optional(error)); });
+    onSelected([work = std::move(work), completion](HiredisClient *client,
+                                                    const std::optional<Bastwick::Error> &failed) {
+        postToMain(completion, client ? work(*client) : failed);
+    });
 }
 
 void DerazDatabase::performWrite(WriteWork work, WriteCompletion completion)
 {
-    onSelected(
-        [work = std::move(work), completion](HiredisClient *client,
-                                             const std::optional<Bastwick::Error> &failed) {
-            postToMain(completion, client ? work(*client) : WriteOutcome::refused(*failed));
-        },
-        [completion](const Bastwick::Error &error) { postToMain(completion, WriteOutcome::refused(error)); });
+    onSelected([work = std::move(work), completion](HiredisClient *client,
+                                                    const std::optional<Bastwick::Error> &failed) {
+        postToMain(completion, client ? work(*client) : WriteOutcome::refused(*failed));
+    });
 }
 
 void DerazDatabase::afterQueuedWork(const Bastwick::Error &refusal, std::function<void()> post)
@@ -377,13 +371,11 @@ void DerazDatabase::updateKVs(const DerazUnit &loaded, const QVariantList &recor
         post(DerazUpdateWrite::unsent(plan));
         return;
     }
-    onSelected(
-        [number = m_number, loaded, plan, post](HiredisClient *client,
-                                                const std::optional<Bastwick::Error> &failed) {
-            post(client ? DerazUpdateWrite::send(*client, number, loaded, plan)
-                        : DerazKeyUpdateEnd{WriteOutcome::refused(*failed)});
-        },
-        [post](const Bastwick::Error &error) { post(DerazKeyUpdateEnd{WriteOutcome::refused(error)}); });
+    onSelected([number = m_number, loaded, plan, post](HiredisClient *client,
+                                                       const std::optional<Bastwick::Error> &failed) {
+        post(client ? DerazUpdateWrite::send(*client, number, loaded, plan)
+                    : DerazKeyUpdateEnd{WriteOutcome::refused(*failed)});
+    });
 }
 
 void DerazDatabase::saveStringKey(const QByteArray &key, const QByteArray &value, qint64 ttl,

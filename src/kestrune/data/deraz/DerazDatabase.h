@@ -219,10 +219,10 @@ private:
     void perform(Work work, ErrorCompletion completion);
     void performWrite(WriteWork work, WriteCompletion completion);
     // Queues block on the connection's queue with the client once this database is
-    // selected, or with the reason why that could not be (then the client is null).
-    void
-    onSelected(std::function<void(HiredisClient *client, const std::optional<Bastwick::Error> &failed)> block,
-               const std::function<void(const Bastwick::Error &noConnection)> &unqueued);
+    // selected, or with the reason why that could not be (then the client is null); without
+    // a connection, calls it at once with that reason.
+    void onSelected(
+        std::function<void(HiredisClient *client, const std::optional<Bastwick::Error> &failed)> block);
     // Completes with the refusal through the connection's queue, sending nothing (after
     // the work queued before it: post runs there).
     void fail(const Bastwick::Error &error, ErrorCompletion completion);
