@@ -427,9 +427,9 @@ TEST_F(DerazConnectionTest, ServerRefusalsOfEveryOperationAreReported)
         {"removeAllKey", [&](auto d) { db->removeAllKey(d); }, refusal},
         {"saveStringKey", [&](auto d) { db->saveStringKey("k", "v", -1, d); }, refusal},
         {"saveStringKey with expiry", [&](auto d) { db->saveStringKey("k", "v", 60, d); }, refusal},
-        {"saveHashKey", [&](auto d) { db->saveHashKey("h", "f", "v", -1, d); }, refusal},
+        {"saveHashKey", [&](auto d) { db->saveHashKey("h", "f", "v", d); }, refusal},
         {"removeHashKey", [&](auto d) { db->removeHashKey("h", "f", d); }, refusal},
-        {"saveListKey", [&](auto d) { db->saveListKey("l", "v", -1, d); }, refusal},
+        {"saveListKey", [&](auto d) { db->saveListKey("l", "v", d); }, refusal},
         {"removeListKey", [&](auto d) { db->removeListKey("l", 0, "a", d); }, refusal},
         {"saveKVs", [&](auto d) { db->saveKVs({QVariant::fromValue(DerazKV("k", "v", -1))}, 0, -1, d); },
          refusal},
@@ -470,6 +470,105 @@ TEST_F(DerazConnectionTest, ServerRefusalsOfEveryOperationAreReported)
         return command.first().toUpper() == "FLUSHDB";
     });
     EXPECT_EQ(flushes, 1) << "a failed SELECT sends nothing else";
+}
+
+// A database whose connection is gone fails every operation with "no connection", and one
+// whose connection has no client (its connect failed) with the connect's failure: the
+// writes and commands through their completions, the reads through their failure, the
+// waiting reads through their error. Reads that wait tell a missing connection as a
+// failed connect.
+TEST_F(DerazConnectionTest, OperationsWithoutAClientFailWithTheReason)
+{
+    const QString noConnection = QStringLiteral("no connection");
+    const QString connectFailed = QStringLiteral("server connect failed!");
+    struct Database
+    {
+        const char *name;
+        std::shared_ptr<DerazDatabase> db;
+        QString queued;
+    };
+    const QList<Database> databases = {
+        {"no connection", std::make_shared<DerazDatabase>(nullptr, QStringLiteral("DB1")), noConnection},
+        {"no client",
+         std::make_shared<DerazDatabase>(
+             std::make_shared<DerazConnection>(profileFor(redis().host(), redis().port())),
+             QStringLiteral("DB1")),
+         connectFailed},
+    };
+    for (const Database &d : databases) {
+        const std::shared_ptr<DerazDatabase> db = d.db;
+        const auto asError = [](const QString &reason) {
+            return std::optional(derazError(kDerazFailedCode, reason));
+        };
+        struct Case
+        {
+            const char *name;
+            std::function<void(AnyCompletion)> op;
+            QString expected;
+        };
+        const QList<Case> cases = {
+            {"a write", [&](auto done) { db->removeKey("k", done); }, d.queued},
+            {"a command", [&](auto done) { db->execCommandWithError("SET k v", done); }, d.queued},
+            {"an update",
+             [&](auto done) {
+                 DerazUnit loaded;
+                 loaded.setKey("k");
+                 loaded.setType(0);
+                 db->updateKVs(loaded, {QVariant::fromValue(DerazKV("k", "v", -1))}, -1, false,
+                               [done](const WriteOutcome &outcome, const auto &) { done(outcome.error()); });
+             },
+             d.queued},
+            {"a console line",
+             [&](auto done) {
+                 db->execCommand("PING", [done, asError](const DerazReply &reply) {
+                     done(reply.isNoReply() ? asError(reply.errorText()) : std::nullopt);
+                 });
+             },
+             d.queued},
+            {"a choice of the database",
+             [&](auto done) {
+                 db->chooseSelf([done, asError](const std::optional<Bastwick::Error> &error, bool answered) {
+                     done(answered ? asError(QStringLiteral("answered")) : error);
+                 });
+             },
+             d.queued},
+            {"a key's read",
+             [&](auto done) {
+                 db->fetchKeyInfo(
+                     "k", [done](const auto &) { done(std::nullopt); },
+                     [done](const Bastwick::Error &e) { done(e); });
+             },
+             d.queued},
+            {"a page read",
+             [&](auto done) {
+                 db->fetchResultSetForRecordsAtIndexes(
+                     Bastwick::IndexSet::fromRange(0, 1), [done](const auto &) { done(std::nullopt); },
+                     [done](const Bastwick::Error &e) { done(e); });
+             },
+             d.queued},
+            {"a waiting read of keys",
+             [&](auto done) {
+                 Bastwick::Error error;
+                 db->derazUnitsFromKeys({"k"}, &error);
+                 done(error.domain.isEmpty() ? std::nullopt : std::optional(error));
+             },
+             connectFailed},
+            {"a waiting read of a key",
+             [&](auto done) {
+                 Bastwick::Error error;
+                 db->derazUnitFromKey("k", &error);
+                 done(error.domain.isEmpty() ? std::nullopt : std::optional(error));
+             },
+             connectFailed},
+        };
+        for (const Case &c : cases) {
+            const std::optional<Bastwick::Error> error = await(c.op);
+            ASSERT_TRUE(error) << d.name << ", " << c.name << ": completed as success";
+            EXPECT_EQ(error->code, kDerazFailedCode) << d.name << ", " << c.name;
+            EXPECT_EQ(error->description, c.expected) << d.name << ", " << c.name;
+        }
+        EXPECT_FALSE(db->keyDetailResultSet()) << d.name;
+    }
 }
 
 TEST_F(DerazConnectionTest, ConnectionIsReleasedWithItsDatabases)

@@ -44,11 +44,6 @@ std::optional<QString> DerazCommands::refusedConsoleCommand(const DerazArgv &arg
         .arg(QString::fromLatin1(*name));
 }
 
-std::optional<QString> DerazCommands::refusedBatchCommand(const DerazArgv &arguments)
-{
-    return refusedInBatch(arguments);
-}
-
 DerazReply DerazCommands::consoleLine(HiredisClient &client, qint64 database, const DerazArgv &arguments)
 {
     const HiredisClient::WithoutTimeLimit unlimited(client);
@@ -98,7 +93,7 @@ DerazCommands::Batch DerazCommands::batchOf(const QVariantList &items)
         logBatchCommand(counter++, argv);
         if (argv.isEmpty())
             continue;
-        if (const auto refusal = refusedBatchCommand(argv)) {
+        if (const auto refusal = refusedInBatch(argv)) {
             batch.refused = derazError(kDerazFailedCode, *refusal);
             return batch;
         }

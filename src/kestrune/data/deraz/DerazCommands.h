@@ -23,9 +23,6 @@ class DerazCommands
 public:
     // The reason a console line is refused, or nothing when it may be sent.
     static std::optional<QString> refusedConsoleCommand(const DerazArgv &arguments);
-    // The reason a batch line is refused (a command that changes or ends the session,
-    // the transaction's own words included), or nothing.
-    static std::optional<QString> refusedBatchCommand(const DerazArgv &arguments);
 
     // A console line, its selection of the database included, with no time limit (a
     // blocking command typed by the user may wait as long as the user chose): the reply
@@ -36,7 +33,8 @@ public:
     static std::optional<Bastwick::Error> command(HiredisClient &client, const DerazArgv &arguments);
 
     // The commands of a batch's items (command lines or argument vectors; blank lines are
-    // skipped), or the refusal of the first that may not go into a batch.
+    // skipped), or the refusal of the first that may not go into a batch (a command that
+    // changes or ends the session, the transaction's own words included: refusedInBatch).
     struct Batch
     {
         QList<DerazArgv> body;

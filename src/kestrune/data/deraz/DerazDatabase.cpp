@@ -24,40 +24,46 @@ using namespace Kestrune;
 // Completions posted to the main queue.
 namespace {
 
-inline void postCompletion(const DerazDatabase::ErrorCompletion &completion,
-                           const std::optional<Bastwick::Error> &error)
-{
-    if (!completion)
-        return;
-    Bastwick::mainQueue()->async([completion, error] { completion(error); });
-}
-
-inline void postWriteCompletion(const DerazDatabase::WriteCompletion &completion, const WriteOutcome &outcome)
+// Calls the completion, when there is one, with the arguments on the main queue.
+template <class Completion, class... Arguments>
+void postToMain(const Completion &completion, Arguments... arguments)
 {
     if (completion)
-        Bastwick::mainQueue()->async([completion, outcome] { completion(outcome); });
+        Bastwick::mainQueue()->async([completion, arguments...] { completion(arguments...); });
 }
 
-inline void postFailure(const DerazDatabase::Failure &failure, const Bastwick::Error &error)
-{
-    if (failure)
-        Bastwick::mainQueue()->async([failure, error] { failure(error); });
-}
-
-// Answers on the main queue: failure with the error when the work failed, else success
-// with its value.
+// Answers on the main queue: failure with the error when the work failed (the error has a
+// domain), else success with its value.
 template <class Success, class Value>
-inline void postOutcome(const Success &success, const DerazDatabase::Failure &failure, const Value &value,
-                        bool failed, const Bastwick::Error &error)
+void postOutcome(const Success &success, const DerazDatabase::Failure &failure, const Value &value,
+                 const Bastwick::Error &error)
 {
-    Bastwick::mainQueue()->async([success, failure, value, failed, error] {
-        if (failed) {
-            if (failure)
-                failure(error);
-        } else if (success) {
-            success(value);
-        }
-    });
+    if (error.domain.isEmpty())
+        postToMain(success, value);
+    else
+        postToMain(failure, error);
+}
+
+// Queues read on the connection's queue with its client, and answers on the main queue
+// what it read, or its error (no connection, or the connect failed: no client).
+template <class Value, class Read, class Success>
+void readAndPost(const std::shared_ptr<DerazConnection> &connection, Read read, Success success,
+                 DerazDatabase::Failure failure)
+{
+    if (!connection) {
+        postToMain(failure, noConnectionError());
+        return;
+    }
+    connection->queue()->async(
+        [connection, read = std::move(read), success = std::move(success), failure = std::move(failure)] {
+            Bastwick::Error error;
+            Value value{};
+            if (HiredisClient *client = connection->deraz())
+                value = read(*client, &error);
+            else
+                error = connectFailedError();
+            postOutcome(success, failure, value, error);
+        });
 }
 
 } // namespace
@@ -123,22 +129,20 @@ std::shared_ptr<DBExport> DerazDatabase::dbExport()
 // --- Frame ------------------------------------------------------------------------------
 
 void DerazDatabase::onSelected(
-    std::function<void(HiredisClient *client, const std::optional<Bastwick::Error> &failed)> block,
-    const std::function<void(const Bastwick::Error &noConnection)> &unqueued)
+    std::function<void(HiredisClient *client, const std::optional<Bastwick::Error> &failed)> block)
 {
-    auto self = std::static_pointer_cast<DerazDatabase>(shared_from_this());
     auto connection = derazConnection();
     if (!connection) {
-        unqueued(noConnectionError());
+        block(nullptr, noConnectionError());
         return;
     }
-    connection->queue()->async([self, connection, block = std::move(block)] {
+    connection->queue()->async([number = m_number, connection, block = std::move(block)] {
         HiredisClient *client = connection->deraz();
         if (!client) {
             block(nullptr, connectFailedError());
             return;
         }
-        if (const std::optional<Bastwick::Error> failed = ensureSelected(*client, self->m_number)) {
+        if (const std::optional<Bastwick::Error> failed = ensureSelected(*client, number)) {
             block(nullptr, failed);
             return;
         }
@@ -148,24 +152,18 @@ void DerazDatabase::onSelected(
 
 void DerazDatabase::perform(Work work, ErrorCompletion completion)
 {
-    onSelected(
-        [work = std::move(work), completion](HiredisClient *client,
-                                             const std::optional<Bastwick::Error> &failed) {
-            postCompletion(completion, client ? work(*client) : failed);
-        },
-        [completion](const Bastwick::Error &error) { postCompletion(completion, error); });
+    onSelected([work = std::move(work), completion](HiredisClient *client,
+                                                    const std::optional<Bastwick::Error> &failed) {
+        postToMain(completion, client ? work(*client) : failed);
+    });
 }
 
 void DerazDatabase::performWrite(WriteWork work, WriteCompletion completion)
 {
-    onSelected(
-        [work = std::move(work), completion](HiredisClient *client,
-                                             const std::optional<Bastwick::Error> &failed) {
-            postWriteCompletion(completion, client ? work(*client) : WriteOutcome::refused(*failed));
-        },
-        [completion](const Bastwick::Error &error) {
-            postWriteCompletion(completion, WriteOutcome::refused(error));
-        });
+    onSelected([work = std::move(work), completion](HiredisClient *client,
+                                                    const std::optional<Bastwick::Error> &failed) {
+        postToMain(completion, client ? work(*client) : WriteOutcome::refused(*failed));
+    });
 }
 
 void DerazDatabase::afterQueuedWork(const Bastwick::Error &refusal, std::function<void()> post)
@@ -181,27 +179,15 @@ void DerazDatabase::afterQueuedWork(const Bastwick::Error &refusal, std::functio
 
 void DerazDatabase::fail(const Bastwick::Error &error, ErrorCompletion completion)
 {
-    afterQueuedWork(error,
-                    [completion = std::move(completion), error] { postCompletion(completion, error); });
+    afterQueuedWork(
+        error, [completion = std::move(completion), error] { postToMain(completion, std::optional(error)); });
 }
 
 void DerazDatabase::fail(const Bastwick::Error &error, WriteCompletion completion)
 {
     afterQueuedWork(error, [completion = std::move(completion), error] {
-        postWriteCompletion(completion, WriteOutcome::refused(error));
+        postToMain(completion, WriteOutcome::refused(error));
     });
-}
-
-void DerazDatabase::runOnQueueAndWait(const std::function<void()> &block)
-{
-    auto connection = derazConnection();
-    if (!connection)
-        return;
-    const auto queue = connection->queue();
-    if (Bastwick::SerialQueue::isOnCurrentStack(queue.get()))
-        block();
-    else
-        queue->sync(block);
 }
 
 // --- Commands, query, import, select ------------------------------------------------------
@@ -209,10 +195,7 @@ void DerazDatabase::runOnQueueAndWait(const std::function<void()> &block)
 void DerazDatabase::execCommand(const QByteArray &text, ReplyCompletion completion)
 {
     const DerazArgv arguments = DerazCommandLine::split(text.trimmed());
-    auto post = [completion](const DerazReply &reply) {
-        if (completion)
-            Bastwick::mainQueue()->async([completion, reply] { completion(reply); });
-    };
+    auto post = [completion](const DerazReply &reply) { postToMain(completion, reply); };
     auto connection = derazConnection();
     if (!connection) {
         post(DerazReply::noReply(noConnectionText()));
@@ -315,8 +298,7 @@ void DerazDatabase::chooseSelf(SelectCompletion completion)
     auto connection = derazConnection();
     const auto post = [completion = std::move(completion)](const std::optional<Bastwick::Error> &error,
                                                            bool answered) {
-        if (completion)
-            Bastwick::mainQueue()->async([completion, error, answered] { completion(error, answered); });
+        postToMain(completion, error, answered);
     };
     if (!connection) {
         post(noConnectionError(), false);
@@ -336,16 +318,6 @@ void DerazDatabase::chooseSelf(SelectCompletion completion)
 }
 
 // --- Writes -------------------------------------------------------------------------------
-
-namespace {
-
-void postUpdateEnd(const DerazDatabase::KeyUpdateCompletion &completion, const DerazKeyUpdateEnd &end)
-{
-    if (completion)
-        Bastwick::mainQueue()->async([completion, end] { completion(end.outcome, end.now); });
-}
-
-} // namespace
 
 void DerazDatabase::writeSave(DerazSave save, WriteCompletion completion)
 {
@@ -392,19 +364,18 @@ void DerazDatabase::updateKVs(const DerazUnit &loaded, const QVariantList &recor
                               bool ttlEdited, KeyUpdateCompletion completion)
 {
     const DerazKeyUpdatePlan plan = DerazUpdateWrite::plan(loaded, records, ttl, ttlEdited);
+    const auto post = [completion](const DerazKeyUpdateEnd &end) {
+        postToMain(completion, end.outcome, end.now);
+    };
     if (plan.sendsNothing()) {
-        postUpdateEnd(completion, DerazUpdateWrite::unsent(plan));
+        post(DerazUpdateWrite::unsent(plan));
         return;
     }
-    onSelected(
-        [number = m_number, loaded, plan, completion](HiredisClient *client,
-                                                      const std::optional<Bastwick::Error> &failed) {
-            postUpdateEnd(completion, client ? DerazUpdateWrite::send(*client, number, loaded, plan)
-                                             : DerazKeyUpdateEnd{WriteOutcome::refused(*failed)});
-        },
-        [completion](const Bastwick::Error &error) {
-            postUpdateEnd(completion, DerazKeyUpdateEnd{WriteOutcome::refused(error)});
-        });
+    onSelected([number = m_number, loaded, plan, post](HiredisClient *client,
+                                                       const std::optional<Bastwick::Error> &failed) {
+        post(client ? DerazUpdateWrite::send(*client, number, loaded, plan)
+                    : DerazKeyUpdateEnd{WriteOutcome::refused(*failed)});
+    });
 }
 
 void DerazDatabase::saveStringKey(const QByteArray &key, const QByteArray &value, qint64 ttl,
@@ -416,7 +387,7 @@ void DerazDatabase::saveStringKey(const QByteArray &key, const QByteArray &value
 }
 
 void DerazDatabase::saveHashKey(const QByteArray &key, const QByteArray &hKey, const QByteArray &value,
-                                qint64 ttl, WriteCompletion completion)
+                                WriteCompletion completion)
 {
     performWrite([key, hKey, value](
                      HiredisClient &client) { return DerazWrites::saveHashKey(client, key, hKey, value); },
@@ -429,8 +400,7 @@ void DerazDatabase::removeHashKey(const QByteArray &key, const QByteArray &hKey,
                  std::move(completion));
 }
 
-void DerazDatabase::saveListKey(const QByteArray &key, const QByteArray &value, qint64 ttl,
-                                WriteCompletion completion)
+void DerazDatabase::saveListKey(const QByteArray &key, const QByteArray &value, WriteCompletion completion)
 {
     performWrite([key, value](HiredisClient &client) { return DerazWrites::saveListKey(client, key, value); },
                  std::move(completion));
@@ -523,21 +493,31 @@ void DerazDatabase::magicData(qint64 count, WriteCompletion completion)
 
 // --- Reading ----------------------------------------------------------------------------
 
+bool DerazDatabase::waitWithClient(const std::function<void(HiredisClient &client)> &block)
+{
+    const auto connection = derazConnection();
+    HiredisClient *client = connection ? connection->deraz() : nullptr;
+    if (!client)
+        return false;
+    const auto queue = connection->queue();
+    if (Bastwick::SerialQueue::isOnCurrentStack(queue.get()))
+        block(*client);
+    else
+        queue->sync([&block, client] { block(*client); });
+    return true;
+}
+
 QList<DerazUnit> DerazDatabase::derazUnitsFromKeys(const QByteArrayList &keys, Bastwick::Error *error,
                                                    QList<OtherTypeKey> *otherTypes)
 {
     QList<DerazUnit> units;
-    auto connection = derazConnection();
-    if (!connection || !connection->deraz()) {
+    if (!waitWithClient([&](HiredisClient &client) {
+            units = DerazPageRead::readUnits(client, m_number, keys, error,
+                                             {.valueText = DerazPageRead::ValueText::Made,
+                                              .typeChanged = DerazPageRead::TypeChanged::Fails,
+                                              .otherTypes = otherTypes});
+        }))
         Bastwick::setError(error, connectFailedError());
-        return units;
-    }
-    runOnQueueAndWait([&] {
-        units = DerazPageRead::readUnits(*connection->deraz(), m_number, keys, error,
-                                         {.valueText = DerazPageRead::ValueText::Made,
-                                          .typeChanged = DerazPageRead::TypeChanged::Fails,
-                                          .otherTypes = otherTypes});
-    });
     return units;
 }
 
@@ -545,15 +525,11 @@ std::optional<DerazUnit> DerazDatabase::derazUnitFromKey(const QByteArray &key, 
                                                          std::optional<QByteArray> *otherType)
 {
     std::optional<DerazUnit> unit;
-    auto connection = derazConnection();
-    if (!connection || !connection->deraz()) {
+    if (!waitWithClient([&](HiredisClient &client) {
+            unit = DerazPageRead::readUnit(client, m_number, key, error, DerazPageRead::TypeChanged::Fails,
+                                           otherType);
+        }))
         Bastwick::setError(error, connectFailedError());
-        return unit;
-    }
-    runOnQueueAndWait([&] {
-        unit = DerazPageRead::readUnit(*connection->deraz(), m_number, key, error,
-                                       DerazPageRead::TypeChanged::Fails, otherType);
-    });
     return unit;
 }
 
@@ -561,26 +537,17 @@ void DerazDatabase::fetchPage(bool query, const Bastwick::IndexSet &indexes, Uni
                               Failure failure)
 {
     auto self = std::static_pointer_cast<DerazDatabase>(shared_from_this());
-    auto connection = derazConnection();
-    if (!connection) {
-        postFailure(failure, noConnectionError());
-        return;
-    }
-    connection->queue()->async([self, connection, query, indexes, success = std::move(success),
-                                failure = std::move(failure)] {
-        const QByteArrayList keys =
-            DerazPageRead::keysAt(query ? self->queryKeys().value_or(DerazKeyList()) : self->m_keys, indexes);
-        Bastwick::Error error;
-        QList<DerazUnit> units;
-        if (HiredisClient *client = connection->deraz())
-            units = DerazPageRead::readUnits(
-                *client, self->m_number, keys, &error,
+    readAndPost<QList<DerazUnit>>(
+        derazConnection(),
+        [self, query, indexes](HiredisClient &client, Bastwick::Error *error) {
+            const QByteArrayList keys = DerazPageRead::keysAt(
+                query ? self->queryKeys().value_or(DerazKeyList()) : self->m_keys, indexes);
+            return DerazPageRead::readUnits(
+                client, self->m_number, keys, error,
                 {.valueText = DerazPageRead::ValueText::Made,
                  .typeChanged = DerazPageRead::TypeChanged::LeavesRecordWithoutValues});
-        else
-            error = connectFailedError();
-        postOutcome(success, failure, units, !error.domain.isEmpty(), error);
-    });
+        },
+        std::move(success), std::move(failure));
 }
 
 void DerazDatabase::fetchResultSetForRecordsAtIndexes(const Bastwick::IndexSet &indexes, UnitsSuccess success,
@@ -597,46 +564,21 @@ void DerazDatabase::fetchQueryResultSetForRecordsAtIndexes(const Bastwick::Index
 
 void DerazDatabase::fetchKeyInfo(const QByteArray &key, UnitSuccess success, Failure failure)
 {
-    auto self = std::static_pointer_cast<DerazDatabase>(shared_from_this());
-    auto connection = derazConnection();
-    if (!connection) {
-        postFailure(failure, noConnectionError());
-        return;
-    }
-    connection->queue()->async(
-        [self, connection, key, success = std::move(success), failure = std::move(failure)] {
-            Bastwick::Error error;
-            std::optional<DerazUnit> unit;
-            if (HiredisClient *client = connection->deraz())
-                unit = DerazPageRead::readKeyInfo(*client, self->m_number, key, &error);
-            else
-                error = connectFailedError();
-            const bool failed = !error.domain.isEmpty();
-            postOutcome(success, failure, unit, failed, error);
-        });
-}
-
-void DerazDatabase::keyDetail()
-{
-    auto self = std::static_pointer_cast<DerazDatabase>(shared_from_this());
-    perform(
-        [self](HiredisClient &client) -> std::optional<Bastwick::Error> {
-            auto result = DerazKeyDetail::readRecords(client, self->derazConnection(), self->m_keys.toList());
-            Bastwick::mainQueue()->async([result] {});
-            return std::nullopt;
+    readAndPost<std::optional<DerazUnit>>(
+        derazConnection(),
+        [number = m_number, key](HiredisClient &client, Bastwick::Error *error) {
+            return DerazPageRead::readKeyInfo(client, number, key, error);
         },
-        nullptr);
+        std::move(success), std::move(failure));
 }
 
 std::shared_ptr<DerazResultSet> DerazDatabase::keyDetailResultSet()
 {
     std::shared_ptr<DerazResultSet> result;
-    auto connection = derazConnection();
-    if (!connection || !connection->deraz())
-        return result;
-    runOnQueueAndWait([&] {
-        if (!ensureSelected(*connection->deraz(), m_number))
-            result = DerazKeyDetail::readRecords(*connection->deraz(), connection, m_keys.toList());
+    const auto connection = derazConnection();
+    waitWithClient([&](HiredisClient &client) {
+        if (!ensureSelected(client, m_number))
+            result = DerazKeyDetail::readRecords(client, connection, m_keys.toList());
     });
     return result;
 }

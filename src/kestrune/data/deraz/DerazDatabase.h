@@ -178,10 +178,12 @@ public:
 
     void saveStringKey(const QByteArray &key, const QByteArray &value, qint64 ttl,
                        WriteCompletion completion);
-    void saveHashKey(const QByteArray &key, const QByteArray &hKey, const QByteArray &value, qint64 ttl,
+    // Sets one field of a hash, and appends one element to a list; neither touches the
+    // key's time to live.
+    void saveHashKey(const QByteArray &key, const QByteArray &hKey, const QByteArray &value,
                      WriteCompletion completion);
     void removeHashKey(const QByteArray &key, const QByteArray &hKey, WriteCompletion completion);
-    void saveListKey(const QByteArray &key, const QByteArray &value, qint64 ttl, WriteCompletion completion);
+    void saveListKey(const QByteArray &key, const QByteArray &value, WriteCompletion completion);
     // Removes the one element at index (negative: from the end), and only while it is
     // still element, the one the caller saw there: the element is read under WATCH and
     // removed in one transaction; every other element stays, whatever its value. When the
@@ -200,10 +202,9 @@ public:
     void removeAllQueryKeyCounted(RemovalCompletion completion);
     void removeKey(const QByteArray &key, WriteCompletion completion);
 
-    // Reads the records (DerazRecord family) of every key of the key list into a
-    // result set on the connection's queue; nothing uses the result.
-    void keyDetail();
-    // The same read, answered (on the connection's queue, waiting for its turn).
+    // The records (DerazRecord family) of every key of the key list, read on the
+    // connection's queue (waiting for its turn); null when there is no client or the
+    // database could not be selected.
     std::shared_ptr<DerazResultSet> keyDetailResultSet();
 
     // --- Sample data ------------------------------------------------------------------
@@ -218,17 +219,18 @@ private:
     void perform(Work work, ErrorCompletion completion);
     void performWrite(WriteWork work, WriteCompletion completion);
     // Queues block on the connection's queue with the client once this database is
-    // selected, or with the reason why that could not be (then the client is null).
-    void
-    onSelected(std::function<void(HiredisClient *client, const std::optional<Bastwick::Error> &failed)> block,
-               const std::function<void(const Bastwick::Error &noConnection)> &unqueued);
+    // selected, or with the reason why that could not be (then the client is null); without
+    // a connection, calls it at once with that reason.
+    void onSelected(
+        std::function<void(HiredisClient *client, const std::optional<Bastwick::Error> &failed)> block);
     // Completes with the refusal through the connection's queue, sending nothing (after
     // the work queued before it: post runs there).
     void fail(const Bastwick::Error &error, ErrorCompletion completion);
     void fail(const Bastwick::Error &error, WriteCompletion completion);
     void afterQueuedWork(const Bastwick::Error &refusal, std::function<void()> post);
-    // Runs block on the connection's queue and waits (or at once when already on it).
-    void runOnQueueAndWait(const std::function<void()> &block);
+    // Runs block with the client on the connection's queue and waits (or at once when
+    // already on it); false, running nothing, when there is no client.
+    bool waitWithClient(const std::function<void(HiredisClient &client)> &block);
 
     void fetchPage(bool query, const Bastwick::IndexSet &indexes, UnitsSuccess success, Failure failure);
     // Deletes the keys in one transaction; the completion gets how many the server removed.

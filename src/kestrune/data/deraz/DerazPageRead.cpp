@@ -1,7 +1,6 @@
 #include "kestrune/data/deraz/DerazPageRead.h"
 
 #include "kestrune/data/deraz/DerazSelection.h"
-#include "kestrune/data/deraz/DerazTextsAndLimits.h"
 #include "kestrune/data/deraz/DerazTransactions.h"
 #include "kestrune/data/deraz/DerazValueReads.h"
 #include "kestrune/data/deraz/HiredisClient.h"

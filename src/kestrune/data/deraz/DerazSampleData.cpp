@@ -2,15 +2,21 @@
 
 #include "kestrune/data/deraz/DerazTransactions.h"
 #include "kestrune/data/deraz/HiredisClient.h"
+#include "kestrune/data/deraz/RespWriter.h"
 #include "kestrune/data/records/DataResources.h"
 
 #include <bastwick/platform/Log.h>
 
 #include <QtCore/QRandomGenerator>
+#include <QtCore/QStringList>
+
+#include <initializer_list>
 
 using namespace Kestrune;
 
 namespace {
+
+// The commands below are built over a word list, which must not be empty.
 
 quint32 random32()
 {
@@ -22,71 +28,49 @@ QByteArray randomNumber(quint32 modulo)
     return QByteArray::number(random32() % modulo);
 }
 
-} // namespace
-
-QByteArray DerazSampleData::randomKey(const QStringList &words)
+QByteArray randomKey(const QStringList &words)
 {
     return words.at(qsizetype(random32() % quint32(words.size()))).toUtf8();
 }
 
-DerazArgv DerazSampleData::randomStringCmd(const QStringList &words)
+DerazArgv randomStringCmd(const QStringList &words)
 {
     const QByteArray key = randomKey(words);
     const QByteArray value = randomKey(words);
     return {QByteArrayLiteral("set"), key, value};
 }
 
-namespace {
-
 // The command word, a random key, then ten steps that each append one random number per
 // modulus, in the order given.
 DerazArgv randomNumbersCmd(const QByteArray &word, const QStringList &words,
                            std::initializer_list<quint32> moduli)
 {
-    DerazArgv argv{word, DerazSampleData::randomKey(words)};
+    DerazArgv argv{word, randomKey(words)};
     for (int i = 0; i < 10; ++i)
         for (const quint32 modulo : moduli)
             argv.append(randomNumber(modulo));
     return argv;
 }
 
-} // namespace
-
-DerazArgv DerazSampleData::randomHashCmd(const QStringList &words)
-{
-    return randomNumbersCmd(QByteArrayLiteral("hmset"), words, {100, 100});
-}
-
-DerazArgv DerazSampleData::randomListCmd(const QStringList &words)
-{
-    return randomNumbersCmd(QByteArrayLiteral("rpush"), words, {100});
-}
-
-DerazArgv DerazSampleData::randomSetCmd(const QStringList &words)
-{
-    return randomNumbersCmd(QByteArrayLiteral("sadd"), words, {100});
-}
-
-DerazArgv DerazSampleData::randomZSetCmd(const QStringList &words)
-{
-    return randomNumbersCmd(QByteArrayLiteral("zadd"), words, {20, 200});
-}
-
-DerazArgv DerazSampleData::randomCmd(const QStringList &words)
+// One command of a random type: a string set, or a hash, list, set or sorted set of ten
+// random fields, elements or members.
+DerazArgv randomCmd(const QStringList &words)
 {
     switch (random32() % 5) {
     case 0:
         return randomStringCmd(words);
     case 1:
-        return randomHashCmd(words);
+        return randomNumbersCmd(QByteArrayLiteral("hmset"), words, {100, 100});
     case 2:
-        return randomListCmd(words);
+        return randomNumbersCmd(QByteArrayLiteral("rpush"), words, {100});
     case 3:
-        return randomSetCmd(words);
+        return randomNumbersCmd(QByteArrayLiteral("sadd"), words, {100});
     default:
-        return randomZSetCmd(words);
+        return randomNumbersCmd(QByteArrayLiteral("zadd"), words, {20, 200});
     }
 }
+
+} // namespace
 
 WriteOutcome DerazSampleData::write(HiredisClient &client, qint64 count)
 {

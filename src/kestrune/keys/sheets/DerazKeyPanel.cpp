@@ -2,7 +2,6 @@
 
 #include <kestrune/Localized.h>
 #include <kestrune/data/deraz/DerazDatabase.h>
-#include <kestrune/data/deraz/DerazKeyUpdate.h>
 #include <kestrune/data/deraz/WriteOutcome.h>
 #include <kestrune/data/records/DerazKV.h>
 #include <kestrune/data/records/DerazType.h>
