@@ -821,8 +821,9 @@ TEST(HiredisClientTest, ALengthAServerAnnouncesCostsNothingUntilItsBytesArrive)
     }
 }
 
-// A server that stops answering may still apply what it received: the time-limit error
-// says so when a command that may write had gone out, and only then.
+// A server that stops answering may still apply what it received: the time-limit error,
+// and the no reply it leaves, say so when a command that may write had gone out, and only
+// then.
 TEST(HiredisClientTest, ATimeLimitAfterAWriteWentOutSaysItsOutcomeIsUnknown)
 {
     const QString unknown = QStringLiteral("outcome is unknown");
@@ -855,17 +856,22 @@ TEST(HiredisClientTest, ATimeLimitAfterAWriteWentOutSaysItsOutcomeIsUnknown)
         client.setReplyTimeLimitMs(200);
         ASSERT_TRUE(client.connect(fake.host(), fake.port()));
         QString error;
+        DerazReply unanswered;
         if (c.appended) {
             for (const DerazArgv &argv : c.commands)
                 ASSERT_TRUE(client.appendCommandArgv(argv));
             const DerazReply reply = client.getReply();
             ASSERT_TRUE(reply.isNoReply() || reply.isArray()) << qPrintable(reply.describe());
+            unanswered = reply.isArray() ? reply.at(reply.size() - 1) : reply;
             error = client.lastError();
         } else {
-            error = client.pipeline(c.commands).constLast().errorText();
+            unanswered = client.pipeline(c.commands).constLast();
+            error = unanswered.errorText();
         }
         EXPECT_TRUE(error.contains(QStringLiteral("time limit of 0.2 s"))) << qPrintable(error);
         EXPECT_EQ(error.contains(unknown), c.wrote) << qPrintable(error);
+        ASSERT_TRUE(unanswered.isNoReply()) << qPrintable(unanswered.describe());
+        EXPECT_EQ(unanswered.outcomeUnknown(), c.wrote);
     }
 }
 
@@ -888,7 +894,7 @@ HiredisClient::CommandWriter writerOf(const QList<DerazArgv> &batch)
 // A batch sent ahead reaches the server before its replies are asked for, and they come in
 // order when they are; a reply that never comes ends the receive at the time limit,
 // dropping the connection as any batch does.
-TEST(HiredisClientTest, ABatchSentAheadIsAnsweredWhenReceivedAndByNothingElse)
+TEST(HiredisClientTest, ABatchSentAheadIsAnsweredWhenReceived)
 {
     RedisServer &redis = RedisServer::shared();
     ASSERT_TRUE(redis.isRunning() || redis.start()) << qPrintable(redis.error());
@@ -935,6 +941,7 @@ TEST(HiredisClientTest, ABatchSentAheadIsAnsweredWhenReceivedAndByNothingElse)
     const QString &error = stuckResult.error;
     EXPECT_TRUE(error.contains(QStringLiteral("time limit of 0.2 s"))) << qPrintable(error);
     EXPECT_TRUE(error.contains(QStringLiteral("outcome is unknown"))) << qPrintable(error);
+    EXPECT_TRUE(stuckResult.outcomeUnknown);
     EXPECT_FALSE(stuck.hasContext());
     EXPECT_FALSE(stuck.hasBatchAhead());
 }

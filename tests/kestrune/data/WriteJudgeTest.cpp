@@ -21,12 +21,14 @@ using ReaderPtr = std::unique_ptr<redisReader, decltype(&redisReaderFree)>;
 
 // The replies of a batch [MULTI, commands..., EXEC] as a server sends them, each read as
 // the client reads it (the one to summarize as a summary) and handed to the visitor in
-// order; or, when answered is false, a batch that failed on the way with ioError.
+// order; or, when answered is false, a batch that failed on the way with ioError (of
+// unknown outcome when writeSent: a command that may write had gone out).
 struct Served
 {
     QList<QByteArray> replies;
     bool answered = true;
     QString ioError = {};
+    bool writeSent = false;
 };
 
 BatchSender serving(const Served &served)
@@ -34,7 +36,7 @@ BatchSender serving(const Served &served)
     return [&served](const HiredisClient::RawVisitor &visit, qsizetype summarized,
                      DerazElementReader *) -> HiredisClient::BatchResult {
         if (!served.answered)
-            return {false, served.ioError, false};
+            return {false, served.ioError, served.writeSent};
         for (qsizetype i = 0; i < served.replies.size(); ++i) {
             void *functions =
                 i == summarized ? DerazRawReply::summaryReaderFunctions() : DerazRawReply::readerFunctions();
@@ -169,6 +171,14 @@ TEST(CheckedBatch, EveryWayATransactionEndsIsJudgedFromItsReplies)
          {},
          Kind::Refused,
          QStringLiteral("the reply time limit passed"),
+         -1,
+         false,
+         0},
+        {"no reply after a write had gone out: the batch's result says so, whatever the client holds",
+         {{}, false, QStringLiteral("Connection reset"), true},
+         {},
+         Kind::OutcomeUnknown,
+         QStringLiteral("Connection reset"),
          -1,
          false,
          0},
