@@ -1,10 +1,11 @@
 // How a write is judged from its replies, without a server: a transaction from the
 // replies of its batch (the bytes a server sends, read as the client reads them), and a
-// write left without its replies.
+// write left without its replies; and how a read of transactions whose batch failed ends.
 
 #include <kestrune/data/deraz/DerazRawReply.h>
 #include <kestrune/data/deraz/DerazTransactions.h>
 #include <kestrune/data/deraz/HiredisClient.h>
+#include <kestrune/data/deraz/RespWriter.h>
 #include <kestrune/data/deraz/WriteOutcome.h>
 
 #include <gtest/gtest.h>
@@ -239,6 +240,60 @@ TEST(WriteOutcome, AWriteLeftWithoutItsRepliesIsOfUnknownOutcomeOnlyOnceItHadGon
             EXPECT_EQ(outcome.reason().toStdString(), c.reason.toStdString());
             EXPECT_EQ(outcome.mayHaveChanged(), c.outcomeUnknown);
         }
+    }
+}
+
+// A read of transactions whose batch fails on the way answers the batch's error: no
+// transaction gets an outcome, and none is read. Here the client has no server to go to,
+// so each batch fails before anything is sent; a batch sent ahead fails in either step.
+TEST(TransactionReads, ABatchThatFailsOnTheWayIsTheReadsError)
+{
+    class Ignored : public ExecResults
+    {
+    public:
+        using ExecResults::ExecResults;
+
+    protected:
+        void take(const DerazReplyElement &) override {}
+    };
+    struct Road
+    {
+        const char *name;
+        std::function<std::optional<Bastwick::Error>(HiredisClient &, std::span<TransactionRead>)> run;
+        QString error;
+    };
+    const QString noHost = QStringLiteral("no host");
+    const QList<Road> roads = {
+        {"one transaction",
+         [](HiredisClient &c, std::span<TransactionRead> r) { return readTransaction(c, r[0]); }, noHost},
+        {"a batch of them",
+         [](HiredisClient &c, std::span<TransactionRead> r) { return readTransactions(c, r); }, noHost},
+        {"sent ahead",
+         [](HiredisClient &c, std::span<TransactionRead> r) { return TransactionsAhead(r).send(c); }, noHost},
+        {"received, nothing sent ahead",
+         [](HiredisClient &c, std::span<TransactionRead> r) { return TransactionsAhead(r).receive(c); },
+         QStringLiteral("no batch was sent ahead")},
+    };
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        HiredisClient client;
+        Ignored first(1);
+        Ignored second(1);
+        int readCalls = 0;
+        const auto body = [](qsizetype, std::string &bytes) {
+            static const QByteArrayView get[] = {"GET", "k"};
+            RespWriter::appendCommand(bytes, get);
+        };
+        const ResultsReader read = [&readCalls]() -> std::optional<Bastwick::Error> {
+            ++readCalls;
+            return std::nullopt;
+        };
+        TransactionRead reads[] = {{1, body, &first, read}, {1, body, &second, read}};
+        const std::optional<Bastwick::Error> error = road.run(client, reads);
+        EXPECT_EQ(error ? error->description.toStdString() : "no error", road.error.toStdString());
+        EXPECT_EQ(readCalls, 0);
+        EXPECT_FALSE(reads[0].outcome);
+        EXPECT_FALSE(reads[1].outcome);
     }
 }
 
