@@ -16,31 +16,27 @@ const QString kHTTPErrorDomain = QStringLiteral("com.request.model.http");
 namespace {
 
 // A concurrent queue over the dispatch pool, known by its label. Its blocks, queued or
-// run for a caller that waits, start under the queues' one contract (runQueuedBlock).
+// run for a caller that waits, start under the queues' one contract (runQueuedBlock),
+// which names the queue by its label when a block stops the program.
 class ConcurrentQueue final : public Bastwick::DispatchQueue
 {
 public:
-    explicit ConcurrentQueue(QString label)
-        : m_label(std::move(label))
-        , m_where(m_label.toUtf8())
+    // label: a text kept for the life of the process.
+    explicit ConcurrentQueue(const char *label)
+        : m_label(label)
     {
     }
-    QString label() const override { return m_label; }
+    QString label() const override { return QString::fromLatin1(m_label); }
     void async(Bastwick::Block block) override
     {
         Bastwick::dispatchPool()->start(
-            [this, block = std::move(block)] { Bastwick::runQueuedBlock(this, m_where.constData(), block); });
+            [this, block = std::move(block)] { Bastwick::runQueuedBlock(this, m_label, block); });
     }
-    void sync(const Bastwick::Block &block) override
-    {
-        Bastwick::runQueuedBlock(this, m_where.constData(), block);
-    }
+    void sync(const Bastwick::Block &block) override { Bastwick::runQueuedBlock(this, m_label, block); }
     bool isCurrent() const override { return Bastwick::SerialQueue::isOnCurrentStack(this); }
 
 private:
-    const QString m_label;
-    // How a block that stops the program is named.
-    const QByteArray m_where;
+    const char *const m_label;
 };
 
 QByteArray mediaType(const QByteArray &contentType)
@@ -61,8 +57,10 @@ HTTPRequestOperation::~HTTPRequestOperation() = default;
 
 Bastwick::DispatchQueue *HTTPRequestOperation::httpQueue()
 {
-    static ConcurrentQueue queue(QStringLiteral("com.request.model.httpQueue"));
-    return &queue;
+    // Kept for the life of the process, as its pool is: a worker may still run one of its
+    // blocks while the process exits and its statics are destroyed.
+    static auto *const queue = new ConcurrentQueue("com.request.model.httpQueue");
+    return queue;
 }
 
 QStringList HTTPRequestOperation::acceptableContentTypes()

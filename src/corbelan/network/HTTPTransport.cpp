@@ -154,6 +154,13 @@ public:
         result.errorText = QStringLiteral("Operation canceled");
         return result;
     }
+    // The transfer ran out of its time, in a request or between two (a redirect).
+    static void markTimedOut(HTTPReplyResult &result)
+    {
+        result.timedOut = true;
+        result.error = QNetworkReply::TimeoutError;
+        result.errorText = QStringLiteral("The request timed out");
+    }
 
     void finish(const HTTPReplyResult &result)
     {
@@ -481,9 +488,7 @@ HTTPReplyResult HTTPExchange::resultOf(CURLcode code)
         result.error = m_refusal;
         result.errorText = m_reason;
     } else if (code == CURLE_OPERATION_TIMEDOUT) {
-        result.timedOut = true;
-        result.error = QNetworkReply::TimeoutError;
-        result.errorText = QStringLiteral("The request timed out");
+        markTimedOut(result);
     } else if (code != CURLE_OK) {
         result.error = errorOf(code);
         result.errorText = QString::fromUtf8(m_errorBuffer[0] ? m_errorBuffer : curl_easy_strerror(code));
@@ -600,9 +605,7 @@ private:
     {
         if (exchange->outOfTime()) {
             HTTPReplyResult late;
-            late.timedOut = true;
-            late.error = QNetworkReply::TimeoutError;
-            late.errorText = QStringLiteral("The request timed out");
+            HTTPExchange::markTimedOut(late);
             exchange->finish(late);
             return;
         }

@@ -110,7 +110,8 @@ public:
                                        std::function<void(const HTTPReplyResult &)> done,
                                        Reading reading = Reading::Bytes);
 
-    // Runs fn on the network thread.
+    // Runs fn on the network thread. Once the transport has stopped (the shared one stops
+    // as the application object goes), fn is dropped unrun.
     void post(std::function<void()> fn);
 
     // The transport of the request wrappers, shared by all of them.

@@ -10,6 +10,8 @@
 
 #include "support/VectorState.h"
 
+#include <QtCore/QThreadPool>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -52,13 +54,19 @@ Start startOfABlock(bool bySync)
 
 } // namespace
 
-TEST(HTTPQueue, EveryBlockStartsWithTheRegistersClearedAndTheQueueCurrent)
+// Either way the block runs with the queue current. A block run by sync runs on the
+// caller's thread, right after the caller's own work, and starts with the registers that
+// work left in use cleared (a queued block runs on a thread of the pool, which the
+// caller's registers never reach).
+TEST(HTTPQueue, EveryBlockStartsWithTheQueueCurrentAndASyncOneWithTheRegistersCleared)
 {
     for (const bool bySync : {true, false}) {
         SCOPED_TRACE(bySync ? "sync" : "async");
         const Start start = startOfABlock(bySync);
         EXPECT_EQ(start.current, HTTPRequestOperation::httpQueue());
         EXPECT_TRUE(start.isCurrent);
+        if (!bySync)
+            continue;
         if (start.upperHalvesInUse)
             EXPECT_FALSE(*start.upperHalvesInUse)
                 << "the upper halves the caller left in use reached the block";
@@ -68,23 +76,36 @@ TEST(HTTPQueue, EveryBlockStartsWithTheRegistersClearedAndTheQueueCurrent)
     EXPECT_FALSE(HTTPRequestOperation::httpQueue()->isCurrent());
 }
 
-// An exception escaping a sync block stops the program at the queue's edge, naming the
-// queue: it never reaches the caller.
-TEST(HTTPQueueDeathTest, AnExceptionEscapingASyncBlockStopsTheProgram)
+// An exception escaping a block, run by sync or queued by async, stops the program at the
+// queue's edge, naming the queue: it never reaches the caller, nor the pool's thread.
+TEST(HTTPQueueDeathTest, AnExceptionEscapingABlockStopsTheProgram)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(
-        {
-            try {
-                HTTPRequestOperation::httpQueue()->sync([] {
+    for (const bool bySync : {true, false}) {
+        SCOPED_TRACE(bySync ? "sync" : "async");
+        EXPECT_DEATH(
+            {
+                const Block block = [] {
                     throw Exception(QString::fromLatin1(Exception::kInvalidArgument),
                                     QStringLiteral("bad URL"));
-                });
-            } catch (...) {
-                std::fprintf(stderr, "the caller received the exception\n");
+                };
+                try {
+                    if (bySync) {
+                        HTTPRequestOperation::httpQueue()->sync(block);
+                    } else {
+                        HTTPRequestOperation::httpQueue()->async(block);
+                        // The child runs nothing else on the pool: this returns only when
+                        // the block ended without stopping the program.
+                        dispatchPool()->waitForDone();
+                    }
+                } catch (...) {
+                    std::fprintf(stderr, "the caller received the exception\n");
+                    std::exit(0);
+                }
+                std::fprintf(stderr, "the program went on\n");
                 std::exit(0);
-            }
-        },
-        "XXXAssertion failure: no exception in com\\.request\\.model\\.httpQueue "
-        ".*NSInvalidArgumentException: bad URL");
+            },
+            "XXXAssertion failure: no exception in com\\.request\\.model\\.httpQueue "
+            ".*NSInvalidArgumentException: bad URL");
+    }
 }

@@ -654,6 +654,70 @@ TEST(HiredisClientTest, GetReplyCollectsExactlyTheRepliesOfAppendedCommands)
     redis.flushAll();
 }
 
+// A command without a word is no command: whichever road it takes, it fails as "empty
+// command" and nothing of its batch is sent. In a list (a command, a pipeline: every
+// entry answers so) or appended, it fails before the batch begins, the connection kept;
+// made by a batch's maker, it stops the batch there, the connection dropped as with any
+// batch stopped by its maker.
+TEST(HiredisClientTest, AnEmptyCommandFailsAsOneOnEveryRoad)
+{
+    RedisServer &redis = RedisServer::shared();
+    ASSERT_TRUE(redis.isRunning() || redis.start()) << qPrintable(redis.error());
+    redis.flushAll();
+    const DerazArgv write = {"SET", "written", "1"};
+    struct Road
+    {
+        const char *name;
+        // Sends the empty command (after the write, where the road takes several) and
+        // answers the error of each command it answers for.
+        std::function<QStringList(HiredisClient &)> errors;
+        bool keepsConnection;
+    };
+    const auto errorsOf = [](const QList<DerazReply> &replies) {
+        QStringList errors;
+        for (const DerazReply &reply : replies)
+            errors.append(reply.isNoReply() ? reply.errorText() : reply.describe());
+        return errors;
+    };
+    const QList<Road> roads = {
+        {"a command", [&](HiredisClient &c) { return errorsOf({c.commandArgv({})}); }, true},
+        {"a pipeline",
+         [&](HiredisClient &c) {
+             return errorsOf(c.pipeline({write, {}}));
+         },
+         true},
+        {"an appended command",
+         [](HiredisClient &c) { return QStringList{c.appendCommandArgv({}) ? QString() : c.lastError()}; },
+         true},
+        {"a batch's maker",
+         [&](HiredisClient &c) {
+             const HiredisClient::BatchResult result = c.batch(HiredisClient::BatchPlan::madeBy(
+                 2, [&](qsizetype i) { return i == 0 ? write : DerazArgv(); },
+                 [](qsizetype, const DerazRawReply &) {}));
+             return QStringList{result.done ? QString() : result.error};
+         },
+         false},
+    };
+    HiredisClient watcher;
+    ASSERT_TRUE(watcher.connect(redis.host(), redis.port()));
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        HiredisClient client;
+        // A mistake that went out would wait for a reply that never comes.
+        client.setReplyTimeLimitMs(2000);
+        ASSERT_TRUE(client.connect(redis.host(), redis.port()));
+        const QStringList errors = road.errors(client);
+        ASSERT_FALSE(errors.isEmpty());
+        for (const QString &error : errors)
+            EXPECT_EQ(error.toStdString(), "empty command");
+        EXPECT_EQ(client.hasContext(), road.keepsConnection);
+        EXPECT_EQ(client.pendingReplies(), 0);
+        EXPECT_EQ(watcher.commandArgv({"GET", "written"}), DerazReply::nil());
+        // The client goes on: the next command is answered.
+        EXPECT_EQ(client.commandArgv({"ECHO", "next"}), DerazReply::string("next"));
+    }
+}
+
 TEST(HiredisClientTest, ConvenienceConstructorSelectsTheDatabase)
 {
     RedisServer &redis = RedisServer::shared();
@@ -821,8 +885,9 @@ TEST(HiredisClientTest, ALengthAServerAnnouncesCostsNothingUntilItsBytesArrive)
     }
 }
 
-// A server that stops answering may still apply what it received: the time-limit error
-// says so when a command that may write had gone out, and only then.
+// A server that stops answering may still apply what it received: the time-limit error,
+// and the no reply it leaves, say so when a command that may write had gone out, and only
+// then.
 TEST(HiredisClientTest, ATimeLimitAfterAWriteWentOutSaysItsOutcomeIsUnknown)
 {
     const QString unknown = QStringLiteral("outcome is unknown");
@@ -855,17 +920,22 @@ TEST(HiredisClientTest, ATimeLimitAfterAWriteWentOutSaysItsOutcomeIsUnknown)
         client.setReplyTimeLimitMs(200);
         ASSERT_TRUE(client.connect(fake.host(), fake.port()));
         QString error;
+        DerazReply unanswered;
         if (c.appended) {
             for (const DerazArgv &argv : c.commands)
                 ASSERT_TRUE(client.appendCommandArgv(argv));
             const DerazReply reply = client.getReply();
             ASSERT_TRUE(reply.isNoReply() || reply.isArray()) << qPrintable(reply.describe());
+            unanswered = reply.isArray() ? reply.at(reply.size() - 1) : reply;
             error = client.lastError();
         } else {
-            error = client.pipeline(c.commands).constLast().errorText();
+            unanswered = client.pipeline(c.commands).constLast();
+            error = unanswered.errorText();
         }
         EXPECT_TRUE(error.contains(QStringLiteral("time limit of 0.2 s"))) << qPrintable(error);
         EXPECT_EQ(error.contains(unknown), c.wrote) << qPrintable(error);
+        ASSERT_TRUE(unanswered.isNoReply()) << qPrintable(unanswered.describe());
+        EXPECT_EQ(unanswered.outcomeUnknown(), c.wrote);
     }
 }
 
@@ -888,7 +958,7 @@ HiredisClient::CommandWriter writerOf(const QList<DerazArgv> &batch)
 // A batch sent ahead reaches the server before its replies are asked for, and they come in
 // order when they are; a reply that never comes ends the receive at the time limit,
 // dropping the connection as any batch does.
-TEST(HiredisClientTest, ABatchSentAheadIsAnsweredWhenReceivedAndByNothingElse)
+TEST(HiredisClientTest, ABatchSentAheadIsAnsweredWhenReceived)
 {
     RedisServer &redis = RedisServer::shared();
     ASSERT_TRUE(redis.isRunning() || redis.start()) << qPrintable(redis.error());
@@ -935,6 +1005,7 @@ TEST(HiredisClientTest, ABatchSentAheadIsAnsweredWhenReceivedAndByNothingElse)
     const QString &error = stuckResult.error;
     EXPECT_TRUE(error.contains(QStringLiteral("time limit of 0.2 s"))) << qPrintable(error);
     EXPECT_TRUE(error.contains(QStringLiteral("outcome is unknown"))) << qPrintable(error);
+    EXPECT_TRUE(stuckResult.outcomeUnknown);
     EXPECT_FALSE(stuck.hasContext());
     EXPECT_FALSE(stuck.hasBatchAhead());
 }

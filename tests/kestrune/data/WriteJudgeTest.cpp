@@ -1,10 +1,11 @@
 // How a write is judged from its replies, without a server: a transaction from the
 // replies of its batch (the bytes a server sends, read as the client reads them), and a
-// write left without its replies.
+// write left without its replies; and how a read of transactions whose batch failed ends.
 
 #include <kestrune/data/deraz/DerazRawReply.h>
 #include <kestrune/data/deraz/DerazTransactions.h>
 #include <kestrune/data/deraz/HiredisClient.h>
+#include <kestrune/data/deraz/RespWriter.h>
 #include <kestrune/data/deraz/WriteOutcome.h>
 
 #include <gtest/gtest.h>
@@ -21,12 +22,14 @@ using ReaderPtr = std::unique_ptr<redisReader, decltype(&redisReaderFree)>;
 
 // The replies of a batch [MULTI, commands..., EXEC] as a server sends them, each read as
 // the client reads it (the one to summarize as a summary) and handed to the visitor in
-// order; or, when answered is false, a batch that failed on the way with ioError.
+// order; or, when answered is false, a batch that failed on the way with ioError (of
+// unknown outcome when writeSent: a command that may write had gone out).
 struct Served
 {
     QList<QByteArray> replies;
     bool answered = true;
     QString ioError = {};
+    bool writeSent = false;
 };
 
 BatchSender serving(const Served &served)
@@ -34,7 +37,7 @@ BatchSender serving(const Served &served)
     return [&served](const HiredisClient::RawVisitor &visit, qsizetype summarized,
                      DerazElementReader *) -> HiredisClient::BatchResult {
         if (!served.answered)
-            return {false, served.ioError, false};
+            return {false, served.ioError, served.writeSent};
         for (qsizetype i = 0; i < served.replies.size(); ++i) {
             void *functions =
                 i == summarized ? DerazRawReply::summaryReaderFunctions() : DerazRawReply::readerFunctions();
@@ -172,6 +175,14 @@ TEST(CheckedBatch, EveryWayATransactionEndsIsJudgedFromItsReplies)
          -1,
          false,
          0},
+        {"no reply after a write had gone out: the batch's result says so, whatever the client holds",
+         {{}, false, QStringLiteral("Connection reset"), true},
+         {},
+         Kind::OutcomeUnknown,
+         QStringLiteral("Connection reset"),
+         -1,
+         false,
+         0},
         {"no reply, and no reason given",
          {{}, false},
          {},
@@ -229,6 +240,60 @@ TEST(WriteOutcome, AWriteLeftWithoutItsRepliesIsOfUnknownOutcomeOnlyOnceItHadGon
             EXPECT_EQ(outcome.reason().toStdString(), c.reason.toStdString());
             EXPECT_EQ(outcome.mayHaveChanged(), c.outcomeUnknown);
         }
+    }
+}
+
+// A read of transactions whose batch fails on the way answers the batch's error: no
+// transaction gets an outcome, and none is read. Here the client has no server to go to,
+// so each batch fails before anything is sent; a batch sent ahead fails in either step.
+TEST(TransactionReads, ABatchThatFailsOnTheWayIsTheReadsError)
+{
+    class Ignored : public ExecResults
+    {
+    public:
+        using ExecResults::ExecResults;
+
+    protected:
+        void take(const DerazReplyElement &) override {}
+    };
+    struct Road
+    {
+        const char *name;
+        std::function<std::optional<Bastwick::Error>(HiredisClient &, std::span<TransactionRead>)> run;
+        QString error;
+    };
+    const QString noHost = QStringLiteral("no host");
+    const QList<Road> roads = {
+        {"one transaction",
+         [](HiredisClient &c, std::span<TransactionRead> r) { return readTransaction(c, r[0]); }, noHost},
+        {"a batch of them",
+         [](HiredisClient &c, std::span<TransactionRead> r) { return readTransactions(c, r); }, noHost},
+        {"sent ahead",
+         [](HiredisClient &c, std::span<TransactionRead> r) { return TransactionsAhead(r).send(c); }, noHost},
+        {"received, nothing sent ahead",
+         [](HiredisClient &c, std::span<TransactionRead> r) { return TransactionsAhead(r).receive(c); },
+         QStringLiteral("no batch was sent ahead")},
+    };
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        HiredisClient client;
+        Ignored first(1);
+        Ignored second(1);
+        int readCalls = 0;
+        const auto body = [](qsizetype, std::string &bytes) {
+            static const QByteArrayView get[] = {"GET", "k"};
+            RespWriter::appendCommand(bytes, get);
+        };
+        const ResultsReader read = [&readCalls]() -> std::optional<Bastwick::Error> {
+            ++readCalls;
+            return std::nullopt;
+        };
+        TransactionRead reads[] = {{1, body, &first, read}, {1, body, &second, read}};
+        const std::optional<Bastwick::Error> error = road.run(client, reads);
+        EXPECT_EQ(error ? error->description.toStdString() : "no error", road.error.toStdString());
+        EXPECT_EQ(readCalls, 0);
+        EXPECT_FALSE(reads[0].outcome);
+        EXPECT_FALSE(reads[1].outcome);
     }
 }
 

@@ -343,19 +343,25 @@ private:
     std::vector<QueueRefusal> m_refusals;
 };
 
+// The error of a batch that failed on the way (the no reply it left), none when it was
+// done.
+std::optional<Bastwick::Error> errorOf(const HiredisClient::BatchResult &batch)
+{
+    if (batch.done)
+        return std::nullopt;
+    return derazReplyError(batch.noReply());
+}
+
 } // namespace
 
 std::optional<Bastwick::Error> readTransactions(HiredisClient &client, std::span<TransactionRead> reads)
 {
     TransactionsRun run(reads);
-    const HiredisClient::BatchResult done = client.batch(
+    return errorOf(client.batch(
         HiredisClient::BatchPlan::writtenBy(
             run.count(), [&](qsizetype index, std::string &bytes) { return run.write(index, bytes); },
             [&](qsizetype index, const DerazRawReply &reply) { run.visit(index, reply); })
-            .readingSummaries(-1, run.elements()));
-    if (!done.done)
-        return derazReplyError(done.noReply());
-    return std::nullopt;
+            .readingSummaries(-1, run.elements())));
 }
 
 struct TransactionsAhead::Private
@@ -377,21 +383,16 @@ TransactionsAhead::~TransactionsAhead() = default;
 std::optional<Bastwick::Error> TransactionsAhead::send(HiredisClient &client)
 {
     TransactionsRun &run = d->run;
-    const HiredisClient::BatchResult sent = client.sendAhead(
-        run.count(), [&run](qsizetype index, std::string &bytes) { return run.write(index, bytes); });
-    if (!sent.done)
-        return derazReplyError(sent.noReply());
-    return std::nullopt;
+    return errorOf(client.sendAhead(
+        run.count(), [&run](qsizetype index, std::string &bytes) { return run.write(index, bytes); }));
 }
 
 std::optional<Bastwick::Error> TransactionsAhead::receive(HiredisClient &client)
 {
     TransactionsRun &run = d->run;
-    const HiredisClient::BatchResult received = client.receiveAhead(
-        [&run](qsizetype index, const DerazRawReply &reply) { run.visit(index, reply); }, -1, run.elements());
-    if (!received.done)
-        return derazReplyError(received.noReply());
-    return std::nullopt;
+    return errorOf(
+        client.receiveAhead([&run](qsizetype index, const DerazRawReply &reply) { run.visit(index, reply); },
+                            -1, run.elements()));
 }
 
 // "Line 2 failed (reason); 1 more line failed; the other 2 commands were applied." or

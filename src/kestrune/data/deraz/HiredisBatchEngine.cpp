@@ -269,12 +269,12 @@ qsizetype HiredisBatchEngine::BatchPlan::make(qsizetype index, qsizetype most, s
 
 HiredisBatchEngine::HiredisBatchEngine() = default;
 
+HiredisBatchEngine::~HiredisBatchEngine() = default;
+
 QString HiredisBatchEngine::emptyCommandText()
 {
     return QStringLiteral("empty command");
 }
-
-HiredisBatchEngine::~HiredisBatchEngine() = default;
 
 void HiredisBatchEngine::sessionEnding()
 {
@@ -372,7 +372,7 @@ HiredisBatchEngine::BatchResult HiredisBatchEngine::endBatch(const QString &erro
     if (writeSent)
         XXXLogWarning(m_lastError);
     freeContext();
-    return {false, m_lastError, outcomeUnknown()};
+    return {false, m_lastError, writeSent};
 }
 
 void HiredisBatchEngine::dropBatchAhead()

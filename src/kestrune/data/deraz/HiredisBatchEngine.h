@@ -132,9 +132,9 @@ protected:
 
 private:
     // The start of every batch, sent at once or ahead: a batch sent ahead whose replies
-    // are unread is dropped with its connection, the replies of appended commands nobody collected are read,
-    // the last operation's outcome is forgotten, and the health check runs. False, with lastError(), when the
-    // context cannot be made usable.
+    // are unread is dropped with its connection, the replies of appended commands nobody
+    // collected are read, the last operation's outcome is forgotten, and the health check
+    // runs. False, with lastError(), when the context cannot be made usable.
     bool beginBatch();
     // Ends a batch that failed: the reason (its outcome unknown when a command that may
     // write had gone out) in lastError() and the result, and the context dropped.
@@ -142,7 +142,7 @@ private:
     // Ends a batch its maker stopped.
     BatchResult stopBatch(const BatchPlan &plan);
     // Ends a batch with error as it stands: logged when a write had gone out, the context
-    // dropped.
+    // dropped; the result is of unknown outcome exactly when writeSent.
     BatchResult endBatch(const QString &error, bool writeSent);
     // Before another use of the client: a batch sent ahead whose replies were not read has
     // its connection dropped.

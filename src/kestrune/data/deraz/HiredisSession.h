@@ -31,9 +31,9 @@ struct redisContext;
 // reply of a later command. A server that is slow rather than gone may still apply what
 // it received, and one whose connection broke may have applied it before: when such a
 // failure (the time limit, a connection closed or reset) ends an operation after a
-// command that may write had gone out, the error says that its outcome is unknown and
-// outcomeUnknown() is set (any command but the known reading ones counts as one that
-// may write).
+// command that may write had gone out, the error says that its outcome is unknown, and
+// so does what the operation answers: the batch's result, the no reply of a command (any
+// command but the known reading ones counts as one that may write).
 //
 // Lives on one thread at a time: its owner serialises every use (the connection's
 // queue). Only shutdownSocket() may be called from any thread.
@@ -109,9 +109,6 @@ public:
     // coming (the time limit passed, the connection was lost) after a command that may
     // write had reached the server: that write may have been applied.
     static QString outcomeUnknownText();
-    // The last operation failed that way: its error is one of unknown outcome. Cleared
-    // when the next operation begins.
-    bool outcomeUnknown() const { return m_outcomeUnknown; }
     // Shuts the socket down in both directions without releasing anything, so a read or
     // write blocked on another thread returns at once (and its operation fails). Safe
     // from any thread.
@@ -163,7 +160,7 @@ protected:
     QString timeLimitText() const;
     // The reason of a failure that ends an operation; with writeSent (a command that may
     // write had reached the server), it says that the outcome of that write is unknown,
-    // and outcomeUnknown() is set.
+    // which the no reply of the commands it leaves unanswered carries too (unanswered()).
     QString failureText(const QString &reason, bool writeSent);
     // Puts one argument vector into the context's output buffer, its reply due.
     bool append(const DerazArgv &argv);
@@ -180,7 +177,7 @@ protected:
     // Reads and drops the replies of appended commands nobody collected.
     void discardPending();
     // No reply, for a command the last failure left without one: lastError(), of unknown
-    // outcome when outcomeUnknown() says so.
+    // outcome when that failure's text said so.
     DerazReply unanswered() const { return DerazReply::noReply(m_lastError, m_outcomeUnknown); }
     // No reply, for a command that found no context to go out on.
     DerazReply notConnected() const;
