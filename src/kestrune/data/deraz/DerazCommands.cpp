@@ -149,7 +149,7 @@ DerazCommands::Found DerazCommands::query(HiredisClient &client, const DerazArgv
             }
         }));
     if (!read.done)
-        reply = DerazReply::noReply(read.error, read.outcomeUnknown);
+        reply = read.noReply();
     XXXLog(QStringLiteral("execQuery formatCmd query %1 status %2 ")
                .arg(DerazCommandLine::logSummary(arguments),
                     found.keys ? logKeyList(*found.keys) : logReply(reply)));

@@ -435,7 +435,7 @@ std::optional<DerazUnit> DerazPageRead::readUnit(HiredisClient &client, qint64 d
                 updateUnit(unit, value);
         }));
     if (!read.done)
-        failure = derazReplyError(DerazReply::noReply(read.error, read.outcomeUnknown));
+        failure = derazReplyError(read.noReply());
     if (failure) {
         Bastwick::setError(error, *failure);
         return std::nullopt;
