@@ -544,6 +544,8 @@ private:
                 client.atServer(resultCountError(m_answered, m_count).description + QStringLiteral(". ") +
                                 HiredisClient::outcomeUnknownText()));
         }
+        // Every end is decided above; the build fails when a new one is not.
+        Q_UNREACHABLE();
         return WriteOutcome::written();
     }
 
