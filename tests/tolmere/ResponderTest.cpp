@@ -173,12 +173,15 @@ TEST(Responder, CallbacksForEachMove)
         for (const QString &name : c.expected)
             expected << name;
         EXPECT_EQ(recorder.calls, expected) << c.name;
-        if (recorder.calls.contains(QStringLiteral("willMoveToWindow")))
+        if (recorder.calls.contains(QStringLiteral("willMoveToWindow"))) {
             EXPECT_EQ(recorder.willMoveToWindow, view->window()) << c.name;
-        if (recorder.calls.contains(QStringLiteral("willMoveToSuperview")))
+        }
+        if (recorder.calls.contains(QStringLiteral("willMoveToSuperview"))) {
             EXPECT_EQ(recorder.willMoveToSuperview, view->parentWidget()) << c.name;
-        if (recorder.calls.contains(QStringLiteral("willAppear")))
+        }
+        if (recorder.calls.contains(QStringLiteral("willAppear"))) {
             EXPECT_TRUE(needsLayout(view)) << c.name << ": appearing marks the view for layout";
+        }
     }
 }
 

@@ -82,12 +82,15 @@ public:
         // Lets the work waiting now run first, in its order, then holds the queue again;
         // returns at once when nothing waits.
         void yield();
-        // Lets go of the queue (nothing when not held), and takes it again in turn.
+        // Lets go of the queue (nothing when not held): the work waiting for it runs, and
+        // the holder has it again only through take().
         void release();
         // Lets go of the queue with last as the queue's next block, ahead of the work that
         // waits: the holder's last step, run on the queue's worker so that the holder need
         // not wait for it. Queued as any block when the queue is not held.
         void handOver(Block last);
+        // Waits for the queue's turn again after release(), then holds it (nothing when
+        // held).
         void take();
 
     private:

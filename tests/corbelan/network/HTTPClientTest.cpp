@@ -436,8 +436,9 @@ TEST_F(HTTPClientTest, RedirectsAreFollowed)
         EXPECT_EQ(second.method, QByteArray(c.method2));
         EXPECT_EQ(second.target.split('?').value(0), "/api/" + QByteArray(c.status) + "/there");
         EXPECT_EQ(second.body, QByteArray(c.body2));
-        if (c.method != 4)
+        if (c.method != 4) {
             EXPECT_EQ(outcome.result.toMap().value(QStringLiteral("at")).toByteArray(), second.target);
+        }
     }
 
     const int beforeLoop = server.requestCount();

@@ -239,8 +239,9 @@ TEST(XXXRWDatabaseQueue, transactionsCheckBeginAndCommit)
         const bool ok = queue->beginTransaction(c.deferred, [&](XXXRWDatabase *db, bool *rollback) {
             EXPECT_TRUE(db->inTransaction());
             EXPECT_TRUE(db->executeUpdate(QStringLiteral("INSERT INTO child VALUES (?)"), {c.childParent}));
-            if (c.endingStatement)
+            if (c.endingStatement) {
                 EXPECT_TRUE(db->executeUpdate(QString::fromLatin1(c.endingStatement)));
+            }
             *rollback = c.rollback;
         });
         EXPECT_EQ(ok, c.ok);

@@ -2457,7 +2457,8 @@ TEST_F(DerazDatabaseTest, AnImportedConfigGetKeepsThePasswordOutOfTheLog)
     TestSupport::TempDir dir;
     const QString path = dir.path(QStringLiteral("config.txt"));
     QList<QStringList> logs;
-    for (const QByteArray line : {QByteArray("CONFIG GET masterauth"), QByteArray("config get masterauth")}) {
+    for (const QByteArray &line :
+         {QByteArray("CONFIG GET masterauth"), QByteArray("config get masterauth")}) {
         if (!writeFile(path, "SET c 1\n" + line + "\n"))
             break;
         TestSupport::LogCapture log;

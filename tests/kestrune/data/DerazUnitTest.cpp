@@ -271,10 +271,12 @@ TEST(DerazUnit, ValueColumnTextIsBoundedWhateverTheSize)
         const QString shown = c.cut ? text.chopped(DerazUnit::kDescriptionEllipsis.size()) : text;
         EXPECT_EQ(shown.size(), c.shown);
         EXPECT_FALSE(shown.contains(QChar(0xFFFD)));
-        if (c.entries >= 0)
+        if (c.entries >= 0) {
             EXPECT_EQ(c.type == DerazKeyTypeString ? 1 : shown.count(QLatin1Char(',')) + 1, c.entries);
-        if (!shown.isEmpty())
+        }
+        if (!shown.isEmpty()) {
             EXPECT_FALSE(shown.back().isHighSurrogate());
+        }
     }
 }
 
@@ -929,8 +931,9 @@ TEST(DerazUnit, LongRecordsAreWrittenWholeInRoomOfTheirLength)
         u.appendCmd(cmd);
         ASSERT_TRUE(cmd.startsWith("kept\n")) << c.name;
         cmd.remove(0, 5);
-        if (!c.cmd.isEmpty())
+        if (!c.cmd.isEmpty()) {
             EXPECT_EQ(firstDifference(cmd, c.cmd), -1) << c.name;
+        }
         const QList<QList<QByteArray>> commands = commandsOf(cmd);
         qsizetype row = 0;
         for (const QList<QByteArray> &command : commands) {

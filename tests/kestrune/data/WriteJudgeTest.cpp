@@ -288,7 +288,9 @@ TEST(TransactionReads, ABatchThatFailsOnTheWayIsTheReadsError)
             ++readCalls;
             return std::nullopt;
         };
-        TransactionRead reads[] = {{1, body, &first, read}, {1, body, &second, read}};
+        TransactionRead reads[] = {
+            {.count = 1, .body = body, .results = &first, .read = read, .outcome = {}},
+            {.count = 1, .body = body, .results = &second, .read = read, .outcome = {}}};
         const std::optional<Bastwick::Error> error = road.run(client, reads);
         EXPECT_EQ(error ? error->description.toStdString() : "no error", road.error.toStdString());
         EXPECT_EQ(readCalls, 0);

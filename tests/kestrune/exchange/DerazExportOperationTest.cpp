@@ -377,8 +377,9 @@ TEST_F(DerazExportTest, KeysChangingDuringTheExportLeaveOnlyWholeLines)
         seen.insert(key);
     }
     for (int i = 0; i < count; ++i)
-        if (i % 10)
+        if (i % 10) {
             EXPECT_TRUE(seen.contains(QStringLiteral("k%1").arg(i))) << i;
+        }
 }
 
 TEST_F(DerazExportTest, UnwritableTargetReportsTheErrorAndFinishes)

@@ -426,8 +426,9 @@ TEST_F(KeyBrowserExchangeTest, OnlyAnImportThatMayHaveChangedTheServerReloadsThe
         ASSERT_TRUE(TestSupport::waitForMainQueue());
         EXPECT_EQ(keysRead() - readBefore, c.reloads ? 16 : 0);
         Raw raw(DerazTest::redis().port());
-        if (!c.written.isEmpty())
+        if (!c.written.isEmpty()) {
             EXPECT_TRUE(waitFor([&] { return raw.run({"EXISTS", c.written}) == "1"; }));
+        }
     }
     Raw raw(DerazTest::redis().port());
     for (const char *key : {"b", "c", "d"})

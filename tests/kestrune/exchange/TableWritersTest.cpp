@@ -1049,8 +1049,9 @@ TEST(TableFileReaders, RefuseFilesNestedTooDeeply)
         } else {
             ASSERT_TRUE(rows) << qPrintable(problem);
             ASSERT_EQ(rows->size(), 1);
-            if (!c.plist)
+            if (!c.plist) {
                 EXPECT_EQ(rows->at(0).toMap().value("name").toString(), "xyz");
+            }
         }
     }
 }

@@ -193,7 +193,7 @@ TEST_F(ProfileManager, SchemesSetTheirPortsAndOnlyDerazProfilesAskToConnect)
 TEST_F(ProfileManager, APortNoServerCanListenOnIsRefusedBeforeAnythingIsSaved)
 {
     open();
-    for (const QString typed :
+    for (const QString &typed :
          {QStringLiteral("72836"), QStringLiteral("65536"), QStringLiteral("4294973675"), QStringLiteral("0"),
           QStringLiteral("-1"), QStringLiteral("abc")}) {
         form()->portTextFld()->setText(typed);
@@ -323,8 +323,9 @@ TEST_F(ProfileManager, EveryWriteTheStoreRefusesIsSaidWithItsReason)
         EXPECT_EQ(openAlerts().first()->informativeText(), c.said);
         EXPECT_EQ(openAlerts().first()->icon(), QMessageBox::Warning);
         // The list keeps showing what the store holds.
-        if (c.refetches)
+        if (c.refetches) {
             ASSERT_TRUE(fetched.count() > 0 || fetched.wait(5000));
+        }
         EXPECT_EQ(list()->dataDelegate()->rowCount(), 1);
     }
     ASSERT_EQ(stored().size(), 1);

@@ -529,8 +529,8 @@ TEST(Startup, APortNoServerCanListenOnConnectsNothingAndTheAlertSaysWhy)
     open->trigger();
     DerazConnnectionWindowController *quick = app.keys()->derazConnnectionWindowController();
     ASSERT_TRUE(waitFor([&] { return quick->isWindowLoaded() && quick->window()->isVisible(); }, 20000));
-    for (const QString typed : {QString::number(wrapping), QStringLiteral("65536"), QStringLiteral("0"),
-                                QStringLiteral("-6379"), QStringLiteral("abc")}) {
+    for (const QString &typed : {QString::number(wrapping), QStringLiteral("65536"), QStringLiteral("0"),
+                                 QStringLiteral("-6379"), QStringLiteral("abc")}) {
         quick->portTextFld()->setText(typed);
         quick->connectionAction();
         ASSERT_TRUE(waitFor([&] { return openAlerts().size() == 1; }, 5000)) << qPrintable(typed);

@@ -94,8 +94,8 @@ TEST(DynamicForm, RowsAndControlsFollowTheFormLayoutRules)
         ASSERT_NE(control, nullptr) << e.identifier.toStdString();
         EXPECT_EQ(control->geometry(), e.frame) << e.identifier.toStdString();
     }
-    for (const QString &titleOnly : {"d", "h", "j"})
-        EXPECT_EQ(form.findChild<QWidget *>(titleOnly), nullptr) << titleOnly.toStdString();
+    for (const char *titleOnly : {"d", "h", "j"})
+        EXPECT_EQ(form.findChild<QWidget *>(QLatin1String(titleOnly)), nullptr) << titleOnly;
     const QList<XXXLabel *> titles = form.findChildren<XXXLabel *>();
     ASSERT_EQ(titles.size(), 10);
     EXPECT_EQ(titles.at(9)->geometry(), QRect(0, 182, 120, 18));

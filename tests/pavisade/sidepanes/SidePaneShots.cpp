@@ -129,7 +129,7 @@ int main(int argc, char **argv)
     inspector.view();
     inspector.show();
     inspector.activateWindow();
-    QTest::qWaitFor([&] { return inspector.isActiveWindow(); }, 2000);
+    (void)QTest::qWaitFor([&] { return inspector.isActiveWindow(); }, 2000);
     QTest::qWait(100);
     std::printf("inspector active: %s\n", inspector.isActiveWindow() ? "yes" : "no");
     PavisadeShots::save(&inspector, folder, QStringLiteral("inspector-active.png"));
@@ -139,7 +139,7 @@ int main(int argc, char **argv)
     other.move(500, 400);
     other.show();
     other.activateWindow();
-    QTest::qWaitFor([&] { return !inspector.isActiveWindow(); }, 2000);
+    (void)QTest::qWaitFor([&] { return !inspector.isActiveWindow(); }, 2000);
     QTest::qWait(100);
     inspector.selectedAtIndex(1);
     std::printf("inspector active: %s\n", inspector.isActiveWindow() ? "yes" : "no");

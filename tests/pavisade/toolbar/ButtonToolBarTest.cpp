@@ -203,8 +203,9 @@ TEST(ButtonToolBar, LayoutTable)
             EXPECT_EQ(view->x(), c.xs.at(i));
             EXPECT_EQ(view->width(), c.widths.at(i));
             EXPECT_EQ(view->property("tag").toLongLong(), c.tags.at(i));
-            if (c.items.at(i).toolBarItemType == XXXButtonToolBarItem::TypeImageButton)
+            if (c.items.at(i).toolBarItemType == XXXButtonToolBarItem::TypeImageButton) {
                 EXPECT_EQ(view->geometry(), QRect(c.xs.at(i), 0, 32, 24));
+            }
         }
     }
 }

@@ -33,8 +33,8 @@ class NameRows : public TreeLeafRows
 {
 public:
     NameRows(QString parentUrl, QStringList names)
-        : m_parentUrl(std::move(parentUrl))
-        , m_names(std::move(names))
+        : m_names(std::move(names))
+        , m_parentUrl(std::move(parentUrl))
     {
     }
     qsizetype childCount() const override { return m_names.size(); }

@@ -559,10 +559,11 @@ TEST_F(ConsoleTest, TypedArgumentsAndConfigRepliesStayOutOfTheLog)
         SCOPED_TRACE(e.typed);
         const QString shown = run(QString::fromLatin1(e.typed));
         EXPECT_EQ(shown.contains(QStringLiteral("typed-secret")), e.quoted) << qPrintable(shown);
-        if (e.logged)
+        if (e.logged) {
             EXPECT_TRUE(
                 log.contains(QStringLiteral("execCommandArray status %1 ").arg(QLatin1String(e.logged))))
                 << qPrintable(log.lines().join('\n'));
+        }
     }
 
     EXPECT_FALSE(log.lines().isEmpty()) << "the console's debug lines are expected on";

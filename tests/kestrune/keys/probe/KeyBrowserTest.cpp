@@ -266,8 +266,9 @@ TEST_F(KeyBrowserTest, PageRangeNeverReachesPastTheKeys)
         }
         const Bastwick::IndexSet range = browser->currentPageIndexes(c.keys);
         EXPECT_EQ(range.count(), c.length) << c.what;
-        if (c.length > 0)
+        if (c.length > 0) {
             EXPECT_EQ(range.firstIndex(), c.from) << c.what;
+        }
         browser->setPageManager(nullptr);
     }
 }
@@ -401,8 +402,9 @@ TEST_F(KeyBrowserTest, EveryColumnFitsItsTitleAndValuesInsideTheScreen)
         for (int column = 0; column < header->count(); ++column) {
             const QString title = browser->dataDelegate()->headerData(column, Qt::Horizontal).toString();
             EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << qPrintable(title);
-            if (column >= 2) // the key and the value are cut to their columns by design
+            if (column >= 2) { // the key and the value are cut to their columns by design
                 EXPECT_GE(header->sectionSize(column), cells->sizeHintForColumn(column)) << qPrintable(title);
+            }
             right = qMax(right, header->sectionViewportPosition(column) + header->sectionSize(column));
         }
         EXPECT_LE(right, table->viewport()->width()) << "the last column ends inside the table";
