@@ -23,15 +23,13 @@ struct XXXDBManager::Private
 
 namespace {
 
-Corbelan::AltSqlite::EmptyFile removeEmptyStore(const QString &target, const QString &seed, QString *problem)
+Corbelan::AltSqlite::EmptyFile removeEmptyStore(const QString &target, QString *problem)
 {
     // A file of no bytes at the store's name (an open that made the file and never wrote
     // to it leaves one, as a failed first start of earlier versions did) is no store: it
     // holds no profiles, so nothing is lost when the seed takes its place. A file with
     // bytes in it is the store, or is refused by the open as not a database; it is never
-    // replaced. Without a seed there is nothing to put in its place.
-    if (!QFile::exists(seed))
-        return Corbelan::AltSqlite::EmptyFile::NotEmpty;
+    // replaced.
     QString reason;
     const Corbelan::AltSqlite::EmptyFile found = Corbelan::AltSqlite::removeIfEmpty(target, &reason);
     if (found == Corbelan::AltSqlite::EmptyFile::Removed)
@@ -220,8 +218,19 @@ bool XXXDBManager::createDatabaseIfNeeded(QString *problem)
     QDir().mkpath(documentsPath()); // the Documents folder is created when missing
     const bool exists = QFileInfo::exists(target);
     XXXLog(QStringLiteral("\n createEditableCopyOfDatabaseIfNeeded database %1 \n").arg(dbName()));
-    if (exists) {
-        switch (removeEmptyStore(target, seedPath(), problem)) {
+    if (exists && !QFile::exists(seedPath())) {
+        // Nothing can take the place of what is there. An empty file is no more a store
+        // than no file is: it opens as a database without tables, as a missing file would
+        // be made, and is logged as such.
+        if (!Corbelan::AltSqlite::isEmptyPlainFile(target)) {
+            XXXLog(QStringLiteral("\n database exists!"));
+            return true;
+        }
+        XXXLogWarning(QStringLiteral("The local database %1 is an empty file, and no copy ships to take its "
+                                     "place: it holds none of the application's tables.")
+                          .arg(target));
+    } else if (exists) {
+        switch (removeEmptyStore(target, problem)) {
         case Corbelan::AltSqlite::EmptyFile::NotEmpty:
             XXXLog(QStringLiteral("\n database exists!"));
             return true;

@@ -42,7 +42,8 @@ public:
     void closeDataBase();
     // Copies the seed to Documents/<dbName> when no file is there, or when the file there
     // is empty (no bytes: it holds nothing, and a warning says that nothing is lost); a
-    // file with bytes in it is left as it is. Reports by logging.
+    // file with bytes in it is left as it is, and so is an empty file when there is no
+    // seed. Reports by logging.
     // The copy is made whole beside the file and put in place only while no file is
     // there: a file that another instance of the program made meanwhile is kept. False,
     // with the reason in problem, only when a copy was due and could not be put in place.

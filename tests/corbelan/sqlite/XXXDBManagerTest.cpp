@@ -152,6 +152,27 @@ TEST(XXXDBManager, missingSeedBadFilesAndPathsElsewhere)
         run(manager, [](XXXRWDatabase *db) { EXPECT_FALSE(db->tableExists(QStringLiteral("DBProfile"))); });
     }
 
+    // An empty file and no seed: nothing can take its place, and it is no store that
+    // exists already. It opens as a database without tables, as a missing file does.
+    {
+        const QString blank = QDir(docs).filePath(QStringLiteral("Blank.sqlite"));
+        QFile file(blank);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        XXXDBManager manager;
+        manager.setDocumentsPath(docs);
+        manager.setResourcePath(seeds);
+        LogCapture log;
+        EXPECT_TRUE(manager.openDataBaseWithPath(blank));
+        EXPECT_FALSE(log.contains(QStringLiteral("database exists!"))) << qPrintable(log.lines().join(u'\n'));
+        EXPECT_TRUE(
+            log.contains(QStringLiteral("The local database %1 is an empty file, and no copy ships to "
+                                        "take its place")
+                             .arg(blank)))
+            << qPrintable(log.lines().join(u'\n'));
+        EXPECT_TRUE(log.contains(QStringLiteral("bundle database doesnot exists!")));
+    }
+
     // A folder that does not exist: no queue.
     {
         XXXDBManager manager;
