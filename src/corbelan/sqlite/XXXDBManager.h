@@ -35,6 +35,10 @@ public:
     // error (the file is left as it is). A queue held before is closed. When that copy
     // fails the open fails with it, and nothing is made at the file's name: the next open
     // copies the seed again. The store is never made empty where a seed is to be copied.
+    // The store at Documents/<dbName> must hold every table of the seed: one that does not
+    // (an empty file behind a symbolic link, a database of other tables) is closed again
+    // and refused, with what it is in error (and where a link at path leads); nothing is
+    // written to it, nor to the end of a link.
     bool openDataBaseWithPath(const QString &path, Bastwick::Error *error = nullptr);
     // Opens Documents/<name>.
     bool openDataBaseWithName(const QString &name);
