@@ -1,4 +1,5 @@
 #include <corbelan/sqlite/XXXDBManager.h>
+#include <corbelan/sqlite/XXXRWResultSet.h>
 
 #include <corbelan/sqlite/alternative/AltSqliteSupport_p.h>
 
@@ -23,15 +24,13 @@ struct XXXDBManager::Private
 
 namespace {
 
-Corbelan::AltSqlite::EmptyFile removeEmptyStore(const QString &target, const QString &seed, QString *problem)
+Corbelan::AltSqlite::EmptyFile removeEmptyStore(const QString &target, QString *problem)
 {
     // A file of no bytes at the store's name (an open that made the file and never wrote
     // to it leaves one, as a failed first start of earlier versions did) is no store: it
     // holds no profiles, so nothing is lost when the seed takes its place. A file with
     // bytes in it is the store, or is refused by the open as not a database; it is never
-    // replaced. Without a seed there is nothing to put in its place.
-    if (!QFile::exists(seed))
-        return Corbelan::AltSqlite::EmptyFile::NotEmpty;
+    // replaced.
     QString reason;
     const Corbelan::AltSqlite::EmptyFile found = Corbelan::AltSqlite::removeIfEmpty(target, &reason);
     if (found == Corbelan::AltSqlite::EmptyFile::Removed)
@@ -46,6 +45,82 @@ Corbelan::AltSqlite::EmptyFile removeEmptyStore(const QString &target, const QSt
             *problem = reason;
     }
     return found;
+}
+
+// The tables of the seed (SQLite's own left out), read from a copy in memory. None when
+// it cannot be read as a database, or is not a plain file: a seed that is read as it
+// comes (a pipe) is read once, for its copy.
+QStringList tablesOfSeed(const QString &seed)
+{
+    if (!QFileInfo(seed).isFile())
+        return {};
+    QFile file(seed);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = file.readAll(); // outlives the connection that reads it
+    QStringList tables;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        sqlite3_deserialize(db, "main", reinterpret_cast<unsigned char *>(bytes.data()), bytes.size(),
+                            bytes.size(), SQLITE_DESERIALIZE_READONLY) == SQLITE_OK) {
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(db,
+                               "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                               "'sqlite\\_%' ESCAPE '\\' ORDER BY name",
+                               -1, &statement, nullptr) == SQLITE_OK)
+            while (sqlite3_step(statement) == SQLITE_ROW)
+                tables.append(
+                    QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))));
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return tables;
+}
+
+// The reason a store at path cannot be used, saying first where a link at path leads:
+// the file that is looked at is the link's end, and the user knows the store by its name.
+// describesTheFile: the reason says what the file is ("an empty file, which ...").
+QString ofTheStoreAt(const QString &path, const QString &reason, bool describesTheFile)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        return QStringLiteral("it is a symbolic link to %1%2 %3")
+            .arg(QDir::toNativeSeparators(info.symLinkTarget()),
+                 describesTheFile ? QStringLiteral(",") : QStringLiteral(":"), reason);
+    return describesTheFile ? QStringLiteral("it is ") + reason : reason;
+}
+
+// Why the store at path, open on queue, cannot serve as the application's database, or
+// nothing when it holds every one of the tables. Nothing is written to it.
+QString unusableBecause(XXXRWDatabaseQueue &queue, const QString &path, const QStringList &tables)
+{
+    QString reason;
+    queue.inDatabase([&](XXXRWDatabase *db) {
+        if (!db)
+            return;
+        XXXRWResultSetPtr rows =
+            db->executeQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+        if (!rows) {
+            reason = ofTheStoreAt(path, db->lastErrorMessage(), false);
+            return;
+        }
+        QStringList held;
+        while (rows->next())
+            held.append(rows->stringForColumnIndex(0).toLower()); // SQLite's names ignore case
+        QStringList missing;
+        for (const QString &table : tables)
+            if (!held.contains(table.toLower()))
+                missing.append(table);
+        // The size is that of the file a link leads to.
+        const QString what =
+            QFileInfo(path).size() == 0 ? QStringLiteral("an empty file,") : QStringLiteral("a database");
+        if (!missing.isEmpty())
+            reason = ofTheStoreAt(path,
+                                  QStringLiteral("%1 which lacks the application's tables %2")
+                                      .arg(what, missing.join(QStringLiteral(", "))),
+                                  true);
+    });
+    return reason;
 }
 
 } // namespace
@@ -157,7 +232,20 @@ bool XXXDBManager::openDataBaseWithPath(const QString &path, Bastwick::Error *er
     setQueue(opened);
     if (!opened) {
         XXXLogError(QStringLiteral("error opening the database with queue!"));
+        if (QFileInfo(path).isSymLink())
+            failure.description = ofTheStoreAt(path, failure.description, false);
         Bastwick::setError(error, failure);
+        return false;
+    }
+    // The store must hold the seed's tables: an empty file (behind a link, which is never
+    // replaced) or a database of other tables opens, but no record could be read or saved
+    // in it. It is closed again, and left as it is.
+    const QString unusable =
+        storeFromSeed ? unusableBecause(*opened, path, tablesOfSeed(seedPath())) : QString();
+    if (!unusable.isEmpty()) {
+        opened->close();
+        setQueue(nullptr);
+        Bastwick::setError(error, Bastwick::Error(QStringLiteral("XXXDBManager"), SQLITE_CANTOPEN, unusable));
         return false;
     }
     opened->inDatabase([](XXXRWDatabase *db) {
@@ -220,8 +308,19 @@ bool XXXDBManager::createDatabaseIfNeeded(QString *problem)
     QDir().mkpath(documentsPath()); // the Documents folder is created when missing
     const bool exists = QFileInfo::exists(target);
     XXXLog(QStringLiteral("\n createEditableCopyOfDatabaseIfNeeded database %1 \n").arg(dbName()));
-    if (exists) {
-        switch (removeEmptyStore(target, seedPath(), problem)) {
+    if (exists && !QFile::exists(seedPath())) {
+        // Nothing can take the place of what is there. An empty file is no more a store
+        // than no file is: it opens as a database without tables, as a missing file would
+        // be made, and is logged as such.
+        if (!Corbelan::AltSqlite::isEmptyPlainFile(target)) {
+            XXXLog(QStringLiteral("\n database exists!"));
+            return true;
+        }
+        XXXLogWarning(QStringLiteral("The local database %1 is an empty file, and no copy ships to take its "
+                                     "place: it holds none of the application's tables.")
+                          .arg(target));
+    } else if (exists) {
+        switch (removeEmptyStore(target, problem)) {
         case Corbelan::AltSqlite::EmptyFile::NotEmpty:
             XXXLog(QStringLiteral("\n database exists!"));
             return true;

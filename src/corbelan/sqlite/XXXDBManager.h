@@ -35,6 +35,10 @@ public:
     // error (the file is left as it is). A queue held before is closed. When that copy
     // fails the open fails with it, and nothing is made at the file's name: the next open
     // copies the seed again. The store is never made empty where a seed is to be copied.
+    // The store at Documents/<dbName> must hold every table of the seed: one that does not
+    // (an empty file behind a symbolic link, a database of other tables) is closed again
+    // and refused, with what it is in error (and where a link at path leads); nothing is
+    // written to it, nor to the end of a link.
     bool openDataBaseWithPath(const QString &path, Bastwick::Error *error = nullptr);
     // Opens Documents/<name>.
     bool openDataBaseWithName(const QString &name);
@@ -42,7 +46,8 @@ public:
     void closeDataBase();
     // Copies the seed to Documents/<dbName> when no file is there, or when the file there
     // is empty (no bytes: it holds nothing, and a warning says that nothing is lost); a
-    // file with bytes in it is left as it is. Reports by logging.
+    // file with bytes in it is left as it is, and so is an empty file when there is no
+    // seed. Reports by logging.
     // The copy is made whole beside the file and put in place only while no file is
     // there: a file that another instance of the program made meanwhile is kept. False,
     // with the reason in problem, only when a copy was due and could not be put in place.

@@ -45,8 +45,8 @@ bool openLocalStore(Bastwick::Error *error)
     Bastwick::Error failure;
     const bool opened = DataBaseBO::sharedInstance().openDataBase(&failure);
     if (!opened) {
-        XXXLogError(QStringLiteral("the local database %1 could not be opened: %2")
-                        .arg(appDBPath(), failure.description));
+        XXXLogError(
+            QStringLiteral("the local database %1 cannot be used: %2").arg(appDBPath(), failure.description));
         Bastwick::setError(error, failure);
     }
     return opened;

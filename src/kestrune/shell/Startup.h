@@ -18,7 +18,7 @@ void registerAllClasses();
 // shipped seed when missing). Answers whether the database is open; when it is not, the
 // reason is in error and the file is left as it is.
 bool openLocalStore(Bastwick::Error *error = nullptr);
-// What the user is told when the local database could not be opened: saved connections
+// What the user is told when the local database cannot be used: saved connections
 // can be neither read nor stored, the file, and the reason; and, when a file is at its
 // path (not after a failed first copy), that the file has been left as it is.
 QString localStoreUnusableText(const Bastwick::Error &error);

@@ -5,6 +5,7 @@
 #include <corbelan/sqlite/XXXRWResultSet.h>
 
 #include "support/FileSizeLimit.h"
+#include "support/ForeignDatabase.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "support/WaitFor.h"
@@ -152,6 +153,27 @@ TEST(XXXDBManager, missingSeedBadFilesAndPathsElsewhere)
         run(manager, [](XXXRWDatabase *db) { EXPECT_FALSE(db->tableExists(QStringLiteral("DBProfile"))); });
     }
 
+    // An empty file and no seed: nothing can take its place, and it is no store that
+    // exists already. It opens as a database without tables, as a missing file does.
+    {
+        const QString blank = QDir(docs).filePath(QStringLiteral("Blank.sqlite"));
+        QFile file(blank);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        XXXDBManager manager;
+        manager.setDocumentsPath(docs);
+        manager.setResourcePath(seeds);
+        LogCapture log;
+        EXPECT_TRUE(manager.openDataBaseWithPath(blank));
+        EXPECT_FALSE(log.contains(QStringLiteral("database exists!"))) << qPrintable(log.lines().join(u'\n'));
+        EXPECT_TRUE(
+            log.contains(QStringLiteral("The local database %1 is an empty file, and no copy ships to "
+                                        "take its place")
+                             .arg(blank)))
+            << qPrintable(log.lines().join(u'\n'));
+        EXPECT_TRUE(log.contains(QStringLiteral("bundle database doesnot exists!")));
+    }
+
     // A folder that does not exist: no queue.
     {
         XXXDBManager manager;
@@ -267,16 +289,15 @@ TEST(XXXDBManager, aFailedSeedFailsTheOpenAndTheNextStartSeedsTheStore)
 // What an earlier start may have left at the store's name, and what a start makes of it.
 // A file of no bytes (an open that made the file after a failed seed left one) holds
 // nothing: it is seeded as a missing store is, with a warning that nothing was lost. A
-// file with bytes in it is never replaced: one that is not a database is refused and
-// kept byte for byte, a database of other tables is opened as it is.
+// file with bytes in it is never replaced: one that is not a database, and a database
+// of other tables, are refused and kept byte for byte.
 TEST(XXXDBManager, anEmptyFileAtTheStoresNameIsSeededAndNoOtherFileIsReplaced)
 {
     struct Case
     {
         const char *name;
         std::function<void(const QString &store)> make;
-        bool opens;
-        bool seeded;
+        bool seeded; // and opened; a file that is not seeded is refused
     };
     const Case cases[] = {
         {"a file of no bytes",
@@ -284,19 +305,11 @@ TEST(XXXDBManager, anEmptyFileAtTheStoresNameIsSeededAndNoOtherFileIsReplaced)
              QFile f(store);
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
          },
-         true, true},
-        {"a file that is not a database", [](const QString &store) { writeJunk(store); }, false, false},
+         true},
+        {"a file that is not a database", [](const QString &store) { writeJunk(store); }, false},
         {"a database of other tables",
-         [](const QString &store) {
-             XXXRWDatabaseQueuePtr other = XXXRWDatabaseQueue::databaseQueueWithPath(store);
-             ASSERT_TRUE(other);
-             other->inDatabase([](XXXRWDatabase *db) {
-                 ASSERT_TRUE(db);
-                 ASSERT_TRUE(db->executeUpdate(QStringLiteral("CREATE TABLE mine (v)")));
-             });
-             other->close();
-         },
-         true, false},
+         [](const QString &store) { TestSupport::makeDatabaseOfTables(store, {QStringLiteral("mine")}); },
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -312,7 +325,7 @@ TEST(XXXDBManager, anEmptyFileAtTheStoresNameIsSeededAndNoOtherFileIsReplaced)
         XXXDBManager manager;
         manager.setDocumentsPath(docs);
         LogCapture log;
-        EXPECT_EQ(manager.openDataBaseWithPath(store), c.opens);
+        EXPECT_EQ(manager.openDataBaseWithPath(store), c.seeded);
         EXPECT_EQ(log.contains(QStringLiteral("create database success")), c.seeded)
             << qPrintable(log.lines().join(u'\n'));
         EXPECT_EQ(log.contains(QStringLiteral("was an empty file: it held nothing, so nothing is lost")),
@@ -329,14 +342,109 @@ TEST(XXXDBManager, anEmptyFileAtTheStoresNameIsSeededAndNoOtherFileIsReplaced)
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
             EXPECT_TRUE(f.readAll() == before) << "the file at the store's name was changed";
         }
-        if (c.opens && !c.seeded)
-            run(manager, [](XXXRWDatabase *db) { EXPECT_TRUE(db->tableExists(QStringLiteral("mine"))); });
         manager.closeDataBase();
         // Nothing is left beside the store.
         for (const QString &name : QDir(docs).entryList(QDir::Files | QDir::Hidden))
             EXPECT_TRUE(name == QStringLiteral("Deraz.sqlite") ||
                         name.startsWith(QStringLiteral("Deraz.sqlite-")))
                 << qPrintable(name);
+    }
+}
+
+// A store that opens but that the application cannot use (it lacks one of the seed's
+// tables, or is no database) is refused, saying what it is and where a link at the
+// store's name leads, every time it is opened. It is left as it is: a link is never
+// replaced, nothing is written at its end, and nothing is made beside either. A link to
+// a store that holds the tables is the store.
+TEST(XXXDBManager, aStoreWithoutTheApplicationsTablesIsRefusedSayingWhatItIsAndLeftAsItIs)
+{
+    const auto database = [](const QStringList &tables) {
+        return [tables](const QString &file) { TestSupport::makeDatabaseOfTables(file, tables); };
+    };
+    struct Case
+    {
+        const char *name;
+        bool linked; // the store's name is a link to the file made, in another folder
+        std::function<void(const QString &file)> make;
+        // What the refusal says after "it is a symbolic link to <file>" when linked; none
+        // when the store opens.
+        QString reason;
+    };
+    const QString tables = QStringLiteral("the application's tables DBProfile, DerazCommand, XXXAppVersion");
+    const Case cases[] = {
+        {"a link to an empty file", true,
+         [](const QString &file) {
+             QFile f(file);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         },
+         QStringLiteral(", an empty file, which lacks ") + tables},
+        {"a link to a file that is not a database", true, writeJunk,
+         QStringLiteral(": file is not a database")},
+        {"a database of other tables", false, database({QStringLiteral("mine")}),
+         QStringLiteral("it is a database which lacks ") + tables},
+        // Table names are matched as SQLite matches them, whatever their case.
+        {"a link to a database without one of the tables", true,
+         database({QStringLiteral("DBProfile"), QStringLiteral("derazcommand"), QStringLiteral("mine")}),
+         QStringLiteral(", a database which lacks the application's tables XXXAppVersion")},
+        {"a link to a copy of the seed", true,
+         [](const QString &file) { ASSERT_TRUE(QFile::copy(QStringLiteral(":/Deraz.sqlite"), file)); },
+         QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        const QString docs = tmp.path(QStringLiteral("Documents"));
+        const QString elsewhere = tmp.path(QStringLiteral("elsewhere"));
+        ASSERT_TRUE(QDir().mkpath(docs));
+        ASSERT_TRUE(QDir().mkpath(elsewhere));
+        const QString store = QDir(docs).filePath(QStringLiteral("Deraz.sqlite"));
+        const QString file = c.linked ? QDir(elsewhere).filePath(QStringLiteral("kept.sqlite")) : store;
+        c.make(file);
+        if (c.linked) {
+            ASSERT_TRUE(QFile::link(file, store));
+        }
+        const auto contents = [&] {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const auto entries = [](const QString &folder) {
+            return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                          QDir::NoDotAndDotDot);
+        };
+        const QByteArray before = contents();
+        const QStringList docsBefore = entries(docs), elsewhereBefore = entries(elsewhere);
+        const QString expected = c.linked && !c.reason.isEmpty()
+                                     ? QStringLiteral("it is a symbolic link to ") + file + c.reason
+                                     : c.reason;
+        // A second start finds the same store, and says the same.
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE(start);
+            XXXDBManager manager;
+            manager.setDocumentsPath(docs);
+            LogCapture log;
+            Bastwick::Error error;
+            const bool opened = manager.openDataBaseWithPath(store, &error);
+            EXPECT_FALSE(log.contains(QStringLiteral("create database success")));
+            EXPECT_EQ(QFileInfo(store).isSymLink(), c.linked);
+            if (c.linked) {
+                EXPECT_EQ(QFileInfo(store).symLinkTarget(), file);
+            }
+            if (c.reason.isEmpty()) {
+                ASSERT_TRUE(opened) << qPrintable(error.toString());
+                run(manager, [](XXXRWDatabase *db) {
+                    EXPECT_TRUE(db->executeUpdate(
+                        QStringLiteral("INSERT INTO DBProfile (ID, name) VALUES (NULL, 'kept')")))
+                        << qPrintable(db->lastErrorMessage());
+                });
+                continue;
+            }
+            EXPECT_FALSE(opened);
+            EXPECT_EQ(manager.queue(), nullptr);
+            EXPECT_EQ(error.description, expected);
+            EXPECT_TRUE(contents() == before) << "the file was changed";
+            EXPECT_EQ(entries(docs), docsBefore);
+            EXPECT_EQ(entries(elsewhere), elsewhereBefore);
+        }
     }
 }
 

@@ -23,6 +23,7 @@
 #include "kestrune/data/StateTestHelpers.h"
 #include "support/Alerts.h"
 #include "support/FileSizeLimit.h"
+#include "support/ForeignDatabase.h"
 #include "support/FreshLocalStore.h"
 #include "support/LogCapture.h"
 #include "support/PermissionBits.h"
@@ -711,9 +712,33 @@ void PrintTo(const UnusableStore &store, std::ostream *out)
     *out << store.name;
 }
 
+// The file a link at the store's name leads to, beside the store.
+QString linkedFile(const QString &path)
+{
+    return path + QStringLiteral(".linked");
+}
+
+// Makes the file at linkedFile(path) and a link to it at path.
+std::function<void(const QString &path)> linkedTo(std::function<void(const QString &file)> make)
+{
+    return [make](const QString &path) {
+        make(linkedFile(path));
+        ASSERT_TRUE(QFile::link(linkedFile(path), path));
+    };
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
 class StartupWithAnUnusableStore : public ::testing::TestWithParam<UnusableStore>
 {
 protected:
+    ~StartupWithAnUnusableStore() override { QFile::remove(linkedFile(appDBPath())); }
+
     TestSupport::FreshLocalStore m_store;
 };
 
@@ -742,6 +767,7 @@ TEST_P(StartupWithAnUnusableStore, SaysOnceOnTheMainWindowWhatIsLostAndWhyAndLea
     std::optional<TestSupport::FileSizeLimit> fullDisk;
     if (GetParam().fileSizeLimit)
         fullDisk.emplace(GetParam().fileSizeLimit);
+    TestSupport::LogCapture log;
     Started app; // opens the local database on this thread
     fullDisk.reset();
     permissionBits.reset();
@@ -759,6 +785,20 @@ TEST_P(StartupWithAnUnusableStore, SaysOnceOnTheMainWindowWhatIsLostAndWhyAndLea
     EXPECT_TRUE(text.startsWith("Saved connections cannot be read or stored")) << text.toStdString();
     EXPECT_TRUE(text.contains(path)) << text.toStdString();
     EXPECT_TRUE(text.contains(QString::fromLatin1(GetParam().reason))) << text.toStdString();
+    // A link is named with where it leads.
+    if (QFileInfo(path).isSymLink()) {
+        EXPECT_TRUE(text.contains(QStringLiteral("symbolic link to ") + QFileInfo(path).symLinkTarget()))
+            << text.toStdString();
+    }
+    // And the log says it once, naming the file and why (the alert's parentheses aside).
+    QString reason = QString::fromLatin1(GetParam().reason);
+    if (reason.startsWith(u'(') && reason.endsWith(u')'))
+        reason = reason.mid(1, reason.size() - 2);
+    int logged = 0;
+    for (const QString &line : log.warnings())
+        logged += line.contains(QStringLiteral("the local database %1 cannot be used: ").arg(path)) &&
+                  line.contains(reason);
+    EXPECT_EQ(logged, 1) << log.warnings().join(u'\n').toStdString();
     EXPECT_EQ(contentsOf(path), before) << "the file is left as it is";
     EXPECT_EQ(text.endsWith("\nThe file has been left as it is."), GetParam().fileThere)
         << text.toStdString();
@@ -776,40 +816,50 @@ TEST_P(StartupWithAnUnusableStore, SaysOnceOnTheMainWindowWhatIsLostAndWhyAndLea
 
 INSTANTIATE_TEST_SUITE_P(
     Files, StartupWithAnUnusableStore,
-    ::testing::Values(UnusableStore{"NotADatabase",
-                                    [](const QString &path) {
-                                        QFile file(path);
-                                        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-                                        file.write(QByteArray(4096, 'x'));
-                                    },
-                                    "file is not a database"},
-                      UnusableStore{"Truncated",
-                                    [](const QString &path) {
-                                        ASSERT_TRUE(QFile::copy(QStringLiteral(":/Deraz.sqlite"), path));
-                                        QFile file(path);
-                                        ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner |
-                                                                        QFileDevice::WriteOwner));
-                                        ASSERT_TRUE(file.resize(file.size() / 2));
-                                    },
-                                    "database disk image is malformed"},
-                      UnusableStore{"AFolderInItsPlace",
-                                    [](const QString &path) { ASSERT_TRUE(QDir().mkpath(path)); },
-                                    "(unable to open database file: Is a directory)"},
-                      UnusableStore{"Unreadable",
-                                    [](const QString &path) {
-                                        ASSERT_TRUE(QFile::copy(QStringLiteral(":/Deraz.sqlite"), path));
-                                        ASSERT_TRUE(QFile::setPermissions(path, {}));
-                                    },
-                                    "(unable to open database file: Permission denied)", true},
-                      // A first start: the seed's copy cannot be written, or its name is
-                      // taken by a link to no file.
-                      UnusableStore{"NoRoomForTheSeed", [](const QString &) {},
-                                    "could not be put in its place: File too large", false, 4096, false},
-                      UnusableStore{"ALinkToNowhere",
-                                    [](const QString &path) {
-                                        ASSERT_TRUE(QFile::link(path + QStringLiteral(".gone"), path));
-                                    },
-                                    "which does not exist", false, 0, false}),
+    ::testing::Values(
+        UnusableStore{"NotADatabase",
+                      [](const QString &path) {
+                          QFile file(path);
+                          ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                          file.write(QByteArray(4096, 'x'));
+                      },
+                      "file is not a database"},
+        UnusableStore{"Truncated",
+                      [](const QString &path) {
+                          ASSERT_TRUE(QFile::copy(QStringLiteral(":/Deraz.sqlite"), path));
+                          QFile file(path);
+                          ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+                          ASSERT_TRUE(file.resize(file.size() / 2));
+                      },
+                      "database disk image is malformed"},
+        UnusableStore{"AFolderInItsPlace", [](const QString &path) { ASSERT_TRUE(QDir().mkpath(path)); },
+                      "(unable to open database file: Is a directory)"},
+        UnusableStore{"Unreadable",
+                      [](const QString &path) {
+                          ASSERT_TRUE(QFile::copy(QStringLiteral(":/Deraz.sqlite"), path));
+                          ASSERT_TRUE(QFile::setPermissions(path, {}));
+                      },
+                      "(unable to open database file: Permission denied)", true},
+        // A first start: the seed's copy cannot be written, or its name is
+        // taken by a link to no file.
+        UnusableStore{"NoRoomForTheSeed", [](const QString &) {},
+                      "could not be put in its place: File too large", false, 4096, false},
+        // The store opens, but holds none of the application's tables.
+        UnusableStore{"ALinkToAnEmptyFile", linkedTo([](const QString &file) { writeBytes(file, {}); }),
+                      "an empty file, which lacks the application's tables DBProfile, DerazCommand, "
+                      "XXXAppVersion"},
+        UnusableStore{"ALinkToAFileThatIsNotADatabase",
+                      linkedTo([](const QString &file) { writeBytes(file, QByteArray(4096, 'x')); }),
+                      "file is not a database"},
+        UnusableStore{
+            "ADatabaseOfOtherTables",
+            [](const QString &path) { TestSupport::makeDatabaseOfTables(path, {QStringLiteral("mine")}); },
+            "it is a database which lacks the application's tables DBProfile, DerazCommand, "
+            "XXXAppVersion"},
+        UnusableStore{
+            "ALinkToNowhere",
+            [](const QString &path) { ASSERT_TRUE(QFile::link(path + QStringLiteral(".gone"), path)); },
+            "which does not exist", false, 0, false}),
     [](const ::testing::TestParamInfo<UnusableStore> &info) { return std::string(info.param.name); });
 
 #include "StartupTest.moc"

@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -153,15 +152,16 @@ SeedCopy seedIfMissing(const QString &source, const QString &target, const char 
     return outcome;
 }
 
+bool isEmptyPlainFile(const QString &path)
+{
+    struct stat status = {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode) &&
+           status.st_size == 0;
+}
+
 EmptyFile removeIfEmpty(const QString &target, QString *problem)
 {
     const QByteArray path = QFile::encodeName(target);
-    const auto sizeOf = [](const QByteArray &file) -> std::optional<off_t> {
-        struct stat status = {};
-        if (::lstat(file.constData(), &status) != 0 || !S_ISREG(status.st_mode))
-            return std::nullopt;
-        return status.st_size;
-    };
     const auto fail = [&](const QString &reason) {
         if (problem)
             *problem = reason;
@@ -169,7 +169,7 @@ EmptyFile removeIfEmpty(const QString &target, QString *problem)
     };
     if (!QFileInfo(target).isSymLink() && !QFileInfo::exists(target))
         return EmptyFile::Removed;
-    if (sizeOf(path) != off_t(0))
+    if (!isEmptyPlainFile(target))
         return EmptyFile::NotEmpty;
     // A name of its own beside target, made exclusively, that the move takes over.
     QByteArray aside = path + ".empty.XXXXXX";
@@ -185,7 +185,7 @@ EmptyFile removeIfEmpty(const QString &target, QString *problem)
             return EmptyFile::Removed;
         return fail(QString::fromLocal8Bit(strerror(failure)));
     }
-    if (sizeOf(aside) == off_t(0)) {
+    if (isEmptyPlainFile(QFile::decodeName(aside))) {
         ::unlink(aside.constData());
         syncFolderOf(target);
         return EmptyFile::Removed;

@@ -53,6 +53,9 @@ enum class EmptyFile {
     Failed,   // an empty file that could not be removed
 };
 
+// Whether path names a plain file of no bytes itself (a symbolic link is not one,
+// whatever it leads to).
+bool isEmptyPlainFile(const QString &path);
 // Removes the file at target when it is a plain file of no bytes (what an open that
 // made the file, and never wrote to it, leaves): it holds nothing, so nothing is lost
 // and a seed can take its place. It is first moved out of the way in one step, which

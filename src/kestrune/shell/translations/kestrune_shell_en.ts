@@ -71,7 +71,7 @@ You can open it yourself:
     </message>
     <message>
         <source>LocalStoreUnusableMessage</source>
-        <translation>Saved connections cannot be read or stored: the local database %1 could not be opened (%2).</translation>
+        <translation>Saved connections cannot be read or stored: the local database %1 cannot be used (%2).</translation>
     </message>
     <message>
         <source>LocalStoreLeftAsItIsMessage</source>
