@@ -63,7 +63,7 @@ public:
 
 private:
     // Tells the user, on the main window as soon as it shows, that the local database
-    // could not be opened.
+    // cannot be used (not opened, or without the application's tables), and why.
     void reportUnusableLocalStore();
 
     QPointer<KSTMainWindow> m_window;
