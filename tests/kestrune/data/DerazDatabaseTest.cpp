@@ -1748,14 +1748,19 @@ TEST_F(DerazDatabaseTest, AnUpdateKeepsWhatHappenedWhenTheKeyCannotBeReadAgain)
     }
 }
 
-// EXEC that answers another number of results than the transaction had commands has run
-// them: on every road that writes in a transaction the outcome is unknown (not "nothing
-// was written"), the key lists are read again, and the reason names the server.
-TEST_F(DerazDatabaseTest, AnExecAnsweringAnotherNumberOfResultsIsOfUnknownOutcome)
+// Only an array answered by EXEC carries the results of a transaction, one per command.
+// An array of another length, OK, a number or a text leave it unknown whether the
+// commands ran, and so does nil where nothing was watched: on every road that writes in a
+// transaction the outcome is unknown (not "written", nor "nothing was written"), the key
+// lists are read again, and the reason names the server. Nil where keys were watched is
+// the server discarding the transaction: a key changed, and nothing was written.
+TEST_F(DerazDatabaseTest, AnExecAnswerThatIsNoListOfItsResultsIsOfUnknownOutcome)
 {
+    using Fake = TestSupport::FakeDerazServer;
     ScriptedList list;
     ASSERT_TRUE(list.loaded);
     ScriptedKeys &server = list.server;
+    server.listElements = {{"L", {"a", "b"}}};
     const auto &db = list.db;
     const DerazUnit &loaded = *list.loaded;
     TestSupport::TempDir dir;
@@ -1769,43 +1774,75 @@ TEST_F(DerazDatabaseTest, AnExecAnsweringAnotherNumberOfResultsIsOfUnknownOutcom
         const char *name;
         std::function<WriteOutcome()> run;
         int commands;
+        bool watched;
     };
     const QList<Road> roads = {
         {"save",
-         [&] { return awaitWrite([&](auto d) { db->saveKVs({QVariant::fromValue(added)}, 2, 60, d); }); }, 2},
+         [&] { return awaitWrite([&](auto d) { db->saveKVs({QVariant::fromValue(added)}, 2, 60, d); }); }, 2,
+         true},
         {"update",
          [&] {
              return update(db, loaded, listRecord(loaded, {"a", "B"})).outcome;
          },
-         1},
+         1, true},
         {"removal", [&] { return awaitWrite([&](auto d) {
                               db->removeKeys({"L", "n", "m"}, d);
-                          }); }, 3},
-        {"import", [&] { return awaitWrite([&](auto d) { db->importFile(path, d); }); }, 3},
+                          }); }, 3,
+         false},
+        {"removal of a list element",
+         [&] { return awaitWrite([&](auto d) { db->removeListKey("L", 1, "b", d); }); }, 2, true},
+        {"import", [&] { return awaitWrite([&](auto d) { db->importFile(path, d); }); }, 3, false},
         {"commands",
          [&] {
              return awaitWrite([&](auto d) {
                  db->execCommandArrays({QByteArrayLiteral("SET a 1"), QByteArrayLiteral("SET b 2")}, d);
              });
          },
-         2},
+         2, false},
+        {"sample data", [&] { return awaitWrite([&](auto d) { db->magicData(2, d); }); }, 2, false},
+    };
+    struct Answer
+    {
+        const char *name;
+        // The raw reply, none for one result fewer than the commands.
+        std::optional<QByteArray> reply;
+        // What the reason says EXEC answered, none for one result fewer.
+        const char *answered;
+    };
+    const QList<Answer> answers = {
+        {"one result fewer", std::nullopt, nullptr},   {"OK", Fake::ok(), "OK"},
+        {"a number", Fake::integer(1), "(integer) 1"}, {"a text", Fake::bulk("OK"), "OK"},
+        {"nil", QByteArray("*-1\r\n"), "(nil)"},
     };
     const QString address = HiredisClient::serverAddress(server.fake().host(), server.fake().port());
-    server.shortWrites = true;
-    for (const Road &road : roads) {
-        SCOPED_TRACE(road.name);
-        const WriteOutcome outcome = road.run();
-        EXPECT_EQ(outcome.kind(), WriteOutcome::Kind::OutcomeUnknown) << qPrintable(outcome.reason());
-        ASSERT_TRUE(outcome.error());
-        EXPECT_EQ(outcome.error()->code, kDerazOutcomeUnknownCode);
-        EXPECT_TRUE(outcome.keyListsMustBeReadAgain());
-        EXPECT_EQ(outcome.reason().toStdString(),
-                  QStringLiteral("%1: unexpected reply: EXEC answered %2 results for %3 commands. %4")
-                      .arg(address)
-                      .arg(road.commands - 1)
-                      .arg(road.commands)
-                      .arg(HiredisClient::outcomeUnknownText())
-                      .toStdString());
+    for (const Answer &answer : answers) {
+        server.shortWrites = !answer.reply;
+        server.answerWritesWith(answer.reply);
+        for (const Road &road : roads) {
+            SCOPED_TRACE(std::string(answer.name) + ", " + road.name);
+            const WriteOutcome outcome = road.run();
+            if (!outcome.error()) {
+                ADD_FAILURE() << "told written";
+                continue;
+            }
+            EXPECT_TRUE(outcome.keyListsMustBeReadAgain());
+            if (answer.reply && answer.reply->startsWith("*-1") && road.watched) {
+                EXPECT_EQ(outcome.kind(), WriteOutcome::Kind::ChangedByAnotherClient)
+                    << qPrintable(outcome.reason());
+                EXPECT_EQ(outcome.error()->code, kDerazKeyChangedCode);
+                continue;
+            }
+            EXPECT_EQ(outcome.kind(), WriteOutcome::Kind::OutcomeUnknown) << qPrintable(outcome.reason());
+            EXPECT_EQ(outcome.error()->code, kDerazOutcomeUnknownCode);
+            const QString answered =
+                answer.reply
+                    ? QStringLiteral("%1, not a list of results").arg(QLatin1StringView(answer.answered))
+                    : QStringLiteral("%1 results for %2 commands").arg(road.commands - 1).arg(road.commands);
+            EXPECT_EQ(outcome.reason().toStdString(),
+                      QStringLiteral("%1: unexpected reply: EXEC answered %2. %3")
+                          .arg(address, answered, HiredisClient::outcomeUnknownText())
+                          .toStdString());
+        }
     }
 }
 
