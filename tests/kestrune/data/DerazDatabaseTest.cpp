@@ -2714,7 +2714,7 @@ TEST_F(DerazDatabaseTest, RecordResultSetsReadEachKeyByType)
     // Keys are loaded at connect time, so connect again to see them.
     const Connected c = connectTo(redis().host(), redis().port());
     ASSERT_FALSE(c.error);
-    const auto set = c.db(12)->keyDetailResultSet();
+    const auto set = awaitKeyDetail(c.db(12));
     ASSERT_TRUE(set);
     EXPECT_EQ(set->numberOfFields(), 2);
     EXPECT_EQ(set->identifierForTableColumnAtIndex(0), QStringLiteral("key"));

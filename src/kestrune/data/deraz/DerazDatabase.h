@@ -202,10 +202,12 @@ public:
     void removeAllQueryKeyCounted(RemovalCompletion completion);
     void removeKey(const QByteArray &key, WriteCompletion completion);
 
-    // The records (DerazRecord family) of every key of the key list, read on the
-    // connection's queue (waiting for its turn); null when there is no client or the
-    // database could not be selected.
-    std::shared_ptr<DerazResultSet> keyDetailResultSet();
+    // Reads the records (DerazRecord family) of every key of the key list into a result
+    // set on the connection's queue, and hands it to the completion, when one is given,
+    // on the main queue: null when there is no client or the database could not be
+    // selected. The screens do not use it.
+    using ResultSetCompletion = std::function<void(const std::shared_ptr<DerazResultSet> &records)>;
+    void keyDetail(ResultSetCompletion completion = {});
 
     // --- Sample data ------------------------------------------------------------------
     void magicData(qint64 count, WriteCompletion completion);
