@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kestrune/data/deraz/HiredisClient.h"
+#include "kestrune/data/deraz/RespWriter.h"
 #include "kestrune/data/records/DerazUnit.h"
 
 #include <bastwick/platform/Error.h>
