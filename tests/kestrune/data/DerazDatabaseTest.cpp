@@ -16,6 +16,7 @@
 #include <kestrune/data/deraz/DerazResultSet.h>
 #include <kestrune/data/model/DBField.h>
 #include <kestrune/data/model/DBResultSet.h>
+#include <kestrune/data/records/CellText.h>
 
 #include "support/FakeDerazServer.h"
 #include "support/LogCapture.h"
@@ -1961,7 +1962,7 @@ TEST_F(DerazDatabaseTest, ASaveWhoseKeyChangesBeforeItRunsWritesNothingAndSaysSo
 TEST_F(DerazDatabaseTest, ATimeToLiveBeyondWhatEveryServerTakesIsRefusedBeforeAnythingIsSent)
 {
     auto db = connected.db(6);
-    const qint64 most = DerazDatabase::kMaxTimeToLive;
+    const qint64 most = Kestrune::kLongestTtl;
     on(6, {"SET", "probe", "v"});
     EXPECT_TRUE(on(6, {"EXPIRE", "probe", "10000000000000000"}).isError()) << "the server refuses it";
     EXPECT_TRUE(

@@ -64,7 +64,7 @@ std::optional<KeyWrites> addWrites(const QVariantList &records, int type, qint64
 
 Bastwick::Error unknownTypeError(int type);
 // Why a save must not send the time to live, or nothing: one above
-// kMaxTimeToLive (a shorter or no expiry passes); for string rows, each
+// kLongestTtl (a shorter or no expiry passes); for string rows, each
 // row's own; for the records of the add road, each string row's own or the batch's.
 std::optional<Bastwick::Error> ttlRefusal(qint64 ttl);
 std::optional<Bastwick::Error> ttlRefusal(const QList<DerazKV> &rows);
