@@ -2050,7 +2050,7 @@ TEST_F(DerazDatabaseTest, TransactionsRefusedForWantOfPermissionGiveTheServersRe
          [&] {
              Bastwick::Error error;
              db->derazUnitsFromKeys({"s"}, &error);
-             return error.description.isEmpty() ? std::nullopt : std::optional(error);
+             return error.domain.isEmpty() ? std::nullopt : std::optional(error);
          },
          noPermission("ttl")},
         {"type",
@@ -2577,7 +2577,7 @@ TEST_F(DerazDatabaseTest, PagesInTurnSendTheNextPageBeforeAnsweringThisOne)
     for (qint64 page = 0; page < 3; ++page) {
         Bastwick::Error error;
         const QList<DerazUnit> units = db->derazUnitsFromKeys(pageKeys(page), &error);
-        ASSERT_TRUE(error.description.isEmpty()) << qPrintable(error.description);
+        ASSERT_TRUE(error.domain.isEmpty()) << qPrintable(error.description);
         EXPECT_EQ(read.at(page), jsonOf(units)) << "page " << page;
     }
 }
