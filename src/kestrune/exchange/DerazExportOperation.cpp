@@ -438,7 +438,7 @@ std::optional<QList<DerazUnit>> DerazExportOperation::readPageAgain(DerazDatabas
     Bastwick::Error second;
     QList<DerazDatabase::OtherTypeKey> otherTypes;
     QList<DerazUnit> units = db.derazUnitsFromKeys(keys, &second, &otherTypes);
-    if (second.description.isEmpty()) {
+    if (second.domain.isEmpty()) {
         leaveOut(m_leftOut, otherTypes);
         return units;
     }
@@ -455,7 +455,7 @@ std::optional<QList<DerazUnit>> DerazExportOperation::readPageAgain(DerazDatabas
         for (int attempt = 0; attempt < 2 && changing; ++attempt) {
             Bastwick::Error e;
             unit = db.derazUnitFromKey(key, &e, &otherType);
-            changing = !e.description.isEmpty();
+            changing = !e.domain.isEmpty();
             if (changing && !isTypeChange(e)) {
                 Bastwick::setError(error, e);
                 return std::nullopt;

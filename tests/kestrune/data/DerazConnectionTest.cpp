@@ -567,7 +567,7 @@ TEST_F(DerazConnectionTest, OperationsWithoutAClientFailWithTheReason)
             EXPECT_EQ(error->code, kDerazFailedCode) << d.name << ", " << c.name;
             EXPECT_EQ(error->description, c.expected) << d.name << ", " << c.name;
         }
-        EXPECT_FALSE(db->keyDetailResultSet()) << d.name;
+        EXPECT_FALSE(awaitKeyDetail(db)) << d.name;
     }
 }
 
@@ -881,7 +881,7 @@ TEST_F(DerazConnectionTest, ReadsSendTheirCommandsInTheirOrder)
     EXPECT_EQ(sent(), (Commands{{"MULTI"}, {"TYPE", "a"}, {"ttl", "a"}, {"EXEC"}, {"GET", "a"}}));
 
     // The detail read: TYPE and TTL per key, in key order, in one transaction.
-    const auto detail = db->keyDetailResultSet();
+    const auto detail = awaitKeyDetail(db);
     ASSERT_TRUE(detail);
     const Commands detailCommands = sent();
     ASSERT_GE(detailCommands.size(), 6);

@@ -16,6 +16,7 @@
 #include <kestrune/data/deraz/DerazResultSet.h>
 #include <kestrune/data/model/DBField.h>
 #include <kestrune/data/model/DBResultSet.h>
+#include <kestrune/data/records/CellText.h>
 
 #include "support/FakeDerazServer.h"
 #include "support/LogCapture.h"
@@ -1748,14 +1749,19 @@ TEST_F(DerazDatabaseTest, AnUpdateKeepsWhatHappenedWhenTheKeyCannotBeReadAgain)
     }
 }
 
-// EXEC that answers another number of results than the transaction had commands has run
-// them: on every road that writes in a transaction the outcome is unknown (not "nothing
-// was written"), the key lists are read again, and the reason names the server.
-TEST_F(DerazDatabaseTest, AnExecAnsweringAnotherNumberOfResultsIsOfUnknownOutcome)
+// Only an array answered by EXEC carries the results of a transaction, one per command.
+// An array of another length, OK, a number or a text leave it unknown whether the
+// commands ran, and so does nil where nothing was watched: on every road that writes in a
+// transaction the outcome is unknown (not "written", nor "nothing was written"), the key
+// lists are read again, and the reason names the server. Nil where keys were watched is
+// the server discarding the transaction: a key changed, and nothing was written.
+TEST_F(DerazDatabaseTest, AnExecAnswerThatIsNoListOfItsResultsIsOfUnknownOutcome)
 {
+    using Fake = TestSupport::FakeDerazServer;
     ScriptedList list;
     ASSERT_TRUE(list.loaded);
     ScriptedKeys &server = list.server;
+    server.listElements = {{"L", {"a", "b"}}};
     const auto &db = list.db;
     const DerazUnit &loaded = *list.loaded;
     TestSupport::TempDir dir;
@@ -1769,43 +1775,75 @@ TEST_F(DerazDatabaseTest, AnExecAnsweringAnotherNumberOfResultsIsOfUnknownOutcom
         const char *name;
         std::function<WriteOutcome()> run;
         int commands;
+        bool watched;
     };
     const QList<Road> roads = {
         {"save",
-         [&] { return awaitWrite([&](auto d) { db->saveKVs({QVariant::fromValue(added)}, 2, 60, d); }); }, 2},
+         [&] { return awaitWrite([&](auto d) { db->saveKVs({QVariant::fromValue(added)}, 2, 60, d); }); }, 2,
+         true},
         {"update",
          [&] {
              return update(db, loaded, listRecord(loaded, {"a", "B"})).outcome;
          },
-         1},
+         1, true},
         {"removal", [&] { return awaitWrite([&](auto d) {
                               db->removeKeys({"L", "n", "m"}, d);
-                          }); }, 3},
-        {"import", [&] { return awaitWrite([&](auto d) { db->importFile(path, d); }); }, 3},
+                          }); }, 3,
+         false},
+        {"removal of a list element",
+         [&] { return awaitWrite([&](auto d) { db->removeListKey("L", 1, "b", d); }); }, 2, true},
+        {"import", [&] { return awaitWrite([&](auto d) { db->importFile(path, d); }); }, 3, false},
         {"commands",
          [&] {
              return awaitWrite([&](auto d) {
                  db->execCommandArrays({QByteArrayLiteral("SET a 1"), QByteArrayLiteral("SET b 2")}, d);
              });
          },
-         2},
+         2, false},
+        {"sample data", [&] { return awaitWrite([&](auto d) { db->magicData(2, d); }); }, 2, false},
+    };
+    struct Answer
+    {
+        const char *name;
+        // The raw reply, none for one result fewer than the commands.
+        std::optional<QByteArray> reply;
+        // What the reason says EXEC answered, none for one result fewer.
+        const char *answered;
+    };
+    const QList<Answer> answers = {
+        {"one result fewer", std::nullopt, nullptr},   {"OK", Fake::ok(), "OK"},
+        {"a number", Fake::integer(1), "(integer) 1"}, {"a text", Fake::bulk("OK"), "OK"},
+        {"nil", QByteArray("*-1\r\n"), "(nil)"},
     };
     const QString address = HiredisClient::serverAddress(server.fake().host(), server.fake().port());
-    server.shortWrites = true;
-    for (const Road &road : roads) {
-        SCOPED_TRACE(road.name);
-        const WriteOutcome outcome = road.run();
-        EXPECT_EQ(outcome.kind(), WriteOutcome::Kind::OutcomeUnknown) << qPrintable(outcome.reason());
-        ASSERT_TRUE(outcome.error());
-        EXPECT_EQ(outcome.error()->code, kDerazOutcomeUnknownCode);
-        EXPECT_TRUE(outcome.keyListsMustBeReadAgain());
-        EXPECT_EQ(outcome.reason().toStdString(),
-                  QStringLiteral("%1: unexpected reply: EXEC answered %2 results for %3 commands. %4")
-                      .arg(address)
-                      .arg(road.commands - 1)
-                      .arg(road.commands)
-                      .arg(HiredisClient::outcomeUnknownText())
-                      .toStdString());
+    for (const Answer &answer : answers) {
+        server.shortWrites = !answer.reply;
+        server.answerWritesWith(answer.reply);
+        for (const Road &road : roads) {
+            SCOPED_TRACE(std::string(answer.name) + ", " + road.name);
+            const WriteOutcome outcome = road.run();
+            if (!outcome.error()) {
+                ADD_FAILURE() << "told written";
+                continue;
+            }
+            EXPECT_TRUE(outcome.keyListsMustBeReadAgain());
+            if (answer.reply && answer.reply->startsWith("*-1") && road.watched) {
+                EXPECT_EQ(outcome.kind(), WriteOutcome::Kind::ChangedByAnotherClient)
+                    << qPrintable(outcome.reason());
+                EXPECT_EQ(outcome.error()->code, kDerazKeyChangedCode);
+                continue;
+            }
+            EXPECT_EQ(outcome.kind(), WriteOutcome::Kind::OutcomeUnknown) << qPrintable(outcome.reason());
+            EXPECT_EQ(outcome.error()->code, kDerazOutcomeUnknownCode);
+            const QString answered =
+                answer.reply
+                    ? QStringLiteral("%1, not a list of results").arg(QLatin1StringView(answer.answered))
+                    : QStringLiteral("%1 results for %2 commands").arg(road.commands - 1).arg(road.commands);
+            EXPECT_EQ(outcome.reason().toStdString(),
+                      QStringLiteral("%1: unexpected reply: EXEC answered %2. %3")
+                          .arg(address, answered, HiredisClient::outcomeUnknownText())
+                          .toStdString());
+        }
     }
 }
 
@@ -1924,7 +1962,7 @@ TEST_F(DerazDatabaseTest, ASaveWhoseKeyChangesBeforeItRunsWritesNothingAndSaysSo
 TEST_F(DerazDatabaseTest, ATimeToLiveBeyondWhatEveryServerTakesIsRefusedBeforeAnythingIsSent)
 {
     auto db = connected.db(6);
-    const qint64 most = DerazDatabase::kMaxTimeToLive;
+    const qint64 most = Kestrune::kLongestTtl;
     on(6, {"SET", "probe", "v"});
     EXPECT_TRUE(on(6, {"EXPIRE", "probe", "10000000000000000"}).isError()) << "the server refuses it";
     EXPECT_TRUE(
@@ -2012,7 +2050,7 @@ TEST_F(DerazDatabaseTest, TransactionsRefusedForWantOfPermissionGiveTheServersRe
          [&] {
              Bastwick::Error error;
              db->derazUnitsFromKeys({"s"}, &error);
-             return error.description.isEmpty() ? std::nullopt : std::optional(error);
+             return error.domain.isEmpty() ? std::nullopt : std::optional(error);
          },
          noPermission("ttl")},
         {"type",
@@ -2540,7 +2578,7 @@ TEST_F(DerazDatabaseTest, PagesInTurnSendTheNextPageBeforeAnsweringThisOne)
     for (qint64 page = 0; page < 3; ++page) {
         Bastwick::Error error;
         const QList<DerazUnit> units = db->derazUnitsFromKeys(pageKeys(page), &error);
-        ASSERT_TRUE(error.description.isEmpty()) << qPrintable(error.description);
+        ASSERT_TRUE(error.domain.isEmpty()) << qPrintable(error.description);
         EXPECT_EQ(read.at(page), jsonOf(units)) << "page " << page;
     }
 }
@@ -2678,7 +2716,7 @@ TEST_F(DerazDatabaseTest, RecordResultSetsReadEachKeyByType)
     // Keys are loaded at connect time, so connect again to see them.
     const Connected c = connectTo(redis().host(), redis().port());
     ASSERT_FALSE(c.error);
-    const auto set = c.db(12)->keyDetailResultSet();
+    const auto set = awaitKeyDetail(c.db(12));
     ASSERT_TRUE(set);
     EXPECT_EQ(set->numberOfFields(), 2);
     EXPECT_EQ(set->identifierForTableColumnAtIndex(0), QStringLiteral("key"));

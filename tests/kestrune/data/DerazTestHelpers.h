@@ -121,6 +121,19 @@ inline WriteOutcome awaitWrite(const std::function<void(DerazDatabase::WriteComp
     return result.value_or(WriteOutcome::refused(QStringLiteral("the write never completed")));
 }
 
+// Starts the detail read of every key of the database and waits for its result set.
+inline std::shared_ptr<DerazResultSet> awaitKeyDetail(const std::shared_ptr<DerazDatabase> &db)
+{
+    bool done = false;
+    std::shared_ptr<DerazResultSet> records;
+    db->keyDetail([&](const std::shared_ptr<DerazResultSet> &set) {
+        records = set;
+        done = true;
+    });
+    EXPECT_TRUE(waitFor([&] { return done; }, 20000));
+    return records;
+}
+
 inline std::optional<DerazUnit> fetchKey(const std::shared_ptr<DerazDatabase> &db, const QByteArray &key)
 {
     bool done = false;

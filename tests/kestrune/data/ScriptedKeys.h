@@ -3,6 +3,7 @@
 #include "support/FakeDerazServer.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QByteArrayList>
 #include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QSet>
@@ -23,8 +24,10 @@ namespace DerazTest {
 // others are applied), and a transaction that writes is discarded (EXEC answers nil, as
 // after a watched key changed) while discardWrites is set, and never answered while
 // hangWrites is set (its outcome unknown to the client). While shortWrites is set, EXEC
-// runs a transaction that writes but answers one result fewer than it ran. After a
-// transaction that writes has run, valuesAfterWrite replaces the values it names.
+// runs a transaction that writes but answers one result fewer than it ran; once
+// answerWritesWith was given a reply, EXEC runs it and answers that reply instead of its
+// results. After a transaction that writes has run, valuesAfterWrite replaces the values
+// it names. LINDEX answers the element of listElements at the index (nil outside).
 //
 // A command named in unanswered (upper case) is never answered when it is sent outside a
 // transaction (a server that stops answering after a save's WATCH, at its TYPE reads);
@@ -50,6 +53,7 @@ public:
     QMap<QByteArray, QByteArray> types;
     QMap<QByteArray, QByteArray> values;
     QMap<QByteArray, QByteArray> valuesAfterWrite;
+    QMap<QByteArray, QByteArrayList> listElements;
     QMap<QByteArray, QByteArray> failWhenRun; // command name (upper case) -> error text
     QSet<QByteArray> unanswered;
     QMap<QByteArray, QByteArray> refusedOutside; // command name (upper case) -> error text
@@ -61,11 +65,19 @@ public:
 
     Fake &fake() { return m_fake; }
 
+    // The raw reply EXEC answers for a transaction that writes, once it has run it; none
+    // answers its results.
+    void answerWritesWith(std::optional<QByteArray> reply)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_writesAnswer = std::move(reply);
+    }
+
 private:
     static bool reads(const QByteArray &name)
     {
-        static const QList<QByteArray> names = {"TYPE",   "TTL",      "GET",      "HGETALL",
-                                                "LRANGE", "SMEMBERS", "ZREVRANGE"};
+        static const QList<QByteArray> names = {"TYPE",   "TTL",      "GET",       "HGETALL",
+                                                "LRANGE", "SMEMBERS", "ZREVRANGE", "LINDEX"};
         return names.contains(name);
     }
     // Neither a read nor a command of the session or of a transaction's frame.
@@ -108,6 +120,12 @@ private:
         if (name == "GET" || name == "HGETALL" || name == "LRANGE" || name == "SMEMBERS" ||
             name == "ZREVRANGE")
             return values.value(key, Fake::nil());
+        if (name == "LINDEX") {
+            const QByteArrayList elements = listElements.value(key);
+            const qsizetype index = c.value(2).toLongLong();
+            const qsizetype at = index < 0 ? elements.size() + index : index;
+            return at >= 0 && at < elements.size() ? Fake::bulk(elements.at(at)) : Fake::nil();
+        }
         if (name == "HSET" || name == "SADD" || name == "RPUSH" || name == "EXPIRE")
             return Fake::integer(1);
         return Fake::ok();
@@ -144,6 +162,8 @@ private:
             }
             if (writes)
                 values.insert(valuesAfterWrite);
+            if (writes && m_writesAnswer)
+                return {*m_writesAnswer};
             if (writes && shortWrites)
                 results.removeLast();
             return {Fake::array(results)};
@@ -170,6 +190,7 @@ private:
     std::mutex m_lock;
     std::map<int, QList<Fake::Command>> m_queued;
     std::set<int> m_aborted; // connections whose open transaction had a write refused
+    std::optional<QByteArray> m_writesAnswer;
 };
 
 } // namespace DerazTest

@@ -698,24 +698,28 @@ TEST_F(DerazExportTest, APageRefusedForATypeChangeIsReadAgainThenKeyByKey)
         const char *name;
         QByteArray refusal; // the reply that replaces the server's to GET k7
         int refusals;       // how many reads of k7 get it
-        bool fails;
+        bool fails;         // with an error that says this
+        const char *says;
         int pageReads; // reads of a key k7 does not hold back: one per page read...
         int keyReads;  // ...plus one when the keys were read one by one
         bool k7Exported;
+        // The reply that replaces the server's to the reads of k7 after the first, when
+        // not the refusal.
+        QByteArray then = {};
     } cases[] = {
-        {"changed once: the page is read again", kWrongType, 1, false, 2, 0, true},
-        {"changed twice: the keys are read one by one", kWrongType, 2, false, 2, 1, true},
-        {"keeps changing: that key is left out", kWrongType, 1000, false, 2, 1, false},
-        {"any other refusal fails the export", "-ERR out of order\r\n", 1, true, 1, 0, false},
+        {"changed once: the page is read again", kWrongType, 1, false, "", 2, 0, true},
+        {"changed twice: the keys are read one by one", kWrongType, 2, false, "", 2, 1, true},
+        {"keeps changing: that key is left out", kWrongType, 1000, false, "", 2, 1, false},
+        {"any other refusal fails the export", "-ERR out of order\r\n", 1, true, "out of order", 1, 0, false},
+        {"a refusal without words after a type change fails the export too", kWrongType, 2, true, "", 2, 0,
+         false, "-\r\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         std::atomic<int> refused{0};
         RewritingProxy proxy(DerazTest::redis().port(), [&](const QList<QByteArray> &command) {
-            if (command == readK7 && refused < c.refusals) {
-                ++refused;
-                return std::optional<QByteArray>(c.refusal);
-            }
+            if (command == readK7 && refused < c.refusals)
+                return std::optional<QByteArray>(refused++ == 0 || c.then.isEmpty() ? c.refusal : c.then);
             return std::optional<QByteArray>();
         });
         auto through = DerazTest::connectTo(DerazTest::redis().host(), proxy.port());
@@ -732,7 +736,7 @@ TEST_F(DerazExportTest, APageRefusedForATypeChangeIsReadAgainThenKeyByKey)
         EXPECT_EQ(proxy.sent(readK3), c.pageReads + c.keyReads);
         if (c.fails) {
             ASSERT_TRUE(delegate.error);
-            EXPECT_TRUE(delegate.error->description.contains("out of order"))
+            EXPECT_TRUE(delegate.error->description.contains(QLatin1StringView(c.says)))
                 << qPrintable(delegate.error->description);
             EXPECT_FALSE(QFile::exists(path));
             continue;

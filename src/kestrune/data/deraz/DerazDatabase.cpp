@@ -572,13 +572,14 @@ void DerazDatabase::fetchKeyInfo(const QByteArray &key, UnitSuccess success, Fai
         std::move(success), std::move(failure));
 }
 
-std::shared_ptr<DerazResultSet> DerazDatabase::keyDetailResultSet()
+void DerazDatabase::keyDetail(ResultSetCompletion completion)
 {
-    std::shared_ptr<DerazResultSet> result;
-    const auto connection = derazConnection();
-    waitWithClient([&](HiredisClient &client) {
-        if (!ensureSelected(client, m_number))
-            result = DerazKeyDetail::readRecords(client, connection, m_keys.toList());
+    auto self = std::static_pointer_cast<DerazDatabase>(shared_from_this());
+    onSelected([self, completion = std::move(completion)](HiredisClient *client,
+                                                          const std::optional<Bastwick::Error> &) {
+        std::shared_ptr<DerazResultSet> records;
+        if (client)
+            records = DerazKeyDetail::readRecords(*client, self->derazConnection(), self->m_keys.toList());
+        postToMain(completion, records);
     });
-    return result;
 }

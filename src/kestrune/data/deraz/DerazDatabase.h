@@ -134,9 +134,6 @@ public:
     static void setImportBetweenPassesHook(std::function<void(const QString &)> hook);
 
     // --- Writes -----------------------------------------------------------------------
-    // The longest time to live a write sends (see Kestrune::kMaxTimeToLive).
-    static constexpr qint64 kMaxTimeToLive = Kestrune::kMaxTimeToLive;
-
     // records holds DerazKV (type 0), DerazHashKV (1), DerazListKV (2), DerazSetKV or
     // DerazListKV (3), DerazZSetKV (4). These writes only add: fields, elements and
     // members are set or appended, and the keys' other content stays.
@@ -145,7 +142,7 @@ public:
     // watched and their types read first: when one of them holds another type (a string
     // row naming a hash, a hash named like another client's string), nothing is sent and
     // the save is refused, naming the key and its type, so no write fails half-way and no
-    // expiry lands on a key the save did not write. A time to live above kMaxTimeToLive
+    // expiry lands on a key the save did not write. A time to live above kLongestTtl
     // is refused the same way. When a watched key changes before the transaction runs,
     // the server discards it: nothing is written, changed by another client.
     void saveKVs(const QVariantList &records, int type, qint64 ttl, WriteCompletion completion);
@@ -168,7 +165,7 @@ public:
     // edited; a string row's own time to live counts as edited when it differs from the
     // loaded one); any other record (a renamed key, a string row naming another key) is
     // written as saveKVs writes it, and refused as saveKVs refuses it (a key of another
-    // type, a time to live above kMaxTimeToLive) before anything is sent. All of it goes
+    // type, a time to live above kLongestTtl) before anything is sent. All of it goes
     // in one transaction, watched over a read of the loaded key: when the key no longer
     // holds what was loaded (other content, another type, gone), or changes before the
     // transaction runs, nothing at all is written: changed by another client. When
@@ -202,10 +199,12 @@ public:
     void removeAllQueryKeyCounted(RemovalCompletion completion);
     void removeKey(const QByteArray &key, WriteCompletion completion);
 
-    // The records (DerazRecord family) of every key of the key list, read on the
-    // connection's queue (waiting for its turn); null when there is no client or the
-    // database could not be selected.
-    std::shared_ptr<DerazResultSet> keyDetailResultSet();
+    // Reads the records (DerazRecord family) of every key of the key list into a result
+    // set on the connection's queue, and hands it to the completion, when one is given,
+    // on the main queue: null when there is no client or the database could not be
+    // selected. The screens do not use it.
+    using ResultSetCompletion = std::function<void(const std::shared_ptr<DerazResultSet> &records)>;
+    void keyDetail(ResultSetCompletion completion = {});
 
     // --- Sample data ------------------------------------------------------------------
     void magicData(qint64 count, WriteCompletion completion);

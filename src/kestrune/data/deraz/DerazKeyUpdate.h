@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kestrune/data/deraz/HiredisClient.h"
+#include "kestrune/data/deraz/RespWriter.h"
 #include "kestrune/data/records/DerazUnit.h"
 
 #include <bastwick/platform/Error.h>
@@ -23,7 +23,7 @@ struct DerazKeyUpdateRecords
 // What an update sends, built before anything is sent: the change of the loaded key
 // (DerazKeyUpdate), then the other records written as the add road writes them; or the
 // refusal of it all (a type code outside the five, a time to live above
-// kMaxTimeToLive), with no commands.
+// kLongestTtl), with no commands.
 struct DerazKeyUpdatePlan
 {
     std::optional<Bastwick::Error> refused;

@@ -1,7 +1,6 @@
 #include "kestrune/data/deraz/DerazKeyWrites.h"
 
 #include "kestrune/data/deraz/DerazTextsAndLimits.h"
-#include "kestrune/data/deraz/DerazTransactions.h"
 #include "kestrune/data/records/CellText.h"
 #include "kestrune/data/records/DerazKV.h"
 #include "kestrune/data/records/DerazType.h"
@@ -156,12 +155,12 @@ Bastwick::Error unknownTypeError(int type)
 
 std::optional<Bastwick::Error> ttlRefusal(qint64 ttl)
 {
-    if (ttl <= kMaxTimeToLive)
+    if (ttl <= kLongestTtl)
         return std::nullopt;
     return derazError(kDerazFailedCode,
                       databaseText("The time to live %1 is longer than the server can keep (%2 seconds "
                                    "at most); nothing was saved.")
-                          .arg(QString::number(ttl), QLocale().toString(kMaxTimeToLive)));
+                          .arg(QString::number(ttl), QLocale().toString(kLongestTtl)));
 }
 
 std::optional<Bastwick::Error> ttlRefusal(const QList<DerazKV> &rows)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kestrune/data/deraz/HiredisClient.h"
+#include "kestrune/data/deraz/RespWriter.h"
 #include "kestrune/data/deraz/WriteOutcome.h"
 #include "kestrune/data/records/DerazKV.h"
 
@@ -15,10 +15,11 @@
 #include <optional>
 
 // The saves of keys as the add road makes them (the update writes renamed keys the same
-// way), and what makes a save land whole or not at all: the commands each record sends
-// and the keys they write; the refusals made before anything is sent (a type code
-// outside the five, a time to live no server takes, a key that holds another type); and
-// the transaction run under a WATCH of the keys it writes.
+// way), built before anything is sent: the commands each record sends and the keys they
+// write, and the refusals made from the records alone (a type code outside the five, a
+// time to live no server takes). Nothing here sends: the save runs them under a WATCH of
+// the keys they write (runWatchedWrite, which also refuses a key that holds another
+// type).
 namespace Kestrune {
 
 // A time to live of 0 or below means no expiry.
@@ -63,7 +64,7 @@ std::optional<KeyWrites> addWrites(const QVariantList &records, int type, qint64
 
 Bastwick::Error unknownTypeError(int type);
 // Why a save must not send the time to live, or nothing: one above
-// kMaxTimeToLive (a shorter or no expiry passes); for string rows, each
+// kLongestTtl (a shorter or no expiry passes); for string rows, each
 // row's own; for the records of the add road, each string row's own or the batch's.
 std::optional<Bastwick::Error> ttlRefusal(qint64 ttl);
 std::optional<Bastwick::Error> ttlRefusal(const QList<DerazKV> &rows);

@@ -41,7 +41,8 @@ DerazArgv randomStringCmd(const QStringList &words)
 }
 
 // The command word, a random key, then ten steps that each append one random number per
-// modulus, in the order given.
+// modulus, in the order given: the four builders below that fill a hash, a list, a set
+// and a sorted set with numbers.
 DerazArgv randomNumbersCmd(const QByteArray &word, const QStringList &words,
                            std::initializer_list<quint32> moduli)
 {
@@ -52,6 +53,26 @@ DerazArgv randomNumbersCmd(const QByteArray &word, const QStringList &words,
     return argv;
 }
 
+DerazArgv randomHashCmd(const QStringList &words)
+{
+    return randomNumbersCmd(QByteArrayLiteral("hmset"), words, {100, 100});
+}
+
+DerazArgv randomListCmd(const QStringList &words)
+{
+    return randomNumbersCmd(QByteArrayLiteral("rpush"), words, {100});
+}
+
+DerazArgv randomSetCmd(const QStringList &words)
+{
+    return randomNumbersCmd(QByteArrayLiteral("sadd"), words, {100});
+}
+
+DerazArgv randomZSetCmd(const QStringList &words)
+{
+    return randomNumbersCmd(QByteArrayLiteral("zadd"), words, {20, 200});
+}
+
 // One command of a random type: a string set, or a hash, list, set or sorted set of ten
 // random fields, elements or members.
 DerazArgv randomCmd(const QStringList &words)
@@ -60,13 +81,13 @@ DerazArgv randomCmd(const QStringList &words)
     case 0:
         return randomStringCmd(words);
     case 1:
-        return randomNumbersCmd(QByteArrayLiteral("hmset"), words, {100, 100});
+        return randomHashCmd(words);
     case 2:
-        return randomNumbersCmd(QByteArrayLiteral("rpush"), words, {100});
+        return randomListCmd(words);
     case 3:
-        return randomNumbersCmd(QByteArrayLiteral("sadd"), words, {100});
+        return randomSetCmd(words);
     default:
-        return randomNumbersCmd(QByteArrayLiteral("zadd"), words, {20, 200});
+        return randomZSetCmd(words);
     }
 }
 

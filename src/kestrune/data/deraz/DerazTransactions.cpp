@@ -460,7 +460,7 @@ public:
 
 private:
     // Every way a transaction ends, each told once.
-    enum class End { Applied, Troubled, Discarded, Refused, CountMismatch };
+    enum class End { Applied, Troubled, Discarded, Refused, CountMismatch, NoResults };
 
     // Every reply but EXEC's is an acknowledgement (millions of them in an import): only
     // an error among them is noted, as the refusal.
@@ -478,21 +478,24 @@ private:
             judgeNoResults(exec.toReply());
     }
 
-    // EXEC answered no results: the transaction was discarded (nil, when keys were
-    // watched), refused (an error), or nothing went wrong.
+    // EXEC answered no results: the transaction was refused (an error), or discarded
+    // because a watched key changed (nil, where keys were watched). Anything else (a
+    // status such as OK, a number, a text, nil where nothing was watched) is no answer to
+    // EXEC: only a list can carry the results, so whether the commands ran is unknown.
     void judgeNoResults(const DerazReply &exec)
     {
         m_status = logReply(exec);
-        if (exec.kind() == DerazReply::Kind::Nil && !m_rules.changedReason.isEmpty()) {
+        if (exec.isNil() && !m_rules.changedReason.isEmpty()) {
             m_end = End::Discarded;
             return;
         }
-        const std::optional<Bastwick::Error> refused = derazReplyError(exec, m_rules.check);
-        if (!refused)
+        if (!exec.isError()) {
+            m_end = End::NoResults;
             return;
+        }
         if (m_queueRefusal.command < 0) {
             m_end = End::Refused;
-            m_refusal = refused->description;
+            m_refusal = QString::fromUtf8(exec.text());
             return;
         }
         // EXEC's error stands for the first command refused while queuing: that one is told.
@@ -543,6 +546,11 @@ private:
             return WriteOutcome::outcomeUnknown(
                 client.atServer(resultCountError(m_answered, m_count).description + QStringLiteral(". ") +
                                 HiredisClient::outcomeUnknownText()));
+        case End::NoResults:
+            // An answer that holds no results cannot tell whether the commands ran.
+            return WriteOutcome::outcomeUnknown(client.atServer(
+                QStringLiteral("unexpected reply: EXEC answered %1, not a list of results. ").arg(m_status) +
+                HiredisClient::outcomeUnknownText()));
         }
         // Every end is decided above; the build fails when a new one is not.
         Q_UNREACHABLE();

@@ -225,7 +225,7 @@ struct BatchRules
     QString operation = {};
     // What the user is told when the server discarded the transaction because a key
     // watched before it changed (EXEC answered nil). Empty for a transaction that nothing
-    // watches, whose nil answer is no refusal.
+    // watches: a nil answer to it is no answer to EXEC, of unknown outcome.
     QString changedReason = {};
     // What the user is told of a refused or failed command (the trouble names it); the
     // server's text for it when not given.
@@ -246,8 +246,10 @@ struct CheckedBatch
 };
 
 // Runs [MULTI, count commands, EXEC] through send, which sends on client, and judges
-// EXEC's reply as a summary. An array of another number of results than commands is of
-// unknown outcome (the transaction ran), told with the server's name.
+// EXEC's reply as a summary. Only an array carries the results: an array of another
+// number of results than commands, and a reply that is neither an array nor an error nor
+// the nil of a watched transaction (OK, a number, a text), are of unknown outcome, told
+// with the server's name.
 CheckedBatch runCheckedBatch(const HiredisClient &client, qsizetype count, const BatchSender &send,
                              const BatchRules &rules);
 // runCheckedBatch over the commands made by commandAt; a refused or failed command is

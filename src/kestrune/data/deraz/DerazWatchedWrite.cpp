@@ -3,6 +3,7 @@
 #include "kestrune/data/deraz/DerazKeyWrites.h"
 #include "kestrune/data/deraz/DerazTextsAndLimits.h"
 #include "kestrune/data/deraz/DerazTransactions.h"
+#include "kestrune/data/records/CellText.h"
 #include "kestrune/data/records/DerazType.h"
 
 namespace Kestrune {

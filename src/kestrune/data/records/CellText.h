@@ -62,11 +62,13 @@ QString longTextForm(QStringView start, qsizetype length);
 // what it costs to show grows with the bytes by no more than a few passes over them.
 QString displayText(const QByteArray &bytes);
 
-// The longest time to live, in seconds, that a save sends. The server keeps an expiry as
-// a signed 64-bit count of milliseconds since 1970 and refuses one that does not fit
-// (older servers let it wrap round, and the key expires at once); 9 x 10^15 seconds (some
-// 285 million years) fit beside any clock before the year 7,000,000, so every server
-// takes every time to live up to this one.
+// The longest time to live, in seconds, that a write sends. The server keeps an expiry
+// as a signed 64-bit count of milliseconds since 1970 and refuses one whose seconds times
+// 1000, or now plus that, does not fit ("invalid expire time"; older servers let it wrap
+// round, and the key expires at once); 9 x 10^15 seconds (some 285 million years) fit
+// beside any clock before the year 7,000,000, so every server takes every time to live
+// up to this one. A write with a longer one is refused before anything is sent, and the
+// sheets read a typed time to live against the same bound.
 inline constexpr qint64 kLongestTtl = 9'000'000'000'000'000;
 
 // A time to live as typed, in seconds: a whole number in ASCII digits with an optional
