@@ -4,6 +4,7 @@
 #include <kestrune/data/records/DerazType.h>
 
 #include "support/FakeDerazServer.h"
+#include "support/Needs.h"
 #include "support/QueueHold.h"
 #include "support/TempDir.h"
 #include "support/VectorState.h"
@@ -1047,8 +1048,7 @@ TEST_F(DerazExportReadAheadTest, WorkBetweenTwoPagesLeavesThePageInFlightWhole)
 // left in use every page after would take several times the CPU.
 TEST_F(DerazExportReadAheadTest, EachPageIsWrittenWithTheWideRegistersClear)
 {
-    if (!TestSupport::upperHalvesInUse())
-        GTEST_SKIP() << "this processor does not tell which vector registers are in use";
+    KESTRUNE_NEEDS(TestSupport::upperHalvesUntold());
     // At each write: whether the halves were in use, then put in use for the next page; the
     // first write first runs atFirstWrite.
     class LeavesThemInUse : public QIODevice
