@@ -203,7 +203,8 @@ public:
 
     // Lets go of the connection for reads of the export's own (a page read again key by key,
     // through sync calls on the connection's queue, which would wait for the export's own
-    // lease), and holds it again after.
+    // lease), and holds it again after: held, it lets the reader of a stalled write read
+    // ahead while that page is written, as for any other page.
     void letGo()
     {
         State &state = *m_state;
