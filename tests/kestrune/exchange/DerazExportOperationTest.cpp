@@ -844,48 +844,62 @@ private:
 };
 
 // The user cancels while the export is writing: it stops at the next page, says it was
-// cancelled, and leaves neither the file nor anything half-written.
+// cancelled, and leaves neither the file nor anything half-written; cancelled while it
+// writes its last page, it does not put the file in place either.
 TEST_F(DerazExportTest, CancellingARunningExportStopsItAndLeavesNoFile)
 {
-    QList<QByteArray> mset{"MSET"};
-    for (int i = 0; i < 300; ++i)
-        mset << "k" + QByteArray::number(i) << "v";
-    raw->run(mset);
-    auto db = connectDB0();
-    ASSERT_TRUE(db);
-    const QString folder = dir.path(QStringLiteral("running"));
-    const QString path = folder + QStringLiteral("/keys.txt");
-    auto op = std::make_shared<DerazExportOperation>(db->dbExport(), path);
-    // The first write holds the export until the test has cancelled it.
-    auto writing = std::make_shared<std::promise<void>>();
-    auto cancelled = std::make_shared<std::promise<void>>();
-    op->setOutputWrapper([writing, cancelled](QIODevice &file) {
-        return std::make_unique<AtFirstWrite>(file, [writing, cancelled] {
-            writing->set_value();
-            cancelled->get_future().wait();
+    const struct
+    {
+        const char *name;
+        int keys;
+    } cases[] = {
+        {"at the first of three pages", 300},
+        {"at the last page", 50},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        raw->run({"FLUSHDB"});
+        QList<QByteArray> mset{"MSET"};
+        for (int i = 0; i < c.keys; ++i)
+            mset << "k" + QByteArray::number(i) << "v";
+        raw->run(mset);
+        auto db = connectDB0();
+        ASSERT_TRUE(db);
+        const QString folder = dir.path(QStringLiteral("running-%1").arg(c.keys));
+        const QString path = folder + QStringLiteral("/keys.txt");
+        auto op = std::make_shared<DerazExportOperation>(db->dbExport(), path);
+        // The first write holds the export until the test has cancelled it.
+        auto writing = std::make_shared<std::promise<void>>();
+        auto cancelled = std::make_shared<std::promise<void>>();
+        op->setOutputWrapper([writing, cancelled](QIODevice &file) {
+            return std::make_unique<AtFirstWrite>(file, [writing, cancelled] {
+                writing->set_value();
+                cancelled->get_future().wait();
+            });
         });
-    });
-    Delegate delegate;
-    op->setDelegate(&delegate);
-    op->setExportType(DBExportTypeDerazCommand);
-    bool done = false;
-    QObject::connect(op.get(), &Bastwick::Operation::finished, &delegate, [&] { done = true; });
-    std::future<void> started = writing->get_future();
-    DerazExportManager::sharedInstance().AddExportOperation(op);
-    const bool wrote =
-        waitFor([&] { return started.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
-    if (wrote)
-        DerazExportManager::sharedInstance().cancel();
-    cancelled->set_value();
-    ASSERT_TRUE(wrote) << "the export never wrote";
-    ASSERT_TRUE(waitFor([&] { return done; }));
-    ASSERT_TRUE(TestSupport::waitForMainQueue()); // the delegate's message, posted before it finished
-    ASSERT_EQ(delegate.finished, 1);
-    ASSERT_TRUE(delegate.error) << "a cancelled export was reported as written";
-    EXPECT_TRUE(delegate.error->description.contains(QStringLiteral("cancelled")))
-        << qPrintable(delegate.error->description);
-    EXPECT_FALSE(QFile::exists(path));
-    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "nothing half-written stays";
+        Delegate delegate;
+        op->setDelegate(&delegate);
+        op->setExportType(DBExportTypeDerazCommand);
+        bool done = false;
+        QObject::connect(op.get(), &Bastwick::Operation::finished, &delegate, [&] { done = true; });
+        std::future<void> started = writing->get_future();
+        DerazExportManager::sharedInstance().AddExportOperation(op);
+        const bool wrote =
+            waitFor([&] { return started.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+        if (wrote)
+            DerazExportManager::sharedInstance().cancel();
+        cancelled->set_value();
+        ASSERT_TRUE(wrote) << "the export never wrote";
+        ASSERT_TRUE(waitFor([&] { return done; }));
+        ASSERT_TRUE(TestSupport::waitForMainQueue()); // the delegate's message, posted before it finished
+        ASSERT_EQ(delegate.finished, 1);
+        ASSERT_TRUE(delegate.error) << "a cancelled export was reported as written";
+        EXPECT_TRUE(delegate.error->description.contains(QStringLiteral("cancelled")))
+            << qPrintable(delegate.error->description);
+        EXPECT_FALSE(QFile::exists(path));
+        EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty())
+            << "nothing half-written stays";
+    }
 }
 
 // Six pages of keys, read through a proxy that shows which pages an export asked for.
