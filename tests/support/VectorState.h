@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtCore/QString>
+
 #include <optional>
 
 #if defined(__x86_64__)
@@ -29,6 +31,15 @@ inline std::optional<bool> upperHalvesInUse()
 #else
     return std::nullopt;
 #endif
+}
+
+// What this machine lacks for a test of the upper halves (KESTRUNE_NEEDS): empty where the
+// processor tells which are in use.
+inline QString upperHalvesUntold()
+{
+    return upperHalvesInUse()
+               ? QString()
+               : QStringLiteral("this processor does not tell which vector registers are in use");
 }
 
 // Puts the upper half of a wide register in use, as library code compiled for the wide

@@ -4,12 +4,15 @@
 
 #include <QtCore/QString>
 
+#include <chrono>
 #include <memory>
 
 class DerazExportOperation;
 
 // The process-wide queue of key exports. Several exports may run at once, each writing
-// its own file. Made on first use from any thread; lives for the whole process.
+// its own file. Made on first use from any thread; lives for the whole process and is
+// never destroyed: an export given up at quit may still be held up in a write when the
+// process ends, and nothing may wait for it then.
 class DerazExportManager
 {
 public:
@@ -24,6 +27,12 @@ public:
     // Cancels every export queued or running: a queued one does not start, a running
     // one stops before its next page and leaves no file.
     void cancel();
+    // At quit, on the main thread: every export queued or running is given up, and each
+    // running export's partial file removed at once. Running exports get until grace has
+    // passed to stop at their next page; one that has not by then (held up in a write to a
+    // device that stopped answering, or by a server that does not reply) is left to the end
+    // of the process.
+    void abandonAll(std::chrono::milliseconds grace);
     // Queued exports wait while paused; a running export goes on.
     void pause();
     void start();

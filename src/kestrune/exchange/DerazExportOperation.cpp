@@ -21,6 +21,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
 #include <QtCore/QSaveFile>
+#include <QtCore/QScopeGuard>
 
 #include <atomic>
 #include <charconv>
@@ -33,6 +34,23 @@ const int exportPageMaxCount = 100;
 namespace {
 
 const QString kExportErrorDomain = QStringLiteral("com.fenwarp.Deraz.error");
+
+Bastwick::Error cancelledError()
+{
+    return Bastwick::Error(kExportErrorDomain, 1, QStringLiteral("The export was cancelled."));
+}
+
+// The name an open save file writes under until it is committed, which QSaveFile does not
+// tell: the system's link for its descriptor. Empty when that is not a name of the target's
+// temporary file ("keys.json.AbC123").
+QString temporaryNameOf(const QSaveFile &file)
+{
+    const QString name = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(file.handle()));
+    const QString prefix = QFileInfo(file.fileName()).fileName() + QLatin1Char('.');
+    return QFileInfo(name).fileName().startsWith(prefix) && !name.endsWith(QLatin1String(" (deleted)"))
+               ? name
+               : QString();
+}
 
 // A server refusal because a key holds another type than the command expects: the key
 // changed type between the reads of one page.
@@ -203,7 +221,8 @@ public:
 
     // Lets go of the connection for reads of the export's own (a page read again key by key,
     // through sync calls on the connection's queue, which would wait for the export's own
-    // lease), and holds it again after.
+    // lease), and holds it again after: held, it lets the reader of a stalled write read
+    // ahead while that page is written, as for any other page.
     void letGo()
     {
         State &state = *m_state;
@@ -473,8 +492,48 @@ std::optional<QList<DerazUnit>> DerazExportOperation::readPageAgain(DerazDatabas
     return units;
 }
 
+void DerazExportOperation::abandon()
+{
+    cancel();
+    QString name;
+    {
+        std::lock_guard<std::mutex> lock(m_quitMutex);
+        m_abandoned = true;
+        name = std::exchange(m_temporaryName, QString());
+    }
+    if (!name.isEmpty() && !QFile::remove(name) && QFile::exists(name))
+        XXXLogWarning(QStringLiteral("the partial export %1 could not be removed").arg(name));
+}
+
+bool DerazExportOperation::waitUntilDone(std::chrono::steady_clock::time_point deadline)
+{
+    std::unique_lock<std::mutex> lock(m_quitMutex);
+    return m_done.wait_until(lock, deadline, [this] { return !m_running; });
+}
+
+bool DerazExportOperation::keepTemporaryName(const QString &name)
+{
+    std::lock_guard<std::mutex> lock(m_quitMutex);
+    m_temporaryName = name;
+    return !m_abandoned;
+}
+
 void DerazExportOperation::main()
 {
+    {
+        std::lock_guard<std::mutex> lock(m_quitMutex);
+        if (m_abandoned)
+            return;
+        m_running = true;
+    }
+    const auto done = qScopeGuard([this] {
+        {
+            std::lock_guard<std::mutex> lock(m_quitMutex);
+            m_running = false;
+            m_temporaryName.clear();
+        }
+        m_done.notify_all();
+    });
     const std::shared_ptr<DBDatabase> database = m_exportor ? m_exportor->database() : nullptr;
     const auto db = std::dynamic_pointer_cast<DerazDatabase>(database);
     const DerazKeyList keys = db ? db->keys() : DerazKeyList();
@@ -500,9 +559,18 @@ void DerazExportOperation::main()
         fail(fileError(file.errorString()));
         return;
     }
+    if (!keepTemporaryName(temporaryNameOf(file))) {
+        fail(cancelledError());
+        return;
+    }
     std::unique_ptr<QIODevice> wrapped = m_outputWrapper ? m_outputWrapper(file) : nullptr;
     if (auto error = writePages(wrapped ? *wrapped : static_cast<QIODevice &>(file), db, keys)) {
         fail(*error);
+        return;
+    }
+    // Cancelled, or abandoned at quit, after the last page: the file is not put in place.
+    if (isCancelled()) {
+        fail(cancelledError());
         return;
     }
     if (!file.commit()) {
@@ -533,7 +601,7 @@ std::optional<Bastwick::Error> DerazExportOperation::writePages(QIODevice &out,
         // registers in use (a hash look-up, say) must not slow down the next.
         Bastwick::clearUpperVectorHalves();
         if (isCancelled())
-            return Bastwick::Error(kExportErrorDomain, 1, QStringLiteral("The export was cancelled."));
+            return cancelledError();
         Bastwick::Error error;
         QList<DerazDatabase::OtherTypeKey> otherTypes;
         if (loop.take(chunk, &otherTypes, &error)) {

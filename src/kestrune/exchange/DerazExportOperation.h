@@ -11,8 +11,11 @@
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class DBDatabase;
@@ -129,6 +132,16 @@ public:
     // that the export ended.
     const DerazExportLeftOut &leftOut() const { return m_leftOut; }
 
+    // Gives the export up at quit, from another thread than its own, and returns without
+    // waiting for it: the export is cancelled, its file is never put in place, and what it
+    // wrote so far (the file under its temporary name) is removed now, since its own thread
+    // may be held up for good in a write to a device that no longer answers. An export
+    // whose file was being put in place at that moment may still finish, whole.
+    void abandon();
+    // Waits, until deadline at most, for the export's own thread to be done with it; whether
+    // it is (an export that never started is).
+    bool waitUntilDone(std::chrono::steady_clock::time_point deadline);
+
     // The device the file's bytes are written through, made from the file once it is
     // open; without one they go to the file itself. Lets a test stand for a disk that
     // fills up.
@@ -160,6 +173,9 @@ private:
     std::optional<Bastwick::Error> writePages(QIODevice &out, const std::shared_ptr<DerazDatabase> &db,
                                               const DerazKeyList &keys);
     Bastwick::Error fileError(const QString &reason) const;
+    // Keeps the name the file is written under until it is put in place, for abandon();
+    // false when the export was abandoned already.
+    bool keepTemporaryName(const QString &name);
 
     std::shared_ptr<DBExport> m_exportor;
     QString m_filePath;
@@ -171,4 +187,10 @@ private:
     QString m_exportFolder;
     OutputWrapper m_outputWrapper;
     DerazExportLeftOut m_leftOut;
+    // Shared with abandon(), which another thread calls.
+    std::mutex m_quitMutex;
+    std::condition_variable m_done;
+    bool m_abandoned = false;
+    bool m_running = false;
+    QString m_temporaryName;
 };

@@ -2,6 +2,7 @@
 
 #include <kestrune/AppNotifications.h>
 #include <kestrune/Localized.h>
+#include <kestrune/exchange/DerazExportManager.h>
 #include <kestrune/profiles/DBProfileAdminViewController.h>
 #include <kestrune/profiles/DBProfileAdminWindowController.h>
 #include <kestrune/profiles/DBProfileDetailViewController.h>
@@ -31,6 +32,13 @@
 #include <QtWidgets/QMenuBar>
 
 using Kestrune::L;
+
+namespace {
+
+// How long quitting lets running exports take to stop at their next page.
+constexpr std::chrono::milliseconds kExportStopAtQuit{1000};
+
+} // namespace
 
 AppDelegate::AppDelegate(KSTMainWindow *window, QObject *parent)
     : XXXAppDelegate(parent)
@@ -166,6 +174,11 @@ void AppDelegate::awakeFromNib()
     XXXAppDelegate::awakeFromNib();
     registerWindowCloseNotify();
     registerNotifications();
+    // Quitting gives up the exports in progress rather than waiting for them: a write to a
+    // device that stopped answering would keep the process for as long as it stalls.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this,
+                [] { DerazExportManager::sharedInstance().abandonAll(kExportStopAtQuit); });
     reportUnusableLocalStore();
     Kestrune::setStartPreferences();
     if (m_window) {

@@ -2,6 +2,7 @@
 #include <bastwick/platform/SerialQueue.h>
 #include <bastwick/platform/VectorUnit.h>
 
+#include "support/Needs.h"
 #include "support/VectorState.h"
 #include "support/WaitFor.h"
 
@@ -20,8 +21,7 @@ using TestSupport::waitFor;
 
 TEST(VectorUnit, ClearingLeavesNoUpperHalfInUse)
 {
-    if (!upperHalvesInUse())
-        GTEST_SKIP() << "this processor does not tell which vector registers are in use";
+    KESTRUNE_NEEDS(TestSupport::upperHalvesUntold());
     useUpperHalves();
     ASSERT_EQ(upperHalvesInUse(), true);
     clearUpperVectorHalves();
@@ -32,8 +32,7 @@ TEST(VectorUnit, ClearingLeavesNoUpperHalfInUse)
 // the thread that made its queue's worker.
 TEST(VectorUnit, EveryQueuedBlockStartsWithTheUpperHalvesClear)
 {
-    if (!upperHalvesInUse())
-        GTEST_SKIP() << "this processor does not tell which vector registers are in use";
+    KESTRUNE_NEEDS(TestSupport::upperHalvesUntold());
     struct Case
     {
         const char *name;

@@ -4,6 +4,7 @@
 #include <kestrune/data/records/DerazType.h>
 
 #include "support/FakeDerazServer.h"
+#include "support/Needs.h"
 #include "support/QueueHold.h"
 #include "support/TempDir.h"
 #include "support/VectorState.h"
@@ -15,6 +16,8 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QSet>
+
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -846,48 +849,62 @@ private:
 };
 
 // The user cancels while the export is writing: it stops at the next page, says it was
-// cancelled, and leaves neither the file nor anything half-written.
+// cancelled, and leaves neither the file nor anything half-written; cancelled while it
+// writes its last page, it does not put the file in place either.
 TEST_F(DerazExportTest, CancellingARunningExportStopsItAndLeavesNoFile)
 {
-    QList<QByteArray> mset{"MSET"};
-    for (int i = 0; i < 300; ++i)
-        mset << "k" + QByteArray::number(i) << "v";
-    raw->run(mset);
-    auto db = connectDB0();
-    ASSERT_TRUE(db);
-    const QString folder = dir.path(QStringLiteral("running"));
-    const QString path = folder + QStringLiteral("/keys.txt");
-    auto op = std::make_shared<DerazExportOperation>(db->dbExport(), path);
-    // The first write holds the export until the test has cancelled it.
-    auto writing = std::make_shared<std::promise<void>>();
-    auto cancelled = std::make_shared<std::promise<void>>();
-    op->setOutputWrapper([writing, cancelled](QIODevice &file) {
-        return std::make_unique<AtFirstWrite>(file, [writing, cancelled] {
-            writing->set_value();
-            cancelled->get_future().wait();
+    const struct
+    {
+        const char *name;
+        int keys;
+    } cases[] = {
+        {"at the first of three pages", 300},
+        {"at the last page", 50},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        raw->run({"FLUSHDB"});
+        QList<QByteArray> mset{"MSET"};
+        for (int i = 0; i < c.keys; ++i)
+            mset << "k" + QByteArray::number(i) << "v";
+        raw->run(mset);
+        auto db = connectDB0();
+        ASSERT_TRUE(db);
+        const QString folder = dir.path(QStringLiteral("running-%1").arg(c.keys));
+        const QString path = folder + QStringLiteral("/keys.txt");
+        auto op = std::make_shared<DerazExportOperation>(db->dbExport(), path);
+        // The first write holds the export until the test has cancelled it.
+        auto writing = std::make_shared<std::promise<void>>();
+        auto cancelled = std::make_shared<std::promise<void>>();
+        op->setOutputWrapper([writing, cancelled](QIODevice &file) {
+            return std::make_unique<AtFirstWrite>(file, [writing, cancelled] {
+                writing->set_value();
+                cancelled->get_future().wait();
+            });
         });
-    });
-    Delegate delegate;
-    op->setDelegate(&delegate);
-    op->setExportType(DBExportTypeDerazCommand);
-    bool done = false;
-    QObject::connect(op.get(), &Bastwick::Operation::finished, &delegate, [&] { done = true; });
-    std::future<void> started = writing->get_future();
-    DerazExportManager::sharedInstance().AddExportOperation(op);
-    const bool wrote =
-        waitFor([&] { return started.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
-    if (wrote)
-        DerazExportManager::sharedInstance().cancel();
-    cancelled->set_value();
-    ASSERT_TRUE(wrote) << "the export never wrote";
-    ASSERT_TRUE(waitFor([&] { return done; }));
-    ASSERT_TRUE(TestSupport::waitForMainQueue()); // the delegate's message, posted before it finished
-    ASSERT_EQ(delegate.finished, 1);
-    ASSERT_TRUE(delegate.error) << "a cancelled export was reported as written";
-    EXPECT_TRUE(delegate.error->description.contains(QStringLiteral("cancelled")))
-        << qPrintable(delegate.error->description);
-    EXPECT_FALSE(QFile::exists(path));
-    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "nothing half-written stays";
+        Delegate delegate;
+        op->setDelegate(&delegate);
+        op->setExportType(DBExportTypeDerazCommand);
+        bool done = false;
+        QObject::connect(op.get(), &Bastwick::Operation::finished, &delegate, [&] { done = true; });
+        std::future<void> started = writing->get_future();
+        DerazExportManager::sharedInstance().AddExportOperation(op);
+        const bool wrote =
+            waitFor([&] { return started.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+        if (wrote)
+            DerazExportManager::sharedInstance().cancel();
+        cancelled->set_value();
+        ASSERT_TRUE(wrote) << "the export never wrote";
+        ASSERT_TRUE(waitFor([&] { return done; }));
+        ASSERT_TRUE(TestSupport::waitForMainQueue()); // the delegate's message, posted before it finished
+        ASSERT_EQ(delegate.finished, 1);
+        ASSERT_TRUE(delegate.error) << "a cancelled export was reported as written";
+        EXPECT_TRUE(delegate.error->description.contains(QStringLiteral("cancelled")))
+            << qPrintable(delegate.error->description);
+        EXPECT_FALSE(QFile::exists(path));
+        EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty())
+            << "nothing half-written stays";
+    }
 }
 
 // Six pages of keys, read through a proxy that shows which pages an export asked for.
@@ -1052,8 +1069,7 @@ TEST_F(DerazExportReadAheadTest, WorkBetweenTwoPagesLeavesThePageInFlightWhole)
 // left in use every page after would take several times the CPU.
 TEST_F(DerazExportReadAheadTest, EachPageIsWrittenWithTheWideRegistersClear)
 {
-    if (!TestSupport::upperHalvesInUse())
-        GTEST_SKIP() << "this processor does not tell which vector registers are in use";
+    KESTRUNE_NEEDS(TestSupport::upperHalvesUntold());
     // At each write: whether the halves were in use, then put in use for the next page; the
     // first write first runs atFirstWrite.
     class LeavesThemInUse : public QIODevice
@@ -1161,6 +1177,132 @@ TEST_F(DerazExportReadAheadTest, AnEndedExportStartsNoMoreReads)
     waitForQueuedReads(*db);
     EXPECT_EQ(proxy.sent(valueOfPage(1)), 1);
     EXPECT_EQ(proxy.sent(valueOfPage(2)), 0) << "a page was read for an export that had ended";
+}
+
+// Fails every write with the reason a failing device gives, running a step on the export's
+// thread first.
+class FailingWrite : public QIODevice
+{
+public:
+    explicit FailingWrite(std::function<void()> first)
+        : m_first(std::move(first))
+    {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64) override
+    {
+        if (m_first)
+            std::exchange(m_first, nullptr)();
+        setErrorString(QStringLiteral("Input/output error"));
+        return -1;
+    }
+
+private:
+    std::function<void()> m_first;
+};
+
+// Whether the thread sleeps in the system, waiting for a lock say (and not merely waiting
+// for a processor), as /proc tells it.
+bool threadAsleep(pid_t thread)
+{
+    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(thread));
+    if (thread <= 0 || !stat.open(QIODevice::ReadOnly))
+        return false;
+    // "tid (name) S ...": the name may hold anything, the state follows its last ')'.
+    const QByteArray line = stat.readAll();
+    const qsizetype end = line.lastIndexOf(')');
+    return end >= 0 && line.size() > end + 2 && line.at(end + 2) == 'S';
+}
+
+// A write that fails ends the export's reads at once: the reader of the stalled write, still
+// waiting for the reply to a page when the write failed, sends no read of the page after it
+// once that reply came.
+TEST_F(DerazExportReadAheadTest, AFailedWriteEndsTheReadsAtOnce)
+{
+    std::mutex mutex;
+    QList<QByteArray> firstPage;  // the read of page 0
+    QList<QByteArray> secondPage; // the read of page 1
+    Bastwick::SerialQueuePtr queue;
+    std::atomic<bool> failed{false};
+    std::atomic<pid_t> writer{0};
+    RewritingProxy proxy(DerazTest::redis().port(), [&](const QList<QByteArray> &command) {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (command == firstPage) {
+            // Other work comes for the connection while page 0 is read: the export lets it go
+            // first instead of sending page 1's read ahead, so the reader of the stalled
+            // write sends that read itself.
+            queue->async([] {});
+        } else if (command == secondPage) {
+            lock.unlock();
+            // Answered once the write has failed and the export's thread waits for the reader.
+            waitFor([&] { return failed && threadAsleep(writer); });
+        }
+        return std::optional<QByteArray>();
+    });
+    auto db = connectThrough(proxy);
+    ASSERT_TRUE(db);
+    ASSERT_EQ(db->numberOfKeys(), kCount);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        queue = db->derazConnection()->queue();
+        firstPage = valueOfPage(0);
+        secondPage = valueOfPage(1);
+    }
+
+    bool readerWaited = false;
+    const QString path = dir.path(QStringLiteral("failed.json"));
+    auto op = std::make_shared<DerazExportOperation>(db->dbExport(), path);
+    op->setOutputWrapper([&](QIODevice &) {
+        return std::make_unique<FailingWrite>([&] {
+            readerWaited = waitFor([&] { return proxy.sent(valueOfPage(1)) > 0; });
+            writer = pid_t(gettid());
+            failed = true;
+        });
+    });
+    Delegate delegate;
+    runOperation(op, DBExportTypeJSON, delegate);
+    ASSERT_EQ(delegate.finished, 1);
+    ASSERT_TRUE(delegate.error);
+    EXPECT_TRUE(delegate.error->description.contains(QStringLiteral("Input/output error")))
+        << qPrintable(delegate.error->description);
+    ASSERT_TRUE(readerWaited) << "no reader of the stalled write read the page after it";
+    waitForQueuedReads(*db);
+    EXPECT_EQ(proxy.sent(valueOfPage(2)), 0) << "a page was read after the write had failed";
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+// A page read again after a key changed its type is written like any other: while its write
+// stalls, the pages after it are read meanwhile.
+TEST_F(DerazExportReadAheadTest, PagesAreReadAheadOfTheWriteOfAPageReadAgain)
+{
+    std::mutex mutex;
+    QList<QByteArray> refused; // a read of page 0, refused once as a key of another type
+    RewritingProxy proxy(DerazTest::redis().port(), [&](const QList<QByteArray> &command) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (command != refused)
+            return std::optional<QByteArray>();
+        refused.clear();
+        return std::optional<QByteArray>(kWrongType);
+    });
+    auto db = connectThrough(proxy);
+    ASSERT_TRUE(db);
+    ASSERT_EQ(db->numberOfKeys(), kCount);
+    const QList<QByteArray> read7{"GET", keys.at(7)};
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        refused = read7;
+    }
+    bool readAhead = false;
+    const QString path = dir.path(QStringLiteral("again.json"));
+    ASSERT_TRUE(exportWithFirstWrite(*db, path, [&] {
+        readAhead = waitFor([&] { return proxy.sent(valueOfPage(1)) > 0 && proxy.sent(valueOfPage(2)) > 0; });
+    }));
+    EXPECT_EQ(proxy.sent(read7), 2) << "page 0 was not read again";
+    EXPECT_TRUE(readAhead) << "no page was read while the write of the page read again stalled";
+    EXPECT_EQ(readFile(path).count('\n'), kCount);
 }
 
 // Pauses the server at the first progress report, half-way through the export.

@@ -1,0 +1,197 @@
+// The application as main() starts it, with an export of a server's database 0 running, quit
+// the way a user quits while the export is under way; run by QuitDuringExportTest in a
+// process of its own, whose end it watches.
+//
+//   kestrune_quit_during_export <port> <file> stall|run quit|close named|unnamed [screenshot folder]
+//
+// stall: the export writes its first page, then its next write stalls for good, as a write
+// to a device that stopped answering does; the quit comes once it has stalled.
+// run: the export's writes keep up; the quit comes while it is under way.
+// quit: the user presses Ctrl+Q; close: the main window is closed (its close button).
+// named: the export's folder makes no unnamed files (O_TMPFILE), as network and FUSE file
+// systems, where devices hang, make none: the file is written under a temporary name beside
+// the target. unnamed: the local disk's way, a file without a name until it is put in place.
+// Before quitting it prints "partial:" and the files of the export's folder. Given a folder
+// for screenshots, it shoots the screen there just before the quit (before-quit.png) and as
+// the quit begins (at-quit.png); run it so under Xvfb with QT_QPA_PLATFORM=xcb.
+
+// Before any header: the open64 below stands for the C library's, whatever its headers do.
+#undef _FORTIFY_SOURCE
+
+#include <kestrune/data/deraz/DerazConnection.h>
+#include <kestrune/data/deraz/DerazDatabase.h>
+#include <kestrune/exchange/DerazExportManager.h>
+#include <kestrune/exchange/DerazExportOperation.h>
+#include <kestrune/shell/AppDelegate.h>
+#include <kestrune/shell/KSTMainWindow.h>
+#include <kestrune/shell/Startup.h>
+
+#include "kestrune/data/ProfileTestHelpers.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtGui/QScreen>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <future>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<bool> refuseUnnamedFiles{false};
+
+} // namespace
+
+// Every file Qt opens comes here first (the program's own open64 stands before the C
+// library's): unnamed files are refused, once asked, as a file system without them does.
+extern "C" __attribute__((visibility("default"))) int open64(const char *path, int flags, ...)
+{
+    int mode = 0;
+    if ((flags & O_CREAT) || (flags & __O_TMPFILE) == __O_TMPFILE) {
+        va_list more;
+        va_start(more, flags);
+        mode = va_arg(more, int);
+        va_end(more);
+    }
+    if (refuseUnnamedFiles && (flags & __O_TMPFILE) == __O_TMPFILE) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    using Open = int (*)(const char *, int, ...);
+    static const auto next = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "open64"));
+    return next(path, flags, mode);
+}
+
+namespace {
+
+// Blocks the calling thread for good in a write to a pipe whose buffer is full and which
+// nobody reads: a system call that does not return, as a write to a hung device.
+void writeForever()
+{
+    int pipe[2];
+    if (pipe2(pipe, O_NONBLOCK) != 0)
+        return;
+    const char block[4096] = {};
+    while (write(pipe[1], block, sizeof block) > 0) {
+    }
+    fcntl(pipe[1], F_SETFL, 0);
+    [[maybe_unused]] const auto never = write(pipe[1], block, sizeof block);
+}
+
+// Passes the export's bytes on to its file. At the second write it tells the test that the
+// export is under way, then either stalls for good or goes on once the quit has begun.
+class QuitTimeDevice : public QIODevice
+{
+public:
+    QuitTimeDevice(QIODevice &file, bool stall, std::atomic<bool> &underWay,
+                   std::shared_future<void> quitting)
+        : m_file(file)
+        , m_stall(stall)
+        , m_underWay(underWay)
+        , m_quitting(std::move(quitting))
+    {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 length) override
+    {
+        if (++m_writes == 2) {
+            m_underWay = true;
+            if (m_stall)
+                writeForever();
+            else
+                m_quitting.wait();
+        }
+        return m_file.write(data, length);
+    }
+
+private:
+    QIODevice &m_file;
+    const bool m_stall;
+    std::atomic<bool> &m_underWay;
+    std::shared_future<void> m_quitting;
+    int m_writes = 0;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    Kestrune::configureApplication(app);
+    Kestrune::registerAllClasses();
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() < 6) {
+        std::fprintf(stderr,
+                     "usage: %s <port> <file> stall|run quit|close named|unnamed [screenshot folder]\n",
+                     argv[0]);
+        return 2;
+    }
+    const int port = args.at(1).toInt();
+    const QString path = args.at(2);
+    const bool stall = args.at(3) == QLatin1String("stall");
+    const bool closeWindow = args.at(4) == QLatin1String("close");
+    refuseUnnamedFiles = args.at(5) == QLatin1String("named");
+    const QString shots = args.value(6);
+    const auto shoot = [&](const char *name) {
+        if (!shots.isEmpty())
+            QGuiApplication::primaryScreen()->grabWindow(0).save(shots + QLatin1Char('/') +
+                                                                 QLatin1String(name));
+    };
+
+    // Told first when the quit begins, before the application's own handlers.
+    std::promise<void> quitting;
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&] {
+        shoot("at-quit.png");
+        quitting.set_value();
+    });
+
+    KSTMainWindow window;
+    AppDelegate delegate(&window);
+    delegate.awakeFromNib();
+    window.show();
+    window.activateWindow();
+
+    auto connection = std::make_shared<DerazConnection>(ProfileTest::derazProfile("127.0.0.1", port));
+    Bastwick::Error error;
+    if (!connection->open(&error)) {
+        std::fprintf(stderr, "no connection: %s\n", qPrintable(error.description));
+        return 2;
+    }
+    const auto db = std::dynamic_pointer_cast<DerazDatabase>(connection->takeDatabases().value(0));
+    if (!db)
+        return 2;
+    std::atomic<bool> underWay{false};
+    auto operation = std::make_shared<DerazExportOperation>(db->dbExport(), path);
+    operation->setExportType(DBExportTypeJSON);
+    operation->setOutputWrapper([&, quit = quitting.get_future().share()](QIODevice &file) {
+        return std::make_unique<QuitTimeDevice>(file, stall, underWay, quit);
+    });
+    DerazExportManager::sharedInstance().AddExportOperation(operation);
+
+    if (!QTest::qWaitForWindowActive(&window) || !QTest::qWaitFor([&] { return underWay.load(); }, 20000)) {
+        std::fprintf(stderr, "the window was not active or the export never got under way\n");
+        return 2;
+    }
+    std::printf("partial:");
+    for (const QString &name : QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden))
+        std::printf(" %s", qPrintable(name));
+    std::printf("\n");
+    std::fflush(stdout);
+    shoot("before-quit.png");
+    if (closeWindow)
+        window.close();
+    else
+        QTest::keySequence(&window, QKeySequence(Qt::CTRL | Qt::Key_Q));
+    return app.exec();
+}

@@ -1,0 +1,80 @@
+#include "kestrune/exchange/ExportTestHelpers.h"
+
+#include "support/RedisServer.h"
+#include "support/TempDir.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Quitting while an export runs ends the process promptly, by Ctrl+Q or the main window's close, and
+// leaves nothing of the export: not its partial file under the temporary name, nor a file
+// under the name chosen. Each run is the application in a process of its own
+// (QuitDuringExport.cpp), whose end the test waits for.
+TEST(QuitDuringExport, QuittingEndsPromptlyAndLeavesNoPartialFile)
+{
+    TestSupport::RedisServer server;
+    ASSERT_TRUE(server.start()) << qPrintable(server.error());
+    {
+        ExportTest::Raw raw(server.port());
+        ASSERT_TRUE(raw.ok());
+        // Fifty pages: an export that keeps up is still under way when the quit comes.
+        for (int start = 0; start < 5000; start += 1000) {
+            QList<QByteArray> mset{"MSET"};
+            for (int i = start; i < start + 1000; ++i)
+                mset << "key:" + QByteArray::number(i) << "value";
+            ASSERT_EQ(raw.run(mset), "OK");
+        }
+    }
+    const struct
+    {
+        const char *name;
+        const char *write;
+        const char *how;
+        // Whether the folder's file system makes no unnamed files, as network and FUSE file
+        // systems do: the export writes under a temporary name beside the target.
+        bool named;
+    } cases[] = {
+        {"Ctrl+Q while a write stalls for good", "stall", "quit", true},
+        {"the main window closed while a write stalls for good", "stall", "close", true},
+        {"Ctrl+Q while a write to an unnamed file stalls for good", "stall", "quit", false},
+        {"Ctrl+Q while the writes keep up", "run", "quit", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::TempDir dir;
+        const QString path = dir.path(QStringLiteral("exports")) + QStringLiteral("/keys.json");
+        QProcess child;
+        child.start(QStringLiteral(KESTRUNE_QUIT_DURING_EXPORT),
+                    {QString::number(server.port()), path, QString::fromLatin1(c.write),
+                     QString::fromLatin1(c.how), QString::fromLatin1(c.named ? "named" : "unnamed")});
+        ASSERT_TRUE(child.waitForStarted()) << qPrintable(child.errorString());
+        // Generous: the application starts, connects and exports a page first; a process
+        // that waits for the stalled write never ends.
+        const bool ended = child.waitForFinished(30000);
+        if (!ended) {
+            child.kill();
+            child.waitForFinished();
+        }
+        const QByteArray out = child.readAllStandardOutput();
+        // The end of its log, should it not end well.
+        const QByteArray log = child.readAllStandardError().right(4000);
+        EXPECT_TRUE(ended) << "the process was still there after the quit\n" << log.constData();
+        if (ended) {
+            EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << log.constData();
+            EXPECT_EQ(child.exitCode(), 0) << log.constData();
+        }
+        // The export had written part of its file when the quit came...
+        if (c.named) {
+            EXPECT_TRUE(out.contains("partial: keys.json.")) << out.constData();
+        }
+        // ...and nothing of it is left.
+        EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  QStringList());
+    }
+}
+
+} // namespace
