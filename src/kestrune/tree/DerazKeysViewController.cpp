@@ -238,7 +238,11 @@ void DerazKeysViewController::registerNotifications()
         if (const auto profile = n.object.template value<std::shared_ptr<DBProfile>>())
             connectProfile(profile);
     });
-    center.addObserver(this, kDBImportDataNotify, [this](const auto &) { refresh(); });
+    // An import reads its own server's keys again, as a save or a removal does.
+    center.addObserver(this, kDBImportDataNotify, [this](const auto &n) {
+        const auto db = n.object.template value<std::shared_ptr<DerazDatabase>>();
+        refreshConnectionOf(db ? QString::number(db->connID()) : QString());
+    });
 }
 
 // The interface keeps the tree over the screen; the tree screen then shares the column

@@ -10,6 +10,7 @@
 #include <kestrune/data/state/DataStoreBO.h>
 #include <kestrune/data/state/SimpleDBStateManager.h>
 #include <kestrune/data/state/SimpleDBViewState.h>
+#include <kestrune/exchange/KeyBrowserExchange.h>
 #include <kestrune/keys/probe/DerazKeysBrowseViewController.h>
 #include <kestrune/keys/probe/DerazKeysQueryViewController.h>
 #include <kestrune/keys/sheets/DerazUpdatePanel.h>
@@ -26,8 +27,10 @@
 #include "kestrune/keys/probe/ProbeTestHelpers.h"
 #include "support/FakeDerazServer.h"
 #include "support/RedisServer.h"
+#include "support/TempDir.h"
 #include "support/WaitFor.h"
 
+#include <QtCore/QFile>
 #include <QtGui/QTextCursor>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QAbstractButton>
@@ -382,12 +385,14 @@ TEST_F(KeyTreeAndScreens, DatabasesThatCouldNotBeReadShowAsNotReadAndChoosingOne
 // Three servers shown in the tree, the second and third stopped since: choosing a
 // database of the second tells of the failure once, in an alert that names that server
 // and says its connection was closed, and the connection goes as a failed reload closes
-// it. A value then saved on the first server is told about nothing: that server's keys
-// are read again, and no other server is tried behind the save, not even the third, whose
-// row stays until the user reloads or chooses it.
+// it. What is then written on the first server, on each road that writes (a save in the
+// update sheet, a removal in the tree, an import in the browser), is told about nothing:
+// that server's keys are read again, and no other server is tried behind the write, not
+// even the third, whose row stays until the user reloads or chooses it.
 TEST_F(KeyTreeAndScreens, ADatabaseOfAStoppedServerIsToldOnceAndItsConnectionClosed)
 {
     setIn(0, "first");
+    setIn(0, "gone");
     TestSupport::RedisServer second;
     ASSERT_TRUE(second.start()) << qPrintable(second.error());
     second.command({"SET", "second", "v"});
@@ -425,26 +430,64 @@ TEST_F(KeyTreeAndScreens, ADatabaseOfAStoppedServerIsToldOnceAndItsConnectionClo
     EXPECT_EQ(DataStoreBO::sharedInstance().dataStoreProfiles().size(), 2);
     closeAlerts();
 
-    // A value saved in the update sheet on the first server: the sheet closes, the tree
-    // reads the keys again, and no alert covers the outcome.
-    QSignalSpy attempts(model(), &DerazKeysViewDataDelegate::connectFinished);
     keys->derazKeysView()->expand(dbIndex(0));
-    const QModelIndex key = keyIndex(0, "first");
-    ASSERT_TRUE(key.isValid());
-    choose(key);
-    emit keys->derazKeysView()->doubleClicked(key);
-    DerazUpdatePanel *update = keys->derazUpdatePanel();
-    ASSERT_TRUE(waitFor([&] { return update->isSheetRunning(); }, 20000));
-    ASSERT_TRUE(KeyTreeRows::saveFirstValue(update, QStringLiteral("saved")));
-    ASSERT_TRUE(waitFor([&] { return !update->isSheetRunning(); }, 20000)) << "saved";
-    ASSERT_TRUE(waitFor([&] { return !attempts.isEmpty() && model()->connectsInFlight() == 0; }, 20000));
-    ASSERT_TRUE(TestSupport::waitForPostedEvents());
-    EXPECT_EQ(commandIn(0, {"GET", "first"}), "$5\r\nsaved\r\n");
-    for (const QList<QVariant> &attempt : attempts)
-        EXPECT_TRUE(attempt.at(0).toBool()) << "only the first server is connected again";
-    EXPECT_TRUE(openAlerts().isEmpty()) << "nothing covers the outcome of the save";
-    EXPECT_EQ(model()->rowCount(), 2);
-    EXPECT_EQ(dbIndex(0).data().toString(), QStringLiteral("DB0(1)"));
+    TestSupport::TempDir dir;
+    const struct
+    {
+        const char *road;
+        std::function<void()> write;
+        std::function<bool()> landed;
+    } roads[] = {
+        {"a value saved in the update sheet",
+         [&] {
+             const QModelIndex key = keyIndex(0, "first");
+             ASSERT_TRUE(key.isValid());
+             choose(key);
+             emit keys->derazKeysView()->doubleClicked(key);
+             DerazUpdatePanel *update = keys->derazUpdatePanel();
+             ASSERT_TRUE(waitFor([&] { return update->isSheetRunning(); }, 20000));
+             ASSERT_TRUE(KeyTreeRows::saveFirstValue(update, QStringLiteral("saved")));
+             ASSERT_TRUE(waitFor([&] { return !update->isSheetRunning(); }, 20000)) << "saved";
+         },
+         [] {
+             return commandIn(0, {"GET", "first"}) == "$5\r\nsaved\r\n";
+         }},
+        {"a key removed in the tree",
+         [&] {
+             const QModelIndex key = keyIndex(0, "gone");
+             ASSERT_TRUE(key.isValid());
+             choose(key);
+             keys->removeKey();
+             ASSERT_TRUE(answerAlert("Ok"));
+         },
+         [] { return !existsIn(0, "gone"); }},
+        {"a file imported in the browser",
+         [&] {
+             choose(dbIndex(0));
+             ASSERT_TRUE(waitFor([&] { return current() && current()->name() == "DB0"; }));
+             QFile file(dir.path("in.txt"));
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("SET imported v\n");
+             file.close();
+             browser->exchange()->importDataFromFile(file.fileName());
+         },
+         [] { return existsIn(0, "imported"); }},
+    };
+    for (const auto &r : roads) {
+        SCOPED_TRACE(r.road);
+        QSignalSpy attempts(model(), &DerazKeysViewDataDelegate::connectFinished);
+        r.write();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(waitFor([&] { return !attempts.isEmpty() && model()->connectsInFlight() == 0; }, 20000));
+        ASSERT_TRUE(TestSupport::waitForPostedEvents());
+        EXPECT_TRUE(r.landed());
+        for (const QList<QVariant> &attempt : attempts)
+            EXPECT_TRUE(attempt.at(0).toBool()) << "only the first server is connected again";
+        EXPECT_TRUE(openAlerts().isEmpty()) << "nothing covers the outcome of the write";
+        closeAlerts();
+        EXPECT_EQ(model()->rowCount(), 2);
+        EXPECT_EQ(port(1), third.port());
+    }
 }
 
 } // namespace
