@@ -42,8 +42,9 @@ using Kestrune::L;
 
 namespace {
 
-// How long a key read may take before the tree shows its spinner.
-constexpr int kKeyReadSpinnerDelayMs = 300;
+// How long a key read or a database's selection may take before the tree shows its
+// spinner.
+constexpr int kSpinnerDelayMs = 300;
 
 QByteArray keyBytes(const QVariant &name)
 {
@@ -66,6 +67,14 @@ QByteArrayList keyNames(const QVariant &names)
         return keys;
     }
     return {keyBytes(names)};
+}
+
+// Whether the database is the current one: the same database of the same connection (a
+// reload makes new database objects for the same databases).
+bool isCurrent(const DerazDatabase &db)
+{
+    const auto current = SimpleDBStateManager::sharedInstance().currentDatabase();
+    return current && current->connID() == db.connID() && current->name() == db.name();
 }
 
 } // namespace
@@ -238,7 +247,11 @@ void DerazKeysViewController::registerNotifications()
         if (const auto profile = n.object.template value<std::shared_ptr<DBProfile>>())
             connectProfile(profile);
     });
-    center.addObserver(this, kDBImportDataNotify, [this](const auto &) { refresh(); });
+    // An import reads its own server's keys again, as a save or a removal does.
+    center.addObserver(this, kDBImportDataNotify, [this](const auto &n) {
+        const auto db = n.object.template value<std::shared_ptr<DerazDatabase>>();
+        refreshConnectionOf(db ? QString::number(db->connID()) : QString());
+    });
 }
 
 // The interface keeps the tree over the screen; the tree screen then shares the column
@@ -379,12 +392,15 @@ void DerazKeysViewController::doubleClickRow(const QModelIndex &index)
     const auto node = m_dataDelegate->nodeForIndex(index);
     if (!node || node->value(QStringLiteral("type")).toString() != kDerazKeyNode)
         return;
-    readKeyForSheet(DerazKeysViewDataDelegate::keyOfNode(node));
+    // The key is read from its own database: once a choice of that database waiting for
+    // its server is told (the read waits behind its selection), the sheet opens.
+    readKeyForSheet(std::dynamic_pointer_cast<DerazDatabase>(DataStoreBO::sharedInstance().databaseByNodeURL(
+                        DataStoreBO::dbStoreURLFromNodeURL(node->url()))),
+                    DerazKeysViewDataDelegate::keyOfNode(node));
 }
 
-void DerazKeysViewController::readKeyForSheet(const QByteArray &key)
+void DerazKeysViewController::readKeyForSheet(const std::shared_ptr<DerazDatabase> &db, const QByteArray &key)
 {
-    const auto db = SimpleDBStateManager::sharedInstance().currentDatabase();
     if (!db)
         return;
     // One sheet at a time: clicks while the key is being read or its sheet is open do
@@ -396,7 +412,7 @@ void DerazKeysViewController::readKeyForSheet(const QByteArray &key)
     QPointer<DerazKeysViewController> self(this);
     const QString name = Kestrune::displayText(key);
     // A read held back behind a long operation shows that it is under way.
-    Bastwick::after(kKeyReadSpinnerDelayMs, [self, read] {
+    Bastwick::after(kSpinnerDelayMs, [self, read] {
         if (self && self->m_keyReadPending && self->m_keyReadCount == read) {
             self->m_keyReadSpinning = true;
             self->displayActivityView();
@@ -404,10 +420,14 @@ void DerazKeysViewController::readKeyForSheet(const QByteArray &key)
     });
     db->fetchKeyInfo(
         key,
-        [self, name](const std::optional<DerazUnit> &unit) {
+        [self, db, name](const std::optional<DerazUnit> &unit) {
             if (!self)
                 return;
             self->endKeyRead();
+            // Its database is not the current one (the user chose another while the key
+            // was read): the sheet would open over another database's keys.
+            if (!isCurrent(*db))
+                return;
             if (!unit) {
                 self->showWarningInfo(tr("The key \"%1\" no longer exists.").arg(name));
                 return;
@@ -491,7 +511,7 @@ void DerazKeysViewController::updateKey(const QVariant &unit)
         derazUpdatePanel()->beginWithUnit(parentWindow(), QVariant::fromValue(*m_readForSheet));
         return;
     }
-    readKeyForSheet(key);
+    readKeyForSheet(SimpleDBStateManager::sharedInstance().currentDatabase(), key);
 }
 
 void DerazKeysViewController::dbChangedNofifyIfNeeded(const QString &nodeURL)
@@ -506,7 +526,7 @@ void DerazKeysViewController::chooseNode(const QString &nodeURL, const std::func
     if (!db || db == m_database) {
         // Back in the database followed now (or on no database): a choice still waiting
         // for its server is dropped, or its answer would move the screens away from here.
-        m_choosing.reset();
+        endChoiceWait();
         m_announce = {};
         if (announce)
             announce();
@@ -515,6 +535,13 @@ void DerazKeysViewController::chooseNode(const QString &nodeURL, const std::func
     // The latest choice is told once its database is selected; a later one in the same
     // database takes the place of the one before it.
     m_announce = announce;
+    const auto state = dbViewState();
+    if (announce && !state->isChoosing()) {
+        // From the user's choice on, nothing of the database left is offered: no database
+        // is current until the choice is told, and the screens drop what they show.
+        state->setChoosing(true);
+        state->dataStoreDerazDBChanged(QString());
+    }
     if (db == m_choosing)
         return;
     m_choosing = db;
@@ -525,15 +552,21 @@ void DerazKeysViewController::chooseNode(const QString &nodeURL, const std::func
     // again over whatever the user did on another server. A refusal leaves the
     // connection usable: the screens' reads select again and tell it.
     QPointer<DerazKeysViewController> self(this);
+    // A choice held back behind a long operation shows that it waits.
+    Bastwick::after(kSpinnerDelayMs, [self, db] {
+        if (self && self->m_choosing == db && !self->m_choiceSpinning) {
+            self->m_choiceSpinning = true;
+            self->displayActivityView();
+        }
+    });
     db->chooseSelf([self, db, nodeURL](const std::optional<Bastwick::Error> &error, bool answered) {
         // Another database chosen meanwhile is the one followed now.
         if (!self || self->m_choosing != db)
             return;
-        self->m_choosing.reset();
+        self->endChoiceWait();
         const std::function<void()> announce = std::exchange(self->m_announce, {});
         if (error && !answered) {
-            self->m_dataDelegate->connectionLost(DataStoreBO::sharedInstance().profileByNodeURL(nodeURL),
-                                                 *error);
+            self->choiceFailed(nodeURL, *error);
             return;
         }
         self->m_database = db;
@@ -541,6 +574,28 @@ void DerazKeysViewController::chooseNode(const QString &nodeURL, const std::func
             announce();
         self->dbViewState()->dataStoreDerazDBChanged(nodeURL);
     });
+}
+
+void DerazKeysViewController::endChoiceWait()
+{
+    m_choosing.reset();
+    if (m_choiceSpinning) {
+        m_choiceSpinning = false;
+        hideActivityView();
+    }
+}
+
+void DerazKeysViewController::choiceFailed(const QString &nodeURL, const Bastwick::Error &error)
+{
+    // The user's choice is not told: the tree selects nothing and the view state holds no
+    // node, so neither the database left nor the one chosen is offered until the user
+    // chooses again (the tree's rebuilds pick no node meanwhile).
+    const auto state = dbViewState();
+    if (state->isChoosing()) {
+        state->setCurrentNodeURL(QString());
+        treeView()->selectionModel()->clearSelection();
+    }
+    m_dataDelegate->connectionLost(DataStoreBO::sharedInstance().profileByNodeURL(nodeURL), error);
 }
 
 // --- View state ---------------------------------------------------------------------------------

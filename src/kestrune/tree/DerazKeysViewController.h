@@ -85,6 +85,10 @@ public:
     void dbChangedNofifyIfNeeded(const QString &nodeURL);
     // The same for the node the user chose in the tree; announce tells the screens of the
     // choice, once its database is selected (at once when it is the database followed).
+    // Until then the view state is choosing (no database is current) and the screens
+    // show nothing; the tree's spinner shows a wait. When the server did not answer, the
+    // tree selects nothing and the view state holds no node: nothing is offered until
+    // the user chooses again.
     void chooseNode(const QString &nodeURL, const std::function<void()> &announce);
     // Asks, then removes the selected keys, each from the database it was selected in.
     void removeKey();
@@ -142,10 +146,14 @@ private:
     void adoptSheet(DerazKeyPanel *sheet);
     // True while a key sheet opened here is on screen.
     bool isSheetOpen() const;
-    // Reads the key from the current database and opens the update sheet on it; one read
-    // at a time, and none while a sheet is open.
-    void readKeyForSheet(const QByteArray &key);
+    // Reads the key from the database and opens the update sheet on it when that database
+    // is then the current one; one read at a time, and none while a sheet is open.
+    void readKeyForSheet(const std::shared_ptr<DerazDatabase> &db, const QByteArray &key);
     void endKeyRead();
+    // The choice waits no more: its spinner goes.
+    void endChoiceWait();
+    // The chosen database's server did not answer its selection.
+    void choiceFailed(const QString &nodeURL, const Bastwick::Error &error);
     // The nodes of the selected rows, in row order.
     Pavisade::TreeNodeList selectedNodes();
 
@@ -159,6 +167,8 @@ private:
     // The database chosen and being selected, and the latest choice in it, told once it is.
     std::shared_ptr<DerazDatabase> m_choosing;
     std::function<void()> m_announce;
+    // The choice's spinner shows.
+    bool m_choiceSpinning = false;
     bool m_joinedViewState = false;
     // A key read for a sheet is under way (one at a time), and whether it shows the spinner.
     bool m_keyReadPending = false;

@@ -626,7 +626,8 @@ void DerazKeysViewDataDelegate::updateNodeLastSelection()
 void DerazKeysViewDataDelegate::updateStateNodeURL()
 {
     const auto state = dbViewState();
-    if (!state->currentNodeURL().isNull())
+    // A choice under way (or failed) is the user's: no node is picked in its place.
+    if (!state->currentNodeURL().isNull() || state->isChoosing())
         return;
     Node node = findFirstTableNode();
     if (!node)

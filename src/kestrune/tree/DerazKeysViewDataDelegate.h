@@ -105,8 +105,8 @@ public:
     // row of the view state's current node.
     void expandOpenNode();
     void updateNodeLastSelection();
-    // Gives the view state a current node when it has none: the first key, else the first
-    // database shown.
+    // Gives the view state a current node when it has none and no choice is under way:
+    // the first key, else the first database shown.
     void updateStateNodeURL();
 
     // --- Row look-ups (visible rows, from the top) --------------------------------------

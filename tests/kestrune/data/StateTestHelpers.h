@@ -43,6 +43,7 @@ inline void forgetSharedConnections()
     SimpleDBStateManager &states = SimpleDBStateManager::sharedInstance();
     states.dbState()->setCurrentNodeURL(QString());
     states.dbViewState()->setCurrentNodeURL(QString());
+    states.dbViewState()->setChoosing(false);
 }
 
 inline std::shared_ptr<DBProfile> derazProfile(const QString &host, qint64 port, const QString &database = {})

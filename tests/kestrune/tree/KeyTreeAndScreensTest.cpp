@@ -10,8 +10,10 @@
 #include <kestrune/data/state/DataStoreBO.h>
 #include <kestrune/data/state/SimpleDBStateManager.h>
 #include <kestrune/data/state/SimpleDBViewState.h>
+#include <kestrune/exchange/KeyBrowserExchange.h>
 #include <kestrune/keys/probe/DerazKeysBrowseViewController.h>
 #include <kestrune/keys/probe/DerazKeysQueryViewController.h>
+#include <kestrune/keys/sheets/DerazKeyPanel.h>
 #include <kestrune/keys/sheets/DerazUpdatePanel.h>
 #include <kestrune/shell/Startup.h>
 #include <kestrune/tree/DerazKeysViewController.h>
@@ -26,9 +28,14 @@
 #include "kestrune/keys/probe/ProbeTestHelpers.h"
 #include "support/FakeDerazServer.h"
 #include "support/RedisServer.h"
+#include "support/TempDir.h"
 #include "support/WaitFor.h"
 
+#include <QtCore/QFile>
+#include <QtGui/QAction>
 #include <QtGui/QTextCursor>
+#include <QtNetwork/QHostAddress>
+#include <QtNetwork/QTcpSocket>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
@@ -56,6 +63,120 @@ public:
         removed.append(keys);
     }
     QList<QByteArrayList> removed;
+};
+
+// A scripted server of sixteen databases, a key "k" in DB3, that answers SELECT as told:
+// as a server does, never, or with bytes that are no reply.
+class ScriptedServer
+{
+public:
+    enum class Select { Answered, Unanswered, Garbled };
+    using Fake = TestSupport::FakeDerazServer;
+
+    bool start()
+    {
+        return m_fake.start([this](const Fake::Command &command, int connection) -> Fake::Action {
+            std::lock_guard guard(m_lock);
+            const QByteArray name = command.value(0).toUpper();
+            if (name == "SELECT" && m_select != Select::Answered) {
+                ++m_unanswered;
+                return m_select == Select::Garbled ? Fake::Action{"?no reply\r\n"}
+                                                   : Fake::Action{{}, false, true};
+            }
+            if (name == "SELECT")
+                m_selected[connection] = command.value(1);
+            if (name == "MULTI") {
+                m_queued[connection] = {};
+                return {Fake::ok()};
+            }
+            if (!m_queued.count(connection))
+                return {Fake::ok()};
+            if (name != "EXEC") {
+                m_queued[connection].append(command);
+                return {Fake::status("QUEUED")};
+            }
+            QList<QByteArray> results;
+            for (const Fake::Command &c : m_queued[connection]) {
+                if (c.value(0).toUpper() == "KEYS")
+                    results.append(Fake::array(m_selected[connection] == "3"
+                                                   ? QList<QByteArray>{Fake::bulk("k")}
+                                                   : QList<QByteArray>{}));
+                else
+                    results.append(Fake::ok());
+            }
+            m_queued.erase(connection);
+            return {Fake::array(results)};
+        });
+    }
+    int port() const { return m_fake.port(); }
+    // From now on SELECT is treated so; counts the SELECTs not answered from here.
+    void answerSelect(Select select)
+    {
+        std::lock_guard guard(m_lock);
+        m_select = select;
+        m_unanswered = 0;
+    }
+    int unanswered()
+    {
+        std::lock_guard guard(m_lock);
+        return m_unanswered;
+    }
+
+private:
+    Fake m_fake;
+    std::mutex m_lock;
+    std::map<int, QList<Fake::Command>> m_queued; // open transactions
+    std::map<int, QByteArray> m_selected;
+    Select m_select = Select::Answered;
+    int m_unanswered = 0;
+};
+
+// What a server runs, as its MONITOR tells it: one line per command of any client,
+// "<time> [<database> <client>] "<name>" "<argument>"...".
+class ServerMonitor
+{
+public:
+    explicit ServerMonitor(const TestSupport::RedisServer &server)
+        : m_server(server)
+    {
+        QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] { m_seen += m_socket.readAll(); });
+        m_socket.connectToHost(QHostAddress::LocalHost, quint16(server.port()));
+        m_socket.write("MONITOR\r\n");
+    }
+    bool started()
+    {
+        return waitFor([&] { return m_seen.startsWith("+OK\r\n"); });
+    }
+    // The commands run since the start, once the server has run what was sent to it
+    // before this call.
+    QByteArrayList commands()
+    {
+        const QByteArray marker = "monitor-mark-" + QByteArray::number(++m_marks);
+        m_server.command({"ECHO", marker});
+        if (!waitFor([&] { return m_seen.contains(marker); }))
+            return {"(the monitor saw no marker)"};
+        QByteArrayList lines = m_seen.left(m_seen.indexOf(marker)).split('\n');
+        lines.removeFirst(); // +OK
+        lines.removeLast();  // the marker's own line, so far
+        return lines;
+    }
+    // The commands clients ran in the database, one a line, but the SELECTs that left it
+    // (the test's own commands run in scripts, and are left out too).
+    std::string commandsIn(int db)
+    {
+        QByteArray in;
+        const QByteArray tag = " [" + QByteArray::number(db) + " ";
+        for (const QByteArray &line : commands())
+            if (line.contains(tag) && !line.contains(" lua] ") && !line.contains("\"SELECT\""))
+                in += line.trimmed() + '\n';
+        return in.toStdString();
+    }
+
+private:
+    const TestSupport::RedisServer &m_server;
+    QTcpSocket m_socket;
+    QByteArray m_seen;
+    int m_marks = 0;
 };
 
 class KeyTreeAndScreens : public ProbeTest::ProbeFixture
@@ -124,6 +245,41 @@ protected:
             return log() == QStringLiteral("%1  key founded!").arg(found) &&
                    query->dataDelegate()->itemCount() == found;
         });
+    }
+
+    // Acts on whatever rows the screens offer, as the user would: in the browser and the
+    // query screen a double click, Return and Delete on the first row (a question is
+    // answered Ok), and Return and Delete on the tree's selection (a question is not).
+    void actOnEveryRowOffered()
+    {
+        const auto trigger = [](QAbstractItemView *view, const char *action, bool answerOk = true) {
+            if (auto *found = view->findChild<QAction *>(QLatin1String(action)))
+                found->trigger();
+            else
+                ADD_FAILURE() << "no action " << action;
+            if (answerOk && !openAlerts().isEmpty())
+                answerAlert("Ok");
+            closeAlerts();
+        };
+        for (DerazKeysPageViewController *screen :
+             {static_cast<DerazKeysPageViewController *>(browser.get()),
+              static_cast<DerazKeysPageViewController *>(query.get())}) {
+            if (screen->dataDelegate()->itemCount() > 0)
+                screen->tableView()->selectRow(0);
+            emit screen->tableView()->doubleClicked(screen->dataDelegate()->index(0, 0));
+            trigger(screen->tableView(), "openKeyAction");
+            trigger(screen->tableView(), "removeKeysAction");
+        }
+        trigger(keys->derazKeysView(), "openKeyAction", false);
+        trigger(keys->derazKeysView(), "removeKeysAction", false);
+    }
+    // Whether a key sheet is open.
+    bool aSheetIsOpen() const
+    {
+        for (const QWidget *sheet : keys->findChildren<DerazKeyPanel *>())
+            if (sheet->isVisible())
+                return true;
+        return false;
     }
 
     std::unique_ptr<DerazKeysViewController> keys;
@@ -228,50 +384,8 @@ TEST_F(KeyTreeAndScreens, ChoosingAnotherDatabaseEmptiesTheQueryAndItsLog)
 // behind the failed SELECT and waits a second time.
 TEST_F(KeyTreeAndScreens, ChoosingADatabaseOfAServerThatStoppedAnsweringAlertsOnceAtTheLimit)
 {
-    // A server of sixteen databases, a key "k" in DB3, that answers SELECT until told not to.
-    struct Script
-    {
-        std::mutex lock;
-        std::map<int, QList<TestSupport::FakeDerazServer::Command>> queued; // open transactions
-        std::map<int, QByteArray> selected;
-        bool answering = true;
-        int unanswered = 0;
-    } script;
-    using Fake = TestSupport::FakeDerazServer;
-    Fake fake;
-    ASSERT_TRUE(fake.start([&script](const Fake::Command &command, int connection) -> Fake::Action {
-        std::lock_guard guard(script.lock);
-        const QByteArray name = command.value(0).toUpper();
-        if (name == "SELECT")
-            script.selected[connection] = command.value(1);
-        if (name == "MULTI") {
-            script.queued[connection] = {};
-            return {Fake::ok()};
-        }
-        if (script.queued.count(connection)) {
-            if (name != "EXEC") {
-                script.queued[connection].append(command);
-                return {Fake::status("QUEUED")};
-            }
-            QList<QByteArray> results;
-            for (const Fake::Command &c : script.queued[connection]) {
-                const QByteArray n = c.value(0).toUpper();
-                if (n == "KEYS")
-                    results.append(Fake::array(script.selected[connection] == "3"
-                                                   ? QList<QByteArray>{Fake::bulk("k")}
-                                                   : QList<QByteArray>{}));
-                else
-                    results.append(Fake::ok());
-            }
-            script.queued.erase(connection);
-            return {Fake::array(results)};
-        }
-        if (name == "SELECT" && !script.answering) {
-            ++script.unanswered;
-            return {{}, false, true};
-        }
-        return {Fake::ok()};
-    }));
+    ScriptedServer fake;
+    ASSERT_TRUE(fake.start());
     const struct
     {
         const char *way;
@@ -282,11 +396,10 @@ TEST_F(KeyTreeAndScreens, ChoosingADatabaseOfAServerThatStoppedAnsweringAlertsOn
     };
     for (const auto &w : ways) {
         SCOPED_TRACE(w.way);
-        {
-            std::lock_guard guard(script.lock);
-            script.answering = true;
-        }
+        fake.answerSelect(ScriptedServer::Select::Answered);
         ASSERT_TRUE(connectTree(fake.port()));
+        // After the first way's failed choice nothing is current until the user chooses.
+        choose(dbIndex(0));
         ASSERT_TRUE(waitFor([] { return current() != nullptr; }));
         ASSERT_TRUE(settledAll());
         const auto connection = current()->derazConnection();
@@ -294,17 +407,10 @@ TEST_F(KeyTreeAndScreens, ChoosingADatabaseOfAServerThatStoppedAnsweringAlertsOn
         connection->queue()->sync([&] { connection->deraz()->setReplyTimeLimitMs(1000); });
         keys->derazKeysView()->expand(dbIndex(3));
         ASSERT_TRUE(keyIndex(3, "k").isValid());
-        {
-            std::lock_guard guard(script.lock);
-            script.answering = false;
-            script.unanswered = 0;
-        }
+        fake.answerSelect(ScriptedServer::Select::Unanswered);
         choose(w.row());
         ASSERT_TRUE(waitFor([] { return !openAlerts().isEmpty(); }, 20000));
-        {
-            std::lock_guard guard(script.lock);
-            EXPECT_EQ(script.unanswered, 1) << "one SELECT waited for the server";
-        }
+        EXPECT_EQ(fake.unanswered(), 1) << "one SELECT waited for the server";
         ASSERT_EQ(openAlerts().size(), 1);
         const QString told = openAlerts().first()->informativeText();
         EXPECT_TRUE(told.contains("time limit of 1 s")) << qPrintable(told);
@@ -316,8 +422,7 @@ TEST_F(KeyTreeAndScreens, ChoosingADatabaseOfAServerThatStoppedAnsweringAlertsOn
         closeAlerts();
         // Nothing was waiting behind the failed SELECT.
         ASSERT_TRUE(TestSupport::waitForQueue(*connection->queue()) && TestSupport::waitForMainQueue());
-        std::lock_guard guard(script.lock);
-        EXPECT_EQ(script.unanswered, 1);
+        EXPECT_EQ(fake.unanswered(), 1);
     }
 }
 
@@ -379,15 +484,165 @@ TEST_F(KeyTreeAndScreens, DatabasesThatCouldNotBeReadShowAsNotReadAndChoosingOne
     }
 }
 
+// A console command holds the connection (BLPOP on a key nobody fills) when the user
+// chooses a key of DB4 while DB3 is shown: its SELECT waits behind the command. From the
+// choice on, no row of DB3 is shown under DB4 and none can be opened or removed (in the
+// browser, the query screen, or the tree); the tree's spinner shows the wait. Once the
+// connection is free, DB4 shows, the sheet Return asked for in the tree is that of DB4's
+// key, DB3 keeps its keys, and the server has read nothing of DB3 since the choice.
+TEST_F(KeyTreeAndScreens, AChoiceWaitingBehindABusyConnectionOffersNothingOfTheDatabaseLeft)
+{
+    commandIn(3, {"HSET", "H", "f", "v"});
+    setIn(3, "three");
+    setIn(4, "four");
+    ASSERT_TRUE(connectTree());
+    choose(dbIndex(3));
+    ASSERT_TRUE(waitFor([&] { return ProbeTest::shownKeys(browser.get()).size() == 2; }));
+    ASSERT_TRUE(runQuery("*", 2));
+    keys->derazKeysView()->expand(dbIndex(4));
+    const QModelIndex four = keyIndex(4, "four");
+    ASSERT_TRUE(four.isValid());
+    ASSERT_TRUE(settledAll());
+
+    std::optional<DerazReply> blpop;
+    current()->execCommand("BLPOP nokey 0", [&](const DerazReply &reply) { blpop = reply; });
+    ASSERT_TRUE(waitFor([] { return server().command({"CLIENT", "LIST"}).contains("cmd=blpop"); }));
+    ServerMonitor monitor(server());
+    ASSERT_TRUE(monitor.started());
+    choose(four);
+    ASSERT_TRUE(TestSupport::waitForMainQueue());
+    EXPECT_EQ(ProbeTest::shownKeys(browser.get()), QByteArrayList()) << "no row of DB3 under DB4";
+    EXPECT_EQ(label(browser.get(), "pages"), "0/0");
+    EXPECT_EQ(ProbeTest::shownKeys(query.get()), QByteArrayList());
+    EXPECT_EQ(current(), nullptr) << "no database is current while the choice waits";
+    EXPECT_TRUE(waitFor([&] { return keys->progressIndicator()->isVisible(); })) << "the wait shows";
+    actOnEveryRowOffered();
+
+    commandIn(3, {"RPUSH", "nokey", "x"});
+    ASSERT_TRUE(waitFor([&] { return blpop.has_value(); }));
+    ASSERT_TRUE(waitFor([&] { return ProbeTest::shownKeys(browser.get()) == QByteArrayList{"four"}; }));
+    ASSERT_TRUE(settledAll());
+    EXPECT_EQ(current()->name(), "DB4");
+    EXPECT_FALSE(keys->progressIndicator()->isVisible());
+    EXPECT_TRUE(openAlerts().isEmpty());
+    DerazUpdatePanel *update = keys->derazUpdatePanel();
+    ASSERT_TRUE(waitFor([&] { return update->isSheetRunning(); }));
+    EXPECT_EQ(update->unit()->key(), "four");
+    update->cancel();
+    EXPECT_EQ(monitor.commandsIn(3), "") << "DB3 was read after the choice";
+    EXPECT_TRUE(existsIn(3, "H"));
+    EXPECT_TRUE(existsIn(3, "three"));
+}
+
+// A choice of a database whose server does not answer its SELECT, in each way: the
+// server is gone (the connection is refused), it answers with bytes that are no reply,
+// or it says nothing within the time limit. After the one alert nothing of the database
+// left is offered: the screens show no rows, the tree selects nothing, no database is
+// current, and what the user then does in the screens reads or removes nothing there.
+// Choosing again is followed as usual.
+TEST_F(KeyTreeAndScreens, AChoiceWhoseServerDoesNotAnswerLeavesNothingOfTheDatabaseLeft)
+{
+    TestSupport::RedisServer gone;
+    ScriptedServer fake;
+    ASSERT_TRUE(fake.start());
+    const auto limitReplies = [](const std::shared_ptr<DerazDatabase> &db) {
+        const auto connection = db->derazConnection();
+        connection->setReplyTimeLimitMs(1000);
+        connection->queue()->sync([&] { connection->deraz()->setReplyTimeLimitMs(1000); });
+    };
+    const struct
+    {
+        const char *way;
+        std::function<int()> start;
+        std::function<void(const std::shared_ptr<DerazDatabase> &)> silence;
+    } ways[] = {
+        {"the server is gone",
+         [&] {
+             EXPECT_TRUE(gone.start()) << qPrintable(gone.error());
+             return gone.port();
+         },
+         [&](const auto &) { gone.stop(); }},
+        {"the server answers with no reply",
+         [&] {
+             fake.answerSelect(ScriptedServer::Select::Answered);
+             return fake.port();
+         },
+         [&](const auto &) { fake.answerSelect(ScriptedServer::Select::Garbled); }},
+        {"the server says nothing within the time limit",
+         [&] {
+             fake.answerSelect(ScriptedServer::Select::Answered);
+             return fake.port();
+         },
+         [&](const auto &db) {
+             limitReplies(db);
+             fake.answerSelect(ScriptedServer::Select::Unanswered);
+         }},
+    };
+    for (const auto &w : ways) {
+        SCOPED_TRACE(w.way);
+        StateTest::forgetSharedConnections();
+        keys->dataDelegate()->refresh();
+        ASSERT_TRUE(waitFor([&] { return model()->rowCount() == 0; }));
+        server().flushAll();
+        commandIn(3, {"HSET", "H", "f", "v"});
+        setIn(3, "three");
+        ASSERT_TRUE(connectTree());
+        keys->connectProfile(derazProfile(w.start()));
+        ASSERT_TRUE(waitFor([&] { return model()->rowCount() == 2; }, 20000));
+        const QModelIndex otherDB0 = model()->index(0, 0, model()->index(1, 0));
+        const auto other = std::dynamic_pointer_cast<DerazDatabase>(
+            DataStoreBO::sharedInstance().databaseByNodeURL(model()->nodeForIndex(otherDB0)->url()));
+        ASSERT_TRUE(other);
+        choose(dbIndex(3));
+        ASSERT_TRUE(waitFor([&] { return ProbeTest::shownKeys(browser.get()).size() == 2; }));
+        ASSERT_TRUE(runQuery("*", 2));
+        ASSERT_TRUE(settledAll());
+        const auto left = current();
+        ServerMonitor monitor(server());
+        ASSERT_TRUE(monitor.started());
+
+        w.silence(other);
+        choose(otherDB0);
+        ASSERT_TRUE(waitFor([] { return !openAlerts().isEmpty(); }, 20000));
+        ASSERT_TRUE(waitFor([&] { return model()->rowCount() == 1; })) << "its connection is closed";
+        ASSERT_TRUE(TestSupport::waitForMainQueue());
+        EXPECT_EQ(openAlerts().size(), 1);
+        EXPECT_EQ(ProbeTest::shownKeys(browser.get()), QByteArrayList()) << "no row of the database left";
+        EXPECT_EQ(label(browser.get(), "pages"), "0/0");
+        EXPECT_EQ(ProbeTest::shownKeys(query.get()), QByteArrayList());
+        EXPECT_TRUE(keys->derazKeysView()->selectionModel()->selectedRows().isEmpty());
+        EXPECT_EQ(current(), nullptr);
+        EXPECT_FALSE(keys->progressIndicator()->isVisible());
+        closeAlerts();
+
+        actOnEveryRowOffered();
+        ASSERT_TRUE(TestSupport::waitForQueue(*left->derazConnection()->queue()));
+        ASSERT_TRUE(TestSupport::waitForMainQueue());
+        EXPECT_FALSE(aSheetIsOpen());
+        EXPECT_EQ(monitor.commandsIn(3), "") << "the database left was read";
+        EXPECT_TRUE(existsIn(3, "H"));
+        EXPECT_TRUE(existsIn(3, "three"));
+
+        // The user chooses again: the choice is followed.
+        choose(dbIndex(3));
+        EXPECT_TRUE(waitFor([&] { return ProbeTest::shownKeys(browser.get()).size() == 2; }));
+        EXPECT_EQ(current()->name(), "DB3");
+        ASSERT_TRUE(settledAll());
+        closeAlerts();
+    }
+}
+
 // Three servers shown in the tree, the second and third stopped since: choosing a
 // database of the second tells of the failure once, in an alert that names that server
 // and says its connection was closed, and the connection goes as a failed reload closes
-// it. A value then saved on the first server is told about nothing: that server's keys
-// are read again, and no other server is tried behind the save, not even the third, whose
-// row stays until the user reloads or chooses it.
+// it. What is then written on the first server, on each road that writes (a save in the
+// update sheet, a removal in the tree, an import in the browser), is told about nothing:
+// that server's keys are read again, and no other server is tried behind the write, not
+// even the third, whose row stays until the user reloads or chooses it.
 TEST_F(KeyTreeAndScreens, ADatabaseOfAStoppedServerIsToldOnceAndItsConnectionClosed)
 {
     setIn(0, "first");
+    setIn(0, "gone");
     TestSupport::RedisServer second;
     ASSERT_TRUE(second.start()) << qPrintable(second.error());
     second.command({"SET", "second", "v"});
@@ -425,26 +680,64 @@ TEST_F(KeyTreeAndScreens, ADatabaseOfAStoppedServerIsToldOnceAndItsConnectionClo
     EXPECT_EQ(DataStoreBO::sharedInstance().dataStoreProfiles().size(), 2);
     closeAlerts();
 
-    // A value saved in the update sheet on the first server: the sheet closes, the tree
-    // reads the keys again, and no alert covers the outcome.
-    QSignalSpy attempts(model(), &DerazKeysViewDataDelegate::connectFinished);
     keys->derazKeysView()->expand(dbIndex(0));
-    const QModelIndex key = keyIndex(0, "first");
-    ASSERT_TRUE(key.isValid());
-    choose(key);
-    emit keys->derazKeysView()->doubleClicked(key);
-    DerazUpdatePanel *update = keys->derazUpdatePanel();
-    ASSERT_TRUE(waitFor([&] { return update->isSheetRunning(); }, 20000));
-    ASSERT_TRUE(KeyTreeRows::saveFirstValue(update, QStringLiteral("saved")));
-    ASSERT_TRUE(waitFor([&] { return !update->isSheetRunning(); }, 20000)) << "saved";
-    ASSERT_TRUE(waitFor([&] { return !attempts.isEmpty() && model()->connectsInFlight() == 0; }, 20000));
-    ASSERT_TRUE(TestSupport::waitForPostedEvents());
-    EXPECT_EQ(commandIn(0, {"GET", "first"}), "$5\r\nsaved\r\n");
-    for (const QList<QVariant> &attempt : attempts)
-        EXPECT_TRUE(attempt.at(0).toBool()) << "only the first server is connected again";
-    EXPECT_TRUE(openAlerts().isEmpty()) << "nothing covers the outcome of the save";
-    EXPECT_EQ(model()->rowCount(), 2);
-    EXPECT_EQ(dbIndex(0).data().toString(), QStringLiteral("DB0(1)"));
+    TestSupport::TempDir dir;
+    const struct
+    {
+        const char *road;
+        std::function<void()> write;
+        std::function<bool()> landed;
+    } roads[] = {
+        {"a value saved in the update sheet",
+         [&] {
+             const QModelIndex key = keyIndex(0, "first");
+             ASSERT_TRUE(key.isValid());
+             choose(key);
+             emit keys->derazKeysView()->doubleClicked(key);
+             DerazUpdatePanel *update = keys->derazUpdatePanel();
+             ASSERT_TRUE(waitFor([&] { return update->isSheetRunning(); }, 20000));
+             ASSERT_TRUE(KeyTreeRows::saveFirstValue(update, QStringLiteral("saved")));
+             ASSERT_TRUE(waitFor([&] { return !update->isSheetRunning(); }, 20000)) << "saved";
+         },
+         [] {
+             return commandIn(0, {"GET", "first"}) == "$5\r\nsaved\r\n";
+         }},
+        {"a key removed in the tree",
+         [&] {
+             const QModelIndex key = keyIndex(0, "gone");
+             ASSERT_TRUE(key.isValid());
+             choose(key);
+             keys->removeKey();
+             ASSERT_TRUE(answerAlert("Ok"));
+         },
+         [] { return !existsIn(0, "gone"); }},
+        {"a file imported in the browser",
+         [&] {
+             choose(dbIndex(0));
+             ASSERT_TRUE(waitFor([&] { return current() && current()->name() == "DB0"; }));
+             QFile file(dir.path("in.txt"));
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("SET imported v\n");
+             file.close();
+             browser->exchange()->importDataFromFile(file.fileName());
+         },
+         [] { return existsIn(0, "imported"); }},
+    };
+    for (const auto &r : roads) {
+        SCOPED_TRACE(r.road);
+        QSignalSpy attempts(model(), &DerazKeysViewDataDelegate::connectFinished);
+        r.write();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(waitFor([&] { return !attempts.isEmpty() && model()->connectsInFlight() == 0; }, 20000));
+        ASSERT_TRUE(TestSupport::waitForPostedEvents());
+        EXPECT_TRUE(r.landed());
+        for (const QList<QVariant> &attempt : attempts)
+            EXPECT_TRUE(attempt.at(0).toBool()) << "only the first server is connected again";
+        EXPECT_TRUE(openAlerts().isEmpty()) << "nothing covers the outcome of the write";
+        closeAlerts();
+        EXPECT_EQ(model()->rowCount(), 2);
+        EXPECT_EQ(port(1), third.port());
+    }
 }
 
 } // namespace

@@ -28,13 +28,27 @@ QString SimpleDBState::currentNodeURL() const
 
 void SimpleDBState::setCurrentNodeURL(const QString &nodeURL)
 {
-    storeCurrent(nodeURL);
+    QMutexLocker locker(&m_lock);
+    m_currentNodeURL = nodeURL;
 }
 
 void SimpleDBState::storeCurrent(const QString &nodeURL)
 {
     QMutexLocker locker(&m_lock);
     m_currentNodeURL = nodeURL;
+    m_choosing = false;
+}
+
+bool SimpleDBState::isChoosing() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_choosing;
+}
+
+void SimpleDBState::setChoosing(bool choosing)
+{
+    QMutexLocker locker(&m_lock);
+    m_choosing = choosing;
 }
 
 QString SimpleDBState::scheme() const

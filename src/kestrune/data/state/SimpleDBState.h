@@ -26,8 +26,16 @@ public:
     ~SimpleDBState() override;
 
     QString currentNodeURL() const;
-    // Sets the current node; announces nothing.
+    // Sets the current node; announces nothing, and leaves a choice under way as it is.
     void setCurrentNodeURL(const QString &nodeURL);
+
+    // Whether the key tree's latest choice is still to be told: its database waits to be
+    // selected on its server, or that failed and nothing was chosen since. Meanwhile no
+    // database is current (SimpleDBStateManager::currentDatabase() answers null, whatever
+    // the current node and the profiles), so nothing acts on the database the user left.
+    // An event that records the current node ends it.
+    bool isChoosing() const;
+    void setChoosing(bool choosing);
 
     // The scheme of the profile whose connection the current node belongs to; a null
     // text without a current node or when its connection is not registered.
@@ -55,6 +63,9 @@ public:
 
 protected:
     DataStoreBO &registry() const;
+    // Records the node URL as the current node and ends a choice under way (under the
+    // lock): what the events marked "current" do.
+    void storeCurrent(const QString &nodeURL);
 
     // Broadcasts one callback of the delegate interface with the given arguments.
     template <class Method, class... Args> void broadcast(const char *selector, Method method, Args &&...args)
@@ -63,11 +74,9 @@ protected:
     }
 
 private:
-    // Records the node URL as the current node (under the lock).
-    void storeCurrent(const QString &nodeURL);
-
     DataStoreBO *m_registry = nullptr;
     mutable QMutex m_lock;
     QString m_currentNodeURL;
+    bool m_choosing = false;
     QString m_scheme;
 };

@@ -48,6 +48,10 @@ std::shared_ptr<SimpleDBViewState> SimpleDBStateManager::dbViewState()
 
 std::shared_ptr<DerazDatabase> SimpleDBStateManager::currentDatabase()
 {
+    // The key tree's choice is not told yet: the database left is current no more, and
+    // the chosen one not yet.
+    if (dbViewState()->isChoosing())
+        return nullptr;
     DataStoreBO &stores = registry();
     if (auto database = stores.databaseByNodeURL(dbViewState()->currentNodeURL()))
         return std::dynamic_pointer_cast<DerazDatabase>(database);

@@ -28,7 +28,8 @@ public:
     // Made on first use, with its dbState set to dbState(), and kept.
     std::shared_ptr<SimpleDBViewState> dbViewState();
 
-    // The database of the view state's current node; else, when exactly one profile is
+    // Null while the view state's choice is under way (SimpleDBState::isChoosing());
+    // else the database of its current node; else, when exactly one profile is
     // registered, the first database of its store (when loaded); else null.
     std::shared_ptr<DerazDatabase> currentDatabase();
 

@@ -374,14 +374,6 @@ void DerazKeysBrowseViewController::dataStoreDerazKVChanged(SimpleDBViewState *,
     refreshChosenDatabase();
 }
 
-void DerazKeysBrowseViewController::dataStoreDerazDBChanged(SimpleDBViewState *, const QString &)
-{
-    // The choice itself emptied the screen and read the chosen database's first page;
-    // only a database the screen has not followed yet is shown here.
-    if (adoptCurrentDatabase())
-        showChosenDatabase();
-}
-
 void DerazKeysBrowseViewController::shownDatabaseChanged()
 {
     showExchangeMessage(QString());

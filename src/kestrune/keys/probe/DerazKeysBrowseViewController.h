@@ -59,7 +59,6 @@ public:
     void dataStoreConnectCompletion(SimpleDBState *state) override;
     void dataStoreDerazKVChanged(SimpleDBViewState *state, const QString &nodeURL,
                                  const QVariantList &kvs) override;
-    void dataStoreDerazDBChanged(SimpleDBViewState *state, const QString &nodeURL) override;
     void dataProbeTabIndexChanged(SimpleDBViewState *state, const QString &nodeURL, int viewIndex) override;
 
 protected:

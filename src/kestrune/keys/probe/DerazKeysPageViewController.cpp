@@ -357,16 +357,27 @@ void DerazKeysPageViewController::refreshChosenDatabase()
         refreshDataView();
 }
 
-void DerazKeysPageViewController::dataStoreSelectedSchemaChanged(SimpleDBState *, const QString &)
+void DerazKeysPageViewController::followCurrentDatabase()
 {
     if (adoptCurrentDatabase())
         showChosenDatabase();
 }
 
+void DerazKeysPageViewController::dataStoreSelectedSchemaChanged(SimpleDBState *, const QString &)
+{
+    followCurrentDatabase();
+}
+
 void DerazKeysPageViewController::dataStoreSelectedUnitChanged(SimpleDBViewState *, const QString &)
 {
-    if (adoptCurrentDatabase())
-        showChosenDatabase();
+    followCurrentDatabase();
+}
+
+void DerazKeysPageViewController::dataStoreDerazDBChanged(SimpleDBViewState *, const QString &)
+{
+    // A choice emptied the screen and read the chosen database's first page already;
+    // only a database the screen has not followed yet, or none, is taken here.
+    followCurrentDatabase();
 }
 
 void DerazKeysPageViewController::showNoPage()

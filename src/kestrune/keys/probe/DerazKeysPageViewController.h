@@ -35,7 +35,9 @@ class XXXPageManager;
 // Rows and pages are those of one database, the one shown: when another becomes current
 // the screen empties at once (before anything of the new one is read), a read that fails
 // leaves no rows behind its message, and a double click or a removal acts only on rows
-// read from the current database.
+// read from the current database. While the key tree's choice waits for its server, no
+// database is current: the screen empties when the choice is made and shows no rows
+// until it is told.
 // Main thread.
 class DerazKeysPageViewController : public X3TableViewXibPageController, public SimpleDBStateDelegate
 {
@@ -93,10 +95,12 @@ public:
     // makes new database objects for the same databases).
     bool showsDatabase(const DerazDatabase *db) const;
 
-    // SimpleDBStateDelegate: the key tree chose a database or a key. Another database than
-    // the one shown empties the screen at once.
+    // SimpleDBStateDelegate: the key tree chose a database or a key, or the current
+    // database changed (to none while a choice waits). Another database than the one
+    // shown empties the screen at once.
     void dataStoreSelectedSchemaChanged(SimpleDBState *state, const QString &nodeURL) override;
     void dataStoreSelectedUnitChanged(SimpleDBViewState *state, const QString &nodeURL) override;
+    void dataStoreDerazDBChanged(SimpleDBViewState *state, const QString &nodeURL) override;
 
 protected:
     void awakeFromNib() override;
@@ -120,6 +124,9 @@ protected:
     virtual void shownDatabaseChanged() {}
     // Another database was chosen and adopted: shows it (nothing here).
     virtual void showChosenDatabase() {}
+    // Follows the current database: when it is another than the one shown, adopts and
+    // shows it.
+    void followCurrentDatabase();
 
     // Handles the reload and paging tags (8 to 12); answers whether the tag was one of them.
     bool pagingButtonClicked(qint64 tag);

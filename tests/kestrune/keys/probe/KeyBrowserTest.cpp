@@ -797,9 +797,10 @@ TEST_F(KeyBrowserTest, TheExportMenuOpensInsideTheWindow)
     menu->hide();
 }
 
-// What the key tree does when the user picks a database node: the view state learns the
-// node and the change is announced at once; the screens' own first read selects the
-// database on its connection.
+// What the key tree does once the database node the user picked is selected on its
+// server: the view state learns the node and the change is announced; the screens' own
+// first read selects the database on its connection again where needed. (The tree's
+// choice itself, and what the screens do while it waits, are tested with the tree.)
 void choose(const QString &nodeURL)
 {
     const auto state = SimpleDBStateManager::sharedInstance().dbViewState();
