@@ -6,6 +6,7 @@
 
 #include <QtCore/QMutex>
 #include <QtCore/QScopeGuard>
+#include <QtCore/QUuid>
 
 #include <gtest/gtest.h>
 
@@ -150,15 +151,17 @@ TEST_F(HTTPRequestTest, GetRequestsAndTheURLRule)
 }
 
 // The wrappers keep the cookies their servers set and send them back with later
-// requests, GET and POST alike.
+// requests, GET and POST alike. Their one jar lives as long as the process and keeps what
+// earlier tests (or runs of this one) left: the cookie set here is this run's own.
 TEST_F(HTTPRequestTest, ACookieTheServerSetsComesBack)
 {
-    server.setHandler([](const LocalHTTPServer::Request &request) -> LocalHTTPServer::Reply {
+    const QByteArray cookie = "token=" + QUuid::createUuid().toByteArray(QUuid::Id128);
+    server.setHandler([cookie](const LocalHTTPServer::Request &request) -> LocalHTTPServer::Reply {
         if (request.target == "/wrapped/login")
             return {200,
                     "application/json",
                     R"({"result":0})",
-                    {{"Set-Cookie", "token=t1; Path=/wrapped"}},
+                    {{"Set-Cookie", cookie + "; Path=/wrapped"}},
                     false};
         return {200, "application/json", R"({"result":0})", {}, false};
     });
@@ -173,9 +176,9 @@ TEST_F(HTTPRequestTest, ACookieTheServerSetsComesBack)
     }
     const QList<LocalHTTPServer::Request> requests = server.requests();
     ASSERT_EQ(requests.size(), 3);
-    EXPECT_TRUE(requests.at(0).header("cookie").isEmpty());
-    EXPECT_EQ(requests.at(1).header("cookie"), QByteArray("token=t1"));
-    EXPECT_EQ(requests.at(2).header("cookie"), QByteArray("token=t1"));
+    // Set under the same name and path as an earlier run's, it replaced that one.
+    EXPECT_EQ(requests.at(1).header("cookie"), cookie);
+    EXPECT_EQ(requests.at(2).header("cookie"), cookie);
 }
 
 TEST_F(HTTPRequestTest, TransportFailures)
