@@ -366,6 +366,7 @@ TEST_F(HTTPRequestTest, RequestBuildingAndLogs)
 
     auto empty = HTTPRequest::requestWithURL(QStringLiteral("http://h/y"), QVariantMap());
     EXPECT_TRUE(empty->postValues().isEmpty());
+    ASSERT_FALSE(log.lines().isEmpty()) << "the capture turns the debug lines on";
     EXPECT_TRUE(log.lines().last().endsWith(QStringLiteral("The request url : http://h/y?")));
     EXPECT_TRUE(HTTPRequest::debugContentFromPostData(QVariantMap()).isNull());
 
