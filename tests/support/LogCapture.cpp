@@ -1,5 +1,6 @@
 #include "support/LogCapture.h"
 
+#include <QtCore/QLoggingCategory>
 #include <QtCore/QMutexLocker>
 
 namespace TestSupport {
@@ -9,6 +10,20 @@ namespace {
 // reach the capture being destroyed.
 QMutex g_currentMutex;
 LogCapture *g_current = nullptr;
+
+// While a capture lives, the application's debug and info lines are on, whatever the
+// logging rules (QT_LOGGING_RULES among them) say: the lines a test checks are written.
+QLoggingCategory::CategoryFilter g_rules = nullptr;
+
+void applicationLinesOn(QLoggingCategory *category)
+{
+    if (g_rules)
+        g_rules(category);
+    if (qstrncmp(category->categoryName(), "kestrune", 8) == 0) {
+        category->setEnabled(QtDebugMsg, true);
+        category->setEnabled(QtInfoMsg, true);
+    }
+}
 } // namespace
 
 LogCapture::LogCapture()
@@ -18,12 +33,16 @@ LogCapture::LogCapture()
         m_outer = g_current;
         g_current = this;
     }
+    if (!m_outer)
+        g_rules = QLoggingCategory::installFilter(&applicationLinesOn);
     m_previous = qInstallMessageHandler(&LogCapture::handler);
 }
 
 LogCapture::~LogCapture()
 {
     qInstallMessageHandler(m_previous);
+    if (!m_outer)
+        QLoggingCategory::installFilter(g_rules);
     QMutexLocker lock(&g_currentMutex);
     g_current = m_outer;
 }

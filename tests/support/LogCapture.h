@@ -6,9 +6,10 @@
 
 namespace TestSupport {
 
-// Captures every log line written while it lives (all categories, all levels),
-// then restores the previous handler. Lines keep Qt's message text, which for our
-// macros is "<function> [Line <n>] <message>".
+// Captures every log line written while it lives (all categories, all levels; the
+// application's debug and info lines are turned on meanwhile, whatever the logging rules
+// say), then restores the previous handler and rules. Lines keep Qt's message text,
+// which for our macros is "<function> [Line <n>] <message>".
 class LogCapture
 {
 public:

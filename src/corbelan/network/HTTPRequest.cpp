@@ -23,6 +23,25 @@ QString localized(const char *text)
     return QCoreApplication::translate("HTTPRequest", text);
 }
 
+// Whether a reply says nothing: its text, read as UTF-8, is empty or white space only
+// (spaces and tabs; a line break is content). The JSON requests and the upload judge by
+// this one rule. Read a piece at a time, cut only before the first byte of a character,
+// so a reply that begins with content is not decoded whole.
+bool isBlankReply(const QByteArray &data)
+{
+    constexpr qsizetype kPiece = 256;
+    qsizetype at = 0;
+    while (at < data.size()) {
+        qsizetype end = qMin(at + kPiece, data.size());
+        while (end < data.size() && (uchar(data.at(end)) & 0xC0) == 0x80)
+            ++end;
+        if (!Bastwick::isEmptyOrWhitespace(QString::fromUtf8(data.constData() + at, end - at)))
+            return false;
+        at = end;
+    }
+    return true;
+}
+
 // The reply check's verdict acted on by the JSON requests' completion block.
 void completeJSONRequest(const RWHTTPRequest &request, const HTTPRequest::FailedBlock &failed,
                          const HTTPRequest::CompletionBlock &completion, const std::function<void()> &resend)
@@ -182,9 +201,10 @@ std::shared_ptr<RWFormDataRequest> HTTPRequest::fileUploadRequestWithURL(const Q
         auto self = weak.lock();
         if (!self)
             return;
-        const QString text = self->responseString();
+        const QByteArray data = self->responseData();
+        const QString text = QString::fromUtf8(data);
         XXXLog(Bastwick::format("The server response is : \n%@", Bastwick::logText(text)));
-        if (Bastwick::isEmptyOrWhitespace(text) || text == QLatin1String("200")) {
+        if (isBlankReply(data) || text == QLatin1String("200")) {
             if (completion)
                 completion(text);
         } else if (text == QLatin1String("2005")) {
@@ -211,7 +231,7 @@ int HTTPRequest::responseFailedWithRequest(const RWHTTPRequest &request, const F
     }
     const QByteArray data = request.responseData();
     XXXLog(Bastwick::format("The server response is : \n%@", Bastwick::logText(data)));
-    if (data.trimmed().isEmpty())
+    if (isBlankReply(data))
         return 0;
     const QVariant reply = request.responseJSON();
     if (!reply.isValid())

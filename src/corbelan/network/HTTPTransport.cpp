@@ -92,11 +92,12 @@ qint64 lengthOf(const QList<QByteArray> &fields)
     return length;
 }
 
-// The trust a configuration gives, as PEM for libcurl; empty for the system's.
-QByteArray authoritiesOf(const QSslConfiguration &configuration)
+// The trust a configuration gives, as PEM for libcurl; none for the system's. A
+// configuration without authorities trusts nothing: its PEM is empty.
+std::optional<QByteArray> authoritiesOf(const QSslConfiguration &configuration)
 {
     if (configuration == QSslConfiguration::defaultConfiguration())
-        return QByteArray();
+        return std::nullopt;
     QByteArray pem;
     for (const QSslCertificate &certificate : configuration.caCertificates())
         pem += certificate.toPem();
@@ -121,7 +122,7 @@ public:
     using Done = std::function<void(const HTTPReplyResult &)>;
 
     HTTPExchange(HTTPURLRequest outgoing, int timeoutMs, qint64 maximum, bool jsonBound,
-                 QByteArray authorities, std::shared_ptr<HTTPTransfer> transfer, Done done)
+                 std::optional<QByteArray> authorities, std::shared_ptr<HTTPTransfer> transfer, Done done)
         : m_outgoing(std::move(outgoing))
         , m_maximum(maximum)
         , m_jsonBound(jsonBound)
@@ -139,7 +140,7 @@ public:
     CURL *easy() const { return m_easy; }
 
     // Makes the handle of the next request; false, with the refusal set, when libcurl
-    // cannot take it.
+    // cannot take it or the request cannot be trusted.
     bool prepare(CURLSH *share);
 
     // The request's handle has ended with this result: the reply to hand over, or none
@@ -308,7 +309,7 @@ private:
     HTTPURLRequest m_outgoing;
     qint64 m_maximum = 0; // 0 or less: no bound
     bool m_jsonBound = false;
-    QByteArray m_authorities;
+    std::optional<QByteArray> m_authorities; // none: the system's
     std::shared_ptr<HTTPTransfer> m_transfer;
     Done m_done;
     QDeadlineTimer m_deadline{QDeadlineTimer::Forever};
@@ -343,6 +344,14 @@ bool HTTPExchange::prepare(CURLSH *share)
     m_errorBuffer[0] = 0;
     m_transfer->m_status = 0;
 
+    // No authority trusted: no server's certificate can be, so the request is refused
+    // before it connects, and libcurl never turns to the system's store instead.
+    if (m_authorities && m_authorities->isEmpty() &&
+        m_outgoing.request.url().scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0) {
+        refuse(QNetworkReply::SslHandshakeFailedError,
+               QStringLiteral("No certificate authority is trusted, so the server's certificate cannot be"));
+        return false;
+    }
     m_easy = curl_easy_init();
     if (!m_easy) {
         refuse(QNetworkReply::UnknownNetworkError, QStringLiteral("The request could not be made"));
@@ -368,8 +377,8 @@ bool HTTPExchange::prepare(CURLSH *share)
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HTTPExchange::onBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-    if (!m_authorities.isEmpty()) {
-        curl_blob blob{m_authorities.data(), size_t(m_authorities.size()), CURL_BLOB_NOCOPY};
+    if (m_authorities && !m_authorities->isEmpty()) {
+        curl_blob blob{m_authorities->data(), size_t(m_authorities->size()), CURL_BLOB_NOCOPY};
         curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
         curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr); // these alone, not the system's too
     }
@@ -738,7 +747,7 @@ std::shared_ptr<HTTPTransfer> HTTPTransport::send(HTTPURLRequest outgoing, int t
     const bool jsonBound = reading == Reading::JSON && (maximum <= 0 || maximum > kMaximumJSONReplySize);
     if (jsonBound)
         maximum = kMaximumJSONReplySize;
-    QByteArray authorities;
+    std::optional<QByteArray> authorities;
     {
         QMutexLocker lock(&m_mutex);
         authorities = m_authorities;

@@ -23,6 +23,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 QT_BEGIN_NAMESPACE
 class QThread;
@@ -80,7 +81,8 @@ public:
     explicit HTTPTransport(const QString &threadName);
     ~HTTPTransport();
 
-    // The certificate authorities of the configuration become the only ones trusted; the
+    // The certificate authorities of the configuration become the only ones trusted (none
+    // at all for a configuration without any: every "https" request is refused); the
     // default configuration gives the system's back.
     void setSslConfiguration(const QSslConfiguration &configuration);
     QSslConfiguration sslConfiguration() const;
@@ -125,7 +127,8 @@ private:
     mutable QMutex m_mutex;
     QSslConfiguration m_ssl;
     bool m_hasSsl = false;
-    QByteArray m_authorities; // m_ssl's trust as PEM for libcurl; empty for the system's
+    // m_ssl's trust as PEM for libcurl: none for the system's, empty for no authority at all.
+    std::optional<QByteArray> m_authorities;
     qint64 m_maximumReplySize = kDefaultMaximumReplySize;
 };
 

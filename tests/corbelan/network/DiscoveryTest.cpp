@@ -7,6 +7,7 @@
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDataStream>
+#include <QtCore/QDir>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 
@@ -180,6 +181,15 @@ namespace {
 class DiscoveryLab
 {
 public:
+    // The buses' addresses are read once per process (libdbus keeps the first it is given),
+    // so every lab of a process puts its buses at the same paths, in one folder made anew.
+    DiscoveryLab()
+    {
+        static QTemporaryDir base;
+        m_dir = base.filePath(QStringLiteral("lab"));
+        QDir(m_dir).removeRecursively();
+        QDir().mkpath(m_dir);
+    }
     ~DiscoveryLab() { stop(); }
 
     // Starts the lab. Empty when it runs; `missing` tells what this machine lacks for it,
@@ -196,7 +206,7 @@ public:
         prctl(PR_SET_CHILD_SUBREAPER, 1);
         QProcess up;
         up.start(QStringLiteral("bash"),
-                 {QStringLiteral(KESTRUNE_DISCOVERY_LAB), QStringLiteral("up"), m_dir.path()});
+                 {QStringLiteral(KESTRUNE_DISCOVERY_LAB), QStringLiteral("up"), m_dir});
         up.waitForFinished(60000);
         const QString out = QString::fromLocal8Bit(up.readAllStandardOutput());
         for (const QString &line : out.split(u'\n')) {
@@ -214,7 +224,7 @@ public:
 
     QString busAddress(const char *side) const
     {
-        return QStringLiteral("unix:path=%1/%2/bus").arg(m_dir.path(), QLatin1String(side));
+        return QStringLiteral("unix:path=%1/%2/bus").arg(m_dir, QLatin1String(side));
     }
 
     // Runs a program that talks to one side's daemon; stopped with the lab.
@@ -245,7 +255,7 @@ public:
     }
 
 private:
-    QTemporaryDir m_dir;
+    QString m_dir;
     QList<qint64> m_pids;
     QList<QProcess *> m_processes;
 };

@@ -22,6 +22,7 @@
 #include <QtCore/QScopeGuard>
 #include <QtCore/QThread>
 #include <QtGui/QImage>
+#include <QtNetwork/QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -679,6 +680,78 @@ TEST(HTTPClientTLS, ARedirectFromHttpsToHttpIsRefused)
     QMutexLocker lock(&mutex);
     EXPECT_EQ(failures, QStringList{QStringLiteral("10|Unknown exception")});
     EXPECT_EQ(plain.requestCount(), 0);
+}
+
+// A configuration without certificate authorities trusts none, rather than the system's:
+// an "https" request is refused before it connects, by the client, at a redirect from
+// "http" and by the request wrappers; "http" goes on as before.
+TEST(HTTPClientTLS, AConfigurationWithoutAuthoritiesTrustsNothing)
+{
+    TestSupport::TestCertificates certificates;
+    // openssl, which makes them, is one of the packages scripts/setup installs.
+    ASSERT_TRUE(certificates.valid()) << certificates.error().toStdString();
+    QSslConfiguration none = certificates.clientConfiguration();
+    none.setCaCertificates({});
+    ASSERT_NE(none, QSslConfiguration::defaultConfiguration());
+
+    LocalHTTPServer secure;
+    ASSERT_TRUE(secure.listenTls(certificates.serverConfiguration()));
+    // Would take the connection of a request that tried the handshake, and never answer it.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    const QString silentURL = QStringLiteral("https://127.0.0.1:%1/").arg(silent.serverPort());
+    LocalHTTPServer plain;
+    ASSERT_TRUE(plain.listen());
+    const QByteArray secureURL = secure.url(QStringLiteral("/x")).toEncoded();
+    plain.setHandler([&](const LocalHTTPServer::Request &request) -> LocalHTTPServer::Reply {
+        if (request.target.startsWith("/up"))
+            return {302, "text/html", "moved", {{"Location", secureURL}}, false};
+        return {200, "application/json", R"({"result":0})", {}, false};
+    });
+
+    auto client = HTTPClient::initWithBaseNSURL(plain.url(QStringLiteral("/")));
+    client->setSslConfiguration(none);
+    // A bound for a request that would wait on the silent server; a refusal comes at once.
+    client->setTimeoutMilliseconds(10000);
+    const auto fetch = [&](const QString &url) {
+        Outcome outcome;
+        client->executeQuery(HTTPQuery(0, url, {}), outcome.completion());
+        EXPECT_TRUE(waitFor([&] { return outcome.done; }, 20000)) << url.toStdString();
+        return outcome;
+    };
+    for (const QString &url : {secure.url(QStringLiteral("/x")).toString(), silentURL,
+                               plain.url(QStringLiteral("/up")).toString()}) {
+        const Outcome refused = fetch(url);
+        ASSERT_TRUE(refused.error) << url.toStdString();
+        EXPECT_EQ(refused.error->code, QNetworkReply::SslHandshakeFailedError)
+            << url.toStdString() << ' ' << refused.error->toString().toStdString();
+    }
+    EXPECT_EQ(secure.requestCount(), 0);
+    EXPECT_FALSE(silent.waitForNewConnection(0)) << "the handshake was tried";
+    const Outcome clear = fetch(plain.url(QStringLiteral("/x")).toString());
+    EXPECT_FALSE(clear.error) << clear.error->toString().toStdString();
+
+    RWHTTPRequest::setSslConfiguration(none);
+    HTTPRequest::setTimeoutSeconds(10, 120);
+    const auto restore = qScopeGuard([] {
+        RWHTTPRequest::setSslConfiguration(QSslConfiguration::defaultConfiguration());
+        HTTPRequest::setTimeoutSeconds(15, 120);
+    });
+    std::atomic<int> calls{0};
+    QMutex mutex;
+    QStringList failures;
+    HTTPRequest::sendJSONRequestWithURL(
+        silentURL,
+        [&](const QString &code, const QString &message) {
+            QMutexLocker lock(&mutex);
+            failures.append(code + u'|' + message);
+            ++calls;
+        },
+        [&](const QVariant &) { ++calls; });
+    ASSERT_TRUE(waitFor([&] { return calls.load() > 0; }, 20000));
+    QMutexLocker lock(&mutex);
+    EXPECT_EQ(failures, QStringList{QStringLiteral("1|A connection failure occurred")});
+    EXPECT_FALSE(silent.waitForNewConnection(0)) << "the wrappers tried the handshake";
 }
 
 TEST(HTTPRestServer, CompletesAtOnceWithNotSupported)

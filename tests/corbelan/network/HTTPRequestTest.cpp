@@ -6,6 +6,7 @@
 
 #include <QtCore/QMutex>
 #include <QtCore/QScopeGuard>
+#include <QtCore/QUuid>
 
 #include <gtest/gtest.h>
 
@@ -150,15 +151,17 @@ TEST_F(HTTPRequestTest, GetRequestsAndTheURLRule)
 }
 
 // The wrappers keep the cookies their servers set and send them back with later
-// requests, GET and POST alike.
+// requests, GET and POST alike. Their one jar lives as long as the process and keeps what
+// earlier tests (or runs of this one) left: the cookie set here is this run's own.
 TEST_F(HTTPRequestTest, ACookieTheServerSetsComesBack)
 {
-    server.setHandler([](const LocalHTTPServer::Request &request) -> LocalHTTPServer::Reply {
+    const QByteArray cookie = "token=" + QUuid::createUuid().toByteArray(QUuid::Id128);
+    server.setHandler([cookie](const LocalHTTPServer::Request &request) -> LocalHTTPServer::Reply {
         if (request.target == "/wrapped/login")
             return {200,
                     "application/json",
                     R"({"result":0})",
-                    {{"Set-Cookie", "token=t1; Path=/wrapped"}},
+                    {{"Set-Cookie", cookie + "; Path=/wrapped"}},
                     false};
         return {200, "application/json", R"({"result":0})", {}, false};
     });
@@ -173,9 +176,9 @@ TEST_F(HTTPRequestTest, ACookieTheServerSetsComesBack)
     }
     const QList<LocalHTTPServer::Request> requests = server.requests();
     ASSERT_EQ(requests.size(), 3);
-    EXPECT_TRUE(requests.at(0).header("cookie").isEmpty());
-    EXPECT_EQ(requests.at(1).header("cookie"), QByteArray("token=t1"));
-    EXPECT_EQ(requests.at(2).header("cookie"), QByteArray("token=t1"));
+    // Set under the same name and path as an earlier run's, it replaced that one.
+    EXPECT_EQ(requests.at(1).header("cookie"), cookie);
+    EXPECT_EQ(requests.at(2).header("cookie"), cookie);
 }
 
 TEST_F(HTTPRequestTest, TransportFailures)
@@ -290,6 +293,65 @@ TEST_F(HTTPRequestTest, UploadReplies)
     EXPECT_EQ(server.requests().last().body, QByteArray("\x00raw\xff", 5)); // sent raw
 }
 
+// A reply says nothing when its text holds only spaces and tabs (a no-break space is a
+// space; a line break is content), and the JSON requests and the upload judge by that one
+// rule: such a reply completes, with nothing for the JSON requests and with its text for
+// the upload; any other reply is read, and one that does not read fails.
+TEST_F(HTTPRequestTest, OneBlankRuleForEveryReply)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray body;
+        bool blank;
+    };
+    const Case cases[] = {
+        {"empty", "", true},
+        {"space and tab", " \t", true},
+        {"no-break space", "\xC2\xA0", true},
+        {"no-break space across a read piece", QByteArray(255, ' ') + "\xC2\xA0" + QByteArray(10, '\t'),
+         true},
+        {"line break", "\n", false},
+        {"CR LF", "\r\n", false},
+        {"spaces and a line break", " \t\n ", false},
+        {"content after many spaces", QByteArray(1000, ' ') + "x", false},
+        {"a byte that is not UTF-8", "\xFF", false},
+        {"JSON holding a byte that is not UTF-8", "{\"result\":0,\"s\":\"\xFF\"}", false},
+    };
+    const QString unreadable = QStringLiteral("network.data.json.exception|Please Try later");
+    for (const Case &c : cases) {
+        server.setReply({200, "application/json", c.body, {}, false});
+        const QString text = QString::fromUtf8(c.body);
+        for (const char *road : {"POST", "GET", "upload"}) {
+            Calls calls;
+            const QByteArray kind(road);
+            if (kind == "POST") {
+                HTTPRequest::sendJSONRequestWithURL(url("/post"), QVariantMap{{QStringLiteral("k"), 1}},
+                                                    calls.failed(), calls.completion());
+            } else if (kind == "GET") {
+                HTTPRequest::sendJSONRequestWithURL(url("/get"), calls.failed(), calls.completion());
+            } else {
+                HTTPRequest::fileUploadRequestWithURL(url("/up"), QByteArray("bytes"), calls.failed(),
+                                                      calls.completion())
+                    ->startAsynchronous();
+            }
+            ASSERT_TRUE(waitFor([&] { return calls.released(); })) << c.name << ' ' << road;
+            QMutexLocker lock(&calls.mutex);
+            if (c.blank) {
+                const QVariant expected = kind == "upload" ? QVariant(text) : QVariant();
+                EXPECT_EQ(calls.completions, QVariantList{expected}) << c.name << ' ' << road;
+                EXPECT_EQ(calls.failures, QStringList()) << c.name << ' ' << road;
+            } else {
+                const QString failure = kind == "upload"
+                                            ? QStringLiteral("network.upload.unexpected|") + text.left(200)
+                                            : unreadable;
+                EXPECT_EQ(calls.failures, QStringList{failure}) << c.name << ' ' << road;
+                EXPECT_EQ(calls.completions, QVariantList()) << c.name << ' ' << road;
+            }
+        }
+    }
+}
+
 TEST_F(HTTPRequestTest, RequestBuildingAndLogs)
 {
     TestSupport::LogCapture log;
@@ -304,6 +366,7 @@ TEST_F(HTTPRequestTest, RequestBuildingAndLogs)
 
     auto empty = HTTPRequest::requestWithURL(QStringLiteral("http://h/y"), QVariantMap());
     EXPECT_TRUE(empty->postValues().isEmpty());
+    ASSERT_FALSE(log.lines().isEmpty()) << "the capture turns the debug lines on";
     EXPECT_TRUE(log.lines().last().endsWith(QStringLiteral("The request url : http://h/y?")));
     EXPECT_TRUE(HTTPRequest::debugContentFromPostData(QVariantMap()).isNull());
 

@@ -431,6 +431,24 @@ TEST(HTTPTransferFailure, ABrokenChunkSizeFails)
     });
 }
 
+// libcurl reads a chunk size followed by text without a ";" as the size and an extension,
+// so "0x10" is a last chunk: with the end of the reply after it, the body ends there and
+// the reply is whole; with the sixteen bytes of data after it, the transfer fails.
+TEST(HTTPTransferFailure, AChunkSizeOf0x10IsALastChunk)
+{
+    runRows({
+        {"0x10 followed by its data",
+         [](const QByteArray &p, const QByteArray &) {
+             return brokenChunkAfter(p, "0x10\r\n" + QByteArray(16, ' ') + "\r\n");
+         }},
+        {"0x10 then the end of the reply",
+         [](const QByteArray &p, const QByteArray &) {
+             return head("Transfer-Encoding: chunked") + chunk(p) + "0x10\r\n\r\n";
+         },
+         Expect::Whole},
+    });
+}
+
 // Every method's reply is counted as it arrives: an endless one stops at the bound, with
 // the process's memory near it.
 TEST(HTTPTransferFailure, AnEndlessReplyStopsAtTheBoundForEveryMethod)
