@@ -93,6 +93,15 @@ void DerazKVTableView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEd
         focusNextPrevChild(next);
 }
 
+void DerazKVTableView::commitData(QWidget *editor)
+{
+    // A store can set off another (a focus change); the outer one's editor comes back after.
+    const QPointer<QWidget> outer = m_storing;
+    m_storing = editor;
+    NSTableViewEX::commitData(editor);
+    m_storing = outer;
+}
+
 bool DerazKVTableView::moveToCell(bool next)
 {
     const QModelIndex cell = moveCursor(next ? MoveNext : MovePrevious, Qt::NoModifier);

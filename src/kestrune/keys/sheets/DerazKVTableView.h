@@ -2,6 +2,8 @@
 
 #include <pavisade/tables/NSTableViewEX.h>
 
+#include <QtCore/QPointer>
+
 // The table of the key editors, which the keyboard goes through as through the fields of
 // a form: Tab and Shift+Tab go on to the next and previous cell that can be edited (row
 // after row) and open it, from a cell being edited too (whose text is kept); past the
@@ -16,6 +18,9 @@ class DerazKVTableView : public NSTableViewEX
 public:
     explicit DerazKVTableView(QWidget *parent = nullptr);
 
+    // The cell editor whose text the model is being given, while it is; null otherwise.
+    QWidget *editorBeingStored() const { return m_storing; }
+
 signals:
     void insertRowRequested();
     void removeRowRequested();
@@ -26,8 +31,11 @@ protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void commitData(QWidget *editor) override;
 
 private:
     // Makes the next or previous cell the current one; false when there is none.
     bool moveToCell(bool next);
+
+    QPointer<QWidget> m_storing;
 };

@@ -177,7 +177,7 @@ void DerazKeyEditorViewController::showRefusal(const QString &text, QWidget *ref
     if (m_refusalDue || (m_refusal && m_refusal->isVisible()))
         return;
     m_refusalDue = true;
-    const QPointer<QWidget> back(refused);
+    const QPointer<QWidget> back(refused ? refused : m_table ? m_table->editorBeingStored() : nullptr);
     QTimer::singleShot(0, this, [this, text, back] {
         m_refusalDue = false;
         if (!isVisible())

@@ -142,7 +142,7 @@ private:
     void showTtl(const QString &text);
     // Tells why an edit was refused, unless such a message is already up or about to be;
     // once it is closed, the keyboard goes back to the refused widget (by default the
-    // table's open cell editor, or the table).
+    // cell editor whose text was being stored, or the table).
     void showRefusal(const QString &text, QWidget *refused = nullptr);
     void giveKeyboardBack(QWidget *refused);
 
