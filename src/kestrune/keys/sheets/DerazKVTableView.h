@@ -10,7 +10,9 @@
 // last cell (or before the first) they leave the table for the next or previous
 // control, so the add and remove buttons and the sheet's own buttons stay reachable.
 // The arrows, Ctrl+Tab and Ctrl+Shift+Tab move between the cells without opening them.
-// Insert asks for a new row and Delete for the removal of the selected one. Main thread.
+// Insert asks for a new row and Delete for the removal of the selected one. Escape in a
+// cell being edited gives up its edit, whatever the cell holds, and goes on to the window
+// as from any field of a form (a key sheet ends as Cancel). Main thread.
 class DerazKVTableView : public NSTableViewEX
 {
     Q_OBJECT

@@ -1911,9 +1911,9 @@ void expectRefused(const BrokenCell &cell, const QString &message)
 }
 
 // A refused cell's editor that loses the keyboard to a click anywhere else in the sheet
-// (OK, another cell, the key field) meets the refusal again and keeps what was typed, the
-// sheet stays open, and the keyboard goes back to that editor, a click on another cell
-// (which made that one current) included.
+// (OK, another cell, the key field, Cancel pressed but released off it) meets the refusal
+// again and keeps what was typed, the sheet stays open, and the keyboard goes back to that
+// editor, a click on another cell (which made that one current) included.
 TEST_F(KeySheetsTest, ARefusedCellClickedAwayFromIsRefusedAgainAndGetsTheKeyboardBack)
 {
     for (const SheetKind kind : {SheetKind::Update, SheetKind::Add}) {
@@ -1932,6 +1932,17 @@ TEST_F(KeySheetsTest, ARefusedCellClickedAwayFromIsRefusedAgainAndGetsTheKeyboar
              [&] { clickAsAUser(cell.table->viewport(), cell.table->visualRect(otherCell).center()); }},
             {"the key field", [&] { clickAsAUser(cell.editor->keyTextField()); }},
             {"OK again", [&] { clickAsAUser(cell.panel->okButton()); }},
+            // Held, Cancel keeps the refusal from showing; pressed off it, it shows.
+            {"Cancel pressed and released off it",
+             [&] {
+                 QAbstractButton *cancel = cell.panel->cancelButton();
+                 pressAsAUser(cancel);
+                 EXPECT_TRUE(TestSupport::waitForPostedEvents());
+                 EXPECT_TRUE(openAlerts().isEmpty());
+                 const QPoint off = cancel->mapTo(cell.panel, QPoint(-cancel->width(), cancel->height() / 2));
+                 QTest::mouseMove(cell.panel->windowHandle(), off);
+                 QTest::mouseRelease(cell.panel->windowHandle(), Qt::LeftButton, {}, off);
+             }},
         };
         for (const auto &[where, click] : elsewhere) {
             SCOPED_TRACE(where);
@@ -1944,6 +1955,57 @@ TEST_F(KeySheetsTest, ARefusedCellClickedAwayFromIsRefusedAgainAndGetsTheKeyboar
         EXPECT_EQ(serverChanges(), cell.changes);
         EXPECT_EQ(commandsRun(), QStringList()) << "nothing was sent";
         cell.panel->cancel();
+    }
+}
+
+// Cancel clicked with the mouse and Escape end a sheet as Cancel whatever its cell holds:
+// after OK was refused for a cell's text that does not read, the sheet ends with nothing
+// saved and no message, though the press on Cancel takes the keyboard from the refused
+// editor before its release. The update sheet and the add sheet.
+TEST_F(KeySheetsTest, CancelAndEscapeEndASheetWhateverItsRefusedCellHolds)
+{
+    enum class End { CancelClicked, Escape };
+    for (const SheetKind kind : {SheetKind::Update, SheetKind::Add}) {
+        for (const End end : {End::CancelClicked, End::Escape}) {
+            SCOPED_TRACE(sheetName(kind));
+            SCOPED_TRACE(end == End::CancelClicked ? "Cancel clicked" : "Escape");
+            ended.clear();
+            server().flushAll();
+            raw({"HSET", "k", "f", "v"});
+            const QByteArray before = raw({"DUMP", "k"});
+            BrokenCell cell;
+            openWithBrokenCell(kind, cell);
+            if (HasFatalFailure())
+                return;
+            clickAsAUser(cell.panel->okButton());
+            expectRefused(cell, takeAlert());
+            if (HasFatalFailure())
+                return;
+
+            DerazKeyPanel *panel = cell.panel;
+            if (end == End::CancelClicked) {
+                pressAsAUser(panel->cancelButton());
+                EXPECT_EQ(QApplication::focusWidget(), panel->cancelButton())
+                    << "the press took the keyboard from the refused editor";
+                EXPECT_TRUE(TestSupport::waitForPostedEvents());
+                EXPECT_TRUE(openAlerts().isEmpty()) << "nothing shows while Cancel is held";
+                releaseAsAUser(panel->cancelButton());
+            } else {
+                QTest::keyClick(panel->windowHandle(), Qt::Key_Escape);
+            }
+            EXPECT_TRUE(waitFor([&] { return !ended.isEmpty(); }, 2000));
+            EXPECT_EQ(ended, QList<qint64>{0});
+            EXPECT_FALSE(panel->isVisible());
+            EXPECT_TRUE(TestSupport::waitForPostedEvents());
+            EXPECT_TRUE(openAlerts().isEmpty()) << qPrintable(openAlerts().value(0)->informativeText());
+            EXPECT_EQ(serverChanges(), cell.changes);
+            EXPECT_EQ(commandsRun(), QStringList()) << "nothing was sent";
+            EXPECT_EQ(raw({"DUMP", "k"}), before);
+            EXPECT_EQ(raw({"DBSIZE"}), ":1\r\n");
+            closeAlerts();
+            if (panel->isSheetRunning())
+                panel->cancel();
+        }
     }
 }
 
