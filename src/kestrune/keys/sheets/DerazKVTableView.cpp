@@ -1,5 +1,6 @@
 #include <kestrune/keys/sheets/DerazKVTableView.h>
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QHeaderView>
@@ -78,6 +79,15 @@ void DerazKVTableView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEd
     // leaves the table. An editor whose text was refused stays, and keeps the keyboard.
     if (keepsEditorOpen(editor, hint))
         return;
+    if (hint == QAbstractItemDelegate::RevertModelCache) {
+        // Escape (the only end that reverts) is not the cell's alone: once its edit is
+        // given up, the key goes up to the window, which it would not reach otherwise.
+        NSTableViewEX::closeEditor(editor, hint);
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        if (QWidget *up = parentWidget())
+            QCoreApplication::sendEvent(up, &escape);
+        return;
+    }
     const bool toCell =
         hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
     const bool next = hint == QAbstractItemDelegate::EditNextItem;
@@ -91,6 +101,15 @@ void DerazKVTableView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEd
     // keyboard stays with it.
     if (!closing || !closing->isVisible())
         focusNextPrevChild(next);
+}
+
+void DerazKVTableView::commitData(QWidget *editor)
+{
+    // A store can set off another (a focus change); the outer one's editor comes back after.
+    const QPointer<QWidget> outer = m_storing;
+    m_storing = editor;
+    NSTableViewEX::commitData(editor);
+    m_storing = outer;
 }
 
 bool DerazKVTableView::moveToCell(bool next)

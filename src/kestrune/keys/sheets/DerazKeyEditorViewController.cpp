@@ -8,6 +8,7 @@
 #include <kestrune/keys/sheets/DerazKVEditRow.h>
 #include <kestrune/keys/sheets/DerazKVTableView.h>
 
+#include <pavisade/panels/XXXPanel.h>
 #include <pavisade/sheets/AlertSheet.h>
 #include <pavisade/tables/TableViewExtension.h>
 
@@ -170,18 +171,27 @@ void DerazKeyEditorViewController::showRefusal(const QString &text, QWidget *ref
 {
     // One message at a time: a refused cell that loses the keyboard to the message is
     // refused again. The message shows once the edit has ended: one that took the
-    // keyboard while the edit is being stored would end it a second time. A refused cell
-    // that loses the keyboard because its sheet ends (Cancel clicked) is refused once
-    // more, after the sheet has gone: that edit goes with the sheet, untold, rather than
-    // in a message over a sheet no longer shown.
+    // keyboard while the edit is being stored would end it a second time.
     if (m_refusalDue || (m_refusal && m_refusal->isVisible()))
         return;
     m_refusalDue = true;
-    const QPointer<QWidget> back(refused);
+    const QPointer<QWidget> back(refused ? refused : m_table ? m_table->editorBeingStored() : nullptr);
     QTimer::singleShot(0, this, [this, text, back] {
         m_refusalDue = false;
+        // A refused cell that still has the keyboard when its sheet ends (ended by code,
+        // which moves no keyboard) is refused once more, after the sheet has gone: that
+        // edit goes with the sheet, untold.
         if (!isVisible())
             return;
+        // A press on the sheet's Cancel takes the keyboard from the cell before its release
+        // ends the sheet: a message now would take that release. The message waits for the
+        // press to end, and shows only when it did not end the sheet (released off Cancel).
+        if (QAbstractButton *cancel = sheetCancelButton(); cancel && cancel->isDown()) {
+            connect(
+                cancel, &QAbstractButton::released, this, [this, text, back] { showRefusal(text, back); },
+                Qt::SingleShotConnection);
+            return;
+        }
         const QPointer<DerazKeyEditorViewController> self(this);
         const auto dismissed = [self, back](qint64) {
             if (self)
@@ -191,6 +201,12 @@ void DerazKeyEditorViewController::showRefusal(const QString &text, QWidget *ref
                                                       Pavisade::AlertStyleWarning, L(QStringLiteral("OkStr")),
                                                       dismissed);
     });
+}
+
+QAbstractButton *DerazKeyEditorViewController::sheetCancelButton() const
+{
+    const auto *sheet = qobject_cast<XXXPanel *>(parentWindow());
+    return sheet ? sheet->cancelBtn() : nullptr;
 }
 
 void DerazKeyEditorViewController::giveKeyboardBack(QWidget *refused)

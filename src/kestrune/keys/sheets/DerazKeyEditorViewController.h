@@ -44,7 +44,8 @@ QT_END_NAMESPACE
 // value or member text that begins or ends as the quoted form does but no longer reads
 // as one (bytesFromCellText) is refused where its edit ends: the cell editor stays open
 // with it and a message says what does not read and how bytes are written; in the key
-// field, when the sheet saves. The editor
+// field, when the sheet saves. An edit that ends because the sheet ends as Cancel (its
+// Cancel button pressed, the sheet gone) is told nothing: it goes with the sheet. The editor
 // works on copies: nothing it shows is written anywhere before the sheet saves. Main
 // thread.
 class DerazKeyEditorViewController : public X3TableViewXibController
@@ -142,8 +143,10 @@ private:
     void showTtl(const QString &text);
     // Tells why an edit was refused, unless such a message is already up or about to be;
     // once it is closed, the keyboard goes back to the refused widget (by default the
-    // table's open cell editor, or the table).
+    // cell editor whose text was being stored, or the table).
     void showRefusal(const QString &text, QWidget *refused = nullptr);
+    // The Cancel button of the sheet the editor is on, or null.
+    QAbstractButton *sheetCancelButton() const;
     void giveKeyboardBack(QWidget *refused);
 
     DerazKV m_blankRecord;

@@ -48,8 +48,9 @@ QT_END_NAMESPACE
 // database the sheet warns "DataBaseSelectedNil" and stays open. A one-key record
 // without a key or without rows is refused with a warning instead of being written as
 // nothing. New rows the editor left out (they named nothing) are told on the parent
-// window once the sheet has ended. Cancel ends the sheet with 0; the editor keeps its
-// content.
+// window once the sheet has ended. Cancel (clicked, or Escape wherever the keyboard is,
+// a cell being edited included) ends the sheet with 0, whatever a cell holds: nothing is
+// saved and nothing told; the editor keeps its content.
 //
 // A panel is made once by its opener and begun again for every use: each editor exists
 // once per panel and keeps what it holds from one showing to the next, so a cancelled

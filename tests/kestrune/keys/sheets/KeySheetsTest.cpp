@@ -23,6 +23,7 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
+#include <QtGui/QWindow>
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -214,6 +215,30 @@ void addRow(DerazKeyEditorViewController *editor, const QList<std::pair<QString,
         setCell(editor, row, identifier, text);
 }
 
+// The sheets of the tests of refused cells, each opened with a cell's editor holding the
+// keyboard: the update sheet of hash "k" = {f: v} (the value's cell) and the add sheet's
+// hash editor (key "new", the first cell of a new row).
+enum class SheetKind { Update, Add };
+
+const char *sheetName(SheetKind kind)
+{
+    return kind == SheetKind::Update ? "the update sheet" : "the add sheet";
+}
+
+// A sheet whose cell's editor holds a text that does not read, typed there; the server
+// before the sheet did anything.
+struct BrokenCell
+{
+    DerazKeyPanel *panel = nullptr;
+    DerazKeyEditorViewController *editor = nullptr;
+    QTableView *table = nullptr;
+    QModelIndex edited;
+    QPointer<QLineEdit> field;
+    qint64 changes = 0;
+};
+
+const QString kBroken = QStringLiteral(R"("a\Mtb")");
+
 class KVRecorder : public QObject, public SimpleDBStateDelegate
 {
 public:
@@ -322,6 +347,37 @@ protected:
         const QString text = openAlerts().first()->informativeText();
         closeAlerts();
         return text;
+    }
+
+    // Opens the sheet on the active window and types a text that does not read into its
+    // cell's editor, by the keyboard; the server's count of changes is taken after.
+    void openWithBrokenCell(SheetKind kind, BrokenCell &cell)
+    {
+        if (kind == SheetKind::Update) {
+            raw({"HSET", "k", "f", "v"});
+            cell.panel = openUpdate("k");
+            cell.editor = cell.panel->currentViewController();
+            const QModelIndex value = cell.editor->dataDelegate()->index(0, column(cell.editor, "value"));
+            cell.editor->tableView()->setCurrentIndex(value);
+            cell.editor->tableView()->edit(value);
+        } else {
+            cell.panel = openAdd(DerazKeyTypeHash);
+            cell.editor = cell.panel->currentViewController();
+            cell.editor->keyTextField()->setText(QStringLiteral("new"));
+            cell.editor->addNewKVPair(); // opens the new row's first cell
+        }
+        cell.panel->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(cell.panel));
+        cell.table = cell.editor->tableView();
+        cell.edited = cell.table->currentIndex();
+        cell.field = qobject_cast<QLineEdit *>(cell.table->indexWidget(cell.edited));
+        ASSERT_TRUE(cell.field);
+        cell.field->setFocus();
+        ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == cell.field.data(); }));
+        cell.field->selectAll();
+        QTest::keyClicks(cell.field, kBroken);
+        cell.changes = serverChanges();
+        commandsRun();
     }
 
     StateTest::Preferences preferences;
@@ -1815,6 +1871,142 @@ TEST_F(KeySheetsTest, ASheetCancelledWithARefusedCellEndsWithoutAMessage)
     EXPECT_TRUE(TestSupport::waitForPostedEvents());
     EXPECT_TRUE(openAlerts().isEmpty()) << qPrintable(openAlerts().value(0)->informativeText());
     EXPECT_EQ(serverChanges(), changes);
+}
+
+// A press of the left button on the widget (at its middle unless a point is given),
+// delivered as the window system delivers it: through the widget's window, so that it
+// gives the keyboard as focus policies say and a modal message keeps it from the sheet.
+void pressAsAUser(QWidget *target, std::optional<QPoint> at = std::nullopt)
+{
+    const QPoint point = target->mapTo(target->window(), at.value_or(target->rect().center()));
+    QTest::mousePress(target->window()->windowHandle(), Qt::LeftButton, {}, point);
+}
+
+void releaseAsAUser(QWidget *target, std::optional<QPoint> at = std::nullopt)
+{
+    const QPoint point = target->mapTo(target->window(), at.value_or(target->rect().center()));
+    QTest::mouseRelease(target->window()->windowHandle(), Qt::LeftButton, {}, point);
+}
+
+// A press and a release, with what the press set off delivered in between, as it is
+// while a user holds the button.
+void clickAsAUser(QWidget *target, std::optional<QPoint> at = std::nullopt)
+{
+    pressAsAUser(target, at);
+    EXPECT_TRUE(TestSupport::waitForPostedEvents());
+    releaseAsAUser(target, at);
+    EXPECT_TRUE(TestSupport::waitForPostedEvents());
+}
+
+// Whatever made the refused editor lose the keyboard, its message says what does not
+// read, the sheet stays open and the editor keeps the text and gets the keyboard back.
+void expectRefused(const BrokenCell &cell, const QString &message)
+{
+    EXPECT_TRUE(message.contains(QStringLiteral(R"("\M" at character 3)"))) << qPrintable(message);
+    EXPECT_TRUE(cell.panel->isSheetRunning());
+    ASSERT_EQ(cell.table->indexWidget(cell.edited), cell.field.data()) << "the editor is still open";
+    EXPECT_EQ(cell.field->text(), kBroken);
+    EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == cell.field.data(); }))
+        << "the keyboard is back in the editor";
+}
+
+// A refused cell's editor that loses the keyboard to a click anywhere else in the sheet
+// (OK, another cell, the key field, Cancel pressed but released off it) meets the refusal
+// again and keeps what was typed, the sheet stays open, and the keyboard goes back to that
+// editor, a click on another cell (which made that one current) included.
+TEST_F(KeySheetsTest, ARefusedCellClickedAwayFromIsRefusedAgainAndGetsTheKeyboardBack)
+{
+    for (const SheetKind kind : {SheetKind::Update, SheetKind::Add}) {
+        SCOPED_TRACE(sheetName(kind));
+        ended.clear();
+        BrokenCell cell;
+        openWithBrokenCell(kind, cell);
+        if (HasFatalFailure())
+            return;
+        const int other =
+            column(cell.editor, cell.edited.column() == column(cell.editor, "key") ? "value" : "key");
+        const QModelIndex otherCell = cell.editor->dataDelegate()->index(cell.edited.row(), other);
+        const QList<std::pair<const char *, std::function<void()>>> elsewhere = {
+            {"OK", [&] { clickAsAUser(cell.panel->okButton()); }},
+            {"another cell",
+             [&] { clickAsAUser(cell.table->viewport(), cell.table->visualRect(otherCell).center()); }},
+            {"the key field", [&] { clickAsAUser(cell.editor->keyTextField()); }},
+            {"OK again", [&] { clickAsAUser(cell.panel->okButton()); }},
+            // Held, Cancel keeps the refusal from showing; pressed off it, it shows.
+            {"Cancel pressed and released off it",
+             [&] {
+                 QAbstractButton *cancel = cell.panel->cancelButton();
+                 pressAsAUser(cancel);
+                 EXPECT_TRUE(TestSupport::waitForPostedEvents());
+                 EXPECT_TRUE(openAlerts().isEmpty());
+                 const QPoint off = cancel->mapTo(cell.panel, QPoint(-cancel->width(), cancel->height() / 2));
+                 QTest::mouseMove(cell.panel->windowHandle(), off);
+                 QTest::mouseRelease(cell.panel->windowHandle(), Qt::LeftButton, {}, off);
+             }},
+        };
+        for (const auto &[where, click] : elsewhere) {
+            SCOPED_TRACE(where);
+            click();
+            expectRefused(cell, takeAlert());
+            if (HasFatalFailure())
+                return;
+        }
+        EXPECT_TRUE(ended.isEmpty());
+        EXPECT_EQ(serverChanges(), cell.changes);
+        EXPECT_EQ(commandsRun(), QStringList()) << "nothing was sent";
+        cell.panel->cancel();
+    }
+}
+
+// Cancel clicked with the mouse and Escape end a sheet as Cancel whatever its cell holds:
+// after OK was refused for a cell's text that does not read, the sheet ends with nothing
+// saved and no message, though the press on Cancel takes the keyboard from the refused
+// editor before its release. The update sheet and the add sheet.
+TEST_F(KeySheetsTest, CancelAndEscapeEndASheetWhateverItsRefusedCellHolds)
+{
+    enum class End { CancelClicked, Escape };
+    for (const SheetKind kind : {SheetKind::Update, SheetKind::Add}) {
+        for (const End end : {End::CancelClicked, End::Escape}) {
+            SCOPED_TRACE(sheetName(kind));
+            SCOPED_TRACE(end == End::CancelClicked ? "Cancel clicked" : "Escape");
+            ended.clear();
+            server().flushAll();
+            raw({"HSET", "k", "f", "v"});
+            const QByteArray before = raw({"DUMP", "k"});
+            BrokenCell cell;
+            openWithBrokenCell(kind, cell);
+            if (HasFatalFailure())
+                return;
+            clickAsAUser(cell.panel->okButton());
+            expectRefused(cell, takeAlert());
+            if (HasFatalFailure())
+                return;
+
+            DerazKeyPanel *panel = cell.panel;
+            if (end == End::CancelClicked) {
+                pressAsAUser(panel->cancelButton());
+                EXPECT_EQ(QApplication::focusWidget(), panel->cancelButton())
+                    << "the press took the keyboard from the refused editor";
+                EXPECT_TRUE(TestSupport::waitForPostedEvents());
+                EXPECT_TRUE(openAlerts().isEmpty()) << "nothing shows while Cancel is held";
+                releaseAsAUser(panel->cancelButton());
+            } else {
+                QTest::keyClick(panel->windowHandle(), Qt::Key_Escape);
+            }
+            EXPECT_TRUE(waitFor([&] { return !ended.isEmpty(); }, 2000));
+            EXPECT_EQ(ended, QList<qint64>{0});
+            EXPECT_FALSE(panel->isVisible());
+            EXPECT_TRUE(TestSupport::waitForPostedEvents());
+            EXPECT_TRUE(openAlerts().isEmpty()) << qPrintable(openAlerts().value(0)->informativeText());
+            EXPECT_EQ(serverChanges(), cell.changes);
+            EXPECT_EQ(commandsRun(), QStringList()) << "nothing was sent";
+            EXPECT_EQ(raw({"DUMP", "k"}), before);
+            EXPECT_EQ(raw({"DBSIZE"}), ":1\r\n");
+            closeAlerts();
+            if (panel->isSheetRunning())
+                panel->cancel();
+        }
+    }
 }
 
 // Return in a cell's editor stores what was typed and ends the edit only: the sheet's

@@ -18,7 +18,11 @@
 // "line1\tline2" with a character typed between the backslash and its letter: the
 // cell's editor still open with it, and the warning that says what does not read) and
 // update-broken-quoted-cell-kept.png (the sheet once the warning is closed: the editor
-// still holds what was typed), update-opening-quote-deleted.png (the whole screen after
+// still holds what was typed), update-refused-ok.png (the whole screen after a mouse click
+// on OK with "a\Mtb" typed in a hash value: the warning), update-refused-cancel-held.png
+// (the whole screen once the warning is closed and the mouse is held down on Cancel: no
+// warning) and update-refused-cancelled.png (after its release: the sheet has ended, with
+// no warning), update-opening-quote-deleted.png (the whole screen after
 // Return in a hash value that is the text "a\tb" with its quotes, shown quoted, whose
 // opening quote was deleted: the warning) and update-opening-quote-deleted-kept.png (the
 // sheet once the warning is closed and "typed" was typed: it went into the editor),
@@ -45,6 +49,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
 
 #include <cstdio>
@@ -236,6 +241,30 @@ int main(int argc, char *argv[])
     shoot(panel, folder, "update-broken-quoted-cell-kept.png");
     panel->cancel();
     QApplication::processEvents();
+    // OK clicked with the mouse over a cell that does not read, then Cancel held and
+    // released: the mouse goes through the sheet's window as the window system's does.
+    timeOpening(&window, unit("note", 1, -1, {"text", "line1\tline2"}), panel);
+    panel->activateWindow();
+    (void)QTest::qWaitForWindowActive(panel);
+    hash = panel->currentViewController();
+    hash->tableView()->setCurrentIndex(value);
+    hash->tableView()->edit(value);
+    if (auto *field = qobject_cast<QLineEdit *>(hash->tableView()->indexWidget(value))) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral(R"("a\Mtb")"));
+    }
+    const auto at = [panel](QWidget *button) { return button->mapTo(panel, button->rect().center()); };
+    QTest::mousePress(panel->windowHandle(), Qt::LeftButton, {}, at(panel->okButton()));
+    QTest::qWait(150);
+    QTest::mouseRelease(panel->windowHandle(), Qt::LeftButton, {}, at(panel->okButton()));
+    shootScreen(folder, "update-refused-ok.png");
+    QTest::qWait(300);
+    QTest::mousePress(panel->windowHandle(), Qt::LeftButton, {}, at(panel->cancelButton()));
+    QTest::qWait(300);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(folder.filePath("update-refused-cancel-held.png"));
+    QTest::mouseRelease(panel->windowHandle(), Qt::LeftButton, {}, at(panel->cancelButton()));
+    shootScreen(folder, "update-refused-cancelled.png");
     // A value that is itself a quoted text holding an escape, its opening quote deleted;
     // once the warning is closed, keys typed go where the keyboard is.
     timeOpening(&window, unit("note", 1, -1, {"text", "\"a\\tb\""}), panel);
