@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QVariantHash>
 
 #include <atomic>
@@ -143,6 +145,11 @@ TEST(OlderDBManagerTest, OpensTheSeededCopyWithAQueueAndASecondConnection)
     TestSupport::TempDir seeds;
     DBManager *manager = DBManager::sharedDBManager();
     manager->setResourcePath(seeds.path());
+    // The copies an earlier run of this test left in the process's Documents folder: the
+    // first open below must find none.
+    const QDir documents(documentsPath());
+    for (const char *name : {"older-seed.sqlite", "older-unseeded.sqlite"})
+        QFile::remove(documents.filePath(QLatin1String(name)));
     ASSERT_TRUE(makeDatabase(seeds.path(QStringLiteral("older-seed.sqlite")),
                              QStringLiteral("CREATE TABLE t (v); INSERT INTO t VALUES (1);")));
     {

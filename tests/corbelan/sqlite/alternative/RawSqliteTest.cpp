@@ -13,6 +13,8 @@
 #include <bastwick/platform/ClassRegistry.h>
 
 #include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QObject>
 
@@ -98,6 +100,11 @@ TEST(RawSqliteManagerTest, SeedsTheDocumentsCopyOnlyWhenMissing)
     TestSupport::TempDir seeds;
     SQLiteDBManager::setResourceDirectory(seeds.path());
     SQLiteDBManager &manager = SQLiteDBManager::sharedInstance();
+    // The copies an earlier run of this test left in the process's Documents folder: the
+    // first start below must find none.
+    const QDir documents(documentsPath());
+    for (const char *name : {"seeded.sqlite", "unseeded.sqlite"})
+        QFile::remove(documents.filePath(QLatin1String(name)));
     ASSERT_TRUE(makeDatabase(seeds.path(QStringLiteral("seeded.sqlite")),
                              QStringLiteral("CREATE TABLE t (v); INSERT INTO t VALUES ('seed');")));
 
