@@ -1847,6 +1847,183 @@ TEST_F(DerazDatabaseTest, AnExecAnswerThatIsNoListOfItsResultsIsOfUnknownOutcome
     }
 }
 
+// Only a list answered by EXEC carries the results of a read, one per command: OK, a
+// number, a text, nil, and an error that reads OK answer nothing. On every road that reads
+// in a transaction the read then fails with an error that names the server and says what
+// EXEC answered; it never gives records, nor a key "of another type". The reads of types
+// and times to live (every road) and the reads of values (the roads that read pages) are
+// each answered so in turn.
+TEST_F(DerazDatabaseTest, AnExecAnswerThatIsNoListOfItsResultsFailsEveryRead)
+{
+    using Fake = TestSupport::FakeDerazServer;
+    ScriptedList list;
+    ASSERT_TRUE(list.loaded);
+    ScriptedKeys &server = list.server;
+    server.types.insert("S", "string");
+    server.values.insert("S", Fake::bulk("v"));
+    const auto &db = list.db;
+    const DerazUnit &loaded = *list.loaded;
+    ASSERT_FALSE(await([&](auto d) { db->execQuery("*", d); }));
+    ASSERT_EQ(db->queryKeys().value_or(DerazKeyList()).size(), 2);
+    const Bastwick::IndexSet both = Bastwick::IndexSet::fromRange(0, 2);
+
+    // What a road's read came to: its error, and how many records it gave.
+    struct Read
+    {
+        std::optional<Bastwick::Error> error;
+        qsizetype records = 0;
+    };
+    const auto awaitPage =
+        [](const std::function<void(DerazDatabase::UnitsSuccess, DerazDatabase::Failure)> &fetch) {
+            bool done = false;
+            Read read;
+            fetch(
+                [&](const QList<DerazUnit> &units) {
+                    read.records = units.size();
+                    done = true;
+                },
+                [&](const Bastwick::Error &e) {
+                    read.error = e;
+                    done = true;
+                });
+            EXPECT_TRUE(waitFor([&] { return done; }, 20000));
+            return read;
+        };
+    const auto waited = [](const Bastwick::Error &error, qsizetype records) {
+        return Read{error.domain.isEmpty() ? std::nullopt : std::optional(error), records};
+    };
+    struct Road
+    {
+        const char *name;
+        std::function<Read()> run;
+        // Whether its values are read in a transaction (a page's are; a key's alone are not).
+        bool readsValuesInTransaction;
+        // What its error says before the read's own (the update's outcome).
+        QString before = {};
+    };
+    const QList<Road> roads = {
+        {"the key's read behind its sheet",
+         [&] {
+             return awaitPage([&](auto success, auto failure) {
+                 db->fetchKeyInfo(
+                     "L",
+                     [success](const std::optional<DerazUnit> &unit) {
+                         success(unit ? QList{*unit} : QList<DerazUnit>());
+                     },
+                     failure);
+             });
+         },
+         false},
+        {"a waiting read of a key",
+         [&] {
+             Bastwick::Error error;
+             const std::optional<DerazUnit> unit = db->derazUnitFromKey("L", &error);
+             return waited(error, unit ? 1 : 0);
+         },
+         false},
+        {"a page of the browser",
+         [&] {
+             return awaitPage([&](auto success, auto failure) {
+                 db->fetchResultSetForRecordsAtIndexes(both, success, failure);
+             });
+         },
+         true},
+        {"a page of the query",
+         [&] {
+             return awaitPage([&](auto success, auto failure) {
+                 db->fetchQueryResultSetForRecordsAtIndexes(both, success, failure);
+             });
+         },
+         true},
+        {"a waiting read of keys",
+         [&] {
+             Bastwick::Error error;
+             const QList<DerazUnit> units = db->derazUnitsFromKeys({"L", "S"}, &error);
+             return waited(error, units.size());
+         },
+         true},
+        {"the export's pages",
+         [&] {
+             const auto connection = db->derazConnection();
+             DerazPagesInTurn pages(connection, db->number(), 2,
+                                    [](qint64 page) { return QByteArrayList{page == 0 ? "L" : "S"}; });
+             Read read;
+             connection->queue()->sync([&] {
+                 for (qint64 page = 0; page < 2 && !read.error; ++page) {
+                     DerazPagesInTurn::Page got = pages.read(page, [] { return true; });
+                     read.error = got.error;
+                     read.records += got.units.size();
+                 }
+                 pages.settle();
+             });
+             return read;
+         },
+         true},
+        {"the read of a key after its update",
+         [&] {
+             server.discardWrites = true;
+             const UpdateResult result = update(db, loaded, listRecord(loaded, {"a", "B"}));
+             server.discardWrites = false;
+             Read read{result.error, result.current ? 1 : 0};
+             if (result.readAgain)
+                 ADD_FAILURE() << "read again";
+             return read;
+         },
+         false,
+         QStringLiteral("The key changed on the server after it was read; nothing was written. The key could "
+                        "not be read again: ")},
+    };
+    struct Answer
+    {
+        const char *name;
+        QByteArray reply;
+        // How the error says what EXEC answered (its beginning, for a list of another length).
+        const char *answered;
+    };
+    const QList<Answer> answers = {
+        {"OK", Fake::ok(), "OK, not a list of results"},
+        {"a number", Fake::integer(1), "(integer) 1, not a list of results"},
+        {"a text", Fake::bulk("string"), "string, not a list of results"},
+        {"nil of an array", QByteArray("*-1\r\n"), "(nil), not a list of results"},
+        {"nil of a text", Fake::nil(), "(nil), not a list of results"},
+        {"an error that reads OK", Fake::error("OK"), "(error) OK, not a list of results"},
+        {"an empty list", QByteArray("*0\r\n"), "0 results for "},
+    };
+    const QString address = HiredisClient::serverAddress(server.fake().host(), server.fake().port());
+    for (const QByteArray &transaction : {QByteArray("TTL"), QByteArray("LRANGE")}) {
+        for (const Answer &answer : answers) {
+            server.answerReadsWith(answer.reply, transaction);
+            for (const Road &road : roads) {
+                if (transaction != "TTL" && !road.readsValuesInTransaction)
+                    continue;
+                SCOPED_TRACE(std::string(answer.name) + " to the reads with " + transaction.toStdString() +
+                             ", " + road.name);
+                const Read read = road.run();
+                EXPECT_EQ(read.records, 0);
+                if (!read.error) {
+                    ADD_FAILURE() << "no error";
+                    continue;
+                }
+                const QString expected =
+                    road.before + QStringLiteral("%1: unexpected reply: EXEC answered %2")
+                                      .arg(address, QLatin1StringView(answer.answered));
+                EXPECT_EQ(read.error->description.left(expected.size()).toStdString(), expected.toStdString())
+                    << qPrintable(read.error->description);
+            }
+        }
+    }
+    // Answered as usual again, every road reads.
+    server.answerReadsWith(std::nullopt);
+    for (const Road &road : roads) {
+        if (road.before.isEmpty()) {
+            SCOPED_TRACE(road.name);
+            const Read read = road.run();
+            EXPECT_FALSE(read.error) << qPrintable(describe(read.error));
+            EXPECT_GT(read.records, 0);
+        }
+    }
+}
+
 // A save never writes to a key that holds another type, so no expiry lands on a key it
 // could not write: the name is refused before anything is sent, and the other client's
 // key keeps its value and stays without expiry. The add road of every type, a batch of

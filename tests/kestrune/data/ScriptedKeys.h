@@ -26,8 +26,10 @@ namespace DerazTest {
 // hangWrites is set (its outcome unknown to the client). While shortWrites is set, EXEC
 // runs a transaction that writes but answers one result fewer than it ran; once
 // answerWritesWith was given a reply, EXEC runs it and answers that reply instead of its
-// results. After a transaction that writes has run, valuesAfterWrite replaces the values
-// it names. LINDEX answers the element of listElements at the index (nil outside).
+// results, and once answerReadsWith was, EXEC answers a transaction that reads with the
+// command it names that reply instead of its results. After a transaction that writes has run,
+// valuesAfterWrite replaces the values it names. LINDEX answers the element of listElements at the index (nil
+// outside).
 //
 // A command named in unanswered (upper case) is never answered when it is sent outside a
 // transaction (a server that stops answering after a save's WATCH, at its TYPE reads);
@@ -71,6 +73,15 @@ public:
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_writesAnswer = std::move(reply);
+    }
+    // The raw reply EXEC answers for a transaction that writes nothing and queued command
+    // (upper case: TTL for the reads of types, the value command of a type for the reads of
+    // values); none answers its results.
+    void answerReadsWith(std::optional<QByteArray> reply, const QByteArray &command = QByteArray())
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_readsAnswer = std::move(reply);
+        m_readsAnswered = command;
     }
 
 private:
@@ -145,8 +156,11 @@ private:
             const QList<Fake::Command> queued = open->second;
             m_queued.erase(open);
             bool writes = false;
-            for (const Fake::Command &q : queued)
+            bool answered = false;
+            for (const Fake::Command &q : queued) {
                 writes = writes || !reads(q.first().toUpper());
+                answered = answered || q.first().toUpper() == m_readsAnswered;
+            }
             if (m_aborted.erase(connection) > 0)
                 return {Fake::error("EXECABORT Transaction discarded because of previous errors.")};
             if (writes && writeTrouble != Trouble::None && writeTrouble != Trouble::Refuse)
@@ -164,6 +178,8 @@ private:
                 values.insert(valuesAfterWrite);
             if (writes && m_writesAnswer)
                 return {*m_writesAnswer};
+            if (!writes && answered && m_readsAnswer)
+                return {*m_readsAnswer};
             if (writes && shortWrites)
                 results.removeLast();
             return {Fake::array(results)};
@@ -191,6 +207,8 @@ private:
     std::map<int, QList<Fake::Command>> m_queued;
     std::set<int> m_aborted; // connections whose open transaction had a write refused
     std::optional<QByteArray> m_writesAnswer;
+    std::optional<QByteArray> m_readsAnswer;
+    QByteArray m_readsAnswered;
 };
 
 } // namespace DerazTest

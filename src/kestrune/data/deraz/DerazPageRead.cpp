@@ -402,29 +402,20 @@ std::optional<DerazUnit> DerazPageRead::readUnit(HiredisClient &client, qint64 d
         Bastwick::setError(error, *selectError);
         return std::nullopt;
     }
-    const QList<DerazReply> first = client.pipeline(
-        {{kMulti}, {QByteArrayLiteral("TYPE"), key}, {QByteArrayLiteral("ttl"), key}, {kExec}});
-    if (auto e = transactionError(first, 2, DerazReplyCheck::Transaction)) {
+    // Its type and time to live in a transaction, read as a page's are: the record is made
+    // from them, or the type it is held as named.
+    DerazTypedPage typed;
+    if (auto e = readTypes(client, {key}, true, typed)) {
         Bastwick::setError(error, *e);
         return std::nullopt;
     }
-    const DerazReply &exec = first.constLast();
-    const int type = typeCode(exec.at(0));
-    if (type < 0) {
-        if (otherType)
-            *otherType = otherTypeName(exec.at(0));
+    if (typed.units.isEmpty()) {
+        if (otherType && !typed.otherTypes.isEmpty())
+            *otherType = typed.otherTypes.constFirst().type;
         return std::nullopt;
     }
-    if (!exec.at(1).isInteger()) {
-        Bastwick::setError(
-            error, derazError(kDerazFailedCode,
-                              QStringLiteral("unexpected reply to TTL: %1").arg(logReply(exec.at(1)))));
-        return std::nullopt;
-    }
-    DerazUnit unit;
-    unit.setKey(key);
-    unit.setType(type);
-    unit.setTtl(exec.at(1).integer());
+    DerazUnit unit = std::move(typed.units.first());
+    const int type = unit.type();
     std::optional<Bastwick::Error> failure;
     const HiredisClient::BatchResult read = client.batch(
         HiredisClient::BatchPlan::of({valueCommand(type, key)}, [&](qsizetype, const DerazRawReply &value) {

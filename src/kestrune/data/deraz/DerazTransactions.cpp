@@ -136,30 +136,42 @@ QString ExecReplyLog::text(qsizetype results) const
     return Bastwick::logText(m_cut ? m_text : m_text + QLatin1Char(']'));
 }
 
-// EXEC answered another number of results than commands were queued.
-Bastwick::Error resultCountError(qsizetype answered, qsizetype queued)
+namespace {
+
+// Why EXEC's answer holds no result for each command of a transaction: it answered
+// another number of results than commands were queued, or something that is no list (as a
+// log line shows it).
+QString resultCountText(qsizetype answered, qsizetype queued)
 {
-    return derazError(kDerazFailedCode,
-                      QStringLiteral("unexpected reply: EXEC answered %1 results for %2 commands")
-                          .arg(answered)
-                          .arg(queued));
+    return QStringLiteral("unexpected reply: EXEC answered %1 results for %2 commands")
+        .arg(answered)
+        .arg(queued);
 }
 
-// The outcome of a transaction whose replies are all of a batch [MULTI, body..., EXEC]:
-// EXEC's reply by the given rule (a refusal while queuing with its own text), and an
-// array that does not hold one result per queued command is an error rather than
-// something to index blindly.
-std::optional<Bastwick::Error> transactionError(const QList<DerazReply> &replies, qsizetype queued,
-                                                DerazReplyCheck check)
+QString noResultsText(const QString &answered)
 {
-    const DerazReply &exec = replies.isEmpty() ? DerazReply() : replies.constLast();
-    if (exec.isArray() && exec.size() != queued)
-        return resultCountError(exec.size(), queued);
-    QueueRefusal refusal;
-    for (qsizetype i = 0; i < replies.size(); ++i)
-        refusal.note(i, replies.size() - 1, replies.at(i).isError(), replies.at(i).text());
-    return refusal.inPlaceOf(derazReplyError(exec, check));
+    return QStringLiteral("unexpected reply: EXEC answered %1, not a list of results").arg(answered);
 }
+
+// The error of EXEC's answer to a transaction that reads count commands, none when it is a
+// list of one result for each. Only such a list can carry the results: an error is the
+// server's refusal (that of a command refused while queuing in its place), and anything
+// else (a list of another length, a status, a number, a text, nil, an error reading OK) is
+// no answer to EXEC, told with the server's name.
+std::optional<Bastwick::Error> readExecError(const HiredisClient &client, const DerazRawReply &exec,
+                                             qsizetype count, const QueueRefusal &refusal)
+{
+    if (exec.isArray() && exec.size() == count)
+        return std::nullopt;
+    // A read's error is told for its reason, and an error reading OK gives none.
+    if (exec.isError() && exec.text() != "OK")
+        return refusal.inPlaceOf(derazError(kDerazFailedCode, QString::fromUtf8(exec.text())));
+    const QString answered =
+        exec.isArray() ? resultCountText(exec.size(), count) : noResultsText(logReply(exec.toReply()));
+    return derazError(kDerazFailedCode, client.atServer(answered));
+}
+
+} // namespace
 
 // The commands [MULTI, commandAt(0 .. count-1), EXEC], by index.
 HiredisClient::CommandAt inTransaction(qsizetype count, const HiredisClient::CommandAt &commandAt)
@@ -191,11 +203,6 @@ DerazReply runTransaction(HiredisClient &client, qsizetype count, const HiredisC
     if (exec.isError() && refusal.command >= 0)
         return DerazReply::error(refusal.text);
     return exec;
-}
-
-std::optional<Bastwick::Error> execError(const DerazReply &exec, qsizetype queued, DerazReplyCheck check)
-{
-    return transactionError({exec}, queued, check);
 }
 
 // Whether an error reply says the key holds another type than the command reads: the
@@ -310,31 +317,23 @@ public:
         return true;
     }
 
-    void visit(qsizetype index, const DerazRawReply &reply)
+    void visit(const HiredisClient &client, qsizetype index, const DerazRawReply &reply)
     {
         const auto [t, i] = m_batch.at(index);
         TransactionRead &transaction = m_reads[t];
         QueueRefusal &refusal = m_refusals[t];
-        const qsizetype count = transaction.count;
-        const qsizetype last = count + 1;
+        const qsizetype last = transaction.count + 1;
         refusal.note(i, last, reply.isError(), reply.text());
         if (i != last)
             return;
         std::optional<Bastwick::Error> &outcome = transaction.outcome;
-        if (!reply.isArray()) {
-            // An error, or nothing to read the results from.
-            const DerazReply converted = reply.toReply();
-            outcome = refusal.inPlaceOf(execError(converted, count, DerazReplyCheck::Transaction));
-            if (!outcome)
-                outcome = derazError(kDerazFailedCode,
-                                     QStringLiteral("unexpected reply: %1").arg(logReply(converted)));
-        } else if (reply.size() != count) {
-            outcome = resultCountError(reply.size(), count);
-        } else if (const auto refused = transaction.results->firstRefusal(transaction.wrongTypeIsResult)) {
+        outcome = readExecError(client, reply, transaction.count, refusal);
+        if (outcome)
+            return;
+        if (const auto refused = transaction.results->firstRefusal(transaction.wrongTypeIsResult))
             outcome = derazError(kDerazFailedCode, *refused);
-        } else {
+        else
             outcome = transaction.read();
-        }
     }
 
 private:
@@ -360,7 +359,7 @@ std::optional<Bastwick::Error> readTransactions(HiredisClient &client, std::span
     return errorOf(client.batch(
         HiredisClient::BatchPlan::writtenBy(
             run.count(), [&](qsizetype index, std::string &bytes) { return run.write(index, bytes); },
-            [&](qsizetype index, const DerazRawReply &reply) { run.visit(index, reply); })
+            [&](qsizetype index, const DerazRawReply &reply) { run.visit(client, index, reply); })
             .readingSummaries(-1, run.elements())));
 }
 
@@ -390,9 +389,9 @@ std::optional<Bastwick::Error> TransactionsAhead::send(HiredisClient &client)
 std::optional<Bastwick::Error> TransactionsAhead::receive(HiredisClient &client)
 {
     TransactionsRun &run = d->run;
-    return errorOf(
-        client.receiveAhead([&run](qsizetype index, const DerazRawReply &reply) { run.visit(index, reply); },
-                            -1, run.elements()));
+    return errorOf(client.receiveAhead(
+        [&run, &client](qsizetype index, const DerazRawReply &reply) { run.visit(client, index, reply); }, -1,
+        run.elements()));
 }
 
 // "Line 2 failed (reason); 1 more line failed; the other 2 commands were applied." or
@@ -543,14 +542,13 @@ private:
         case End::CountMismatch:
             // EXEC ran the transaction: its commands ran, and an answer of another length
             // cannot tell how each of them ended.
-            return WriteOutcome::outcomeUnknown(
-                client.atServer(resultCountError(m_answered, m_count).description + QStringLiteral(". ") +
-                                HiredisClient::outcomeUnknownText()));
+            return WriteOutcome::outcomeUnknown(client.atServer(resultCountText(m_answered, m_count) +
+                                                                QStringLiteral(". ") +
+                                                                HiredisClient::outcomeUnknownText()));
         case End::NoResults:
             // An answer that holds no results cannot tell whether the commands ran.
             return WriteOutcome::outcomeUnknown(client.atServer(
-                QStringLiteral("unexpected reply: EXEC answered %1, not a list of results. ").arg(m_status) +
-                HiredisClient::outcomeUnknownText()));
+                noResultsText(m_status) + QStringLiteral(". ") + HiredisClient::outcomeUnknownText()));
         }
         // Every end is decided above; the build fails when a new one is not.
         Q_UNREACHABLE();

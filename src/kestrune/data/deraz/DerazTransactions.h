@@ -69,9 +69,6 @@ private:
     bool m_hidden = false;
 };
 
-// EXEC answered another number of results than commands were queued.
-Bastwick::Error resultCountError(qsizetype answered, qsizetype queued);
-
 // The first command of a transaction [MULTI, commands..., EXEC] that the server refused
 // to queue, noted as the answers come: EXEC then answers only "EXECABORT Transaction
 // discarded because of previous errors.", which hides the reason (NOPERM, a wrong number
@@ -99,14 +96,10 @@ struct QueueRefusal
     }
 };
 
-// The outcome of a transaction from all the replies of its batch [MULTI, body..., EXEC].
-std::optional<Bastwick::Error> transactionError(const QList<DerazReply> &replies, qsizetype queued,
-                                                DerazReplyCheck check);
 // The commands [MULTI, commandAt(0 .. count-1), EXEC], by index.
 HiredisClient::CommandAt inTransaction(qsizetype count, const HiredisClient::CommandAt &commandAt);
 // Runs [MULTI, body..., EXEC] as one batch and answers EXEC's reply.
 DerazReply runTransaction(HiredisClient &client, qsizetype count, const HiredisClient::CommandAt &commandAt);
-std::optional<Bastwick::Error> execError(const DerazReply &exec, qsizetype queued, DerazReplyCheck check);
 // Whether an error reply says the key holds another type than the command reads.
 bool isWrongType(const DerazRawReply &reply);
 
@@ -155,7 +148,11 @@ std::optional<Bastwick::Error> readTransaction(HiredisClient &client, qsizetype 
 
 // One transaction of a batch of reading transactions: [MULTI, body(0 .. count-1), EXEC],
 // its results taken by results as they arrive, read called when every result came and
-// none is an error, and outcome the error of this transaction, if any.
+// none is an error, and outcome the error of this transaction, if any. Only a list of one
+// result per command carries the results: an error answered to EXEC is the server's
+// refusal (that of a command refused while queuing in its place), and any other answer (a
+// list of another length, a status, a number, a text, nil, an error reading OK) is an
+// unexpected reply, named with the server.
 struct TransactionRead
 {
     qsizetype count = 0;

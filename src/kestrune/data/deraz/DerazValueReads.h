@@ -50,16 +50,6 @@ template <typename Reply> inline int typeCode(const Reply &reply)
     return text ? typeCodeOfView(*text) : -1;
 }
 
-// The type a TYPE reply names for a key a read passes over: nothing for a key that is
-// gone ("none"), empty for an answer that names no type.
-template <typename Reply> inline std::optional<QByteArray> otherTypeName(const Reply &reply)
-{
-    const std::optional<QByteArray> text = typeText(reply);
-    if (text && *text == "none")
-        return std::nullopt;
-    return text.value_or(QByteArray());
-}
-
 // The error of a key held as none of the five types, naming the type the server gave.
 inline Bastwick::Error otherTypeError(const QByteArray &type)
 {

@@ -128,7 +128,7 @@ bool DerazReply::operator==(const DerazReply &other) const
            m_elements == other.m_elements;
 }
 
-std::optional<Bastwick::Error> derazReplyError(const DerazReply &reply, DerazReplyCheck check)
+std::optional<Bastwick::Error> derazReplyError(const DerazReply &reply)
 {
     switch (reply.kind()) {
     case DerazReply::Kind::NoReply:
@@ -146,15 +146,6 @@ std::optional<Bastwick::Error> derazReplyError(const DerazReply &reply, DerazRep
             return std::nullopt;
         return derazError(reply.integer(), QString::number(reply.integer()));
     case DerazReply::Kind::Array:
-        if (check == DerazReplyCheck::Transaction) {
-            for (const DerazReply &e : reply.elements()) {
-                if (e.isError())
-                    return derazError(kDerazFailedCode, QString::fromUtf8(e.text()));
-                if (e.isNoReply())
-                    return derazReplyError(e, check);
-            }
-        }
-        return std::nullopt;
     case DerazReply::Kind::Nil:
         return std::nullopt;
     }

@@ -100,17 +100,16 @@ inline constexpr qint64 kDerazKeyChangedCode = 4;
 //   or the connection was lost): the server may have applied it, in whole or in part.
 inline constexpr qint64 kDerazOutcomeUnknownCode = 5;
 
-// How strictly a reply is judged.
+// How a transaction's results are judged (BatchRules).
 enum class DerazReplyCheck {
-    // Text other than "OK" -> code 1; integer other than 1 -> that code; no reply ->
-    // the connection's error, of code kDerazOutcomeUnknownCode when a command that may
-    // write had gone out and code 1 otherwise; anything else (arrays, nil) is success.
+    // Only the transaction's own end: results that are errors are taken as results.
     Plain,
-    // As Plain, and an error element inside an array (an EXEC reply) -> code 1 with
-    // its text.
+    // And the first result that is an error is a command that failed.
     Transaction,
 };
 
-// The error a reply stands for, or nothing on success.
-std::optional<Bastwick::Error> derazReplyError(const DerazReply &reply,
-                                               DerazReplyCheck check = DerazReplyCheck::Plain);
+// The error a reply stands for, or nothing on success: text other than "OK" -> code 1;
+// an integer other than 1 -> that code; no reply -> the connection's error, of code
+// kDerazOutcomeUnknownCode when a command that may write had gone out and code 1
+// otherwise; anything else (arrays, nil) is success.
+std::optional<Bastwick::Error> derazReplyError(const DerazReply &reply);
