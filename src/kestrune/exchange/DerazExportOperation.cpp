@@ -42,12 +42,19 @@ Bastwick::Error cancelledError()
 
 // The name an open save file writes under until it is committed, which QSaveFile does not
 // tell: the system's link for its descriptor. Empty when that is not a name of the target's
-// temporary file ("keys.json.AbC123").
+// temporary file ("keys.json.AbC123"); for a target that is a symbolic link, the file is
+// written beside the file the link leads to, and named after it.
 QString temporaryNameOf(const QSaveFile &file)
 {
     const QString name = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(file.handle()));
-    const QString prefix = QFileInfo(file.fileName()).fileName() + QLatin1Char('.');
-    return QFileInfo(name).fileName().startsWith(prefix) && !name.endsWith(QLatin1String(" (deleted)"))
+    if (name.endsWith(QLatin1String(" (deleted)")))
+        return {};
+    const QFileInfo target(file.fileName());
+    const QString shown = QFileInfo(name).fileName();
+    const auto namedAfter = [&](const QString &path) {
+        return shown.startsWith(QFileInfo(path).fileName() + QLatin1Char('.'));
+    };
+    return namedAfter(target.fileName()) || (target.isSymLink() && namedAfter(target.symLinkTarget()))
                ? name
                : QString();
 }

@@ -183,8 +183,11 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "the window was not active or the export never got under way\n");
         return 2;
     }
+    // The export writes beside the file its target leads to when the target is a link.
+    const QFileInfo target(path);
+    const QString folder = QFileInfo(target.isSymLink() ? target.symLinkTarget() : path).absolutePath();
     std::printf("partial:");
-    for (const QString &name : QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden))
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
         std::printf(" %s", qPrintable(name));
     std::printf("\n");
     std::fflush(stdout);

@@ -37,16 +37,29 @@ TEST(QuitDuringExport, QuittingEndsPromptlyAndLeavesNoPartialFile)
         // Whether the folder's file system makes no unnamed files, as network and FUSE file
         // systems do: the export writes under a temporary name beside the target.
         bool named;
+        // Whether the name chosen is a symbolic link to an earlier export in another folder:
+        // the export writes beside that file, under a temporary name made from its name.
+        bool link = false;
     } cases[] = {
         {"Ctrl+Q while a write stalls for good", "stall", "quit", true},
         {"the main window closed while a write stalls for good", "stall", "close", true},
         {"Ctrl+Q while a write to an unnamed file stalls for good", "stall", "quit", false},
         {"Ctrl+Q while the writes keep up", "run", "quit", true},
+        {"Ctrl+Q while a write through a symbolic link stalls for good", "stall", "quit", true, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         TestSupport::TempDir dir;
         const QString path = dir.path(QStringLiteral("exports")) + QStringLiteral("/keys.json");
+        const QString earlier = dir.path(QStringLiteral("elsewhere")) + QStringLiteral("/earlier.json");
+        if (c.link) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(earlier).absolutePath()));
+            QFile file(earlier);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("earlier\n") == 8);
+            file.close();
+            ASSERT_TRUE(QFile::link(earlier, path));
+        }
         QProcess child;
         child.start(QStringLiteral(KESTRUNE_QUIT_DURING_EXPORT),
                     {QString::number(server.port()), path, QString::fromLatin1(c.write),
@@ -69,11 +82,21 @@ TEST(QuitDuringExport, QuittingEndsPromptlyAndLeavesNoPartialFile)
         }
         // The export had written part of its file when the quit came...
         if (c.named) {
-            EXPECT_TRUE(out.contains("partial: keys.json.")) << out.constData();
+            EXPECT_TRUE(out.contains(c.link ? "partial: earlier.json earlier.json." : "partial: keys.json."))
+                << out.constData();
         }
-        // ...and nothing of it is left.
-        EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::System),
-                  QStringList());
+        // ...and nothing of it is left: a link chosen still leads to the earlier file, whole.
+        const auto files = [](const QString &folder) {
+            return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        };
+        EXPECT_EQ(files(QFileInfo(path).absolutePath()), c.link ? QStringList{"keys.json"} : QStringList());
+        if (c.link) {
+            EXPECT_EQ(files(QFileInfo(earlier).absolutePath()), QStringList{"earlier.json"});
+            QFile file(earlier);
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), "earlier\n");
+            EXPECT_EQ(QFileInfo(path).symLinkTarget(), earlier);
+        }
     }
 }
 
