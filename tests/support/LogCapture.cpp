@@ -3,6 +3,8 @@
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QMutexLocker>
 
+#include <atomic>
+
 namespace TestSupport {
 
 namespace {
@@ -13,12 +15,16 @@ LogCapture *g_current = nullptr;
 
 // While a capture lives, the application's debug and info lines are on, whatever the
 // logging rules (QT_LOGGING_RULES among them) say: the lines a test checks are written.
-QLoggingCategory::CategoryFilter g_rules = nullptr;
+// g_rules is the filter the capture's own stands in front of. Qt calls ours under its
+// registry's lock, from whichever thread registers a category, while g_rules is written
+// outside it: hence atomic, and set before ours is installed, whose first pass over the
+// categories already reads it.
+std::atomic<QLoggingCategory::CategoryFilter> g_rules{nullptr};
 
 void applicationLinesOn(QLoggingCategory *category)
 {
-    if (g_rules)
-        g_rules(category);
+    if (const QLoggingCategory::CategoryFilter rules = g_rules.load())
+        rules(category);
     if (qstrncmp(category->categoryName(), "kestrune", 8) == 0) {
         category->setEnabled(QtDebugMsg, true);
         category->setEnabled(QtInfoMsg, true);
@@ -33,8 +39,12 @@ LogCapture::LogCapture()
         m_outer = g_current;
         g_current = this;
     }
-    if (!m_outer)
-        g_rules = QLoggingCategory::installFilter(&applicationLinesOn);
+    if (!m_outer) {
+        // The filter in place is only learnt by installing another: Qt's own, which
+        // rules the categories for that moment as it does where no test filters them.
+        g_rules.store(QLoggingCategory::installFilter(nullptr));
+        QLoggingCategory::installFilter(&applicationLinesOn);
+    }
     m_previous = qInstallMessageHandler(&LogCapture::handler);
 }
 
@@ -42,7 +52,7 @@ LogCapture::~LogCapture()
 {
     qInstallMessageHandler(m_previous);
     if (!m_outer)
-        QLoggingCategory::installFilter(g_rules);
+        QLoggingCategory::installFilter(g_rules.load());
     QMutexLocker lock(&g_currentMutex);
     g_current = m_outer;
 }

@@ -92,11 +92,24 @@ qint64 lengthOf(const QList<QByteArray> &fields)
     return length;
 }
 
+// Whether a configuration's authorities were never set, so that it still trusts the
+// system's store, which Qt loads only when a handshake needs it: the default, a copy of it
+// with other settings changed, or a configuration made empty. Its authorities list is
+// empty meanwhile, so the list alone cannot tell it from one that trusts nothing. Setting
+// the list ends the loading on demand, and only then does the copy below still compare
+// equal.
+bool trustsSystemStore(const QSslConfiguration &configuration)
+{
+    QSslConfiguration listed = configuration;
+    listed.setCaCertificates(configuration.caCertificates());
+    return listed != configuration;
+}
+
 // The trust a configuration gives, as PEM for libcurl; none for the system's. A
-// configuration without authorities trusts nothing: its PEM is empty.
+// configuration whose authorities were set to none trusts nothing: its PEM is empty.
 std::optional<QByteArray> authoritiesOf(const QSslConfiguration &configuration)
 {
-    if (configuration == QSslConfiguration::defaultConfiguration())
+    if (trustsSystemStore(configuration))
         return std::nullopt;
     QByteArray pem;
     for (const QSslCertificate &certificate : configuration.caCertificates())

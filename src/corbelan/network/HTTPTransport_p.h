@@ -81,9 +81,10 @@ public:
     explicit HTTPTransport(const QString &threadName);
     ~HTTPTransport();
 
-    // The certificate authorities of the configuration become the only ones trusted (none
-    // at all for a configuration without any: every "https" request is refused); the
-    // default configuration gives the system's back.
+    // The certificate authorities set on the configuration become the only ones trusted
+    // (none at all once they are set to an empty list: every "https" request is refused);
+    // a configuration whose authorities were never set, the default or a copy of it with
+    // other settings changed, trusts the system's.
     void setSslConfiguration(const QSslConfiguration &configuration);
     QSslConfiguration sslConfiguration() const;
 

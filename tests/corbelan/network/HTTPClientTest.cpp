@@ -754,6 +754,74 @@ TEST(HTTPClientTLS, AConfigurationWithoutAuthoritiesTrustsNothing)
     EXPECT_FALSE(silent.waitForNewConnection(0)) << "the wrappers tried the handshake";
 }
 
+// A configuration whose authorities were never set still trusts the system's store, as
+// Qt reads it, though its list of authorities is empty: the default with another setting
+// changed, or an empty configuration. Its "https" requests try the handshake, by the
+// client and by the request wrappers, and a server the system's store does not vouch for
+// is still refused.
+TEST(HTTPClientTLS, AConfigurationThatNeverSetItsAuthoritiesTrustsTheSystem)
+{
+    TestSupport::TestCertificates certificates;
+    // openssl, which makes them, is one of the packages scripts/setup installs.
+    ASSERT_TRUE(certificates.valid()) << certificates.error().toStdString();
+    LocalHTTPServer secure;
+    ASSERT_TRUE(secure.listenTls(certificates.serverConfiguration()));
+    // Takes the connection of a request that tries the handshake; closing it ends the request.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    const QString silentURL = QStringLiteral("https://127.0.0.1:%1/").arg(silent.serverPort());
+    const auto handshakeTried = [&](const std::function<bool()> &ended) {
+        const bool tried =
+            waitFor([&] { return silent.hasPendingConnections() || silent.waitForNewConnection(0); });
+        if (tried)
+            silent.nextPendingConnection()->abort();
+        EXPECT_TRUE(waitFor(ended));
+        return tried;
+    };
+
+    QSslConfiguration otherProtocol = QSslConfiguration::defaultConfiguration();
+    otherProtocol.setProtocol(QSsl::TlsV1_3OrLater);
+    QSslConfiguration otherDepth = QSslConfiguration::defaultConfiguration();
+    otherDepth.setPeerVerifyDepth(3);
+    const struct
+    {
+        const char *name;
+        QSslConfiguration configuration;
+    } cases[] = {
+        {"the default with another protocol", otherProtocol},
+        {"the default with another verify depth", otherDepth},
+        {"an empty configuration", QSslConfiguration()},
+    };
+    const auto restore =
+        qScopeGuard([] { RWHTTPRequest::setSslConfiguration(QSslConfiguration::defaultConfiguration()); });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.configuration.caCertificates().isEmpty());
+        auto client = HTTPClient::initWithBaseNSURL(secure.url(QStringLiteral("/")));
+        client->setSslConfiguration(c.configuration);
+        Outcome untrusted;
+        client->executeQuery(HTTPQuery(0, QStringLiteral("x"), {}), untrusted.completion());
+        ASSERT_TRUE(waitFor([&] { return untrusted.done; }));
+        ASSERT_TRUE(untrusted.error);
+        EXPECT_EQ(untrusted.error->code, QNetworkReply::SslHandshakeFailedError);
+        EXPECT_FALSE(untrusted.error->toString().contains(QLatin1String("No certificate authority")))
+            << untrusted.error->toString().toStdString();
+
+        Outcome tried;
+        client->executeQuery(HTTPQuery(0, silentURL, {}), tried.completion());
+        EXPECT_TRUE(handshakeTried([&] { return tried.done; })) << "the client refused before connecting";
+
+        RWHTTPRequest::setSslConfiguration(c.configuration);
+        std::atomic<int> calls{0};
+        HTTPRequest::sendJSONRequestWithURL(
+            silentURL, [&](const QString &, const QString &) { ++calls; },
+            [&](const QVariant &) { ++calls; });
+        EXPECT_TRUE(handshakeTried([&] { return calls.load() > 0; }))
+            << "the wrappers refused before connecting";
+    }
+    EXPECT_EQ(secure.requestCount(), 0);
+}
+
 TEST(HTTPRestServer, CompletesAtOnceWithNotSupported)
 {
     int calls = 0;
