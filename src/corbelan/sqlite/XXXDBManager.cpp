@@ -20,6 +20,7 @@ struct XXXDBManager::Private
     QString dbName;
     QString resourcePath = QStringLiteral(":");
     QString documentsPath;
+    QStringList missingTables;
 };
 
 namespace {
@@ -90,9 +91,11 @@ QString ofTheStoreAt(const QString &path, const QString &reason, bool describesT
     return describesTheFile ? QStringLiteral("it is ") + reason : reason;
 }
 
-// Why the store at path, open on queue, cannot serve as the application's database, or
-// nothing when it holds every one of the tables. Nothing is written to it.
-QString unusableBecause(XXXRWDatabaseQueue &queue, const QString &path, const QStringList &tables)
+// What the store at path, open on queue, holds of tables: why it cannot serve as the
+// application's database when it holds none of them, else nothing, with the ones it
+// lacks in missing. Nothing is written to it.
+QString checkTables(XXXRWDatabaseQueue &queue, const QString &path, const QStringList &tables,
+                    QStringList *missing)
 {
     QString reason;
     queue.inDatabase([&](XXXRWDatabase *db) {
@@ -107,18 +110,20 @@ QString unusableBecause(XXXRWDatabaseQueue &queue, const QString &path, const QS
         QStringList held;
         while (rows->next())
             held.append(rows->stringForColumnIndex(0).toLower()); // SQLite's names ignore case
-        QStringList missing;
         for (const QString &table : tables)
             if (!held.contains(table.toLower()))
-                missing.append(table);
+                missing->append(table);
+        if (missing->isEmpty() || missing->size() < tables.size())
+            return;
+        // None of them: no record could be read or saved in it. One that holds some (made
+        // by an earlier version, before a table was added) keeps what it holds usable.
         // The size is that of the file a link leads to.
         const QString what =
             QFileInfo(path).size() == 0 ? QStringLiteral("an empty file,") : QStringLiteral("a database");
-        if (!missing.isEmpty())
-            reason = ofTheStoreAt(path,
-                                  QStringLiteral("%1 which lacks the application's tables %2")
-                                      .arg(what, missing.join(QStringLiteral(", "))),
-                                  true);
+        reason = ofTheStoreAt(path,
+                              QStringLiteral("%1 which lacks the application's tables %2")
+                                  .arg(what, missing->join(QStringLiteral(", "))),
+                              true);
     });
     return reason;
 }
@@ -151,6 +156,18 @@ void XXXDBManager::setQueue(const XXXRWDatabaseQueuePtr &queue)
 {
     QMutexLocker lock(&d->mutex);
     d->queue = queue;
+}
+
+QStringList XXXDBManager::missingTables() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->missingTables;
+}
+
+void XXXDBManager::setMissingTables(const QStringList &tables)
+{
+    QMutexLocker lock(&d->mutex);
+    d->missingTables = tables;
 }
 
 QString XXXDBManager::dbName() const
@@ -208,6 +225,7 @@ bool XXXDBManager::openDataBaseWithPath(const QString &path, Bastwick::Error *er
     XXXRWDatabaseQueuePtr previous = queue();
     if (previous)
         previous->close(); // no second connection stays open behind the new one
+    setMissingTables({});
     if (!seeded) {
         // Opening now would make an empty file under the store's name, which every later
         // start would take for the store and never copy the seed to.
@@ -239,15 +257,18 @@ bool XXXDBManager::openDataBaseWithPath(const QString &path, Bastwick::Error *er
     }
     // The store must hold the seed's tables: an empty file (behind a link, which is never
     // replaced) or a database of other tables opens, but no record could be read or saved
-    // in it. It is closed again, and left as it is.
+    // in it. It is closed again, and left as it is. One that lacks only some of them is
+    // kept open, the ones it lacks told to whoever opened it: no table is made in it.
+    QStringList missing;
     const QString unusable =
-        storeFromSeed ? unusableBecause(*opened, path, tablesOfSeed(seedPath())) : QString();
+        storeFromSeed ? checkTables(*opened, path, tablesOfSeed(seedPath()), &missing) : QString();
     if (!unusable.isEmpty()) {
         opened->close();
         setQueue(nullptr);
         Bastwick::setError(error, Bastwick::Error(QStringLiteral("XXXDBManager"), SQLITE_CANTOPEN, unusable));
         return false;
     }
+    setMissingTables(missing);
     opened->inDatabase([](XXXRWDatabase *db) {
         if (db)
             db->setShouldCacheStatements(true);
@@ -316,9 +337,9 @@ bool XXXDBManager::createDatabaseIfNeeded(QString *problem)
             XXXLog(QStringLiteral("\n database exists!"));
             return true;
         }
-        XXXLogWarning(QStringLiteral("The local database %1 is an empty file, and no copy ships to take its "
-                                     "place: it holds none of the application's tables.")
-                          .arg(target));
+        XXXLog(QStringLiteral("The local database %1 is an empty file, and no copy ships to take its "
+                              "place: it opens as an empty database.")
+                   .arg(target));
     } else if (exists) {
         switch (removeEmptyStore(target, problem)) {
         case Corbelan::AltSqlite::EmptyFile::NotEmpty:

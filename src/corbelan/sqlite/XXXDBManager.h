@@ -4,6 +4,7 @@
 #include <corbelan/sqlite/XXXRWDatabaseQueue.h>
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <memory>
 
@@ -35,13 +36,17 @@ public:
     // error (the file is left as it is). A queue held before is closed. When that copy
     // fails the open fails with it, and nothing is made at the file's name: the next open
     // copies the seed again. The store is never made empty where a seed is to be copied.
-    // The store at Documents/<dbName> must hold every table of the seed: one that does not
-    // (an empty file behind a symbolic link, a database of other tables) is closed again
-    // and refused, with what it is in error (and where a link at path leads); nothing is
-    // written to it, nor to the end of a link.
+    // The store at Documents/<dbName> must hold tables of the seed: one that holds none of
+    // them (an empty file behind a symbolic link, a database of other tables) is closed
+    // again and refused, with what it is in error (and where a link at path leads); nothing
+    // is written to it, nor to the end of a link. One that holds some but not all (made by
+    // an earlier seed) is opened as it is, the tables it lacks in missingTables().
     bool openDataBaseWithPath(const QString &path, Bastwick::Error *error = nullptr);
     // Opens Documents/<name>.
     bool openDataBaseWithName(const QString &name);
+    // The seed's tables that the store of the last open lacks, by name; none
+    // when it holds them all, when it is not the seed's store, or when the open failed.
+    QStringList missingTables() const;
     // Closes the held queue, if any; the queue object stays held.
     void closeDataBase();
     // Copies the seed to Documents/<dbName> when no file is there, or when the file there
@@ -75,6 +80,7 @@ private:
     SeedCopy copySeed(const char *function, int line, SeedUse use, QString *problem = nullptr);
     // The seed file, looked up in resourcePath.
     QString seedPath() const;
+    void setMissingTables(const QStringList &tables);
 
     struct Private;
     std::unique_ptr<Private> d;

@@ -112,17 +112,19 @@ X3CommonViewController *AppDelegate::startViewController()
 
 void AppDelegate::openDataBase()
 {
-    m_dataBaseOpen = Kestrune::openLocalStore(&m_dataBaseError);
+    m_dataBaseOpen = Kestrune::openLocalStore(&m_dataBaseError, &m_dataBaseWarning);
 }
 
 void AppDelegate::reportUnusableLocalStore()
 {
-    if (m_dataBaseOpen || !m_window)
+    if ((m_dataBaseOpen && m_dataBaseWarning.isEmpty()) || !m_window)
         return;
+    const QString text =
+        m_dataBaseOpen ? m_dataBaseWarning : Kestrune::localStoreUnusableText(m_dataBaseError);
     // On the main window, so not before it is on screen.
-    Pavisade::whenWindowShown(m_window, this, [this] {
+    Pavisade::whenWindowShown(m_window, this, [this, text] {
         if (m_window)
-            Kestrune::showWarning(m_window, Kestrune::localStoreUnusableText(m_dataBaseError));
+            Kestrune::showWarning(m_window, text);
     });
 }
 

@@ -63,7 +63,8 @@ public:
 
 private:
     // Tells the user, on the main window as soon as it shows, that the local database
-    // cannot be used (not opened, or without the application's tables), and why.
+    // cannot be used (not opened, or without the application's tables), and why; or that
+    // it lacks some of the tables, and what will fail without them.
     void reportUnusableLocalStore();
 
     QPointer<KSTMainWindow> m_window;
@@ -72,4 +73,5 @@ private:
     DBProfileAdminWindowController *m_profileAdminWindowController = nullptr;
     bool m_dataBaseOpen = false;
     Bastwick::Error m_dataBaseError;
+    QString m_dataBaseWarning; // an open database that lacks some of the tables
 };

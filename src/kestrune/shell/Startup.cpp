@@ -4,6 +4,7 @@
 #include <bastwick/platform/Error.h>
 #include <bastwick/platform/Log.h>
 #include <corbelan/CorbelanClasses.h>
+#include <corbelan/sqlite/XXXDBManager.h>
 #include <kestrune/Localized.h>
 #include <kestrune/chrome/ChromeClasses.h>
 #include <kestrune/data/DataClasses.h>
@@ -40,7 +41,7 @@ void registerAllClasses()
     Kestrune::registerChromeClasses();
 }
 
-bool openLocalStore(Bastwick::Error *error)
+bool openLocalStore(Bastwick::Error *error, QString *warning)
 {
     Bastwick::Error failure;
     const bool opened = DataBaseBO::sharedInstance().openDataBase(&failure);
@@ -48,8 +49,34 @@ bool openLocalStore(Bastwick::Error *error)
         XXXLogError(
             QStringLiteral("the local database %1 cannot be used: %2").arg(appDBPath(), failure.description));
         Bastwick::setError(error, failure);
+        return false;
     }
-    return opened;
+    // The shared instance opens through the shared manager.
+    const QStringList missing = XXXDBManager::sharedXXXDBManager()->missingTables();
+    if (!missing.isEmpty()) {
+        const QString text = localStoreIncompleteText(missing);
+        XXXLogWarning(text);
+        if (warning)
+            *warning = text;
+    }
+    return true;
+}
+
+QString localStoreIncompleteText(const QStringList &missing)
+{
+    QStringList failing;
+    for (const QString &table : missing) {
+        // What fails without a table the start knows of; a table it does not know of is
+        // named with what uses it.
+        const QString key = QStringLiteral("LocalStoreWithout") + table;
+        const QString known = L(key);
+        failing.append(known != key ? known
+                                    : fillPlaceholder(L(QStringLiteral("LocalStoreWithoutTable")), table));
+    }
+    return L(missing.size() == 1 ? QStringLiteral("LocalStoreLacksATableMessage")
+                                 : QStringLiteral("LocalStoreLacksTablesMessage"))
+        .arg(QDir::toNativeSeparators(appDBPath()), missing.join(QStringLiteral(", ")),
+             failing.join(QStringLiteral("; ")));
 }
 
 QString localStoreUnusableText(const Bastwick::Error &error)

@@ -154,7 +154,9 @@ TEST(XXXDBManager, missingSeedBadFilesAndPathsElsewhere)
     }
 
     // An empty file and no seed: nothing can take its place, and it is no store that
-    // exists already. It opens as a database without tables, as a missing file does.
+    // exists already. It opens as a database without tables, as a missing file does, and
+    // the log says so once; without a seed there are no tables it ought to hold, so it is
+    // no warning.
     {
         const QString blank = QDir(docs).filePath(QStringLiteral("Blank.sqlite"));
         QFile file(blank);
@@ -166,11 +168,16 @@ TEST(XXXDBManager, missingSeedBadFilesAndPathsElsewhere)
         LogCapture log;
         EXPECT_TRUE(manager.openDataBaseWithPath(blank));
         EXPECT_FALSE(log.contains(QStringLiteral("database exists!"))) << qPrintable(log.lines().join(u'\n'));
-        EXPECT_TRUE(
-            log.contains(QStringLiteral("The local database %1 is an empty file, and no copy ships to "
-                                        "take its place")
-                             .arg(blank)))
+        EXPECT_EQ(log.count(QStringLiteral("The local database %1 is an empty file, and no copy ships to "
+                                           "take its place: it opens as an empty database.")
+                                .arg(blank)),
+                  1)
             << qPrintable(log.lines().join(u'\n'));
+        for (const QString &line : log.warnings())
+            EXPECT_FALSE(line.contains(QStringLiteral("empty file")) ||
+                         line.contains(QStringLiteral("tables")))
+                << qPrintable(line);
+        EXPECT_TRUE(manager.missingTables().isEmpty());
         EXPECT_TRUE(log.contains(QStringLiteral("bundle database doesnot exists!")));
     }
 
@@ -351,15 +358,31 @@ TEST(XXXDBManager, anEmptyFileAtTheStoresNameIsSeededAndNoOtherFileIsReplaced)
     }
 }
 
-// A store that opens but that the application cannot use (it lacks one of the seed's
-// tables, or is no database) is refused, saying what it is and where a link at the
-// store's name leads, every time it is opened. It is left as it is: a link is never
-// replaced, nothing is written at its end, and nothing is made beside either. A link to
-// a store that holds the tables is the store.
+// A store that opens but holds none of the seed's tables, or is no database, cannot be
+// used: it is refused, saying what it is and where a link at the store's name leads,
+// every time it is opened. One that holds some of them (made by an earlier seed, before a
+// table was added) is the user's store: it opens, naming the tables it lacks, and what it
+// holds is read and written. Either is left as it is by the open: a link is never
+// replaced, no table is made, nothing is written at its end, and nothing is made beside
+// either. A link to a store that holds the tables is the store.
 TEST(XXXDBManager, aStoreWithoutTheApplicationsTablesIsRefusedSayingWhatItIsAndLeftAsItIs)
 {
     const auto database = [](const QStringList &tables) {
         return [tables](const QString &file) { TestSupport::makeDatabaseOfTables(file, tables); };
+    };
+    // A copy of the seed that runs the given statements, as an earlier seed was.
+    const auto seedThen = [](const QStringList &statements) {
+        return [statements](const QString &file) {
+            ASSERT_TRUE(QFile::copy(QStringLiteral(":/Deraz.sqlite"), file));
+            ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+            XXXRWDatabaseQueuePtr made = XXXRWDatabaseQueue::databaseQueueWithPath(file);
+            ASSERT_TRUE(made);
+            made->inDatabase([&](XXXRWDatabase *db) {
+                for (const QString &statement : statements)
+                    ASSERT_TRUE(db->executeUpdate(statement)) << qPrintable(db->lastErrorMessage());
+            });
+            made->close();
+        };
     };
     struct Case
     {
@@ -369,6 +392,7 @@ TEST(XXXDBManager, aStoreWithoutTheApplicationsTablesIsRefusedSayingWhatItIsAndL
         // What the refusal says after "it is a symbolic link to <file>" when linked; none
         // when the store opens.
         QString reason;
+        QStringList missing = {}; // the tables an opened store lacks
     };
     const QString tables = QStringLiteral("the application's tables DBProfile, DerazCommand, XXXAppVersion");
     const Case cases[] = {
@@ -384,8 +408,13 @@ TEST(XXXDBManager, aStoreWithoutTheApplicationsTablesIsRefusedSayingWhatItIsAndL
          QStringLiteral("it is a database which lacks ") + tables},
         // Table names are matched as SQLite matches them, whatever their case.
         {"a link to a database without one of the tables", true,
-         database({QStringLiteral("DBProfile"), QStringLiteral("derazcommand"), QStringLiteral("mine")}),
-         QStringLiteral(", a database which lacks the application's tables XXXAppVersion")},
+         seedThen({QStringLiteral("DROP TABLE XXXAppVersion"),
+                   QStringLiteral("ALTER TABLE DBProfile RENAME TO moved"),
+                   QStringLiteral("ALTER TABLE moved RENAME TO dbprofile")}),
+         QString(), QStringList{QStringLiteral("XXXAppVersion")}},
+        {"a database with only one of the tables", false,
+         seedThen({QStringLiteral("DROP TABLE DerazCommand"), QStringLiteral("DROP TABLE XXXAppVersion")}),
+         QString(), QStringList{QStringLiteral("DerazCommand"), QStringLiteral("XXXAppVersion")}},
         {"a link to a copy of the seed", true,
          [](const QString &file) { ASSERT_TRUE(QFile::copy(QStringLiteral(":/Deraz.sqlite"), file)); },
          QString()},
@@ -411,14 +440,14 @@ TEST(XXXDBManager, aStoreWithoutTheApplicationsTablesIsRefusedSayingWhatItIsAndL
             return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                                           QDir::NoDotAndDotDot);
         };
-        const QByteArray before = contents();
-        const QStringList docsBefore = entries(docs), elsewhereBefore = entries(elsewhere);
         const QString expected = c.linked && !c.reason.isEmpty()
                                      ? QStringLiteral("it is a symbolic link to ") + file + c.reason
                                      : c.reason;
         // A second start finds the same store, and says the same.
         for (int start = 1; start <= 2; ++start) {
             SCOPED_TRACE(start);
+            const QByteArray before = contents();
+            const QStringList docsBefore = entries(docs), elsewhereBefore = entries(elsewhere);
             XXXDBManager manager;
             manager.setDocumentsPath(docs);
             LogCapture log;
@@ -429,12 +458,17 @@ TEST(XXXDBManager, aStoreWithoutTheApplicationsTablesIsRefusedSayingWhatItIsAndL
             if (c.linked) {
                 EXPECT_EQ(QFileInfo(store).symLinkTarget(), file);
             }
+            EXPECT_EQ(manager.missingTables(), c.missing);
             if (c.reason.isEmpty()) {
                 ASSERT_TRUE(opened) << qPrintable(error.toString());
-                run(manager, [](XXXRWDatabase *db) {
+                EXPECT_TRUE(contents() == before) << "the open changed the file";
+                run(manager, [&](XXXRWDatabase *db) {
+                    for (const QString &table : c.missing)
+                        EXPECT_FALSE(db->tableExists(table)) << qPrintable(table);
                     EXPECT_TRUE(db->executeUpdate(
                         QStringLiteral("INSERT INTO DBProfile (ID, name) VALUES (NULL, 'kept')")))
                         << qPrintable(db->lastErrorMessage());
+                    EXPECT_EQ(db->intForQuery(QStringLiteral("SELECT count(*) FROM DBProfile")), start);
                 });
                 continue;
             }

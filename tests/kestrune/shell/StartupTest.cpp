@@ -6,6 +6,8 @@
 #include <kestrune/profiles/DBProfileAdminViewController.h>
 #include <kestrune/profiles/DBProfileAdminWindowController.h>
 #include <kestrune/profiles/DBProfileDetailViewController.h>
+#include <kestrune/profiles/DBProfileListViewController.h>
+#include <kestrune/profiles/DBProfileListViewDataDelegate.h>
 #include <kestrune/shell/AboutWindowController.h>
 #include <kestrune/shell/AppDelegate.h>
 #include <kestrune/shell/DerazViewController.h>
@@ -37,6 +39,7 @@
 #include <QtGui/QAction>
 #include <QtGui/QDesktopServices>
 #include <QtGui/QScreen>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialogButtonBox>
@@ -861,5 +864,123 @@ INSTANTIATE_TEST_SUITE_P(
             [](const QString &path) { ASSERT_TRUE(QFile::link(path + QStringLiteral(".gone"), path)); },
             "which does not exist", false, 0, false}),
     [](const ::testing::TestParamInfo<UnusableStore> &info) { return std::string(info.param.name); });
+
+// A store made by an earlier version, before a table was added, is the user's store: it
+// opens with the profiles it holds, a new profile is saved in it, and the start says
+// once, on the main window and in the log, which file lacks which table and what will
+// fail without it. No table is made in it.
+TEST(Startup, AStoreLackingATableOpensWithItsProfilesAndSaysOnceWhatWillFail)
+{
+    TestSupport::FreshLocalStore store;
+    ASSERT_TRUE(store.hasSeed());
+    auto kept = ProfileTest::derazProfile(QStringLiteral("127.0.0.1"), 6379);
+    kept->setName(QStringLiteral("kept"));
+    kept->setAutoLogin(false);
+    prepareLocalStore({kept});
+    const QString path = appDBPath();
+    const auto hasCommandTable = [&] {
+        bool held = true;
+        XXXRWDatabaseQueuePtr file = XXXRWDatabaseQueue::databaseQueueWithPath(path);
+        EXPECT_TRUE(file);
+        if (!file)
+            return held;
+        file->inDatabase(
+            [&](XXXRWDatabase *db) { held = db && db->tableExists(QStringLiteral("DerazCommand")); });
+        file->close();
+        return held;
+    };
+    {
+        XXXRWDatabaseQueuePtr file = XXXRWDatabaseQueue::databaseQueueWithPath(path);
+        ASSERT_TRUE(file);
+        file->inDatabase([](XXXRWDatabase *db) {
+            ASSERT_TRUE(db);
+            ASSERT_TRUE(db->executeUpdate(QStringLiteral("DROP TABLE DerazCommand")));
+        });
+        file->close();
+    }
+
+    TestSupport::LogCapture log;
+    Started app;
+    EXPECT_TRUE(app.delegate.isDataBaseOpen());
+    ASSERT_TRUE(waitFor([] { return !openAlerts().isEmpty(); }, 5000));
+    ASSERT_TRUE(TestSupport::waitForPostedEvents());
+    QList<QMessageBox *> alerts;
+    for (QMessageBox *box : openAlerts())
+        if (box->informativeText().contains(QStringLiteral("local database")))
+            alerts.append(box);
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first()->parentWidget()->window(), &app.window);
+    EXPECT_EQ(alerts.first()->icon(), QMessageBox::Warning);
+    const QString text = alerts.first()->informativeText();
+    EXPECT_EQ(text.toStdString(),
+              QStringLiteral("The local database %1 lacks the application’s table DerazCommand, so the "
+                             "console’s command help will find no commands. What it holds is used as "
+                             "it is; nothing has been added to the file.")
+                  .arg(QDir::toNativeSeparators(path))
+                  .toStdString());
+    int logged = 0;
+    for (const QString &line : log.warnings())
+        logged += line.contains(path) && line.contains(QStringLiteral("DerazCommand"));
+    EXPECT_EQ(logged, 1) << log.warnings().join(u'\n').toStdString();
+    TestSupport::closeAlerts();
+
+    // The profiles it holds are shown, and a new one is saved in it.
+    DBProfileListViewController *list = app.delegate.profileAdminWindowController()
+                                            ->profileAdminViewController()
+                                            ->dBProfileListViewController();
+    {
+        QSignalSpy fetched(list, &DBProfileListViewController::profilesFetched);
+        app.delegate.profileAdminWindowController()->showWindow();
+        ASSERT_TRUE(fetched.count() > 0 || fetched.wait(5000));
+    }
+    ASSERT_EQ(list->dataDelegate()->rowCount(), 1);
+    EXPECT_EQ(list->dataDelegate()->index(0, 0).data().toString(), QStringLiteral("kept"));
+    {
+        QSignalSpy fetched(list, &DBProfileListViewController::profilesFetched);
+        list->createNewProfile();
+        ASSERT_TRUE(fetched.wait(5000));
+    }
+    EXPECT_EQ(list->dataDelegate()->rowCount(), 2);
+    for (QMessageBox *box : openAlerts())
+        ADD_FAILURE() << box->informativeText().toStdString();
+    TestSupport::closeAlerts();
+    app.delegate.profileAdminWindowController()->window()->close();
+
+    // Once: showing the window again says nothing more.
+    app.window.hide();
+    app.window.show();
+    ASSERT_TRUE(TestSupport::waitForPostedEvents());
+    for (QMessageBox *box : openAlerts())
+        ADD_FAILURE() << box->informativeText().toStdString();
+
+    DataBaseBO::sharedInstance().closeDataBase();
+    EXPECT_FALSE(hasCommandTable()) << "a table was made in the user's file";
+}
+
+// The warning names each table the store lacks with what fails without it; a table the
+// start knows nothing of is named with what needs it.
+TEST(Startup, TheWarningOnATableLackingSaysWhatFailsWithoutEach)
+{
+    Kestrune::registerAllClasses();
+    const struct
+    {
+        QStringList missing;
+        const char *said;
+    } cases[] = {
+        {{QStringLiteral("DBProfile")},
+         "table DBProfile, so saved connections can be neither read nor stored."},
+        {{QStringLiteral("DerazCommand"), QStringLiteral("XXXAppVersion")},
+         "tables DerazCommand, XXXAppVersion, so the console’s command help will find no commands; the "
+         "database’s version can be neither read nor recorded."},
+        {{QStringLiteral("Later")}, "table Later, so what needs Later will fail."},
+    };
+    for (const auto &c : cases) {
+        const QString text = Kestrune::localStoreIncompleteText(c.missing);
+        EXPECT_TRUE(text.startsWith(QStringLiteral("The local database %1 lacks the application’s ")
+                                        .arg(QDir::toNativeSeparators(appDBPath()))))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.said))) << text.toStdString();
+    }
+}
 
 #include "StartupTest.moc"

@@ -78,6 +78,30 @@ You can open it yourself:
         <translation>The file has been left as it is.</translation>
     </message>
     <message>
+        <source>LocalStoreLacksATableMessage</source>
+        <translation>The local database %1 lacks the application’s table %2, so %3. What it holds is used as it is; nothing has been added to the file.</translation>
+    </message>
+    <message>
+        <source>LocalStoreLacksTablesMessage</source>
+        <translation>The local database %1 lacks the application’s tables %2, so %3. What it holds is used as it is; nothing has been added to the file.</translation>
+    </message>
+    <message>
+        <source>LocalStoreWithoutDBProfile</source>
+        <translation>saved connections can be neither read nor stored</translation>
+    </message>
+    <message>
+        <source>LocalStoreWithoutDerazCommand</source>
+        <translation>the console’s command help will find no commands</translation>
+    </message>
+    <message>
+        <source>LocalStoreWithoutXXXAppVersion</source>
+        <translation>the database’s version can be neither read nor recorded</translation>
+    </message>
+    <message>
+        <source>LocalStoreWithoutTable</source>
+        <translation>what needs %1 will fail</translation>
+    </message>
+    <message>
         <source>ProfileSaveFailedMessage</source>
         <translation>The connection profile “%1” could not be saved: %2</translation>
     </message>
