@@ -69,12 +69,17 @@ QByteArrayList keyNames(const QVariant &names)
     return {keyBytes(names)};
 }
 
-// Whether the database is the current one: the same database of the same connection (a
-// reload makes new database objects for the same databases).
+// Whether both are the same database of the same connection: a reload makes new database
+// objects for the same databases, so the objects themselves say nothing.
+bool sameDatabase(const DerazDatabase *a, const DerazDatabase *b)
+{
+    return a && b && a->connID() == b->connID() && a->name() == b->name();
+}
+
+// Whether the database is the current one.
 bool isCurrent(const DerazDatabase &db)
 {
-    const auto current = SimpleDBStateManager::sharedInstance().currentDatabase();
-    return current && current->connID() == db.connID() && current->name() == db.name();
+    return sameDatabase(SimpleDBStateManager::sharedInstance().currentDatabase().get(), &db);
 }
 
 } // namespace
@@ -523,9 +528,12 @@ void DerazKeysViewController::chooseNode(const QString &nodeURL, const std::func
 {
     const auto db =
         std::dynamic_pointer_cast<DerazDatabase>(DataStoreBO::sharedInstance().databaseByNodeURL(nodeURL));
-    if (!db || db == m_database) {
+    if (!db || sameDatabase(db.get(), m_database.get())) {
         // Back in the database followed now (or on no database): a choice still waiting
         // for its server is dropped, or its answer would move the screens away from here.
+        // The database is the latest object for it (a reload makes new ones).
+        if (db)
+            m_database = db;
         endChoiceWait();
         m_announce = {};
         if (announce)
@@ -542,9 +550,14 @@ void DerazKeysViewController::chooseNode(const QString &nodeURL, const std::func
         state->setChoosing(true);
         state->dataStoreDerazDBChanged(QString());
     }
-    if (db == m_choosing)
+    if (sameDatabase(db.get(), m_choosing.get())) {
+        // Its selection is under way already (the screens' reads select on their own
+        // connection, should a reload have made a new one meanwhile).
+        m_choosing = db;
         return;
+    }
     m_choosing = db;
+    const quint64 choice = ++m_choiceCount;
     // The screens hear of the choice once its database is selected on the server: their
     // reads of it then find it selected, and none is sent to a server that did not
     // answer. Such a server is told once, here, and its connection closed as a failed
@@ -552,24 +565,26 @@ void DerazKeysViewController::chooseNode(const QString &nodeURL, const std::func
     // again over whatever the user did on another server. A refusal leaves the
     // connection usable: the screens' reads select again and tell it.
     QPointer<DerazKeysViewController> self(this);
+    const auto waiting = [self, choice] { return self && self->m_choosing && self->m_choiceCount == choice; };
     // A choice held back behind a long operation shows that it waits.
-    Bastwick::after(kSpinnerDelayMs, [self, db] {
-        if (self && self->m_choosing == db && !self->m_choiceSpinning) {
+    Bastwick::after(kSpinnerDelayMs, [self, waiting] {
+        if (waiting() && !self->m_choiceSpinning) {
             self->m_choiceSpinning = true;
             self->displayActivityView();
         }
     });
-    db->chooseSelf([self, db, nodeURL](const std::optional<Bastwick::Error> &error, bool answered) {
+    db->chooseSelf([self, waiting, nodeURL](const std::optional<Bastwick::Error> &error, bool answered) {
         // Another database chosen meanwhile is the one followed now.
-        if (!self || self->m_choosing != db)
+        if (!waiting())
             return;
+        const auto chosen = self->m_choosing;
         self->endChoiceWait();
         const std::function<void()> announce = std::exchange(self->m_announce, {});
         if (error && !answered) {
             self->choiceFailed(nodeURL, *error);
             return;
         }
-        self->m_database = db;
+        self->m_database = chosen;
         if (announce)
             announce();
         self->dbViewState()->dataStoreDerazDBChanged(nodeURL);

@@ -164,9 +164,11 @@ private:
     DerazAddKeyPanel *m_derazAddKeyPanel = nullptr;
     DerazUpdatePanel *m_derazUpdatePanel = nullptr;
     std::shared_ptr<DerazDatabase> m_database;
-    // The database chosen and being selected, and the latest choice in it, told once it is.
+    // The database chosen and being selected (its latest object), and the latest choice in
+    // it, told once it is; each selection sent has its own count.
     std::shared_ptr<DerazDatabase> m_choosing;
     std::function<void()> m_announce;
+    quint64 m_choiceCount = 0;
     // The choice's spinner shows.
     bool m_choiceSpinning = false;
     bool m_joinedViewState = false;

@@ -632,6 +632,58 @@ TEST_F(KeyTreeAndScreens, AChoiceWhoseServerDoesNotAnswerLeavesNothingOfTheDatab
     }
 }
 
+// A click on another row of the database shown, after a reload made new database objects
+// for the same databases (the reload button, or the reread behind a save): the database
+// stays current throughout, and the screens keep what they show (the query's results
+// and its line); nothing waits for the server.
+TEST_F(KeyTreeAndScreens, AClickInTheDatabaseShownAfterAReloadKeepsTheScreens)
+{
+    setIn(3, "a");
+    setIn(3, "b");
+    ASSERT_TRUE(connectTree());
+    const struct
+    {
+        const char *road;
+        std::function<void()> reload;
+        std::function<QModelIndex()> row;
+    } roads[] = {
+        {"the reload button, then a click on another key", [&] { toolButton(keys.get(), 8)->click(); },
+         [&] { return keyIndex(3, "b"); }},
+        {"the reread behind a save, then a click on the database's own row",
+         [&] { state()->dataStoreDerazKeyChanged(model()->nodeForIndex(dbIndex(3))->url(), "a"); },
+         [&] { return dbIndex(3); }},
+    };
+    for (const auto &r : roads) {
+        SCOPED_TRACE(r.road);
+        keys->derazKeysView()->expand(dbIndex(3));
+        choose(keyIndex(3, "a"));
+        ASSERT_TRUE(waitFor([&] { return ProbeTest::shownKeys(browser.get()).size() == 2; }));
+        ASSERT_TRUE(runQuery("*", 2));
+        ASSERT_TRUE(settledAll());
+        const auto before = current();
+        r.reload();
+        ASSERT_TRUE(waitFor([&] { return current() && current() != before; }));
+        ASSERT_TRUE(waitFor([&] { return model()->connectsInFlight() == 0; }));
+        ASSERT_TRUE(settledAll());
+        keys->derazKeysView()->expand(dbIndex(3));
+        const QModelIndex row = r.row();
+        ASSERT_TRUE(row.isValid());
+        int emptied = 0;
+        const QMetaObject::Connection watch = QObject::connect(
+            query->logTextView(), &QPlainTextEdit::textChanged, [&] { emptied += log().isEmpty(); });
+        choose(row);
+        EXPECT_NE(current(), nullptr) << "no database is current after a click in the database shown";
+        EXPECT_EQ(keys->database(), current()) << "the tree follows the reloaded database";
+        ASSERT_TRUE(waitFor([] { return current() != nullptr; }));
+        ASSERT_TRUE(settledAll());
+        QObject::disconnect(watch);
+        EXPECT_EQ(emptied, 0) << "the query's line was emptied";
+        EXPECT_EQ(log(), "2  key founded!");
+        EXPECT_EQ(query->dataDelegate()->itemCount(), 2);
+        EXPECT_EQ(ProbeTest::shownKeys(browser.get()).size(), 2);
+    }
+}
+
 // Three servers shown in the tree, the second and third stopped since: choosing a
 // database of the second tells of the failure once, in an alert that names that server
 // and says its connection was closed, and the connection goes as a failed reload closes
