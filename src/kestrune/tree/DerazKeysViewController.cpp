@@ -526,6 +526,11 @@ void DerazKeysViewController::dbChangedNofifyIfNeeded(const QString &nodeURL)
 
 void DerazKeysViewController::chooseNode(const QString &nodeURL, const std::function<void()> &announce)
 {
+    // Without an announcement this is one the tree made, heard back from the view state,
+    // which delivers it later (posted). A choice waiting now was made after it: the user's
+    // latest, which the older one must not undo.
+    if (!announce && m_choosing)
+        return;
     const auto db =
         std::dynamic_pointer_cast<DerazDatabase>(DataStoreBO::sharedInstance().databaseByNodeURL(nodeURL));
     if (!db || sameDatabase(db.get(), m_database.get())) {

@@ -81,7 +81,8 @@ public:
     // Follows the selection: the database of the node, when it is another than the last
     // one followed, is selected on its connection; once the server answered it becomes
     // database() and its change is announced (a server that did not answer has its
-    // connection closed).
+    // connection closed). While a choice waits for its server it changes nothing: it is an
+    // earlier announcement of the tree's own, heard back after the user chose again.
     void dbChangedNofifyIfNeeded(const QString &nodeURL);
     // The same for the node the user chose in the tree; announce tells the screens of the
     // choice, once its database is selected (at once when it is the database followed).

@@ -684,6 +684,78 @@ TEST_F(KeyTreeAndScreens, AClickInTheDatabaseShownAfterAReloadKeepsTheScreens)
     }
 }
 
+// The tree hears its own announcement of a choice back (the view state delivers it later,
+// posted) after the user moved on with the arrow keys while a console command holds the
+// connection: the later choice is followed all the same. Two ways the announcement comes
+// before the move: a key of the database shown (told at once), and a database whose
+// selection was answered just before the key press was handled.
+TEST_F(KeyTreeAndScreens, AnArrowKeyMoveBeforeTheTreeHearsItsLastChoiceIsFollowed)
+{
+    setIn(3, "a");
+    setIn(3, "b");
+    setIn(4, "four");
+    setIn(5, "five");
+    ASSERT_TRUE(connectTree());
+    DerazKeysView *tree = keys->derazKeysView();
+    const struct
+    {
+        const char *way;
+        bool expandDB3;
+        std::function<QModelIndex()> from;
+        std::function<void(const std::shared_ptr<DerazConnection> &)> move;
+        const char *chosen;
+        QByteArrayList shown;
+    } ways[] = {
+        {"down from the first key to the other key of the database shown, and on to the next database",
+         true,
+         [&] { return model()->index(0, 0, dbIndex(3)); },
+         [&](const auto &) {
+             QTest::keyClick(tree, Qt::Key_Down);
+             QTest::keyClick(tree, Qt::Key_Down);
+         },
+         "DB4",
+         {"four"}},
+        {"down to the next database, and on once its selection is answered",
+         false,
+         [&] { return dbIndex(3); },
+         [&](const auto &connection) {
+             QTest::keyClick(tree, Qt::Key_Down);
+             // The press is handled right behind the selection's answer, before the tree
+             // hears of it from the view state.
+             connection->queue()->async(
+                 [tree] { Bastwick::mainQueue()->async([tree] { QTest::keyClick(tree, Qt::Key_Down); }); });
+         },
+         "DB5",
+         {"five"}},
+    };
+    for (const auto &w : ways) {
+        SCOPED_TRACE(w.way);
+        tree->collapseAll();
+        tree->expand(model()->index(0, 0));
+        if (w.expandDB3)
+            tree->expand(dbIndex(3));
+        choose(w.from());
+        ASSERT_TRUE(waitFor([&] { return ProbeTest::shownKeys(browser.get()).size() == 2; }));
+        ASSERT_TRUE(settledAll());
+        const auto connection = current()->derazConnection();
+        std::optional<DerazReply> blpop;
+        current()->execCommand("BLPOP nokey 0", [&](const DerazReply &reply) { blpop = reply; });
+        ASSERT_TRUE(waitFor([] { return server().command({"CLIENT", "LIST"}).contains("cmd=blpop"); }));
+        w.move(connection);
+        ASSERT_TRUE(TestSupport::waitForMainQueue());
+        commandIn(3, {"RPUSH", "nokey", "x"});
+        ASSERT_TRUE(waitFor([&] { return blpop.has_value(); }));
+        EXPECT_TRUE(waitFor([&] { return ProbeTest::shownKeys(browser.get()) == w.shown; }));
+        ASSERT_TRUE(TestSupport::waitForQueue(*connection->queue()));
+        const auto now = current();
+        EXPECT_NE(now, nullptr) << "nothing is current, the tree selecting " << w.chosen;
+        EXPECT_EQ(now ? now->name() : QString(), w.chosen);
+        EXPECT_EQ(model()->nodeForIndex(tree->currentIndex())->value(QStringLiteral("name")).toString(),
+                  w.chosen);
+        EXPECT_FALSE(keys->progressIndicator()->isVisible());
+    }
+}
+
 // Three servers shown in the tree, the second and third stopped since: choosing a
 // database of the second tells of the failure once, in an alert that names that server
 // and says its connection was closed, and the connection goes as a failed reload closes
