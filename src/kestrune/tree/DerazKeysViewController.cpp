@@ -192,12 +192,9 @@ void DerazKeysViewController::treeViewDelegateConfig()
 {
     if (!m_dataDelegate) {
         m_dataDelegate = new DerazKeysViewDataDelegate(nullptr, nullptr, this);
-        // A success stops the spinner through the view state; a failure has nothing to
-        // wait for once no other connect is under way.
-        connect(m_dataDelegate, &DerazKeysViewDataDelegate::connectFinished, this, [this](bool succeeded) {
-            if (!succeeded && m_dataDelegate->connectsInFlight() == 0)
-                hideActivityView();
-        });
+        // A connect that ends, whatever its outcome, ends the wait once no other is under way.
+        connect(m_dataDelegate, &DerazKeysViewDataDelegate::connectFinished, this,
+                [this] { endLoadWaitIfDone(); });
         m_dataDelegate->chooser = [this](const QString &url, const std::function<void()> &announce) {
             chooseNode(url, announce);
         };
@@ -299,9 +296,37 @@ void DerazKeysViewController::toolButtonClicked(QAbstractButton *sender)
 
 void DerazKeysViewController::refresh()
 {
-    displayActivityView();
-    m_dataDelegate->refresh();
-    if (DataStoreBO::sharedInstance().dataStoreProfiles().isEmpty())
+    loadShowingWait([this] { m_dataDelegate->refresh(); });
+}
+
+void DerazKeysViewController::loadShowingWait(const std::function<void()> &load)
+{
+    beginWait(LoadWait);
+    load();
+    // Nothing was set going (no connection, or none that could be tried): nothing to wait for.
+    endLoadWaitIfDone();
+}
+
+void DerazKeysViewController::endLoadWaitIfDone()
+{
+    if (m_dataDelegate->connectsInFlight() == 0)
+        endWait(LoadWait);
+}
+
+void DerazKeysViewController::beginWait(Wait wait)
+{
+    const bool shown = m_waits != 0;
+    m_waits |= wait;
+    if (!shown)
+        displayActivityView();
+}
+
+void DerazKeysViewController::endWait(Wait wait)
+{
+    if (!(m_waits & wait))
+        return;
+    m_waits &= ~unsigned(wait);
+    if (m_waits == 0)
         hideActivityView();
 }
 
@@ -336,11 +361,9 @@ void DerazKeysViewController::autoLogin()
             continue;
         }
         profile->urlFormat();
-        m_dataDelegate->connectToDBStoreWithProfile(profile, true);
+        loadShowingWait([&] { m_dataDelegate->connectToDBStoreWithProfile(profile, true); });
         ++connected;
     }
-    if (connected > 0)
-        displayActivityView();
     if (connected == 0 || refused)
         showConnectionWindow();
 }
@@ -418,10 +441,8 @@ void DerazKeysViewController::readKeyForSheet(const std::shared_ptr<DerazDatabas
     const QString name = Kestrune::displayText(key);
     // A read held back behind a long operation shows that it is under way.
     Bastwick::after(kSpinnerDelayMs, [self, read] {
-        if (self && self->m_keyReadPending && self->m_keyReadCount == read) {
-            self->m_keyReadSpinning = true;
-            self->displayActivityView();
-        }
+        if (self && self->m_keyReadPending && self->m_keyReadCount == read)
+            self->beginWait(KeyReadWait);
     });
     db->fetchKeyInfo(
         key,
@@ -461,10 +482,7 @@ void DerazKeysViewController::readKeyForSheet(const std::shared_ptr<DerazDatabas
 void DerazKeysViewController::endKeyRead()
 {
     m_keyReadPending = false;
-    if (m_keyReadSpinning) {
-        m_keyReadSpinning = false;
-        hideActivityView();
-    }
+    endWait(KeyReadWait);
 }
 
 bool DerazKeysViewController::isSheetOpen() const
@@ -573,10 +591,8 @@ void DerazKeysViewController::chooseNode(const QString &nodeURL, const std::func
     const auto waiting = [self, choice] { return self && self->m_choosing && self->m_choiceCount == choice; };
     // A choice held back behind a long operation shows that it waits.
     Bastwick::after(kSpinnerDelayMs, [self, waiting] {
-        if (waiting() && !self->m_choiceSpinning) {
-            self->m_choiceSpinning = true;
-            self->displayActivityView();
-        }
+        if (waiting())
+            self->beginWait(ChoiceWait);
     });
     db->chooseSelf([self, waiting, nodeURL](const std::optional<Bastwick::Error> &error, bool answered) {
         // Another database chosen meanwhile is the one followed now.
@@ -599,10 +615,7 @@ void DerazKeysViewController::chooseNode(const QString &nodeURL, const std::func
 void DerazKeysViewController::endChoiceWait()
 {
     m_choosing.reset();
-    if (m_choiceSpinning) {
-        m_choiceSpinning = false;
-        hideActivityView();
-    }
+    endWait(ChoiceWait);
 }
 
 void DerazKeysViewController::choiceFailed(const QString &nodeURL, const Bastwick::Error &error)
@@ -622,7 +635,7 @@ void DerazKeysViewController::choiceFailed(const QString &nodeURL, const Bastwic
 
 void DerazKeysViewController::dataStoreConnectCompletion(SimpleDBState *)
 {
-    hideActivityView();
+    endLoadWaitIfDone();
 }
 
 void DerazKeysViewController::dataStoreSelectedUnitChanged(SimpleDBViewState *, const QString &nodeURL)
@@ -666,8 +679,7 @@ void DerazKeysViewController::refreshConnectionOf(const QString &nodeURL)
         refresh();
         return;
     }
-    displayActivityView();
-    m_dataDelegate->connectToDBStoreWithProfile(profile, true);
+    loadShowingWait([&] { m_dataDelegate->connectToDBStoreWithProfile(profile, true); });
 }
 
 // --- Key removal and sample data ------------------------------------------------------------

@@ -153,6 +153,14 @@ private:
     void endKeyRead();
     // The choice waits no more: its spinner goes.
     void endChoiceWait();
+    // What the tree's one spinner shows: it shows while any of them waits.
+    enum Wait : unsigned { LoadWait = 1, KeyReadWait = 2, ChoiceWait = 4 };
+    void beginWait(Wait wait);
+    void endWait(Wait wait);
+    // Runs load (which sets connects going) with the load's wait shown until no connect is
+    // under way.
+    void loadShowingWait(const std::function<void()> &load);
+    void endLoadWaitIfDone();
     // The chosen database's server did not answer its selection.
     void choiceFailed(const QString &nodeURL, const Bastwick::Error &error);
     // The nodes of the selected rows, in row order.
@@ -170,12 +178,11 @@ private:
     std::shared_ptr<DerazDatabase> m_choosing;
     std::function<void()> m_announce;
     quint64 m_choiceCount = 0;
-    // The choice's spinner shows.
-    bool m_choiceSpinning = false;
+    // The waits the spinner shows (Wait values).
+    unsigned m_waits = 0;
     bool m_joinedViewState = false;
-    // A key read for a sheet is under way (one at a time), and whether it shows the spinner.
+    // A key read for a sheet is under way (one at a time).
     bool m_keyReadPending = false;
-    bool m_keyReadSpinning = false;
     quint64 m_keyReadCount = 0;
     // The key just read for the sheet, while its update notification is posted.
     std::optional<DerazUnit> m_readForSheet;

@@ -109,6 +109,8 @@ public:
         });
     }
     int port() const { return m_fake.port(); }
+    // Closes every connection (a SELECT left unanswered fails) and listens no more.
+    void stop() { m_fake.stop(); }
     // From now on SELECT is treated so; counts the SELECTs not answered from here.
     void answerSelect(Select select)
     {
@@ -754,6 +756,53 @@ TEST_F(KeyTreeAndScreens, AnArrowKeyMoveBeforeTheTreeHearsItsLastChoiceIsFollowe
                   w.chosen);
         EXPECT_FALSE(keys->progressIndicator()->isVisible());
     }
+}
+
+// The tree's spinner shows while any of its waits remains: a reload of another server
+// that ends while a choice waits behind a console command leaves it on, and so does the
+// choice's answer while that other server's reload still waits for it. It goes once
+// neither waits.
+TEST_F(KeyTreeAndScreens, TheTreesSpinnerStaysWhileAnyOfItsWaitsRemains)
+{
+    ScriptedServer fake;
+    ASSERT_TRUE(fake.start());
+    setIn(4, "four");
+    ASSERT_TRUE(connectTree());
+    keys->connectProfile(derazProfile(fake.port()));
+    ASSERT_TRUE(waitFor([&] { return model()->rowCount() == 2; }, 20000));
+    const QString fakeDB0 = model()->nodeForIndex(model()->index(0, 0, model()->index(1, 0)))->url();
+    choose(dbIndex(3));
+    ASSERT_TRUE(waitFor([] { return current() != nullptr; }));
+    ASSERT_TRUE(settledAll());
+    QWidget *spinner = keys->progressIndicator();
+    ASSERT_FALSE(spinner->isVisible());
+
+    std::optional<DerazReply> blpop;
+    current()->execCommand("BLPOP nokey 0", [&](const DerazReply &reply) { blpop = reply; });
+    ASSERT_TRUE(waitFor([] { return server().command({"CLIENT", "LIST"}).contains("cmd=blpop"); }));
+    choose(dbIndex(4));
+    ASSERT_TRUE(waitFor([&] { return spinner->isVisible(); })) << "the choice's wait shows";
+
+    QSignalSpy reloads(model(), &DerazKeysViewDataDelegate::connectFinished);
+    keys->refreshConnectionOf(fakeDB0);
+    ASSERT_TRUE(waitFor([&] { return reloads.size() == 1; }));
+    ASSERT_TRUE(TestSupport::waitForMainQueue());
+    EXPECT_TRUE(spinner->isVisible()) << "the reload's end hid the wait of the choice";
+
+    fake.answerSelect(ScriptedServer::Select::Unanswered);
+    keys->refreshConnectionOf(fakeDB0);
+    ASSERT_TRUE(waitFor([&] { return fake.unanswered() > 0; }));
+    commandIn(3, {"RPUSH", "nokey", "x"});
+    ASSERT_TRUE(waitFor([&] { return blpop.has_value(); }));
+    ASSERT_TRUE(waitFor([&] { return ProbeTest::shownKeys(browser.get()) == QByteArrayList{"four"}; }));
+    ASSERT_TRUE(settledAll());
+    EXPECT_TRUE(spinner->isVisible()) << "the choice's answer hid the wait of the reload";
+
+    fake.stop();
+    ASSERT_TRUE(waitFor([&] { return reloads.size() == 2; }));
+    ASSERT_TRUE(TestSupport::waitForMainQueue());
+    EXPECT_FALSE(spinner->isVisible());
+    closeAlerts();
 }
 
 // Three servers shown in the tree, the second and third stopped since: choosing a
