@@ -298,10 +298,10 @@ void KeyBrowserExchange::importDataFromFile(const QString &path)
                     break;
                 }
             }
-            // The key tree reads every key list again: worth it only when the server may
-            // differ from what the lists show (the import applied, partly applied, or of
-            // unknown outcome), not after a file refused or cancelled before anything of
-            // it was applied.
+            // The key tree reads the key lists of the import's own server again: worth it
+            // only when the server may differ from what the lists show (the import applied,
+            // partly applied, or of unknown outcome), not after a file refused or cancelled
+            // before anything of it was applied.
             if (outcome.keyListsMustBeReadAgain())
                 Bastwick::NotificationCenter::defaultCenter().post(kDBImportDataNotify,
                                                                    QVariant::fromValue(db));

@@ -69,12 +69,17 @@ QByteArrayList keyNames(const QVariant &names)
     return {keyBytes(names)};
 }
 
-// Whether the database is the current one: the same database of the same connection (a
-// reload makes new database objects for the same databases).
+// Whether both are the same database of the same connection: a reload makes new database
+// objects for the same databases, so the objects themselves say nothing.
+bool sameDatabase(const DerazDatabase *a, const DerazDatabase *b)
+{
+    return a && b && a->connID() == b->connID() && a->name() == b->name();
+}
+
+// Whether the database is the current one.
 bool isCurrent(const DerazDatabase &db)
 {
-    const auto current = SimpleDBStateManager::sharedInstance().currentDatabase();
-    return current && current->connID() == db.connID() && current->name() == db.name();
+    return sameDatabase(SimpleDBStateManager::sharedInstance().currentDatabase().get(), &db);
 }
 
 } // namespace
@@ -187,12 +192,9 @@ void DerazKeysViewController::treeViewDelegateConfig()
 {
     if (!m_dataDelegate) {
         m_dataDelegate = new DerazKeysViewDataDelegate(nullptr, nullptr, this);
-        // A success stops the spinner through the view state; a failure has nothing to
-        // wait for once no other connect is under way.
-        connect(m_dataDelegate, &DerazKeysViewDataDelegate::connectFinished, this, [this](bool succeeded) {
-            if (!succeeded && m_dataDelegate->connectsInFlight() == 0)
-                hideActivityView();
-        });
+        // A connect that ends, whatever its outcome, ends the wait once no other is under way.
+        connect(m_dataDelegate, &DerazKeysViewDataDelegate::connectFinished, this,
+                [this] { endLoadWaitIfDone(); });
         m_dataDelegate->chooser = [this](const QString &url, const std::function<void()> &announce) {
             chooseNode(url, announce);
         };
@@ -294,9 +296,37 @@ void DerazKeysViewController::toolButtonClicked(QAbstractButton *sender)
 
 void DerazKeysViewController::refresh()
 {
-    displayActivityView();
-    m_dataDelegate->refresh();
-    if (DataStoreBO::sharedInstance().dataStoreProfiles().isEmpty())
+    loadShowingWait([this] { m_dataDelegate->refresh(); });
+}
+
+void DerazKeysViewController::loadShowingWait(const std::function<void()> &load)
+{
+    beginWait(LoadWait);
+    load();
+    // Nothing was set going (no connection, or none that could be tried): nothing to wait for.
+    endLoadWaitIfDone();
+}
+
+void DerazKeysViewController::endLoadWaitIfDone()
+{
+    if (m_dataDelegate->connectsInFlight() == 0)
+        endWait(LoadWait);
+}
+
+void DerazKeysViewController::beginWait(Wait wait)
+{
+    const bool shown = m_waits != 0;
+    m_waits |= wait;
+    if (!shown)
+        displayActivityView();
+}
+
+void DerazKeysViewController::endWait(Wait wait)
+{
+    if (!(m_waits & wait))
+        return;
+    m_waits &= ~unsigned(wait);
+    if (m_waits == 0)
         hideActivityView();
 }
 
@@ -331,11 +361,9 @@ void DerazKeysViewController::autoLogin()
             continue;
         }
         profile->urlFormat();
-        m_dataDelegate->connectToDBStoreWithProfile(profile, true);
+        loadShowingWait([&] { m_dataDelegate->connectToDBStoreWithProfile(profile, true); });
         ++connected;
     }
-    if (connected > 0)
-        displayActivityView();
     if (connected == 0 || refused)
         showConnectionWindow();
 }
@@ -413,10 +441,8 @@ void DerazKeysViewController::readKeyForSheet(const std::shared_ptr<DerazDatabas
     const QString name = Kestrune::displayText(key);
     // A read held back behind a long operation shows that it is under way.
     Bastwick::after(kSpinnerDelayMs, [self, read] {
-        if (self && self->m_keyReadPending && self->m_keyReadCount == read) {
-            self->m_keyReadSpinning = true;
-            self->displayActivityView();
-        }
+        if (self && self->m_keyReadPending && self->m_keyReadCount == read)
+            self->beginWait(KeyReadWait);
     });
     db->fetchKeyInfo(
         key,
@@ -456,10 +482,7 @@ void DerazKeysViewController::readKeyForSheet(const std::shared_ptr<DerazDatabas
 void DerazKeysViewController::endKeyRead()
 {
     m_keyReadPending = false;
-    if (m_keyReadSpinning) {
-        m_keyReadSpinning = false;
-        hideActivityView();
-    }
+    endWait(KeyReadWait);
 }
 
 bool DerazKeysViewController::isSheetOpen() const
@@ -521,11 +544,19 @@ void DerazKeysViewController::dbChangedNofifyIfNeeded(const QString &nodeURL)
 
 void DerazKeysViewController::chooseNode(const QString &nodeURL, const std::function<void()> &announce)
 {
+    // Without an announcement this is one the tree made, heard back from the view state,
+    // which delivers it later (posted). A choice waiting now was made after it: the user's
+    // latest, which the older one must not undo.
+    if (!announce && m_choosing)
+        return;
     const auto db =
         std::dynamic_pointer_cast<DerazDatabase>(DataStoreBO::sharedInstance().databaseByNodeURL(nodeURL));
-    if (!db || db == m_database) {
+    if (!db || sameDatabase(db.get(), m_database.get())) {
         // Back in the database followed now (or on no database): a choice still waiting
         // for its server is dropped, or its answer would move the screens away from here.
+        // The database is the latest object for it (a reload makes new ones).
+        if (db)
+            m_database = db;
         endChoiceWait();
         m_announce = {};
         if (announce)
@@ -542,9 +573,14 @@ void DerazKeysViewController::chooseNode(const QString &nodeURL, const std::func
         state->setChoosing(true);
         state->dataStoreDerazDBChanged(QString());
     }
-    if (db == m_choosing)
+    if (sameDatabase(db.get(), m_choosing.get())) {
+        // Its selection is under way already (the screens' reads select on their own
+        // connection, should a reload have made a new one meanwhile).
+        m_choosing = db;
         return;
+    }
     m_choosing = db;
+    const quint64 choice = ++m_choiceCount;
     // The screens hear of the choice once its database is selected on the server: their
     // reads of it then find it selected, and none is sent to a server that did not
     // answer. Such a server is told once, here, and its connection closed as a failed
@@ -552,24 +588,24 @@ void DerazKeysViewController::chooseNode(const QString &nodeURL, const std::func
     // again over whatever the user did on another server. A refusal leaves the
     // connection usable: the screens' reads select again and tell it.
     QPointer<DerazKeysViewController> self(this);
+    const auto waiting = [self, choice] { return self && self->m_choosing && self->m_choiceCount == choice; };
     // A choice held back behind a long operation shows that it waits.
-    Bastwick::after(kSpinnerDelayMs, [self, db] {
-        if (self && self->m_choosing == db && !self->m_choiceSpinning) {
-            self->m_choiceSpinning = true;
-            self->displayActivityView();
-        }
+    Bastwick::after(kSpinnerDelayMs, [self, waiting] {
+        if (waiting())
+            self->beginWait(ChoiceWait);
     });
-    db->chooseSelf([self, db, nodeURL](const std::optional<Bastwick::Error> &error, bool answered) {
+    db->chooseSelf([self, waiting, nodeURL](const std::optional<Bastwick::Error> &error, bool answered) {
         // Another database chosen meanwhile is the one followed now.
-        if (!self || self->m_choosing != db)
+        if (!waiting())
             return;
+        const auto chosen = self->m_choosing;
         self->endChoiceWait();
         const std::function<void()> announce = std::exchange(self->m_announce, {});
         if (error && !answered) {
             self->choiceFailed(nodeURL, *error);
             return;
         }
-        self->m_database = db;
+        self->m_database = chosen;
         if (announce)
             announce();
         self->dbViewState()->dataStoreDerazDBChanged(nodeURL);
@@ -579,10 +615,7 @@ void DerazKeysViewController::chooseNode(const QString &nodeURL, const std::func
 void DerazKeysViewController::endChoiceWait()
 {
     m_choosing.reset();
-    if (m_choiceSpinning) {
-        m_choiceSpinning = false;
-        hideActivityView();
-    }
+    endWait(ChoiceWait);
 }
 
 void DerazKeysViewController::choiceFailed(const QString &nodeURL, const Bastwick::Error &error)
@@ -602,7 +635,7 @@ void DerazKeysViewController::choiceFailed(const QString &nodeURL, const Bastwic
 
 void DerazKeysViewController::dataStoreConnectCompletion(SimpleDBState *)
 {
-    hideActivityView();
+    endLoadWaitIfDone();
 }
 
 void DerazKeysViewController::dataStoreSelectedUnitChanged(SimpleDBViewState *, const QString &nodeURL)
@@ -646,8 +679,7 @@ void DerazKeysViewController::refreshConnectionOf(const QString &nodeURL)
         refresh();
         return;
     }
-    displayActivityView();
-    m_dataDelegate->connectToDBStoreWithProfile(profile, true);
+    loadShowingWait([&] { m_dataDelegate->connectToDBStoreWithProfile(profile, true); });
 }
 
 // --- Key removal and sample data ------------------------------------------------------------

@@ -81,7 +81,8 @@ public:
     // Follows the selection: the database of the node, when it is another than the last
     // one followed, is selected on its connection; once the server answered it becomes
     // database() and its change is announced (a server that did not answer has its
-    // connection closed).
+    // connection closed). While a choice waits for its server it changes nothing: it is an
+    // earlier announcement of the tree's own, heard back after the user chose again.
     void dbChangedNofifyIfNeeded(const QString &nodeURL);
     // The same for the node the user chose in the tree; announce tells the screens of the
     // choice, once its database is selected (at once when it is the database followed).
@@ -152,6 +153,14 @@ private:
     void endKeyRead();
     // The choice waits no more: its spinner goes.
     void endChoiceWait();
+    // What the tree's one spinner shows: it shows while any of them waits.
+    enum Wait : unsigned { LoadWait = 1, KeyReadWait = 2, ChoiceWait = 4 };
+    void beginWait(Wait wait);
+    void endWait(Wait wait);
+    // Runs load (which sets connects going) with the load's wait shown until no connect is
+    // under way.
+    void loadShowingWait(const std::function<void()> &load);
+    void endLoadWaitIfDone();
     // The chosen database's server did not answer its selection.
     void choiceFailed(const QString &nodeURL, const Bastwick::Error &error);
     // The nodes of the selected rows, in row order.
@@ -164,15 +173,16 @@ private:
     DerazAddKeyPanel *m_derazAddKeyPanel = nullptr;
     DerazUpdatePanel *m_derazUpdatePanel = nullptr;
     std::shared_ptr<DerazDatabase> m_database;
-    // The database chosen and being selected, and the latest choice in it, told once it is.
+    // The database chosen and being selected (its latest object), and the latest choice in
+    // it, told once it is; each selection sent has its own count.
     std::shared_ptr<DerazDatabase> m_choosing;
     std::function<void()> m_announce;
-    // The choice's spinner shows.
-    bool m_choiceSpinning = false;
+    quint64 m_choiceCount = 0;
+    // The waits the spinner shows (Wait values).
+    unsigned m_waits = 0;
     bool m_joinedViewState = false;
-    // A key read for a sheet is under way (one at a time), and whether it shows the spinner.
+    // A key read for a sheet is under way (one at a time).
     bool m_keyReadPending = false;
-    bool m_keyReadSpinning = false;
     quint64 m_keyReadCount = 0;
     // The key just read for the sheet, while its update notification is posted.
     std::optional<DerazUnit> m_readForSheet;

@@ -109,6 +109,8 @@ public:
         });
     }
     int port() const { return m_fake.port(); }
+    // Closes every connection (a SELECT left unanswered fails) and listens no more.
+    void stop() { m_fake.stop(); }
     // From now on SELECT is treated so; counts the SELECTs not answered from here.
     void answerSelect(Select select)
     {
@@ -630,6 +632,177 @@ TEST_F(KeyTreeAndScreens, AChoiceWhoseServerDoesNotAnswerLeavesNothingOfTheDatab
         ASSERT_TRUE(settledAll());
         closeAlerts();
     }
+}
+
+// A click on another row of the database shown, after a reload made new database objects
+// for the same databases (the reload button, or the reread behind a save): the database
+// stays current throughout, and the screens keep what they show (the query's results
+// and its line); nothing waits for the server.
+TEST_F(KeyTreeAndScreens, AClickInTheDatabaseShownAfterAReloadKeepsTheScreens)
+{
+    setIn(3, "a");
+    setIn(3, "b");
+    ASSERT_TRUE(connectTree());
+    const struct
+    {
+        const char *road;
+        std::function<void()> reload;
+        std::function<QModelIndex()> row;
+    } roads[] = {
+        {"the reload button, then a click on another key", [&] { toolButton(keys.get(), 8)->click(); },
+         [&] { return keyIndex(3, "b"); }},
+        {"the reread behind a save, then a click on the database's own row",
+         [&] { state()->dataStoreDerazKeyChanged(model()->nodeForIndex(dbIndex(3))->url(), "a"); },
+         [&] { return dbIndex(3); }},
+    };
+    for (const auto &r : roads) {
+        SCOPED_TRACE(r.road);
+        keys->derazKeysView()->expand(dbIndex(3));
+        choose(keyIndex(3, "a"));
+        ASSERT_TRUE(waitFor([&] { return ProbeTest::shownKeys(browser.get()).size() == 2; }));
+        ASSERT_TRUE(runQuery("*", 2));
+        ASSERT_TRUE(settledAll());
+        const auto before = current();
+        r.reload();
+        ASSERT_TRUE(waitFor([&] { return current() && current() != before; }));
+        ASSERT_TRUE(waitFor([&] { return model()->connectsInFlight() == 0; }));
+        ASSERT_TRUE(settledAll());
+        keys->derazKeysView()->expand(dbIndex(3));
+        const QModelIndex row = r.row();
+        ASSERT_TRUE(row.isValid());
+        int emptied = 0;
+        const QMetaObject::Connection watch = QObject::connect(
+            query->logTextView(), &QPlainTextEdit::textChanged, [&] { emptied += log().isEmpty(); });
+        choose(row);
+        EXPECT_NE(current(), nullptr) << "no database is current after a click in the database shown";
+        EXPECT_EQ(keys->database(), current()) << "the tree follows the reloaded database";
+        ASSERT_TRUE(waitFor([] { return current() != nullptr; }));
+        ASSERT_TRUE(settledAll());
+        QObject::disconnect(watch);
+        EXPECT_EQ(emptied, 0) << "the query's line was emptied";
+        EXPECT_EQ(log(), "2  key founded!");
+        EXPECT_EQ(query->dataDelegate()->itemCount(), 2);
+        EXPECT_EQ(ProbeTest::shownKeys(browser.get()).size(), 2);
+    }
+}
+
+// The tree hears its own announcement of a choice back (the view state delivers it later,
+// posted) after the user moved on with the arrow keys while a console command holds the
+// connection: the later choice is followed all the same. Two ways the announcement comes
+// before the move: a key of the database shown (told at once), and a database whose
+// selection was answered just before the key press was handled.
+TEST_F(KeyTreeAndScreens, AnArrowKeyMoveBeforeTheTreeHearsItsLastChoiceIsFollowed)
+{
+    setIn(3, "a");
+    setIn(3, "b");
+    setIn(4, "four");
+    setIn(5, "five");
+    ASSERT_TRUE(connectTree());
+    DerazKeysView *tree = keys->derazKeysView();
+    const struct
+    {
+        const char *way;
+        bool expandDB3;
+        std::function<QModelIndex()> from;
+        std::function<void(const std::shared_ptr<DerazConnection> &)> move;
+        const char *chosen;
+        QByteArrayList shown;
+    } ways[] = {
+        {"down from the first key to the other key of the database shown, and on to the next database",
+         true,
+         [&] { return model()->index(0, 0, dbIndex(3)); },
+         [&](const auto &) {
+             QTest::keyClick(tree, Qt::Key_Down);
+             QTest::keyClick(tree, Qt::Key_Down);
+         },
+         "DB4",
+         {"four"}},
+        {"down to the next database, and on once its selection is answered",
+         false,
+         [&] { return dbIndex(3); },
+         [&](const auto &connection) {
+             QTest::keyClick(tree, Qt::Key_Down);
+             // The press is handled right behind the selection's answer, before the tree
+             // hears of it from the view state.
+             connection->queue()->async(
+                 [tree] { Bastwick::mainQueue()->async([tree] { QTest::keyClick(tree, Qt::Key_Down); }); });
+         },
+         "DB5",
+         {"five"}},
+    };
+    for (const auto &w : ways) {
+        SCOPED_TRACE(w.way);
+        tree->collapseAll();
+        tree->expand(model()->index(0, 0));
+        if (w.expandDB3)
+            tree->expand(dbIndex(3));
+        choose(w.from());
+        ASSERT_TRUE(waitFor([&] { return ProbeTest::shownKeys(browser.get()).size() == 2; }));
+        ASSERT_TRUE(settledAll());
+        const auto connection = current()->derazConnection();
+        std::optional<DerazReply> blpop;
+        current()->execCommand("BLPOP nokey 0", [&](const DerazReply &reply) { blpop = reply; });
+        ASSERT_TRUE(waitFor([] { return server().command({"CLIENT", "LIST"}).contains("cmd=blpop"); }));
+        w.move(connection);
+        ASSERT_TRUE(TestSupport::waitForMainQueue());
+        commandIn(3, {"RPUSH", "nokey", "x"});
+        ASSERT_TRUE(waitFor([&] { return blpop.has_value(); }));
+        EXPECT_TRUE(waitFor([&] { return ProbeTest::shownKeys(browser.get()) == w.shown; }));
+        ASSERT_TRUE(TestSupport::waitForQueue(*connection->queue()));
+        const auto now = current();
+        EXPECT_NE(now, nullptr) << "nothing is current, the tree selecting " << w.chosen;
+        EXPECT_EQ(now ? now->name() : QString(), w.chosen);
+        EXPECT_EQ(model()->nodeForIndex(tree->currentIndex())->value(QStringLiteral("name")).toString(),
+                  w.chosen);
+        EXPECT_FALSE(keys->progressIndicator()->isVisible());
+    }
+}
+
+// The tree's spinner shows while any of its waits remains: a reload of another server
+// that ends while a choice waits behind a console command leaves it on, and so does the
+// choice's answer while that other server's reload still waits for it. It goes once
+// neither waits.
+TEST_F(KeyTreeAndScreens, TheTreesSpinnerStaysWhileAnyOfItsWaitsRemains)
+{
+    ScriptedServer fake;
+    ASSERT_TRUE(fake.start());
+    setIn(4, "four");
+    ASSERT_TRUE(connectTree());
+    keys->connectProfile(derazProfile(fake.port()));
+    ASSERT_TRUE(waitFor([&] { return model()->rowCount() == 2; }, 20000));
+    const QString fakeDB0 = model()->nodeForIndex(model()->index(0, 0, model()->index(1, 0)))->url();
+    choose(dbIndex(3));
+    ASSERT_TRUE(waitFor([] { return current() != nullptr; }));
+    ASSERT_TRUE(settledAll());
+    QWidget *spinner = keys->progressIndicator();
+    ASSERT_FALSE(spinner->isVisible());
+
+    std::optional<DerazReply> blpop;
+    current()->execCommand("BLPOP nokey 0", [&](const DerazReply &reply) { blpop = reply; });
+    ASSERT_TRUE(waitFor([] { return server().command({"CLIENT", "LIST"}).contains("cmd=blpop"); }));
+    choose(dbIndex(4));
+    ASSERT_TRUE(waitFor([&] { return spinner->isVisible(); })) << "the choice's wait shows";
+
+    QSignalSpy reloads(model(), &DerazKeysViewDataDelegate::connectFinished);
+    keys->refreshConnectionOf(fakeDB0);
+    ASSERT_TRUE(waitFor([&] { return reloads.size() == 1; }));
+    ASSERT_TRUE(TestSupport::waitForMainQueue());
+    EXPECT_TRUE(spinner->isVisible()) << "the reload's end hid the wait of the choice";
+
+    fake.answerSelect(ScriptedServer::Select::Unanswered);
+    keys->refreshConnectionOf(fakeDB0);
+    ASSERT_TRUE(waitFor([&] { return fake.unanswered() > 0; }));
+    commandIn(3, {"RPUSH", "nokey", "x"});
+    ASSERT_TRUE(waitFor([&] { return blpop.has_value(); }));
+    ASSERT_TRUE(waitFor([&] { return ProbeTest::shownKeys(browser.get()) == QByteArrayList{"four"}; }));
+    ASSERT_TRUE(settledAll());
+    EXPECT_TRUE(spinner->isVisible()) << "the choice's answer hid the wait of the reload";
+
+    fake.stop();
+    ASSERT_TRUE(waitFor([&] { return reloads.size() == 2; }));
+    ASSERT_TRUE(TestSupport::waitForMainQueue());
+    EXPECT_FALSE(spinner->isVisible());
+    closeAlerts();
 }
 
 // Three servers shown in the tree, the second and third stopped since: choosing a
