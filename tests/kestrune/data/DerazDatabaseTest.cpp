@@ -2010,6 +2010,20 @@ TEST_F(DerazDatabaseTest, AnExecAnswerThatIsNoListOfItsResultsFailsEveryRead)
                 EXPECT_EQ(read.error->description.left(expected.size()).toStdString(), expected.toStdString())
                     << qPrintable(read.error->description);
             }
+            // The detail read of every key, which hands on no error, answers no result set
+            // (not an empty one, as for a database without keys) and logs why.
+            if (transaction == "TTL") {
+                SCOPED_TRACE(std::string(answer.name) + ", the detail read of every key");
+                TestSupport::LogCapture log;
+                EXPECT_FALSE(awaitKeyDetail(db));
+                EXPECT_TRUE(std::any_of(log.warnings().cbegin(), log.warnings().cend(),
+                                        [&](const QString &line) {
+                                            return line.contains(
+                                                QStringLiteral("%1: unexpected reply: EXEC answered %2")
+                                                    .arg(address, QLatin1StringView(answer.answered)));
+                                        }))
+                    << qPrintable(log.warnings().join(QLatin1Char('\n')));
+            }
         }
     }
     // Answered as usual again, every road reads.
@@ -2022,6 +2036,9 @@ TEST_F(DerazDatabaseTest, AnExecAnswerThatIsNoListOfItsResultsFailsEveryRead)
             EXPECT_GT(read.records, 0);
         }
     }
+    const auto detail = awaitKeyDetail(db);
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->numberOfRecords(), 1); // L, the one key loaded at connect
 }
 
 // A save never writes to a key that holds another type, so no expiry lands on a key it

@@ -185,26 +185,6 @@ HiredisClient::CommandAt inTransaction(qsizetype count, const HiredisClient::Com
     };
 }
 
-// Runs [MULTI, body..., EXEC] as one batch and answers EXEC's reply, converting only that
-// one (the queued acknowledgements are checked in place). No reply when the batch failed.
-DerazReply runTransaction(HiredisClient &client, qsizetype count, const HiredisClient::CommandAt &commandAt)
-{
-    const qsizetype last = count + 1;
-    DerazReply exec;
-    QueueRefusal refusal;
-    const HiredisClient::BatchResult read = client.batch(HiredisClient::BatchPlan::madeBy(
-        count + 2, inTransaction(count, commandAt), [&](qsizetype index, const DerazRawReply &raw) {
-            refusal.note(index, last, raw.isError(), raw.text());
-            if (index == last)
-                exec = raw.toReply();
-        }));
-    if (!read.done)
-        return read.noReply();
-    if (exec.isError() && refusal.command >= 0)
-        return DerazReply::error(refusal.text);
-    return exec;
-}
-
 // Whether an error reply says the key holds another type than the command reads: the
 // answer to a value read of a key whose type changed after its TYPE was read.
 bool isWrongType(const DerazRawReply &reply)

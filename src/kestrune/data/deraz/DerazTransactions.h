@@ -98,8 +98,6 @@ struct QueueRefusal
 
 // The commands [MULTI, commandAt(0 .. count-1), EXEC], by index.
 HiredisClient::CommandAt inTransaction(qsizetype count, const HiredisClient::CommandAt &commandAt);
-// Runs [MULTI, body..., EXEC] as one batch and answers EXEC's reply.
-DerazReply runTransaction(HiredisClient &client, qsizetype count, const HiredisClient::CommandAt &commandAt);
 // Whether an error reply says the key holds another type than the command reads.
 bool isWrongType(const DerazRawReply &reply);
 
