@@ -136,6 +136,28 @@ QString ExecReplyLog::text(qsizetype results) const
     return Bastwick::logText(m_cut ? m_text : m_text + QLatin1Char(']'));
 }
 
+QString unexpectedReplyText(const HiredisClient &client, QByteArrayView command, const DerazReply &reply)
+{
+    return client.atServer(QStringLiteral("unexpected reply to %1: %2")
+                               .arg(QString::fromLatin1(command.toByteArray()), logReply(reply)));
+}
+
+WriteOutcome judgeWriteReply(const HiredisClient &client, QByteArrayView command, const DerazReply &reply,
+                             const std::function<WriteOutcome(qint64)> &ofNumber)
+{
+    if (reply.isNoReply())
+        return WriteOutcome::noReply(reply.errorText(), reply.outcomeUnknown());
+    if (reply.isError())
+        return WriteOutcome::refused(QString::fromUtf8(reply.text()));
+    if (ofNumber && reply.isInteger())
+        return ofNumber(reply.integer());
+    if (!ofNumber && reply.isStatus() && reply.text() == "OK")
+        return WriteOutcome::written();
+    // The command went out and an answer it cannot give tells nothing of how it ended.
+    return WriteOutcome::outcomeUnknown(unexpectedReplyText(client, command, reply) + QStringLiteral(". ") +
+                                        HiredisClient::outcomeUnknownText());
+}
+
 namespace {
 
 // Why EXEC's answer holds no result for each command of a transaction: it answered
