@@ -880,13 +880,14 @@ TEST_F(DerazConnectionTest, ReadsSendTheirCommandsInTheirOrder)
     ASSERT_TRUE(waitFor([&] { return done; }));
     EXPECT_EQ(sent(), (Commands{{"MULTI"}, {"TYPE", "a"}, {"ttl", "a"}, {"EXEC"}, {"GET", "a"}}));
 
-    // The detail read: TYPE and TTL per key, in key order, in one transaction.
+    // The detail read: TYPE and TTL of the keys in key order, in one transaction, as a
+    // page's types are read.
     const auto detail = awaitKeyDetail(db);
     ASSERT_TRUE(detail);
     const Commands detailCommands = sent();
     ASSERT_GE(detailCommands.size(), 6);
     EXPECT_EQ(detailCommands.mid(0, 6),
-              (Commands{{"MULTI"}, {"TYPE", "a"}, {"ttl", "a"}, {"TYPE", "b"}, {"ttl", "b"}, {"EXEC"}}));
+              (Commands{{"MULTI"}, {"TYPE", "a"}, {"TYPE", "b"}, {"ttl", "a"}, {"ttl", "b"}, {"EXEC"}}));
 }
 
 TEST_F(DerazConnectionTest, ATransactionAnswerThatIsNoKeyListFailsTheConnect)

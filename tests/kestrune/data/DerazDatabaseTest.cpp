@@ -1613,6 +1613,212 @@ TEST_F(DerazDatabaseTest, ARefusedTypeReadOfASaveIsToldWithTheServersReason)
     }
 }
 
+// Only +OK answers WATCH. An error (one that reads OK too) is the server's refusal, and a
+// number, a text, a list or nil are no answer of WATCH: on every road that watches (a save
+// of each type, an update, the removal of a list element) the write then ends there,
+// refused with the server's words or naming the server, nothing sent, and nothing said to
+// be written.
+TEST_F(DerazDatabaseTest, AWatchAnsweredWithAnythingButOkEndsTheWriteBeforeItIsSent)
+{
+    using Fake = TestSupport::FakeDerazServer;
+    ScriptedList list;
+    ASSERT_TRUE(list.loaded);
+    ScriptedKeys &server = list.server;
+    server.listElements = {{"L", {"a", "b"}}};
+    const auto &db = list.db;
+    const DerazUnit &loaded = *list.loaded;
+    DerazHashKV hash;
+    hash.setKey("h");
+    hash.setPairs({kv("f", "v")});
+    DerazListKV elements;
+    elements.setKey("n");
+    elements.setValues({"x"});
+    DerazZSetKV zset;
+    zset.setKey("z");
+    DerazKV member;
+    member.setValue("m");
+    member.setScore(1);
+    zset.setPairs({member});
+    const auto save = [&](const QVariant &record, int type) {
+        return awaitWrite([&](auto d) { db->saveKVs({record}, type, 60, d); });
+    };
+    struct Road
+    {
+        const char *name;
+        std::function<WriteOutcome()> run;
+        const char *nothingDone;
+    };
+    const QList<Road> roads = {
+        {"save of strings", [&] { return save(QVariant::fromValue(kv("s", "v")), 0); }, "nothing was saved"},
+        {"save of a hash", [&] { return save(QVariant::fromValue(hash), 1); }, "nothing was saved"},
+        {"save of a list", [&] { return save(QVariant::fromValue(elements), 2); }, "nothing was saved"},
+        {"save of a set", [&] { return save(QVariant::fromValue(elements), 3); }, "nothing was saved"},
+        {"save of a sorted set", [&] { return save(QVariant::fromValue(zset), 4); }, "nothing was saved"},
+        {"update",
+         [&] {
+             return update(db, loaded, listRecord(loaded, {"a", "B"})).outcome;
+         },
+         "nothing was saved"},
+        {"removal of a list element",
+         [&] { return awaitWrite([&](auto d) { db->removeListKey("L", 1, "b", d); }); },
+         "nothing was removed"},
+    };
+    const QString address = HiredisClient::serverAddress(server.fake().host(), server.fake().port());
+    const QString unexpected = address + QStringLiteral(": unexpected reply to WATCH: ");
+    struct Answer
+    {
+        const char *name;
+        QByteArray reply;
+        QString told;
+    };
+    const QList<Answer> answers = {
+        {"a number", Fake::integer(1), unexpected + "(integer) 1"},
+        {"a text", Fake::bulk("OK"), unexpected + "OK"},
+        {"an empty list", QByteArray("*0\r\n"), unexpected + "[]"},
+        {"nil", Fake::nil(), unexpected + "(nil)"},
+        {"an error that reads OK", Fake::error("OK"), "OK"},
+        {"an error", Fake::error("ERR not now"), "ERR not now"},
+    };
+    for (const Answer &answer : answers) {
+        server.rawOutside = {{"WATCH", answer.reply}};
+        for (const Road &road : roads) {
+            SCOPED_TRACE(std::string(answer.name) + ", " + road.name);
+            server.fake().clearReceived();
+            const WriteOutcome outcome = road.run();
+            EXPECT_EQ(outcome.kind(), WriteOutcome::Kind::Refused) << qPrintable(outcome.reason());
+            EXPECT_EQ(outcome.error() ? outcome.error()->code : 0, kDerazFailedCode);
+            EXPECT_EQ(
+                outcome.reason().toStdString(),
+                (answer.told + QStringLiteral("; ") + road.nothingDone + QLatin1Char('.')).toStdString());
+            EXPECT_FALSE(outcome.keyListsMustBeReadAgain());
+            for (const Fake::Command &command : server.fake().received())
+                EXPECT_NE(command.first().toUpper(), "MULTI") << "nothing is written";
+        }
+    }
+    // Answered +OK again, every road writes.
+    server.rawOutside.clear();
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        EXPECT_EQ(road.run().kind(), WriteOutcome::Kind::Written);
+    }
+}
+
+// A write sent as one command is judged by the answers that command gives: OK for FLUSHDB
+// and SETEX, a number for DEL, SETNX, HSET, HDEL and RPUSH. An error is the server's
+// refusal whatever its words (one reading OK included), and so is the refusal of the
+// LINDEX read under a list element's removal: nothing was written. Any other answer (a
+// number where OK is due, OK where a number is, a list, nil) leaves it unknown whether the
+// command ran, naming the server; it is never told written. KEYS, whose answer is a list
+// of names, fails the query on anything else.
+TEST_F(DerazDatabaseTest, AWriteOfOneCommandIsJudgedByTheAnswersItsCommandGives)
+{
+    using Fake = TestSupport::FakeDerazServer;
+    using Kind = WriteOutcome::Kind;
+    ScriptedList list;
+    ASSERT_TRUE(list.loaded);
+    ScriptedKeys &server = list.server;
+    server.listElements = {{"L", {"a", "b"}}};
+    const auto &db = list.db;
+    const QString address = HiredisClient::serverAddress(server.fake().host(), server.fake().port());
+    struct Road
+    {
+        QByteArray command;
+        std::function<void(DerazDatabase::WriteCompletion)> start;
+        // Its command's answer on success.
+        QByteArray success;
+    };
+    const QList<Road> roads = {
+        {"FLUSHDB", [&](auto d) { db->removeAllKey(d); }, Fake::ok()},
+        {"SETEX", [&](auto d) { db->saveStringKey("s", "v", 60, d); }, Fake::ok()},
+        {"DEL", [&](auto d) { db->removeKey("L", d); }, Fake::integer(1)},
+        {"SETNX", [&](auto d) { db->saveStringKey("s", "v", -1, d); }, Fake::integer(1)},
+        {"HSET", [&](auto d) { db->saveHashKey("h", "f", "v", d); }, Fake::integer(1)},
+        {"HDEL", [&](auto d) { db->removeHashKey("h", "f", d); }, Fake::integer(1)},
+        {"RPUSH", [&](auto d) { db->saveListKey("L", "c", d); }, Fake::integer(3)},
+        // The read of a list element's removal: what it found, or the server's refusal.
+        {"LINDEX", [&](auto d) { db->removeListKey("L", 1, "b", d); }, Fake::bulk("b")},
+    };
+    struct Answer
+    {
+        const char *name;
+        QByteArray reply;
+        // How the reason tells it.
+        const char *told;
+    };
+    const QList<Answer> answers = {
+        {"OK", Fake::ok(), "OK"},
+        {"a number", Fake::integer(1), "(integer) 1"},
+        {"an empty list", QByteArray("*0\r\n"), "[]"},
+        {"nil", Fake::nil(), "(nil)"},
+        {"an error that reads OK", Fake::error("OK"), nullptr},
+    };
+    for (const Road &road : roads) {
+        for (const Answer &answer : answers) {
+            SCOPED_TRACE(road.command.toStdString() + " answered " + answer.name);
+            server.rawOutside = {{road.command, answer.reply}};
+            const WriteOutcome outcome = awaitWrite(road.start);
+            // Any number is the answer of a command that answers one, whatever it says.
+            if (answer.reply == road.success ||
+                (road.success.startsWith(':') && answer.reply.startsWith(':'))) {
+                EXPECT_EQ(outcome.kind(), Kind::Written) << qPrintable(outcome.reason());
+                continue;
+            }
+            if (road.command == "LINDEX" && !answer.reply.startsWith('-')) {
+                // Another element than the one the caller saw, or none.
+                EXPECT_EQ(outcome.kind(), Kind::ChangedByAnotherClient) << qPrintable(outcome.reason());
+                continue;
+            }
+            if (!answer.told) {
+                EXPECT_EQ(outcome.kind(), Kind::Refused) << qPrintable(outcome.reason());
+                EXPECT_EQ(outcome.error() ? outcome.error()->code : 0, kDerazFailedCode);
+                EXPECT_TRUE(outcome.reason().startsWith(QStringLiteral("OK")))
+                    << qPrintable(outcome.reason());
+                EXPECT_FALSE(outcome.mayHaveChanged());
+                continue;
+            }
+            EXPECT_EQ(outcome.kind(), Kind::OutcomeUnknown) << qPrintable(outcome.reason());
+            EXPECT_EQ(outcome.error() ? outcome.error()->code : 0, kDerazOutcomeUnknownCode);
+            EXPECT_EQ(outcome.reason().toStdString(),
+                      QStringLiteral("%1: unexpected reply to %2: %3. %4")
+                          .arg(address, QString::fromLatin1(road.command), QLatin1StringView(answer.told),
+                               HiredisClient::outcomeUnknownText())
+                          .toStdString());
+            EXPECT_TRUE(outcome.keyListsMustBeReadAgain());
+        }
+    }
+    for (const Answer &answer : answers) {
+        SCOPED_TRACE(std::string("KEYS answered ") + answer.name);
+        server.rawOutside = {{"KEYS", answer.reply}};
+        const std::optional<Bastwick::Error> error = await([&](auto d) { db->execQuery("*", d); });
+        if (answer.reply.startsWith('*')) {
+            // No key matched.
+            EXPECT_FALSE(error) << qPrintable(describe(error));
+            ASSERT_TRUE(db->queryKeys());
+            EXPECT_TRUE(db->queryKeys()->isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->description.toStdString(), answer.told
+                                                        ? QStringLiteral("%1: unexpected reply to KEYS: %2")
+                                                              .arg(address, QLatin1StringView(answer.told))
+                                                              .toStdString()
+                                                        : std::string("OK"));
+        EXPECT_FALSE(db->queryKeys());
+    }
+    server.rawOutside.clear();
+    EXPECT_FALSE(await([&](auto d) { db->execQuery("*", d); }));
+    EXPECT_TRUE(db->queryKeys());
+
+    // A command of any name, whose answers are not known, is judged by the reply rule, in
+    // which an error is no success whatever its words.
+    server.rawOutside = {{"APPEND", Fake::error("OK")}};
+    const std::optional<Bastwick::Error> appended = await([&](auto d) {
+        db->execCommandArray({"APPEND", "s", "v"}, d);
+    });
+    ASSERT_TRUE(appended);
+    EXPECT_EQ(appended->description, QStringLiteral("OK"));
+}
+
 // Every way a write ends is one value, decided where its replies are judged: its kind,
 // its reason (only when it did not succeed), the code its error carries, whether the
 // write may have changed the server (only written, applied in part, or of unknown
@@ -2010,6 +2216,20 @@ TEST_F(DerazDatabaseTest, AnExecAnswerThatIsNoListOfItsResultsFailsEveryRead)
                 EXPECT_EQ(read.error->description.left(expected.size()).toStdString(), expected.toStdString())
                     << qPrintable(read.error->description);
             }
+            // The detail read of every key, which hands on no error, answers no result set
+            // (not an empty one, as for a database without keys) and logs why.
+            if (transaction == "TTL") {
+                SCOPED_TRACE(std::string(answer.name) + ", the detail read of every key");
+                TestSupport::LogCapture log;
+                EXPECT_FALSE(awaitKeyDetail(db));
+                EXPECT_TRUE(std::any_of(log.warnings().cbegin(), log.warnings().cend(),
+                                        [&](const QString &line) {
+                                            return line.contains(
+                                                QStringLiteral("%1: unexpected reply: EXEC answered %2")
+                                                    .arg(address, QLatin1StringView(answer.answered)));
+                                        }))
+                    << qPrintable(log.warnings().join(QLatin1Char('\n')));
+            }
         }
     }
     // Answered as usual again, every road reads.
@@ -2022,6 +2242,9 @@ TEST_F(DerazDatabaseTest, AnExecAnswerThatIsNoListOfItsResultsFailsEveryRead)
             EXPECT_GT(read.records, 0);
         }
     }
+    const auto detail = awaitKeyDetail(db);
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->numberOfRecords(), 1); // L, the one key loaded at connect
 }
 
 // A save never writes to a key that holds another type, so no expiry lands on a key it

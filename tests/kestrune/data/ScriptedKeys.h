@@ -34,7 +34,8 @@ namespace DerazTest {
 // A command named in unanswered (upper case) is never answered when it is sent outside a
 // transaction (a server that stops answering after a save's WATCH, at its TYPE reads);
 // one named in refusedOutside gets that error there (the TYPE of a save's WATCH step
-// refused, while the reads of a transaction run).
+// refused, while the reads of a transaction run), and one named in rawOutside gets those
+// raw protocol bytes there (an answer the command never gives).
 //
 // writeTrouble strikes every write (a transaction that writes, at its EXEC; a write
 // outside one, at the command): Hang never answers it, Close closes the connection once
@@ -59,6 +60,7 @@ public:
     QMap<QByteArray, QByteArray> failWhenRun; // command name (upper case) -> error text
     QSet<QByteArray> unanswered;
     QMap<QByteArray, QByteArray> refusedOutside; // command name (upper case) -> error text
+    QMap<QByteArray, QByteArray> rawOutside;     // command name (upper case) -> raw reply
     std::atomic_bool discardWrites = false;
     std::atomic_bool hangWrites = false;
     std::atomic_bool shortWrites = false;
@@ -192,6 +194,8 @@ private:
             open->second.append(c);
             return {Fake::status("QUEUED")};
         }
+        if (const auto raw = rawOutside.constFind(name); raw != rawOutside.cend())
+            return {*raw};
         if (unanswered.contains(name))
             return {QByteArray(), false, true};
         if (const auto refused = refusedOutside.constFind(name); refused != refusedOutside.cend())

@@ -293,17 +293,51 @@ TEST(WriteOutcome, AWriteLeftWithoutItsRepliesIsOfUnknownOutcomeOnlyOnceItHadGon
          QStringLiteral("no reply from the server")},
         {{}, false, Kind::Refused, kDerazFailedCode, QStringLiteral("no reply from the server")},
     };
+    const HiredisClient client;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.reason.toStdString() + (c.outcomeUnknown ? ", gone out" : ", not gone out"));
         for (const WriteOutcome &outcome :
              {WriteOutcome::noReply(c.error, c.outcomeUnknown),
-              WriteOutcome::ofReply(DerazReply::noReply(c.error, c.outcomeUnknown))}) {
+              judgeWriteReply(client, "SET", DerazReply::noReply(c.error, c.outcomeUnknown))}) {
             EXPECT_EQ(outcome.kind(), c.kind);
             ASSERT_TRUE(outcome.error());
             EXPECT_EQ(outcome.error()->code, c.code);
             EXPECT_EQ(outcome.reason().toStdString(), c.reason.toStdString());
             EXPECT_EQ(outcome.mayHaveChanged(), c.outcomeUnknown);
         }
+    }
+}
+
+// The reply rule, by which a reply whose command's answers are not known is judged: OK,
+// the number 1, a list and nil are no error; an error reply is one whatever its words (one
+// reading OK included), and so is another text (code 1, its text), another number (that
+// code) and no reply.
+TEST(DerazReply, TheReplyRuleNeverTakesAnErrorReplyForASuccess)
+{
+    struct Case
+    {
+        const char *name;
+        DerazReply reply;
+        std::optional<qint64> code;
+        QString description = {};
+    };
+    const QList<Case> cases = {
+        {"a status OK", DerazReply::status("OK"), std::nullopt},
+        {"a text OK", DerazReply::string("OK"), std::nullopt},
+        {"the number 1", DerazReply::integer(1), std::nullopt},
+        {"a list", DerazReply::array({DerazReply::error("ERR x")}), std::nullopt},
+        {"nil", DerazReply::nil(), std::nullopt},
+        {"an error that reads OK", DerazReply::error("OK"), kDerazFailedCode, QStringLiteral("OK")},
+        {"an error", DerazReply::error("ERR no"), kDerazFailedCode, QStringLiteral("ERR no")},
+        {"another status", DerazReply::status("QUEUED"), kDerazFailedCode, QStringLiteral("QUEUED")},
+        {"another number", DerazReply::integer(0), 0, QStringLiteral("0")},
+        {"no reply", DerazReply::noReply(QStringLiteral("gone")), kDerazFailedCode, QStringLiteral("gone")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<Bastwick::Error> error = derazReplyError(c.reply);
+        EXPECT_EQ(error ? std::optional(error->code) : std::nullopt, c.code);
+        EXPECT_EQ(error ? error->description : QString(), c.description);
     }
 }
 

@@ -153,6 +153,11 @@ DerazCommands::Found DerazCommands::query(HiredisClient &client, const DerazArgv
     XXXLog(QStringLiteral("execQuery formatCmd query %1 status %2 ")
                .arg(DerazCommandLine::logSummary(arguments),
                     found.keys ? logKeyList(*found.keys) : logReply(reply)));
-    found.error = derazReplyError(reply);
+    // KEYS answers a list of names: an error is the server's refusal, anything else no
+    // answer of KEYS.
+    if (reply.isArray() || reply.isError() || reply.isNoReply())
+        found.error = derazReplyError(reply);
+    else
+        found.error = derazError(kDerazFailedCode, unexpectedReplyText(client, "KEYS", reply));
     return found;
 }

@@ -2,13 +2,14 @@
 
 #include "kestrune/data/deraz/DerazHash.h"
 #include "kestrune/data/deraz/DerazList.h"
+#include "kestrune/data/deraz/DerazPageRead.h"
 #include "kestrune/data/deraz/DerazResultSet.h"
 #include "kestrune/data/deraz/DerazSet.h"
 #include "kestrune/data/deraz/DerazSortedSet.h"
 #include "kestrune/data/deraz/DerazString.h"
-#include "kestrune/data/deraz/DerazTransactions.h"
-#include "kestrune/data/deraz/DerazValueReads.h"
-#include "kestrune/data/deraz/HiredisClient.h"
+#include "kestrune/data/records/DerazType.h"
+
+#include <bastwick/platform/Log.h>
 
 using namespace Kestrune;
 
@@ -16,27 +17,32 @@ std::shared_ptr<DerazResultSet>
 DerazKeyDetail::readRecords(HiredisClient &client, const std::shared_ptr<DerazConnection> &connection,
                             const QByteArrayList &keys)
 {
-    // Per key its TYPE and its TTL, so the TYPE reply of key i is element 2i.
-    const DerazReply exec = runTransaction(client, 2 * keys.size(), [&keys](qsizetype i) {
-        return DerazArgv{i % 2 == 0 ? QByteArrayLiteral("TYPE") : QByteArrayLiteral("ttl"), keys.at(i / 2)};
-    });
+    // The types are read as a page's are, so an answer that holds no list of their results
+    // fails the read rather than reading as a database without keys.
+    DerazTypedPage page;
+    if (const std::optional<Bastwick::Error> error = DerazPageRead::readTypes(client, keys, false, page)) {
+        XXXLogError(QStringLiteral("keyDetail: %1").arg(error->description));
+        return nullptr;
+    }
     QList<DBRecordPtr> records;
-    for (qsizetype i = 0; exec.isArray() && i < keys.size(); ++i) {
-        switch (typeCode(exec.at(2 * i))) {
-        case 0:
-            records.append(std::make_shared<DerazString>(keys.at(i), connection));
+    records.reserve(page.units.size());
+    for (const DerazUnit &unit : std::as_const(page.units)) {
+        const QByteArray &key = unit.key();
+        switch (unit.type()) {
+        case DerazKeyTypeString:
+            records.append(std::make_shared<DerazString>(key, connection));
             break;
-        case 1:
-            records.append(std::make_shared<DerazHash>(keys.at(i), connection));
+        case DerazKeyTypeHash:
+            records.append(std::make_shared<DerazHash>(key, connection));
             break;
-        case 2:
-            records.append(std::make_shared<DerazList>(keys.at(i), connection));
+        case DerazKeyTypeList:
+            records.append(std::make_shared<DerazList>(key, connection));
             break;
-        case 3:
-            records.append(std::make_shared<DerazSet>(keys.at(i), connection));
+        case DerazKeyTypeSet:
+            records.append(std::make_shared<DerazSet>(key, connection));
             break;
-        case 4:
-            records.append(std::make_shared<DerazSortedSet>(keys.at(i), connection));
+        case DerazKeyTypeZSet:
+            records.append(std::make_shared<DerazSortedSet>(key, connection));
             break;
         default:
             break;

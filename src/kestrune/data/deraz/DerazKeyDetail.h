@@ -13,8 +13,9 @@ class HiredisClient;
 class DerazKeyDetail
 {
 public:
-    // One transaction of TYPE and ttl per key; a key of no known type (gone, or a type
-    // outside the five) is left out.
+    // The keys' types and times to live in one transaction, read as a page's are; a key of
+    // no known type (gone, or a type outside the five) is left out. Null when the read
+    // failed (the error is logged).
     static std::shared_ptr<DerazResultSet> readRecords(HiredisClient &client,
                                                        const std::shared_ptr<DerazConnection> &connection,
                                                        const QByteArrayList &keys);

@@ -22,20 +22,15 @@ WriteOutcome DerazRemoval::removeAll(HiredisClient &client)
 {
     const DerazReply reply = client.commandArgv({QByteArrayLiteral("flushdb")});
     XXXLog(QStringLiteral("removeAllKey status %1 ").arg(logReply(reply)));
-    return WriteOutcome::ofReply(reply);
+    return judgeWriteReply(client, "FLUSHDB", reply);
 }
 
 WriteOutcome DerazRemoval::removeKey(HiredisClient &client, const QByteArray &key)
 {
     const DerazReply reply = client.commandArgv({QByteArrayLiteral("DEL"), key});
     XXXLog(QStringLiteral("removeKey status %1 ").arg(logReply(reply)));
-    // A number other than 1 (no such key) is refused with that number; a refusal by the
-    // server (an error reply, a read-only replica) and no reply are told as the reply rule
-    // tells them.
-    if (reply.isInteger())
-        return reply.integer() == 1 ? WriteOutcome::written()
-                                    : WriteOutcome::refused(QString::number(reply.integer()));
-    if (reply.isNoReply() || reply.isError())
-        return WriteOutcome::ofReply(reply);
-    return WriteOutcome::written();
+    // A number other than 1 (no such key) is refused with that number, of code 1.
+    return judgeWriteReply(client, "DEL", reply, [](qint64 deleted) {
+        return deleted == 1 ? WriteOutcome::written() : WriteOutcome::refused(QString::number(deleted));
+    });
 }

@@ -136,6 +136,28 @@ QString ExecReplyLog::text(qsizetype results) const
     return Bastwick::logText(m_cut ? m_text : m_text + QLatin1Char(']'));
 }
 
+QString unexpectedReplyText(const HiredisClient &client, QByteArrayView command, const DerazReply &reply)
+{
+    return client.atServer(QStringLiteral("unexpected reply to %1: %2")
+                               .arg(QString::fromLatin1(command.toByteArray()), logReply(reply)));
+}
+
+WriteOutcome judgeWriteReply(const HiredisClient &client, QByteArrayView command, const DerazReply &reply,
+                             const std::function<WriteOutcome(qint64)> &ofNumber)
+{
+    if (reply.isNoReply())
+        return WriteOutcome::noReply(reply.errorText(), reply.outcomeUnknown());
+    if (reply.isError())
+        return WriteOutcome::refused(QString::fromUtf8(reply.text()));
+    if (ofNumber && reply.isInteger())
+        return ofNumber(reply.integer());
+    if (!ofNumber && reply.isStatus() && reply.text() == "OK")
+        return WriteOutcome::written();
+    // The command went out and an answer it cannot give tells nothing of how it ended.
+    return WriteOutcome::outcomeUnknown(unexpectedReplyText(client, command, reply) + QStringLiteral(". ") +
+                                        HiredisClient::outcomeUnknownText());
+}
+
 namespace {
 
 // Why EXEC's answer holds no result for each command of a transaction: it answered
@@ -183,26 +205,6 @@ HiredisClient::CommandAt inTransaction(qsizetype count, const HiredisClient::Com
             return {kExec};
         return commandAt(index - 1);
     };
-}
-
-// Runs [MULTI, body..., EXEC] as one batch and answers EXEC's reply, converting only that
-// one (the queued acknowledgements are checked in place). No reply when the batch failed.
-DerazReply runTransaction(HiredisClient &client, qsizetype count, const HiredisClient::CommandAt &commandAt)
-{
-    const qsizetype last = count + 1;
-    DerazReply exec;
-    QueueRefusal refusal;
-    const HiredisClient::BatchResult read = client.batch(HiredisClient::BatchPlan::madeBy(
-        count + 2, inTransaction(count, commandAt), [&](qsizetype index, const DerazRawReply &raw) {
-            refusal.note(index, last, raw.isError(), raw.text());
-            if (index == last)
-                exec = raw.toReply();
-        }));
-    if (!read.done)
-        return read.noReply();
-    if (exec.isError() && refusal.command >= 0)
-        return DerazReply::error(refusal.text);
-    return exec;
 }
 
 // Whether an error reply says the key holds another type than the command reads: the

@@ -98,10 +98,20 @@ struct QueueRefusal
 
 // The commands [MULTI, commandAt(0 .. count-1), EXEC], by index.
 HiredisClient::CommandAt inTransaction(qsizetype count, const HiredisClient::CommandAt &commandAt);
-// Runs [MULTI, body..., EXEC] as one batch and answers EXEC's reply.
-DerazReply runTransaction(HiredisClient &client, qsizetype count, const HiredisClient::CommandAt &commandAt);
 // Whether an error reply says the key holds another type than the command reads.
 bool isWrongType(const DerazRawReply &reply);
+
+// "<host>:<port>: unexpected reply to COMMAND: <reply>": an answer the command cannot give,
+// told with the server's name.
+QString unexpectedReplyText(const HiredisClient &client, QByteArrayView command, const DerazReply &reply);
+// How a write sent as one command ended, by the answers that command can give: a status OK
+// when ofNumber is not given, else a number, which ofNumber judges (WriteOutcome::ofNumber
+// for the reply rule). An error reply is the server's refusal, whatever its words; no reply
+// is told as WriteOutcome::noReply tells it; anything else (a number or nil where the
+// command answers OK, OK where it answers a number, a list) is no answer of that command,
+// so whether it ran is unknown, told with the server's name.
+WriteOutcome judgeWriteReply(const HiredisClient &client, QByteArrayView command, const DerazReply &reply,
+                             const std::function<WriteOutcome(qint64)> &ofNumber = {});
 
 // Takes the results of a transaction from its EXEC reply as they arrive: no object is
 // built for them.

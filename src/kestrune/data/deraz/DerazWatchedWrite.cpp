@@ -100,19 +100,23 @@ WriteOutcome runWatchedWrite(HiredisClient &client, const WatchedWrite &write)
             }
             if (stop)
                 return;
+            // Only +OK is WATCH's answer: an error (whatever its words) is the server's
+            // refusal, anything else no answer of WATCH; either way nothing is sent. A TYPE
+            // refused (no permission for it, say) tells nothing of the key: the reason is the
+            // server's.
+            const auto refusal = [&](QByteArrayView command) {
+                return WriteOutcome::refused(reply.isError()
+                                                 ? QString::fromUtf8(reply.text())
+                                                 : unexpectedReplyText(client, command, reply.toReply()));
+            };
             if (index == 0) {
                 if (!(reply.kind() == DerazReply::Kind::Status && reply.toText() == "OK"))
-                    stop = WriteOutcome::ofReply(reply.toReply());
+                    stop = refusal("WATCH");
                 return;
             }
-            // A TYPE refused (no permission for it, say) tells nothing of the key: the
-            // reason is the server's.
             const std::optional<QByteArray> named = typeName(reply);
             if (!named)
-                stop = WriteOutcome::refused(
-                    reply.isError()
-                        ? QString::fromUtf8(reply.text())
-                        : QStringLiteral("unexpected reply to TYPE: %1").arg(logReply(reply.toReply())));
+                stop = refusal("TYPE");
             else if (*named != "none" && DerazTypeCodeFromReply(*named) != write.type)
                 stop = WriteOutcome::refused(otherTypeRefusal(write.written.at(index - 1), *named));
         }));

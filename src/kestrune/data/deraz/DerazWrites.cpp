@@ -93,7 +93,10 @@ WriteOutcome DerazWrites::saveStringKey(HiredisClient &client, const QByteArray 
         hasExpiry(ttl) ? client.commandArgv({QByteArrayLiteral("setex"), key, QByteArray::number(ttl), value})
                        : client.commandArgv({QByteArrayLiteral("setnx"), key, value});
     XXXLog(QStringLiteral("saveStringKey status %1 ").arg(logReply(reply)));
-    return WriteOutcome::ofReply(reply);
+    // setex answers OK; setnx 1 when it wrote, 0 when the key existed.
+    if (hasExpiry(ttl))
+        return judgeWriteReply(client, "SETEX", reply);
+    return judgeWriteReply(client, "SETNX", reply, WriteOutcome::ofNumber);
 }
 
 WriteOutcome DerazWrites::saveHashKey(HiredisClient &client, const QByteArray &key, const QByteArray &hKey,
@@ -101,14 +104,14 @@ WriteOutcome DerazWrites::saveHashKey(HiredisClient &client, const QByteArray &k
 {
     const DerazReply reply = client.commandArgv({QByteArrayLiteral("hset"), key, hKey, value});
     XXXLog(QStringLiteral("saveHashKey status %1 ").arg(logReply(reply)));
-    return WriteOutcome::ofReply(reply);
+    return judgeWriteReply(client, "HSET", reply, WriteOutcome::ofNumber);
 }
 
 WriteOutcome DerazWrites::removeHashKey(HiredisClient &client, const QByteArray &key, const QByteArray &hKey)
 {
     const DerazReply reply = client.commandArgv({QByteArrayLiteral("hdel"), key, hKey});
     XXXLog(QStringLiteral("removeHashKey status %1 ").arg(logReply(reply)));
-    return WriteOutcome::ofReply(reply);
+    return judgeWriteReply(client, "HDEL", reply, WriteOutcome::ofNumber);
 }
 
 WriteOutcome DerazWrites::saveListKey(HiredisClient &client, const QByteArray &key, const QByteArray &value)
@@ -116,10 +119,9 @@ WriteOutcome DerazWrites::saveListKey(HiredisClient &client, const QByteArray &k
     const DerazReply reply = client.commandArgv({QByteArrayLiteral("rpush"), key, value});
     XXXLog(QStringLiteral("saveListKey status %1 ").arg(logReply(reply)));
     // Any length from 0 up is the list's new one.
-    if (reply.isInteger())
-        return reply.integer() < 0 ? WriteOutcome::refused(QString::number(reply.integer()), reply.integer())
-                                   : WriteOutcome::written();
-    return WriteOutcome::ofReply(reply);
+    return judgeWriteReply(client, "RPUSH", reply, [](qint64 length) {
+        return length < 0 ? WriteOutcome::ofNumber(length) : WriteOutcome::written();
+    });
 }
 
 WriteOutcome DerazWrites::removeListKey(HiredisClient &client, const QByteArray &key, qint64 index,
@@ -139,8 +141,11 @@ WriteOutcome DerazWrites::removeListKey(HiredisClient &client, const QByteArray 
         .reads = {{QByteArrayLiteral("LINDEX"), key, position}},
         .readAnswer = [&now](qsizetype, const DerazRawReply &reply) { now = reply.toReply(); },
         .judgeReads = [&]() -> std::optional<WriteOutcome> {
-            if (now.isError() || now.isNoReply())
-                return WriteOutcome::ofReply(now);
+            // The server's refusal of the read, whatever its words, sends nothing.
+            if (now.isError())
+                return WriteOutcome::refused(QString::fromUtf8(now.text()));
+            if (now.isNoReply())
+                return WriteOutcome::noReply(now.errorText(), now.outcomeUnknown());
             if (now.kind() != DerazReply::Kind::String || now.text() != element)
                 return WriteOutcome::changedByAnotherClient(changed);
             return std::nullopt;

@@ -53,13 +53,9 @@ WriteOutcome WriteOutcome::noReply(const QString &error, bool outcomeUnknown)
                         derazReplyError(DerazReply::noReply(error, outcomeUnknown)));
 }
 
-WriteOutcome WriteOutcome::ofReply(const DerazReply &reply)
+WriteOutcome WriteOutcome::ofNumber(qint64 number)
 {
-    if (reply.isNoReply())
-        return noReply(reply.errorText(), reply.outcomeUnknown());
-    if (const std::optional<Bastwick::Error> error = derazReplyError(reply))
-        return refused(*error);
-    return written();
+    return number == 1 ? written() : refused(QString::number(number), number);
 }
 
 bool WriteOutcome::mayHaveChanged() const

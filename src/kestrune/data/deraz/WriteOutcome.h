@@ -53,9 +53,9 @@ public:
     // a command that may write had gone out, Refused when none had. Every road of a write
     // decides it here.
     static WriteOutcome noReply(const QString &error, bool outcomeUnknown);
-    // A single write command's reply by the reply rule: "OK", 1, an array or nil are
-    // Written; no reply is told as noReply tells it; any other text or number is Refused.
-    static WriteOutcome ofReply(const DerazReply &reply);
+    // The number a write command answered, by the reply rule: 1 is Written; any other is
+    // Refused with that number as its reason and its code.
+    static WriteOutcome ofNumber(qint64 number);
 
     Kind kind() const { return m_kind; }
     // Written or NothingToSend.

@@ -135,9 +135,11 @@ std::optional<Bastwick::Error> derazReplyError(const DerazReply &reply)
         return derazError(reply.outcomeUnknown() ? kDerazOutcomeUnknownCode : 1,
                           reply.errorText().isEmpty() ? QStringLiteral("no reply from the server")
                                                       : reply.errorText());
+    case DerazReply::Kind::Error:
+        // The server's refusal, whatever its words: an error that reads "OK" is no success.
+        return derazError(kDerazFailedCode, QString::fromUtf8(reply.text()));
     case DerazReply::Kind::String:
     case DerazReply::Kind::Status:
-    case DerazReply::Kind::Error:
         if (reply.text() == "OK")
             return std::nullopt;
         return derazError(kDerazFailedCode, QString::fromUtf8(reply.text()));

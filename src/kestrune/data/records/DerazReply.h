@@ -108,8 +108,11 @@ enum class DerazReplyCheck {
     Transaction,
 };
 
-// The error a reply stands for, or nothing on success: text other than "OK" -> code 1;
-// an integer other than 1 -> that code; no reply -> the connection's error, of code
+// The error a reply stands for, or nothing on success: an error reply -> code 1 with its
+// text, whatever the text (one reading "OK" included); another text than "OK" -> code 1; an
+// integer other than 1 -> that code; no reply -> the connection's error, of code
 // kDerazOutcomeUnknownCode when a command that may write had gone out and code 1
-// otherwise; anything else (arrays, nil) is success.
+// otherwise; anything else (arrays, nil) is success. For a command whose answers are
+// known, judge those answers instead (judgeWriteReply for a write): an integer 1 or nil
+// where the command cannot answer it is no success.
 std::optional<Bastwick::Error> derazReplyError(const DerazReply &reply);
