@@ -1044,6 +1044,11 @@ TEST_F(DerazExportReadAheadTest, WorkBetweenTwoPagesLeavesThePageInFlightWhole)
     auto db = connectThrough(proxy);
     ASSERT_TRUE(db);
     ASSERT_EQ(db->numberOfKeys(), kCount);
+    // The work reads a key of the page in flight, given a value of its own, so that a reply
+    // taken by the wrong reader shows. Not the page's first key: the key list comes in the
+    // server's order, and a read of that key would count as a second read of the page.
+    const QByteArray key = keys.at(exportPageMaxCount + 1);
+    ASSERT_EQ(raw->run({"SET", key, "read between"}), "OK");
     const int connections = proxy.connections();
     bool pageInFlight = false;
     std::optional<DerazUnit> unit;
@@ -1051,15 +1056,16 @@ TEST_F(DerazExportReadAheadTest, WorkBetweenTwoPagesLeavesThePageInFlightWhole)
     const QString path = dir.path(QStringLiteral("between-reads.json"));
     ASSERT_TRUE(exportWithFirstWrite(*db, path, [&] {
         pageInFlight = waitFor([&] { return proxy.sent(valueOfPage(1)) > 0; });
-        unit = db->derazUnitFromKey("k7", &error);
+        unit = db->derazUnitFromKey(key, &error);
     }));
     EXPECT_TRUE(pageInFlight) << "no read was in flight while the first page was written";
     ASSERT_TRUE(unit) << qPrintable(error.description);
-    EXPECT_EQ(unit->key(), "k7");
-    EXPECT_EQ(unit->values(), QByteArrayList{"v"});
+    EXPECT_EQ(unit->key(), key);
+    EXPECT_EQ(unit->values(), QByteArrayList{"read between"});
     const QByteArray file = readFile(path);
     EXPECT_EQ(file.count('\n'), kCount);
-    EXPECT_EQ(proxy.sent(valueOfPage(1)), 1);
+    EXPECT_TRUE(file.contains("{\"" + key + "\":\"read between\"}\n")) << "the page in flight lost its value";
+    EXPECT_EQ(proxy.sent(valueOfPage(1)), 1) << "the page in flight was read again";
     EXPECT_EQ(proxy.connections(), connections) << "the connection was made again";
 }
 
