@@ -415,9 +415,7 @@ TEST(XXXDBManager, aStoreWithoutTheApplicationsTablesIsRefusedSayingWhatItIsAndL
         {"a database with only one of the tables", false,
          seedThen({QStringLiteral("DROP TABLE DerazCommand"), QStringLiteral("DROP TABLE XXXAppVersion")}),
          QString(), QStringList{QStringLiteral("DerazCommand"), QStringLiteral("XXXAppVersion")}},
-        {"a link to a copy of the seed", true,
-         [](const QString &file) { ASSERT_TRUE(QFile::copy(QStringLiteral(":/Deraz.sqlite"), file)); },
-         QString()},
+        {"a link to a copy of the seed", true, seedThen({}), QString()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
