@@ -24,9 +24,9 @@ QString localized(const char *text)
 }
 
 // Whether a reply says nothing: its text, read as UTF-8, is empty or white space only
-// (spaces and tabs; a line break is content). The JSON requests and the upload judge by
-// this one rule. Read a piece at a time, cut only before the first byte of a character,
-// so a reply that begins with content is not decoded whole.
+// (tabs and spaces of every width, a no-break space among them; a line break is content).
+// The JSON requests and the upload judge by this one rule. Read a piece at a time, cut only before the first
+// byte of a character, so a reply that begins with content is not decoded whole.
 bool isBlankReply(const QByteArray &data)
 {
     constexpr qsizetype kPiece = 256;

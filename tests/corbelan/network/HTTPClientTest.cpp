@@ -767,12 +767,16 @@ TEST(HTTPClientTLS, AConfigurationThatNeverSetItsAuthoritiesTrustsTheSystem)
     LocalHTTPServer secure;
     ASSERT_TRUE(secure.listenTls(certificates.serverConfiguration()));
     // Takes the connection of a request that tries the handshake; closing it ends the request.
+    // A request refused before it connects ends without one, and is told at once.
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
     const QString silentURL = QStringLiteral("https://127.0.0.1:%1/").arg(silent.serverPort());
     const auto handshakeTried = [&](const std::function<bool()> &ended) {
-        const bool tried =
-            waitFor([&] { return silent.hasPendingConnections() || silent.waitForNewConnection(0); });
+        const auto connected = [&] {
+            return silent.hasPendingConnections() || silent.waitForNewConnection(0);
+        };
+        waitFor([&] { return connected() || ended(); });
+        const bool tried = connected();
         if (tried)
             silent.nextPendingConnection()->abort();
         EXPECT_TRUE(waitFor(ended));
