@@ -2183,8 +2183,10 @@ TEST_F(DerazDatabaseTest, AnExecAnswerThatIsNoListOfItsResultsFailsEveryRead)
     {
         const char *name;
         QByteArray reply;
-        // How the error says what EXEC answered (its beginning, for a list of another length).
+        // How the error says what EXEC answered (its beginning, for a list of another length);
+        // for an error, the server's reason the read is refused with.
         const char *answered;
+        bool refusal = false;
     };
     const QList<Answer> answers = {
         {"OK", Fake::ok(), "OK, not a list of results"},
@@ -2192,10 +2194,16 @@ TEST_F(DerazDatabaseTest, AnExecAnswerThatIsNoListOfItsResultsFailsEveryRead)
         {"a text", Fake::bulk("string"), "string, not a list of results"},
         {"nil of an array", QByteArray("*-1\r\n"), "(nil), not a list of results"},
         {"nil of a text", Fake::nil(), "(nil), not a list of results"},
-        {"an error that reads OK", Fake::error("OK"), "(error) OK, not a list of results"},
+        // An error reply is a refusal, whatever its words: the read fails with them.
+        {"an error that reads OK", Fake::error("OK"), "OK", true},
         {"an empty list", QByteArray("*0\r\n"), "0 results for "},
     };
     const QString address = HiredisClient::serverAddress(server.fake().host(), server.fake().port());
+    const auto told = [&](const Answer &answer) {
+        return answer.refusal ? QString::fromLatin1(answer.answered)
+                              : QStringLiteral("%1: unexpected reply: EXEC answered %2")
+                                    .arg(address, QLatin1StringView(answer.answered));
+    };
     for (const QByteArray &transaction : {QByteArray("TTL"), QByteArray("LRANGE")}) {
         for (const Answer &answer : answers) {
             server.answerReadsWith(answer.reply, transaction);
@@ -2210,9 +2218,7 @@ TEST_F(DerazDatabaseTest, AnExecAnswerThatIsNoListOfItsResultsFailsEveryRead)
                     ADD_FAILURE() << "no error";
                     continue;
                 }
-                const QString expected =
-                    road.before + QStringLiteral("%1: unexpected reply: EXEC answered %2")
-                                      .arg(address, QLatin1StringView(answer.answered));
+                const QString expected = road.before + told(answer);
                 EXPECT_EQ(read.error->description.left(expected.size()).toStdString(), expected.toStdString())
                     << qPrintable(read.error->description);
             }
@@ -2224,9 +2230,8 @@ TEST_F(DerazDatabaseTest, AnExecAnswerThatIsNoListOfItsResultsFailsEveryRead)
                 EXPECT_FALSE(awaitKeyDetail(db));
                 EXPECT_TRUE(std::any_of(log.warnings().cbegin(), log.warnings().cend(),
                                         [&](const QString &line) {
-                                            return line.contains(
-                                                QStringLiteral("%1: unexpected reply: EXEC answered %2")
-                                                    .arg(address, QLatin1StringView(answer.answered)));
+                                            return line.contains(QStringLiteral("keyDetail: ") +
+                                                                 told(answer));
                                         }))
                     << qPrintable(log.warnings().join(QLatin1Char('\n')));
             }

@@ -185,8 +185,8 @@ std::optional<Bastwick::Error> readExecError(const HiredisClient &client, const 
 {
     if (exec.isArray() && exec.size() == count)
         return std::nullopt;
-    // A read's error is told for its reason, and an error reading OK gives none.
-    if (exec.isError() && exec.text() != "OK")
+    // An error is the server's refusal, told by its reason as every error reply is.
+    if (exec.isError())
         return refusal.inPlaceOf(derazError(kDerazFailedCode, QString::fromUtf8(exec.text())));
     const QString answered =
         exec.isArray() ? resultCountText(exec.size(), count) : noResultsText(logReply(exec.toReply()));
