@@ -405,38 +405,23 @@ TEST_F(DerazExportTest, UnwritableTargetReportsTheErrorAndFinishes)
 // Stands for a disk with room for a number of bytes, between the export and its file: the
 // write that meets the limit falls short, as the system's does, and every write after it
 // fails with the system's reason.
-class FullDisk : public QIODevice
+std::unique_ptr<QIODevice> fullDisk(QIODevice &file, qint64 room,
+                                    std::shared_ptr<std::atomic<int>> writesWhenFull)
 {
-public:
-    FullDisk(QIODevice &file, qint64 room, std::shared_ptr<std::atomic<int>> writesWhenFull)
-        : m_file(file)
-        , m_room(room)
-        , m_writesWhenFull(std::move(writesWhenFull))
-    {
-        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    }
-
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *data, qint64 length) override
-    {
-        const qint64 fits = qMin(length, m_room - m_written);
-        if (fits <= 0) {
-            ++*m_writesWhenFull;
-            setErrorString(QStringLiteral("No space left on device"));
-            return -1;
-        }
-        const qint64 written = m_file.write(data, fits);
-        m_written += qMax<qint64>(written, 0);
-        return written;
-    }
-
-private:
-    QIODevice &m_file;
-    qint64 m_room;
-    qint64 m_written = 0;
-    std::shared_ptr<std::atomic<int>> m_writesWhenFull;
-};
+    return std::make_unique<OutputDevice>(
+        [&file, room, writesWhenFull, written = qint64(0)](OutputDevice &disk, const char *data,
+                                                           qint64 length) mutable -> qint64 {
+            const qint64 fits = qMin(length, room - written);
+            if (fits <= 0) {
+                ++*writesWhenFull;
+                disk.setErrorString(QStringLiteral("No space left on device"));
+                return -1;
+            }
+            const qint64 wrote = file.write(data, fits);
+            written += qMax<qint64>(wrote, 0);
+            return wrote;
+        });
+}
 
 TEST_F(DerazExportTest, AFullDiskFailsTheExportAtOnceAndLeavesNoFile)
 {
@@ -465,7 +450,7 @@ TEST_F(DerazExportTest, AFullDiskFailsTheExportAtOnceAndLeavesNoFile)
         auto op = std::make_shared<DerazExportOperation>(db->dbExport(), path);
         auto writesWhenFull = std::make_shared<std::atomic<int>>(0);
         op->setOutputWrapper([room = c.room, writesWhenFull](QIODevice &file) {
-            return std::make_unique<FullDisk>(file, room, writesWhenFull);
+            return fullDisk(file, room, writesWhenFull);
         });
         Delegate delegate;
         runOperation(op, c.type, delegate);
@@ -824,29 +809,13 @@ TEST_F(DerazExportTest, AnExportSaysWhichKeysItLeftOutAndWhy)
 
 // Passes the export's bytes on to its file, running a check on the export's thread at the
 // first write, while the first page is written.
-class AtFirstWrite : public QIODevice
+std::unique_ptr<QIODevice> checkingAtFirstWrite(QIODevice &file, std::function<void()> check)
 {
-public:
-    AtFirstWrite(QIODevice &file, std::function<void()> check)
-        : m_file(file)
-        , m_check(std::move(check))
-    {
-        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    }
-
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *data, qint64 length) override
-    {
-        if (m_check)
-            std::exchange(m_check, nullptr)();
-        return m_file.write(data, length);
-    }
-
-private:
-    QIODevice &m_file;
-    std::function<void()> m_check;
-};
+    return passingOn(file, [check = std::move(check)](int write) {
+        if (write == 1 && check)
+            check();
+    });
+}
 
 // The user cancels while the export is writing: it stops at the next page, says it was
 // cancelled, and leaves neither the file nor anything half-written; cancelled while it
@@ -877,7 +846,7 @@ TEST_F(DerazExportTest, CancellingARunningExportStopsItAndLeavesNoFile)
         auto writing = std::make_shared<std::promise<void>>();
         auto cancelled = std::make_shared<std::promise<void>>();
         op->setOutputWrapper([writing, cancelled](QIODevice &file) {
-            return std::make_unique<AtFirstWrite>(file, [writing, cancelled] {
+            return checkingAtFirstWrite(file, [writing, cancelled] {
                 writing->set_value();
                 cancelled->get_future().wait();
             });
@@ -951,8 +920,7 @@ protected:
                                                   std::function<void()> atFirstWrite)
     {
         auto op = std::make_shared<DerazExportOperation>(db.dbExport(), path);
-        op->setOutputWrapper(
-            [&](QIODevice &file) { return std::make_unique<AtFirstWrite>(file, atFirstWrite); });
+        op->setOutputWrapper([&](QIODevice &file) { return checkingAtFirstWrite(file, atFirstWrite); });
         Delegate delegate;
         runOperation(op, DBExportTypeJSON, delegate);
         if (delegate.finished != 1)
@@ -1076,35 +1044,6 @@ TEST_F(DerazExportReadAheadTest, WorkBetweenTwoPagesLeavesThePageInFlightWhole)
 TEST_F(DerazExportReadAheadTest, EachPageIsWrittenWithTheWideRegistersClear)
 {
     KESTRUNE_NEEDS(TestSupport::upperHalvesUntold());
-    // At each write: whether the halves were in use, then put in use for the next page; the
-    // first write first runs atFirstWrite.
-    class LeavesThemInUse : public QIODevice
-    {
-    public:
-        LeavesThemInUse(QIODevice &file, QList<bool> &inUse, std::function<void()> atFirstWrite)
-            : m_file(file)
-            , m_inUse(inUse)
-            , m_atFirstWrite(std::move(atFirstWrite))
-        {
-            open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-        }
-
-    protected:
-        qint64 readData(char *, qint64) override { return -1; }
-        qint64 writeData(const char *data, qint64 length) override
-        {
-            m_inUse.append(TestSupport::upperHalvesInUse().value_or(false));
-            if (m_atFirstWrite)
-                std::exchange(m_atFirstWrite, nullptr)();
-            TestSupport::useUpperHalves();
-            return m_file.write(data, length);
-        }
-
-    private:
-        QIODevice &m_file;
-        QList<bool> &m_inUse;
-        std::function<void()> m_atFirstWrite;
-    };
     for (const bool firstWriteStalls : {false, true}) {
         SCOPED_TRACE(firstWriteStalls ? "the first write stalls until two pages are read ahead"
                                       : "the writing keeps up");
@@ -1124,7 +1063,14 @@ TEST_F(DerazExportReadAheadTest, EachPageIsWrittenWithTheWideRegistersClear)
         const QString path = dir.path(QStringLiteral("registers.json"));
         auto op = std::make_shared<DerazExportOperation>(db->dbExport(), path);
         op->setOutputWrapper([&](QIODevice &file) {
-            return std::make_unique<LeavesThemInUse>(file, inUse, std::move(atFirstWrite));
+            // At each write: whether the halves were in use, then put in use for the next
+            // page; the first write first runs atFirstWrite.
+            return passingOn(file, [&inUse, atFirstWrite = std::move(atFirstWrite)](int write) {
+                inUse.append(TestSupport::upperHalvesInUse().value_or(false));
+                if (write == 1 && atFirstWrite)
+                    atFirstWrite();
+                TestSupport::useUpperHalves();
+            });
         });
         Delegate delegate;
         runOperation(op, DBExportTypeJSON, delegate);
@@ -1166,9 +1112,8 @@ TEST_F(DerazExportReadAheadTest, AnEndedExportStartsNoMoreReads)
 
     const QString path = dir.path(QStringLiteral("ended.json"));
     auto op = std::make_shared<DerazExportOperation>(db->dbExport(), path);
-    op->setOutputWrapper([](QIODevice &file) {
-        return std::make_unique<FullDisk>(file, 0, std::make_shared<std::atomic<int>>(0));
-    });
+    op->setOutputWrapper(
+        [](QIODevice &file) { return fullDisk(file, 0, std::make_shared<std::atomic<int>>(0)); });
     Delegate delegate;
     runOperation(op, DBExportTypeJSON, delegate);
     ASSERT_EQ(delegate.finished, 1);
@@ -1187,28 +1132,16 @@ TEST_F(DerazExportReadAheadTest, AnEndedExportStartsNoMoreReads)
 
 // Fails every write with the reason a failing device gives, running a step on the export's
 // thread first.
-class FailingWrite : public QIODevice
+std::unique_ptr<QIODevice> failingWrite(std::function<void()> first)
 {
-public:
-    explicit FailingWrite(std::function<void()> first)
-        : m_first(std::move(first))
-    {
-        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    }
-
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *, qint64) override
-    {
-        if (m_first)
-            std::exchange(m_first, nullptr)();
-        setErrorString(QStringLiteral("Input/output error"));
-        return -1;
-    }
-
-private:
-    std::function<void()> m_first;
-};
+    return std::make_unique<OutputDevice>(
+        [first = std::move(first)](OutputDevice &device, const char *, qint64) mutable -> qint64 {
+            if (first)
+                std::exchange(first, nullptr)();
+            device.setErrorString(QStringLiteral("Input/output error"));
+            return -1;
+        });
+}
 
 // Whether the thread sleeps in the system, waiting for a lock say (and not merely waiting
 // for a processor), as /proc tells it.
@@ -1262,7 +1195,7 @@ TEST_F(DerazExportReadAheadTest, AFailedWriteEndsTheReadsAtOnce)
     const QString path = dir.path(QStringLiteral("failed.json"));
     auto op = std::make_shared<DerazExportOperation>(db->dbExport(), path);
     op->setOutputWrapper([&](QIODevice &) {
-        return std::make_unique<FailingWrite>([&] {
+        return failingWrite([&] {
             readerWaited = waitFor([&] { return proxy.sent(valueOfPage(1)) > 0; });
             writer = pid_t(gettid());
             failed = true;

@@ -9,13 +9,51 @@
 
 #include <hiredis/hiredis.h>
 
+#include <QtCore/QIODevice>
 #include <QtCore/QMap>
 #include <QtCore/QObject>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace ExportTest {
+
+// Stands between an export and its file (DerazExportOperation::setOutputWrapper): each
+// write of the export is handed to write, which passes it on to the file, holds it or
+// fails it (giving the device its reason through setErrorString).
+class OutputDevice : public QIODevice
+{
+public:
+    using Write = std::function<qint64(OutputDevice &device, const char *data, qint64 length)>;
+
+    explicit OutputDevice(Write write)
+        : m_write(std::move(write))
+    {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+
+    using QIODevice::setErrorString;
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 length) override { return m_write(*this, data, length); }
+
+private:
+    Write m_write;
+};
+
+// Passes every write on to file, after before(n), n counting the writes from 1; it runs on
+// the export's thread.
+inline std::unique_ptr<QIODevice> passingOn(QIODevice &file, std::function<void(int write)> before)
+{
+    return std::make_unique<OutputDevice>([&file, before = std::move(before), writes = 0](
+                                              OutputDevice &, const char *data, qint64 length) mutable {
+        before(++writes);
+        return file.write(data, length);
+    });
+}
 
 // Collects what an export tells its delegate.
 class Delegate : public QObject, public DerazExportOperationDelegate

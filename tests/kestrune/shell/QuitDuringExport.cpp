@@ -27,6 +27,7 @@
 #include <kestrune/shell/Startup.h>
 
 #include "kestrune/data/ProfileTestHelpers.h"
+#include "kestrune/exchange/ExportTestHelpers.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -88,40 +89,19 @@ void writeForever()
 
 // Passes the export's bytes on to its file. At the second write it tells the test that the
 // export is under way, then either stalls for good or goes on once the quit has begun.
-class QuitTimeDevice : public QIODevice
+std::unique_ptr<QIODevice> quitTimeDevice(QIODevice &file, bool stall, std::atomic<bool> &underWay,
+                                          std::shared_future<void> quitting)
 {
-public:
-    QuitTimeDevice(QIODevice &file, bool stall, std::atomic<bool> &underWay,
-                   std::shared_future<void> quitting)
-        : m_file(file)
-        , m_stall(stall)
-        , m_underWay(underWay)
-        , m_quitting(std::move(quitting))
-    {
-        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    }
-
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *data, qint64 length) override
-    {
-        if (++m_writes == 2) {
-            m_underWay = true;
-            if (m_stall)
-                writeForever();
-            else
-                m_quitting.wait();
-        }
-        return m_file.write(data, length);
-    }
-
-private:
-    QIODevice &m_file;
-    const bool m_stall;
-    std::atomic<bool> &m_underWay;
-    std::shared_future<void> m_quitting;
-    int m_writes = 0;
-};
+    return ExportTest::passingOn(file, [stall, &underWay, quitting = std::move(quitting)](int write) {
+        if (write != 2)
+            return;
+        underWay = true;
+        if (stall)
+            writeForever();
+        else
+            quitting.wait();
+    });
+}
 
 } // namespace
 
@@ -175,7 +155,7 @@ int main(int argc, char *argv[])
     auto operation = std::make_shared<DerazExportOperation>(db->dbExport(), path);
     operation->setExportType(DBExportTypeJSON);
     operation->setOutputWrapper([&, quit = quitting.get_future().share()](QIODevice &file) {
-        return std::make_unique<QuitTimeDevice>(file, stall, underWay, quit);
+        return quitTimeDevice(file, stall, underWay, quit);
     });
     DerazExportManager::sharedInstance().AddExportOperation(operation);
 

@@ -624,6 +624,14 @@ TEST_F(KeyTreeAndScreens, AChoiceWhoseServerDoesNotAnswerLeavesNothingOfTheDatab
         EXPECT_EQ(monitor.commandsIn(3), "") << "the database left was read";
         EXPECT_TRUE(existsIn(3, "H"));
         EXPECT_TRUE(existsIn(3, "three"));
+        // A reread of the server left (as behind a save) selects nothing in its place.
+        QSignalSpy reloads(model(), &DerazKeysViewDataDelegate::connectFinished);
+        keys->refreshConnectionOf(QString::number(left->connID()));
+        ASSERT_TRUE(waitFor([&] { return reloads.size() == 1; }));
+        ASSERT_TRUE(TestSupport::waitForMainQueue());
+        EXPECT_TRUE(keys->derazKeysView()->selectionModel()->selectedRows().isEmpty())
+            << "the database left was selected again";
+        EXPECT_EQ(current(), nullptr);
 
         // The user chooses again: the choice is followed.
         choose(dbIndex(3));
