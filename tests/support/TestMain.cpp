@@ -3,6 +3,7 @@
 // settings or Documents), debug log lines on, an offscreen application object, then
 // the setup hooks of the binary, then the tests.
 
+#include "support/Home.h"
 #include "support/TestSetup.h"
 
 #include <QtCore/QDir>
@@ -51,15 +52,8 @@ int main(int argc, char **argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
     QTemporaryDir home;
-    const QByteArray h = home.path().toLocal8Bit();
-    setenv("HOME", h.constData(), 1);
-    for (const char *var :
-         {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_DOCUMENTS_DIR"}) {
-        const QByteArray sub = h + "/" + QByteArray(var).toLower();
-        QDir().mkpath(QString::fromLocal8Bit(sub));
-        setenv(var, sub.constData(), 1);
-    }
-    setenv("XDG_RUNTIME_DIR", h.constData(), 1);
+    for (const auto &[var, value] : TestSupport::homeEnvironment(home.path()))
+        setenv(var.constData(), value.constData(), 1);
     QStandardPaths::setTestModeEnabled(false);
 
     QLoggingCategory::setFilterRules(QStringLiteral("kestrune.*.debug=true"));

@@ -34,6 +34,7 @@
 #include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 
 #include <atomic>
 #include <cerrno>
@@ -172,6 +173,15 @@ int main(int argc, char *argv[])
     std::printf("\n");
     std::fflush(stdout);
     shoot("before-quit.png");
+    // A modal window (an alert at start) would take the keyboard's Ctrl+Q: say so, not hang.
+    if (const QWidget *modal = QApplication::activeModalWidget()) {
+        QStringList texts{modal->windowTitle()};
+        for (const QLabel *label : modal->findChildren<QLabel *>())
+            texts << label->text();
+        std::fprintf(stderr, "a modal window stands in front of the main window: %s\n",
+                     qPrintable(texts.join(QLatin1String(" | "))));
+        return 2;
+    }
     if (closeWindow)
         window.close();
     else

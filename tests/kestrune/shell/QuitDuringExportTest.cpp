@@ -1,5 +1,6 @@
 #include "kestrune/exchange/ExportTestHelpers.h"
 
+#include "support/Home.h"
 #include "support/RedisServer.h"
 #include "support/TempDir.h"
 
@@ -60,7 +61,15 @@ TEST(QuitDuringExport, QuittingEndsPromptlyAndLeavesNoPartialFile)
             file.close();
             ASSERT_TRUE(QFile::link(earlier, path));
         }
+        // The application in a home of its own: the test binary's home holds what earlier
+        // tests stored, profiles of servers gone among them, whose alerts at start would stand
+        // in front of the window the quit is typed in.
+        TestSupport::TempDir home;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const auto &[var, value] : TestSupport::homeEnvironment(home.path()))
+            environment.insert(QString::fromLatin1(var), QFile::decodeName(value));
         QProcess child;
+        child.setProcessEnvironment(environment);
         child.start(QStringLiteral(KESTRUNE_QUIT_DURING_EXPORT),
                     {QString::number(server.port()), path, QString::fromLatin1(c.write),
                      QString::fromLatin1(c.how), QString::fromLatin1(c.named ? "named" : "unnamed")});
