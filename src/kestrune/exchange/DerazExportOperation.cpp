@@ -43,20 +43,22 @@ Bastwick::Error cancelledError()
 // The name an open save file writes under until it is committed, which QSaveFile does not
 // tell: the system's link for its descriptor. Empty when that is not a name of the target's
 // temporary file ("keys.json.AbC123"); for a target that is a symbolic link, the file is
-// written beside the file the link leads to, and named after it.
+// written beside the file its chain of links ends at, and named after it (QSaveFile follows
+// the chain to its end, and writes beside the target itself when the chain never ends).
 QString temporaryNameOf(const QSaveFile &file)
 {
     const QString name = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(file.handle()));
     if (name.endsWith(QLatin1String(" (deleted)")))
         return {};
-    const QFileInfo target(file.fileName());
     const QString shown = QFileInfo(name).fileName();
-    const auto namedAfter = [&](const QString &path) {
-        return shown.startsWith(QFileInfo(path).fileName() + QLatin1Char('.'));
+    const auto namedAfter = [&](const QFileInfo &path) {
+        return shown.startsWith(path.fileName() + QLatin1Char('.'));
     };
-    return namedAfter(target.fileName()) || (target.isSymLink() && namedAfter(target.symLinkTarget()))
-               ? name
-               : QString();
+    const QFileInfo target(file.fileName());
+    QFileInfo end = target;
+    for (int depth = 0; depth < 128 && end.isSymLink(); ++depth)
+        end.setFile(end.symLinkTarget());
+    return namedAfter(target) || namedAfter(end) ? name : QString();
 }
 
 // A server refusal because a key holds another type than the command expects: the key

@@ -1244,6 +1244,75 @@ TEST_F(DerazExportReadAheadTest, PagesAreReadAheadOfTheWriteOfAPageReadAgain)
     EXPECT_EQ(readFile(path).count('\n'), kCount);
 }
 
+// At quit every export is given up (abandonAll): each is cancelled, and the running ones
+// are waited for as they stop at their next page, for as long as the grace lasts and no
+// longer. One that stops in time has stopped when abandonAll returns; one held up in a
+// write past the grace is left to itself, and abandonAll returns all the same. Either way
+// the export ends cancelled and leaves no file.
+TEST_F(DerazExportTest, GivingUpTheExportsAtQuitWaitsForThemNoLongerThanTheGrace)
+{
+    using namespace std::chrono_literals;
+    fillPlain(300);
+    auto db = connectDB0();
+    ASSERT_TRUE(db);
+    const struct
+    {
+        const char *name;
+        bool heldUp;
+        std::chrono::milliseconds grace;
+    } cases[] = {
+        {"the export stops at its next page within the grace", false, 60s},
+        {"the export is held up in a write past the grace", true, 50ms},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = dir.path(QStringLiteral("given-up-%1").arg(int(c.heldUp)));
+        auto op =
+            std::make_shared<DerazExportOperation>(db->dbExport(), folder + QStringLiteral("/keys.txt"));
+        // The thread that gives the exports up, and whether the export's first write was let
+        // go before abandonAll returned.
+        std::atomic<pid_t> givingUp{0};
+        std::atomic<bool> writing{false};
+        std::atomic<bool> wrote{false};
+        std::atomic<bool> letGo{false};
+        op->setOutputWrapper([&](QIODevice &file) {
+            return checkingAtFirstWrite(file, [&] {
+                writing = true;
+                // Held until the export was given up and abandonAll waits for it; held up for
+                // good, until the test lets it go.
+                waitFor([&] { return letGo || (!c.heldUp && op->isCancelled() && threadAsleep(givingUp)); },
+                        60000);
+                wrote = true;
+            });
+        });
+        Delegate delegate;
+        op->setDelegate(&delegate);
+        op->setExportType(DBExportTypeDerazCommand);
+        bool done = false;
+        QObject::connect(op.get(), &Bastwick::Operation::finished, &delegate, [&] { done = true; });
+        DerazExportManager::sharedInstance().AddExportOperation(op);
+        ASSERT_TRUE(waitFor([&] { return writing.load(); })) << "the export never wrote";
+        // From a thread of its own, so that a wait past the grace shows rather than hangs.
+        std::future<bool> given = std::async(std::launch::async, [&] {
+            givingUp = pid_t(gettid());
+            DerazExportManager::sharedInstance().abandonAll(c.grace);
+            return wrote.load();
+        });
+        const bool returned = given.wait_for(20s) == std::future_status::ready;
+        letGo = true;
+        EXPECT_TRUE(returned) << "abandonAll waited past the grace";
+        EXPECT_EQ(given.get(), !c.heldUp) << (c.heldUp ? "abandonAll returned only once the write was let go"
+                                                       : "abandonAll returned before the export stopped");
+        ASSERT_TRUE(waitFor([&] { return done; }));
+        ASSERT_TRUE(TestSupport::waitForMainQueue()); // the delegate's message, posted before it finished
+        ASSERT_EQ(delegate.finished, 1);
+        ASSERT_TRUE(delegate.error) << "an export given up was reported as written";
+        EXPECT_TRUE(delegate.error->description.contains(QStringLiteral("cancelled")))
+            << qPrintable(delegate.error->description);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+}
+
 // Pauses the server at the first progress report, half-way through the export.
 class PausingDelegate : public Delegate
 {

@@ -166,7 +166,7 @@ int main(int argc, char *argv[])
     }
     // The export writes beside the file its target leads to when the target is a link.
     const QFileInfo target(path);
-    const QString folder = QFileInfo(target.isSymLink() ? target.symLinkTarget() : path).absolutePath();
+    const QString folder = QFileInfo(target.isSymLink() ? target.canonicalFilePath() : path).absolutePath();
     std::printf("partial:");
     for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
         std::printf(" %s", qPrintable(name));

@@ -38,28 +38,34 @@ TEST(QuitDuringExport, QuittingEndsPromptlyAndLeavesNoPartialFile)
         // Whether the folder's file system makes no unnamed files, as network and FUSE file
         // systems do: the export writes under a temporary name beside the target.
         bool named;
-        // Whether the name chosen is a symbolic link to an earlier export in another folder:
-        // the export writes beside that file, under a temporary name made from its name.
-        bool link = false;
+        // How many symbolic links lead from the name chosen to an earlier export in another
+        // folder: the export writes beside the file the last one leads to, under a temporary
+        // name made from its name.
+        int links = 0;
     } cases[] = {
         {"Ctrl+Q while a write stalls for good", "stall", "quit", true},
         {"the main window closed while a write stalls for good", "stall", "close", true},
         {"Ctrl+Q while a write to an unnamed file stalls for good", "stall", "quit", false},
         {"Ctrl+Q while the writes keep up", "run", "quit", true},
-        {"Ctrl+Q while a write through a symbolic link stalls for good", "stall", "quit", true, true},
+        {"Ctrl+Q while a write through a symbolic link stalls for good", "stall", "quit", true, 1},
+        {"Ctrl+Q while a write through a link to a link stalls for good", "stall", "quit", true, 2},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         TestSupport::TempDir dir;
         const QString path = dir.path(QStringLiteral("exports")) + QStringLiteral("/keys.json");
         const QString earlier = dir.path(QStringLiteral("elsewhere")) + QStringLiteral("/earlier.json");
-        if (c.link) {
+        // The link the name chosen is, when it leads through a second one.
+        const QString middle = dir.path(QStringLiteral("elsewhere")) + QStringLiteral("/middle.json");
+        if (c.links > 0) {
             ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
             ASSERT_TRUE(QDir().mkpath(QFileInfo(earlier).absolutePath()));
             QFile file(earlier);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("earlier\n") == 8);
             file.close();
-            ASSERT_TRUE(QFile::link(earlier, path));
+            if (c.links == 2)
+                ASSERT_TRUE(QFile::link(earlier, middle));
+            ASSERT_TRUE(QFile::link(c.links == 2 ? middle : earlier, path));
         }
         // The application in a home of its own: the test binary's home holds what earlier
         // tests stored, profiles of servers gone among them, whose alerts at start would stand
@@ -91,20 +97,25 @@ TEST(QuitDuringExport, QuittingEndsPromptlyAndLeavesNoPartialFile)
         }
         // The export had written part of its file when the quit came...
         if (c.named) {
-            EXPECT_TRUE(out.contains(c.link ? "partial: earlier.json earlier.json." : "partial: keys.json."))
+            EXPECT_TRUE(
+                out.contains(c.links > 0 ? "partial: earlier.json earlier.json." : "partial: keys.json."))
                 << out.constData();
         }
         // ...and nothing of it is left: a link chosen still leads to the earlier file, whole.
         const auto files = [](const QString &folder) {
-            return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+            return QDir(folder)
+                .entryList(QDir::Files | QDir::Hidden | QDir::System)
+                .join(QLatin1Char(' '))
+                .toStdString();
         };
-        EXPECT_EQ(files(QFileInfo(path).absolutePath()), c.link ? QStringList{"keys.json"} : QStringList());
-        if (c.link) {
-            EXPECT_EQ(files(QFileInfo(earlier).absolutePath()), QStringList{"earlier.json"});
+        EXPECT_EQ(files(QFileInfo(path).absolutePath()), c.links > 0 ? "keys.json" : "");
+        if (c.links > 0) {
+            EXPECT_EQ(files(QFileInfo(earlier).absolutePath()),
+                      c.links == 2 ? "earlier.json middle.json" : "earlier.json");
             QFile file(earlier);
             EXPECT_TRUE(file.open(QIODevice::ReadOnly));
             EXPECT_EQ(file.readAll(), "earlier\n");
-            EXPECT_EQ(QFileInfo(path).symLinkTarget(), earlier);
+            EXPECT_EQ(QFileInfo(path).symLinkTarget(), c.links == 2 ? middle : earlier);
         }
     }
 }
