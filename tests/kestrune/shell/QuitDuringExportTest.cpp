@@ -63,8 +63,9 @@ TEST(QuitDuringExport, QuittingEndsPromptlyAndLeavesNoPartialFile)
             QFile file(earlier);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("earlier\n") == 8);
             file.close();
-            if (c.links == 2)
+            if (c.links == 2) {
                 ASSERT_TRUE(QFile::link(earlier, middle));
+            }
             ASSERT_TRUE(QFile::link(c.links == 2 ? middle : earlier, path));
         }
         // The application in a home of its own: the test binary's home holds what earlier
