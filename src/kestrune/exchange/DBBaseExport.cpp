@@ -141,8 +141,9 @@ bool DBBaseExport::exportTables(const TableList &tables, const QString &dbName, 
         }
         return ok;
     }
-    // A table that cannot be read is left out of the file and still fails the export.
-    Bastwick::Error cause;
+    // A table that cannot be read is left out of the file and still fails the export, with
+    // the first such table's error, whether or not it has words.
+    std::optional<Bastwick::Error> cause;
     TableRows read;
     for (const auto &table : tables) {
         Bastwick::Error local;
@@ -151,7 +152,7 @@ bool DBBaseExport::exportTables(const TableList &tables, const QString &dbName, 
             continue;
         }
         logTableRead(local);
-        if (cause.description.isEmpty())
+        if (!cause)
             cause = local;
     }
     const QString path = QDir(dbFolder).filePath(QStringLiteral("%1.%2").arg(dbName, ext()));
@@ -159,12 +160,12 @@ bool DBBaseExport::exportTables(const TableList &tables, const QString &dbName, 
     for (const auto &[table, rows] : std::as_const(read))
         if (!rowsWritable(*table, rows, &unwritable))
             return failed(error, unwritable);
-    if (!writeContent(path, m_format.databaseFile(*this, read), cause, error)) {
+    if (!writeContent(path, m_format.databaseFile(*this, read), cause.value_or(Bastwick::Error()), error)) {
         XXXLog(fileFailedLine(m_format.logs.databaseFile, path));
         return false;
     }
-    if (!cause.description.isEmpty())
-        return failed(error, cause);
+    if (cause)
+        return failed(error, *cause);
     return true;
 }
 

@@ -39,7 +39,8 @@ namespace {
 static TestSupport::SetupHook registerClasses([] { Kestrune::registerExchangeClasses(); });
 
 // A connection that answers "SELECT * FROM <table> [LIMIT n OFFSET m]" from rows held in
-// memory, fails for an unknown table, and records every other statement it is given.
+// memory, fails for an unknown table (for "wordless" with an error without words), and
+// records every other statement it is given.
 class MemoryConnection : public DBConnection
 {
 public:
@@ -58,6 +59,11 @@ public:
             if (sql.contains(QLatin1String("fail")))
                 Bastwick::setError(error,
                                    Bastwick::Error(QStringLiteral("test"), 1, QStringLiteral("refused")));
+            return nullptr;
+        }
+        if (m.captured(1) == QLatin1String("wordless")) {
+            // A failure whose error carries no words.
+            Bastwick::setError(error, Bastwick::Error(QStringLiteral("test"), 2, QString()));
             return nullptr;
         }
         if (!tables.contains(m.captured(1))) {
@@ -306,6 +312,13 @@ TEST_F(TableWriters, WholeDatabaseFilesAndFailures)
     QFile one(folder + "/shop/shop.json");
     ASSERT_TRUE(one.open(QIODevice::ReadOnly));
     EXPECT_TRUE(one.readAll().startsWith("[{\"users\":[{"));
+
+    // A table whose read fails without words fails the export all the same.
+    auto wordless = std::make_shared<DBTable>(db, QStringLiteral("wordless"));
+    wordless->setFields({field("id", false)});
+    error = {};
+    EXPECT_FALSE(DBExportFacade::exportTables(*registry, {users, wordless}, folder, 8, &error));
+    EXPECT_EQ(error.code, 2);
 
     // One file per table: the others are still written.
     config->setIsExportSaveAsSingleFile(true);
