@@ -223,6 +223,33 @@ protected:
         keys->connectProfile(derazProfile(port));
         return waitFor([&] { return model()->rowCount() == 1; }, 20000);
     }
+    // Connects a second server in the tree; the row of its first database.
+    QModelIndex connectSecond(int port)
+    {
+        keys->connectProfile(derazProfile(port));
+        if (!waitFor([&] { return model()->rowCount() == 2; }, 20000))
+            return {};
+        return model()->index(0, 0, model()->index(1, 0));
+    }
+    std::shared_ptr<DerazDatabase> databaseOf(const QModelIndex &row)
+    {
+        return std::dynamic_pointer_cast<DerazDatabase>(
+            DataStoreBO::sharedInstance().databaseByNodeURL(model()->nodeForIndex(row)->url()));
+    }
+    // Holds the current database's connection with a console command that waits for a
+    // list nobody fills, until releaseConnection() fills it.
+    bool holdConnection()
+    {
+        m_held.reset();
+        m_heldIn = int(current()->number());
+        current()->execCommand("BLPOP nokey 0", [this](const DerazReply &reply) { m_held = reply; });
+        return waitFor([] { return server().command({"CLIENT", "LIST"}).contains("cmd=blpop"); });
+    }
+    bool releaseConnection()
+    {
+        commandIn(m_heldIn, {"RPUSH", "nokey", "x"});
+        return waitFor([&] { return m_held.has_value(); });
+    }
     // Chooses the row in the tree, as a click does.
     void choose(const QModelIndex &index)
     {
@@ -287,6 +314,10 @@ protected:
     std::unique_ptr<DerazKeysViewController> keys;
     std::unique_ptr<DerazKeysBrowseViewController> browser;
     std::unique_ptr<DerazKeysQueryViewController> query;
+
+private:
+    std::optional<DerazReply> m_held;
+    int m_heldIn = 0;
 };
 
 // Removing all results of a query through a server whose access list lets this client
@@ -506,9 +537,7 @@ TEST_F(KeyTreeAndScreens, AChoiceWaitingBehindABusyConnectionOffersNothingOfTheD
     ASSERT_TRUE(four.isValid());
     ASSERT_TRUE(settledAll());
 
-    std::optional<DerazReply> blpop;
-    current()->execCommand("BLPOP nokey 0", [&](const DerazReply &reply) { blpop = reply; });
-    ASSERT_TRUE(waitFor([] { return server().command({"CLIENT", "LIST"}).contains("cmd=blpop"); }));
+    ASSERT_TRUE(holdConnection());
     ServerMonitor monitor(server());
     ASSERT_TRUE(monitor.started());
     choose(four);
@@ -520,8 +549,7 @@ TEST_F(KeyTreeAndScreens, AChoiceWaitingBehindABusyConnectionOffersNothingOfTheD
     EXPECT_TRUE(waitFor([&] { return keys->progressIndicator()->isVisible(); })) << "the wait shows";
     actOnEveryRowOffered();
 
-    commandIn(3, {"RPUSH", "nokey", "x"});
-    ASSERT_TRUE(waitFor([&] { return blpop.has_value(); }));
+    ASSERT_TRUE(releaseConnection());
     ASSERT_TRUE(waitFor([&] { return ProbeTest::shownKeys(browser.get()) == QByteArrayList{"four"}; }));
     ASSERT_TRUE(settledAll());
     EXPECT_EQ(current()->name(), "DB4");
@@ -589,11 +617,9 @@ TEST_F(KeyTreeAndScreens, AChoiceWhoseServerDoesNotAnswerLeavesNothingOfTheDatab
         commandIn(3, {"HSET", "H", "f", "v"});
         setIn(3, "three");
         ASSERT_TRUE(connectTree());
-        keys->connectProfile(derazProfile(w.start()));
-        ASSERT_TRUE(waitFor([&] { return model()->rowCount() == 2; }, 20000));
-        const QModelIndex otherDB0 = model()->index(0, 0, model()->index(1, 0));
-        const auto other = std::dynamic_pointer_cast<DerazDatabase>(
-            DataStoreBO::sharedInstance().databaseByNodeURL(model()->nodeForIndex(otherDB0)->url()));
+        const QModelIndex otherDB0 = connectSecond(w.start());
+        ASSERT_TRUE(otherDB0.isValid());
+        const auto other = databaseOf(otherDB0);
         ASSERT_TRUE(other);
         choose(dbIndex(3));
         ASSERT_TRUE(waitFor([&] { return ProbeTest::shownKeys(browser.get()).size() == 2; }));
@@ -748,13 +774,10 @@ TEST_F(KeyTreeAndScreens, AnArrowKeyMoveBeforeTheTreeHearsItsLastChoiceIsFollowe
         ASSERT_TRUE(waitFor([&] { return ProbeTest::shownKeys(browser.get()).size() == 2; }));
         ASSERT_TRUE(settledAll());
         const auto connection = current()->derazConnection();
-        std::optional<DerazReply> blpop;
-        current()->execCommand("BLPOP nokey 0", [&](const DerazReply &reply) { blpop = reply; });
-        ASSERT_TRUE(waitFor([] { return server().command({"CLIENT", "LIST"}).contains("cmd=blpop"); }));
+        ASSERT_TRUE(holdConnection());
         w.move(connection);
         ASSERT_TRUE(TestSupport::waitForMainQueue());
-        commandIn(3, {"RPUSH", "nokey", "x"});
-        ASSERT_TRUE(waitFor([&] { return blpop.has_value(); }));
+        ASSERT_TRUE(releaseConnection());
         EXPECT_TRUE(waitFor([&] { return ProbeTest::shownKeys(browser.get()) == w.shown; }));
         ASSERT_TRUE(TestSupport::waitForQueue(*connection->queue()));
         const auto now = current();
@@ -776,18 +799,16 @@ TEST_F(KeyTreeAndScreens, TheTreesSpinnerStaysWhileAnyOfItsWaitsRemains)
     ASSERT_TRUE(fake.start());
     setIn(4, "four");
     ASSERT_TRUE(connectTree());
-    keys->connectProfile(derazProfile(fake.port()));
-    ASSERT_TRUE(waitFor([&] { return model()->rowCount() == 2; }, 20000));
-    const QString fakeDB0 = model()->nodeForIndex(model()->index(0, 0, model()->index(1, 0)))->url();
+    const QModelIndex fakeRow = connectSecond(fake.port());
+    ASSERT_TRUE(fakeRow.isValid());
+    const QString fakeDB0 = model()->nodeForIndex(fakeRow)->url();
     choose(dbIndex(3));
     ASSERT_TRUE(waitFor([] { return current() != nullptr; }));
     ASSERT_TRUE(settledAll());
     QWidget *spinner = keys->progressIndicator();
     ASSERT_FALSE(spinner->isVisible());
 
-    std::optional<DerazReply> blpop;
-    current()->execCommand("BLPOP nokey 0", [&](const DerazReply &reply) { blpop = reply; });
-    ASSERT_TRUE(waitFor([] { return server().command({"CLIENT", "LIST"}).contains("cmd=blpop"); }));
+    ASSERT_TRUE(holdConnection());
     choose(dbIndex(4));
     ASSERT_TRUE(waitFor([&] { return spinner->isVisible(); })) << "the choice's wait shows";
 
@@ -800,8 +821,7 @@ TEST_F(KeyTreeAndScreens, TheTreesSpinnerStaysWhileAnyOfItsWaitsRemains)
     fake.answerSelect(ScriptedServer::Select::Unanswered);
     keys->refreshConnectionOf(fakeDB0);
     ASSERT_TRUE(waitFor([&] { return fake.unanswered() > 0; }));
-    commandIn(3, {"RPUSH", "nokey", "x"});
-    ASSERT_TRUE(waitFor([&] { return blpop.has_value(); }));
+    ASSERT_TRUE(releaseConnection());
     ASSERT_TRUE(waitFor([&] { return ProbeTest::shownKeys(browser.get()) == QByteArrayList{"four"}; }));
     ASSERT_TRUE(settledAll());
     EXPECT_TRUE(spinner->isVisible()) << "the choice's answer hid the wait of the reload";
