@@ -650,14 +650,18 @@ TEST_F(KeyTreeAndScreens, AChoiceWhoseServerDoesNotAnswerLeavesNothingOfTheDatab
         EXPECT_EQ(monitor.commandsIn(3), "") << "the database left was read";
         EXPECT_TRUE(existsIn(3, "H"));
         EXPECT_TRUE(existsIn(3, "three"));
-        // A reread of the server left (as behind a save) selects nothing in its place.
-        QSignalSpy reloads(model(), &DerazKeysViewDataDelegate::connectFinished);
-        keys->refreshConnectionOf(QString::number(left->connID()));
-        ASSERT_TRUE(waitFor([&] { return reloads.size() == 1; }));
-        ASSERT_TRUE(TestSupport::waitForMainQueue());
-        EXPECT_TRUE(keys->derazKeysView()->selectionModel()->selectedRows().isEmpty())
-            << "the database left was selected again";
-        EXPECT_EQ(current(), nullptr);
+        // Rereads of the server left (as behind saves) select nothing in its place: a node
+        // one rebuild picked, the next would select.
+        for (int reread = 1; reread <= 2; ++reread) {
+            SCOPED_TRACE(reread);
+            QSignalSpy reloads(model(), &DerazKeysViewDataDelegate::connectFinished);
+            keys->refreshConnectionOf(QString::number(left->connID()));
+            ASSERT_TRUE(waitFor([&] { return reloads.size() == 1; }));
+            ASSERT_TRUE(TestSupport::waitForMainQueue());
+            EXPECT_TRUE(keys->derazKeysView()->selectionModel()->selectedRows().isEmpty())
+                << "a row was selected with nothing current";
+            EXPECT_EQ(current(), nullptr);
+        }
 
         // The user chooses again: the choice is followed.
         choose(dbIndex(3));
@@ -666,6 +670,70 @@ TEST_F(KeyTreeAndScreens, AChoiceWhoseServerDoesNotAnswerLeavesNothingOfTheDatab
         ASSERT_TRUE(settledAll());
         closeAlerts();
     }
+}
+
+// A key of DB3 asked for (a double click in the tree) while a console command holds the
+// connection, then DB4 chosen: the key's read and the choice both wait. Once the
+// connection is free, DB4 shows and no sheet of DB3's key opens over it.
+TEST_F(KeyTreeAndScreens, AKeyAskedForBeforeAnotherDatabaseIsChosenOpensNoSheet)
+{
+    setIn(3, "three");
+    setIn(4, "four");
+    ASSERT_TRUE(connectTree());
+    keys->derazKeysView()->expand(dbIndex(3));
+    const QModelIndex three = keyIndex(3, "three");
+    ASSERT_TRUE(three.isValid());
+    choose(three);
+    ASSERT_TRUE(waitFor([&] { return ProbeTest::shownKeys(browser.get()) == QByteArrayList{"three"}; }));
+    ASSERT_TRUE(settledAll());
+
+    ASSERT_TRUE(holdConnection());
+    emit keys->derazKeysView()->doubleClicked(three);
+    choose(dbIndex(4));
+    ASSERT_TRUE(releaseConnection());
+    ASSERT_TRUE(waitFor([&] { return ProbeTest::shownKeys(browser.get()) == QByteArrayList{"four"}; }));
+    ASSERT_TRUE(settledAll());
+    EXPECT_EQ(current()->name(), "DB4");
+    EXPECT_FALSE(aSheetIsOpen()) << "DB3's key opened over DB4";
+    EXPECT_TRUE(openAlerts().isEmpty());
+}
+
+// Two choices wait at once: a database of a server that does not answer, then DB4 of the
+// test server behind a console command. The first server's failure comes while DB4 still
+// waits: it is the latest choice, and it is followed; the failure of the one the user
+// left is not told over it.
+TEST_F(KeyTreeAndScreens, TheLatestOfTwoWaitingChoicesIsFollowedWhateverTheFirstsServerDoes)
+{
+    ScriptedServer fake;
+    ASSERT_TRUE(fake.start());
+    setIn(4, "four");
+    ASSERT_TRUE(connectTree());
+    const QModelIndex fakeDB0 = connectSecond(fake.port());
+    ASSERT_TRUE(fakeDB0.isValid());
+    const auto other = databaseOf(fakeDB0);
+    ASSERT_TRUE(other);
+    choose(dbIndex(3));
+    ASSERT_TRUE(waitFor([] { return current() != nullptr; }));
+    ASSERT_TRUE(settledAll());
+
+    ASSERT_TRUE(holdConnection());
+    fake.answerSelect(ScriptedServer::Select::Unanswered);
+    choose(fakeDB0);
+    ASSERT_TRUE(waitFor([&] { return fake.unanswered() == 1; }));
+    choose(dbIndex(4));
+    fake.stop();
+    ASSERT_TRUE(TestSupport::waitForQueue(*other->derazConnection()->queue()));
+    ASSERT_TRUE(TestSupport::waitForMainQueue());
+    ASSERT_TRUE(releaseConnection());
+    EXPECT_TRUE(waitFor([&] { return ProbeTest::shownKeys(browser.get()) == QByteArrayList{"four"}; }));
+    ASSERT_TRUE(settledAll());
+    const auto now = current();
+    EXPECT_NE(now, nullptr) << "nothing is current, the tree selecting DB4";
+    EXPECT_EQ(now ? now->name() : QString(), "DB4");
+    EXPECT_EQ(keys->derazKeysView()->currentIndex(), dbIndex(4));
+    EXPECT_TRUE(openAlerts().isEmpty());
+    EXPECT_FALSE(keys->progressIndicator()->isVisible());
+    closeAlerts();
 }
 
 // A click on another row of the database shown, after a reload made new database objects
