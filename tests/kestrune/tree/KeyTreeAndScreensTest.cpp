@@ -223,6 +223,33 @@ protected:
         keys->connectProfile(derazProfile(port));
         return waitFor([&] { return model()->rowCount() == 1; }, 20000);
     }
+    // Connects a second server in the tree; the row of its first database.
+    QModelIndex connectSecond(int port)
+    {
+        keys->connectProfile(derazProfile(port));
+        if (!waitFor([&] { return model()->rowCount() == 2; }, 20000))
+            return {};
+        return model()->index(0, 0, model()->index(1, 0));
+    }
+    std::shared_ptr<DerazDatabase> databaseOf(const QModelIndex &row)
+    {
+        return std::dynamic_pointer_cast<DerazDatabase>(
+            DataStoreBO::sharedInstance().databaseByNodeURL(model()->nodeForIndex(row)->url()));
+    }
+    // Holds the current database's connection with a console command that waits for a
+    // list nobody fills, until releaseConnection() fills it.
+    bool holdConnection()
+    {
+        m_held.reset();
+        m_heldIn = int(current()->number());
+        current()->execCommand("BLPOP nokey 0", [this](const DerazReply &reply) { m_held = reply; });
+        return waitFor([] { return server().command({"CLIENT", "LIST"}).contains("cmd=blpop"); });
+    }
+    bool releaseConnection()
+    {
+        commandIn(m_heldIn, {"RPUSH", "nokey", "x"});
+        return waitFor([&] { return m_held.has_value(); });
+    }
     // Chooses the row in the tree, as a click does.
     void choose(const QModelIndex &index)
     {
@@ -287,6 +314,10 @@ protected:
     std::unique_ptr<DerazKeysViewController> keys;
     std::unique_ptr<DerazKeysBrowseViewController> browser;
     std::unique_ptr<DerazKeysQueryViewController> query;
+
+private:
+    std::optional<DerazReply> m_held;
+    int m_heldIn = 0;
 };
 
 // Removing all results of a query through a server whose access list lets this client
@@ -506,9 +537,7 @@ TEST_F(KeyTreeAndScreens, AChoiceWaitingBehindABusyConnectionOffersNothingOfTheD
     ASSERT_TRUE(four.isValid());
     ASSERT_TRUE(settledAll());
 
-    std::optional<DerazReply> blpop;
-    current()->execCommand("BLPOP nokey 0", [&](const DerazReply &reply) { blpop = reply; });
-    ASSERT_TRUE(waitFor([] { return server().command({"CLIENT", "LIST"}).contains("cmd=blpop"); }));
+    ASSERT_TRUE(holdConnection());
     ServerMonitor monitor(server());
     ASSERT_TRUE(monitor.started());
     choose(four);
@@ -520,8 +549,7 @@ TEST_F(KeyTreeAndScreens, AChoiceWaitingBehindABusyConnectionOffersNothingOfTheD
     EXPECT_TRUE(waitFor([&] { return keys->progressIndicator()->isVisible(); })) << "the wait shows";
     actOnEveryRowOffered();
 
-    commandIn(3, {"RPUSH", "nokey", "x"});
-    ASSERT_TRUE(waitFor([&] { return blpop.has_value(); }));
+    ASSERT_TRUE(releaseConnection());
     ASSERT_TRUE(waitFor([&] { return ProbeTest::shownKeys(browser.get()) == QByteArrayList{"four"}; }));
     ASSERT_TRUE(settledAll());
     EXPECT_EQ(current()->name(), "DB4");
@@ -589,11 +617,9 @@ TEST_F(KeyTreeAndScreens, AChoiceWhoseServerDoesNotAnswerLeavesNothingOfTheDatab
         commandIn(3, {"HSET", "H", "f", "v"});
         setIn(3, "three");
         ASSERT_TRUE(connectTree());
-        keys->connectProfile(derazProfile(w.start()));
-        ASSERT_TRUE(waitFor([&] { return model()->rowCount() == 2; }, 20000));
-        const QModelIndex otherDB0 = model()->index(0, 0, model()->index(1, 0));
-        const auto other = std::dynamic_pointer_cast<DerazDatabase>(
-            DataStoreBO::sharedInstance().databaseByNodeURL(model()->nodeForIndex(otherDB0)->url()));
+        const QModelIndex otherDB0 = connectSecond(w.start());
+        ASSERT_TRUE(otherDB0.isValid());
+        const auto other = databaseOf(otherDB0);
         ASSERT_TRUE(other);
         choose(dbIndex(3));
         ASSERT_TRUE(waitFor([&] { return ProbeTest::shownKeys(browser.get()).size() == 2; }));
@@ -624,14 +650,18 @@ TEST_F(KeyTreeAndScreens, AChoiceWhoseServerDoesNotAnswerLeavesNothingOfTheDatab
         EXPECT_EQ(monitor.commandsIn(3), "") << "the database left was read";
         EXPECT_TRUE(existsIn(3, "H"));
         EXPECT_TRUE(existsIn(3, "three"));
-        // A reread of the server left (as behind a save) selects nothing in its place.
-        QSignalSpy reloads(model(), &DerazKeysViewDataDelegate::connectFinished);
-        keys->refreshConnectionOf(QString::number(left->connID()));
-        ASSERT_TRUE(waitFor([&] { return reloads.size() == 1; }));
-        ASSERT_TRUE(TestSupport::waitForMainQueue());
-        EXPECT_TRUE(keys->derazKeysView()->selectionModel()->selectedRows().isEmpty())
-            << "the database left was selected again";
-        EXPECT_EQ(current(), nullptr);
+        // Rereads of the server left (as behind saves) select nothing in its place: a node
+        // one rebuild picked, the next would select.
+        for (int reread = 1; reread <= 2; ++reread) {
+            SCOPED_TRACE(reread);
+            QSignalSpy reloads(model(), &DerazKeysViewDataDelegate::connectFinished);
+            keys->refreshConnectionOf(QString::number(left->connID()));
+            ASSERT_TRUE(waitFor([&] { return reloads.size() == 1; }));
+            ASSERT_TRUE(TestSupport::waitForMainQueue());
+            EXPECT_TRUE(keys->derazKeysView()->selectionModel()->selectedRows().isEmpty())
+                << "a row was selected with nothing current";
+            EXPECT_EQ(current(), nullptr);
+        }
 
         // The user chooses again: the choice is followed.
         choose(dbIndex(3));
@@ -640,6 +670,70 @@ TEST_F(KeyTreeAndScreens, AChoiceWhoseServerDoesNotAnswerLeavesNothingOfTheDatab
         ASSERT_TRUE(settledAll());
         closeAlerts();
     }
+}
+
+// A key of DB3 asked for (a double click in the tree) while a console command holds the
+// connection, then DB4 chosen: the key's read and the choice both wait. Once the
+// connection is free, DB4 shows and no sheet of DB3's key opens over it.
+TEST_F(KeyTreeAndScreens, AKeyAskedForBeforeAnotherDatabaseIsChosenOpensNoSheet)
+{
+    setIn(3, "three");
+    setIn(4, "four");
+    ASSERT_TRUE(connectTree());
+    keys->derazKeysView()->expand(dbIndex(3));
+    const QModelIndex three = keyIndex(3, "three");
+    ASSERT_TRUE(three.isValid());
+    choose(three);
+    ASSERT_TRUE(waitFor([&] { return ProbeTest::shownKeys(browser.get()) == QByteArrayList{"three"}; }));
+    ASSERT_TRUE(settledAll());
+
+    ASSERT_TRUE(holdConnection());
+    emit keys->derazKeysView()->doubleClicked(three);
+    choose(dbIndex(4));
+    ASSERT_TRUE(releaseConnection());
+    ASSERT_TRUE(waitFor([&] { return ProbeTest::shownKeys(browser.get()) == QByteArrayList{"four"}; }));
+    ASSERT_TRUE(settledAll());
+    EXPECT_EQ(current()->name(), "DB4");
+    EXPECT_FALSE(aSheetIsOpen()) << "DB3's key opened over DB4";
+    EXPECT_TRUE(openAlerts().isEmpty());
+}
+
+// Two choices wait at once: a database of a server that does not answer, then DB4 of the
+// test server behind a console command. The first server's failure comes while DB4 still
+// waits: it is the latest choice, and it is followed; the failure of the one the user
+// left is not told over it.
+TEST_F(KeyTreeAndScreens, TheLatestOfTwoWaitingChoicesIsFollowedWhateverTheFirstsServerDoes)
+{
+    ScriptedServer fake;
+    ASSERT_TRUE(fake.start());
+    setIn(4, "four");
+    ASSERT_TRUE(connectTree());
+    const QModelIndex fakeDB0 = connectSecond(fake.port());
+    ASSERT_TRUE(fakeDB0.isValid());
+    const auto other = databaseOf(fakeDB0);
+    ASSERT_TRUE(other);
+    choose(dbIndex(3));
+    ASSERT_TRUE(waitFor([] { return current() != nullptr; }));
+    ASSERT_TRUE(settledAll());
+
+    ASSERT_TRUE(holdConnection());
+    fake.answerSelect(ScriptedServer::Select::Unanswered);
+    choose(fakeDB0);
+    ASSERT_TRUE(waitFor([&] { return fake.unanswered() == 1; }));
+    choose(dbIndex(4));
+    fake.stop();
+    ASSERT_TRUE(TestSupport::waitForQueue(*other->derazConnection()->queue()));
+    ASSERT_TRUE(TestSupport::waitForMainQueue());
+    ASSERT_TRUE(releaseConnection());
+    EXPECT_TRUE(waitFor([&] { return ProbeTest::shownKeys(browser.get()) == QByteArrayList{"four"}; }));
+    ASSERT_TRUE(settledAll());
+    const auto now = current();
+    EXPECT_NE(now, nullptr) << "nothing is current, the tree selecting DB4";
+    EXPECT_EQ(now ? now->name() : QString(), "DB4");
+    EXPECT_EQ(keys->derazKeysView()->currentIndex(), dbIndex(4));
+    EXPECT_TRUE(openAlerts().isEmpty());
+    EXPECT_FALSE(keys->progressIndicator()->isVisible());
+    closeAlerts();
 }
 
 // A click on another row of the database shown, after a reload made new database objects
@@ -748,13 +842,10 @@ TEST_F(KeyTreeAndScreens, AnArrowKeyMoveBeforeTheTreeHearsItsLastChoiceIsFollowe
         ASSERT_TRUE(waitFor([&] { return ProbeTest::shownKeys(browser.get()).size() == 2; }));
         ASSERT_TRUE(settledAll());
         const auto connection = current()->derazConnection();
-        std::optional<DerazReply> blpop;
-        current()->execCommand("BLPOP nokey 0", [&](const DerazReply &reply) { blpop = reply; });
-        ASSERT_TRUE(waitFor([] { return server().command({"CLIENT", "LIST"}).contains("cmd=blpop"); }));
+        ASSERT_TRUE(holdConnection());
         w.move(connection);
         ASSERT_TRUE(TestSupport::waitForMainQueue());
-        commandIn(3, {"RPUSH", "nokey", "x"});
-        ASSERT_TRUE(waitFor([&] { return blpop.has_value(); }));
+        ASSERT_TRUE(releaseConnection());
         EXPECT_TRUE(waitFor([&] { return ProbeTest::shownKeys(browser.get()) == w.shown; }));
         ASSERT_TRUE(TestSupport::waitForQueue(*connection->queue()));
         const auto now = current();
@@ -776,18 +867,16 @@ TEST_F(KeyTreeAndScreens, TheTreesSpinnerStaysWhileAnyOfItsWaitsRemains)
     ASSERT_TRUE(fake.start());
     setIn(4, "four");
     ASSERT_TRUE(connectTree());
-    keys->connectProfile(derazProfile(fake.port()));
-    ASSERT_TRUE(waitFor([&] { return model()->rowCount() == 2; }, 20000));
-    const QString fakeDB0 = model()->nodeForIndex(model()->index(0, 0, model()->index(1, 0)))->url();
+    const QModelIndex fakeRow = connectSecond(fake.port());
+    ASSERT_TRUE(fakeRow.isValid());
+    const QString fakeDB0 = model()->nodeForIndex(fakeRow)->url();
     choose(dbIndex(3));
     ASSERT_TRUE(waitFor([] { return current() != nullptr; }));
     ASSERT_TRUE(settledAll());
     QWidget *spinner = keys->progressIndicator();
     ASSERT_FALSE(spinner->isVisible());
 
-    std::optional<DerazReply> blpop;
-    current()->execCommand("BLPOP nokey 0", [&](const DerazReply &reply) { blpop = reply; });
-    ASSERT_TRUE(waitFor([] { return server().command({"CLIENT", "LIST"}).contains("cmd=blpop"); }));
+    ASSERT_TRUE(holdConnection());
     choose(dbIndex(4));
     ASSERT_TRUE(waitFor([&] { return spinner->isVisible(); })) << "the choice's wait shows";
 
@@ -800,8 +889,7 @@ TEST_F(KeyTreeAndScreens, TheTreesSpinnerStaysWhileAnyOfItsWaitsRemains)
     fake.answerSelect(ScriptedServer::Select::Unanswered);
     keys->refreshConnectionOf(fakeDB0);
     ASSERT_TRUE(waitFor([&] { return fake.unanswered() > 0; }));
-    commandIn(3, {"RPUSH", "nokey", "x"});
-    ASSERT_TRUE(waitFor([&] { return blpop.has_value(); }));
+    ASSERT_TRUE(releaseConnection());
     ASSERT_TRUE(waitFor([&] { return ProbeTest::shownKeys(browser.get()) == QByteArrayList{"four"}; }));
     ASSERT_TRUE(settledAll());
     EXPECT_TRUE(spinner->isVisible()) << "the choice's answer hid the wait of the reload";
