@@ -69,11 +69,11 @@ QByteArrayList keyNames(const QVariant &names)
     return {keyBytes(names)};
 }
 
-// Whether both are the same database of the same connection: a reload makes new database
-// objects for the same databases, so the objects themselves say nothing.
+// Whether both are the same database of the same connection (not the same objects: a
+// reload makes new ones).
 bool sameDatabase(const DerazDatabase *a, const DerazDatabase *b)
 {
-    return a && b && a->connID() == b->connID() && a->name() == b->name();
+    return a && derazDatabaseIdentity(a) == derazDatabaseIdentity(b);
 }
 
 // Whether the database is the current one.

@@ -80,6 +80,13 @@ DerazDatabase::DerazDatabase(std::shared_ptr<DerazConnection> connection, const 
 
 DerazDatabase::~DerazDatabase() = default;
 
+std::optional<DerazDatabaseIdentity> derazDatabaseIdentity(const DerazDatabase *db)
+{
+    if (!db)
+        return std::nullopt;
+    return DerazDatabaseIdentity{db->connID(), db->name()};
+}
+
 std::shared_ptr<DerazConnection> DerazDatabase::derazConnection() const
 {
     return std::dynamic_pointer_cast<DerazConnection>(connection());

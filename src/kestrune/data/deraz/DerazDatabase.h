@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kestrune/data/deraz/DerazDatabaseIdentity.h"
 #include "kestrune/data/deraz/DerazPageRead.h"
 #include "kestrune/data/deraz/DerazTextsAndLimits.h"
 #include "kestrune/data/deraz/DerazUpdateWrite.h"

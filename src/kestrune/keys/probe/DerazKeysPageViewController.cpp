@@ -322,23 +322,16 @@ void DerazKeysPageViewController::pageReadFailed(quint64 generation, const Bastw
     showWarningInfo(error.description);
 }
 
-std::optional<DerazKeysPageViewController::DatabaseIdentity>
-DerazKeysPageViewController::identityOf(const DerazDatabase *db)
-{
-    if (!db)
-        return std::nullopt;
-    return DatabaseIdentity{db->connID(), db->name()};
-}
-
 bool DerazKeysPageViewController::showsDatabase(const DerazDatabase *db) const
 {
-    const auto identity = identityOf(db);
-    return identity && identity == m_shownDatabase && identity == identityOf(currentDatabase().get());
+    const auto identity = derazDatabaseIdentity(db);
+    return identity && identity == m_shownDatabase &&
+           identity == derazDatabaseIdentity(currentDatabase().get());
 }
 
 bool DerazKeysPageViewController::adoptCurrentDatabase()
 {
-    const auto current = identityOf(currentDatabase().get());
+    const auto current = derazDatabaseIdentity(currentDatabase().get());
     if (current == m_shownDatabase)
         return false;
     showNoPage();

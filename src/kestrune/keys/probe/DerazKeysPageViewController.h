@@ -1,5 +1,6 @@
 #pragma once
 
+#include <kestrune/data/deraz/DerazDatabaseIdentity.h>
 #include <kestrune/data/state/SimpleDBStateDelegate.h>
 
 #include <kestrune/keys/probe/DerazKeysBrowseViewDataDelegate.h>
@@ -153,15 +154,6 @@ private:
         Bastwick::IndexSet indexes;
     };
 
-    // A database as the screen tells databases apart: its connection and its name.
-    struct DatabaseIdentity
-    {
-        qint64 connID = 0;
-        QString name;
-        bool operator==(const DatabaseIdentity &) const = default;
-    };
-    static std::optional<DatabaseIdentity> identityOf(const DerazDatabase *db);
-
     // An empty table, no pages, and the reads under way are dropped.
     void showNoPage();
     void pageReadFailed(quint64 generation, const Bastwick::Error &error);
@@ -172,7 +164,7 @@ private:
     quint64 m_droppedGeneration = 0;
     std::optional<PageRead> m_pageRead;
     // The database whose rows, pages and messages the screen shows (none before the first).
-    std::optional<DatabaseIdentity> m_shownDatabase;
+    std::optional<DerazDatabaseIdentity> m_shownDatabase;
     // A failed read emptied the pages: the next refresh makes them again.
     bool m_pagesDropped = false;
     bool m_joinedViewState = false;

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QtCore/QString>
+
+#include <optional>
+
+class DerazDatabase;
+
+// A database by its connection and its name. A reload makes new objects for the same
+// databases, so the objects themselves say nothing of which database they are.
+struct DerazDatabaseIdentity
+{
+    qint64 connID = 0;
+    QString name;
+    bool operator==(const DerazDatabaseIdentity &) const = default;
+};
+
+// The identity of db; nothing for no database.
+std::optional<DerazDatabaseIdentity> derazDatabaseIdentity(const DerazDatabase *db);
