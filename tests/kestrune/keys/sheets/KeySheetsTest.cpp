@@ -1906,7 +1906,7 @@ void expectRefused(const BrokenCell &cell, const QString &message)
     EXPECT_TRUE(cell.panel->isSheetRunning());
     ASSERT_EQ(cell.table->indexWidget(cell.edited), cell.field.data()) << "the editor is still open";
     EXPECT_EQ(cell.field->text(), kBroken);
-    EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == cell.field.data(); }))
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == cell.field.data(); }))
         << "the keyboard is back in the editor";
 }
 
