@@ -25,21 +25,10 @@ QString localized(const char *text)
 
 // Whether a reply says nothing: its text, read as UTF-8, is empty or white space only
 // (tabs and spaces of every width, a no-break space among them; a line break is content).
-// The JSON requests and the upload judge by this one rule. Read a piece at a time, cut only before the first
-// byte of a character, so a reply that begins with content is not decoded whole.
+// The JSON requests and the upload judge by this one rule.
 bool isBlankReply(const QByteArray &data)
 {
-    constexpr qsizetype kPiece = 256;
-    qsizetype at = 0;
-    while (at < data.size()) {
-        qsizetype end = qMin(at + kPiece, data.size());
-        while (end < data.size() && (uchar(data.at(end)) & 0xC0) == 0x80)
-            ++end;
-        if (!Bastwick::isEmptyOrWhitespace(QString::fromUtf8(data.constData() + at, end - at)))
-            return false;
-        at = end;
-    }
-    return true;
+    return Bastwick::isEmptyOrWhitespace(QString::fromUtf8(data));
 }
 
 // The reply check's verdict acted on by the JSON requests' completion block.

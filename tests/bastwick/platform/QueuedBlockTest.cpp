@@ -6,6 +6,7 @@
 #include <bastwick/platform/SerialQueue.h>
 #include <bastwick/platform/VectorUnit.h>
 
+#include "support/Needs.h"
 #include "support/VectorState.h"
 
 #include <gtest/gtest.h>
@@ -84,12 +85,13 @@ TEST(QueuedBlock, ASyncBlockStartsWithTheRegistersClearedAndItsQueueCurrent)
         });
         ASSERT_TRUE(ran);
         EXPECT_EQ(current, way.queue());
-        if (inUse)
+        if (inUse) {
             EXPECT_FALSE(*inUse) << "the upper halves the caller left in use reached the block";
-        else
-            std::printf("this processor does not tell which vector registers are in use\n");
+        }
     }
     clearUpperVectorHalves();
+    // The registers were checked above only where the processor tells which are in use.
+    KESTRUNE_NEEDS(TestSupport::upperHalvesUntold());
 }
 
 // An exception escaping a sync block stops the program through the assertion macro at the

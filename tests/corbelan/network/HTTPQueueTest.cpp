@@ -8,6 +8,7 @@
 #include <bastwick/platform/SerialQueue.h>
 #include <bastwick/platform/VectorUnit.h>
 
+#include "support/Needs.h"
 #include "support/VectorState.h"
 
 #include <QtCore/QThreadPool>
@@ -67,13 +68,14 @@ TEST(HTTPQueue, EveryBlockStartsWithTheQueueCurrentAndASyncOneWithTheRegistersCl
         EXPECT_TRUE(start.isCurrent);
         if (!bySync)
             continue;
-        if (start.upperHalvesInUse)
+        if (start.upperHalvesInUse) {
             EXPECT_FALSE(*start.upperHalvesInUse)
                 << "the upper halves the caller left in use reached the block";
-        else
-            std::printf("this processor does not tell which vector registers are in use\n");
+        }
     }
     EXPECT_FALSE(HTTPRequestOperation::httpQueue()->isCurrent());
+    // The registers were checked above only where the processor tells which are in use.
+    KESTRUNE_NEEDS(TestSupport::upperHalvesUntold());
 }
 
 // An exception escaping a block, run by sync or queued by async, stops the program at the
