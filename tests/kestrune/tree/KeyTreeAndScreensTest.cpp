@@ -17,6 +17,7 @@
 #include <kestrune/keys/sheets/DerazKeyPanel.h>
 #include <kestrune/keys/sheets/DerazUpdatePanel.h>
 #include <kestrune/shell/Startup.h>
+#include <kestrune/tree/DerazConnnectionWindowController.h>
 #include <kestrune/tree/DerazKeysViewController.h>
 #include <kestrune/tree/DerazKeysViewDataDelegate.h>
 
@@ -42,6 +43,7 @@
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
@@ -871,6 +873,7 @@ TEST_F(KeyTreeAndScreens, AnArrowKeyMoveBeforeTheTreeHearsItsLastChoiceIsFollowe
         const auto now = current();
         EXPECT_NE(now, nullptr) << "nothing is current, the tree selecting " << w.chosen;
         EXPECT_EQ(now ? now->name() : QString(), w.chosen);
+        EXPECT_EQ(keys->database(), now) << "the tree follows another database than the one current";
         EXPECT_EQ(model()->nodeForIndex(tree->currentIndex())->value(QStringLiteral("name")).toString(),
                   w.chosen);
         EXPECT_FALSE(keys->progressIndicator()->isVisible());
@@ -961,6 +964,64 @@ TEST_F(KeyTreeAndScreens, ClosingAConnectionWhileAChoiceOfItsDatabaseWaitsLeaves
         ASSERT_TRUE(TestSupport::waitForMainQueue());
         EXPECT_TRUE(openAlerts().isEmpty());
         EXPECT_FALSE(keys->progressIndicator()->isVisible());
+    }
+}
+
+// A second connection is added to the tree while a choice of the first one's database
+// waits behind a console command: through the quick-connect window, and through a
+// profile's connect request. Meanwhile the screens show nothing (neither the database
+// left nor the new connection's); once its server answers, the waiting choice is
+// followed and the screens show the chosen database.
+TEST_F(KeyTreeAndScreens, AConnectionAddedWhileAChoiceWaitsLeavesTheChoiceFollowed)
+{
+    TestSupport::RedisServer other;
+    ASSERT_TRUE(other.start()) << qPrintable(other.error());
+    other.command({"SET", "other", "v"});
+    const struct
+    {
+        const char *way;
+        std::function<void()> connect;
+    } ways[] = {
+        {"quick connect",
+         [&] {
+             DerazConnnectionWindowController *quick = keys->derazConnnectionWindowController();
+             quick->showWindow();
+             quick->hostTextFld()->setText(other.host());
+             quick->portTextFld()->setText(QString::number(other.port()));
+             quick->connectionAction();
+         }},
+        {"a profile's connect request",
+         [&] {
+             Bastwick::NotificationCenter::defaultCenter().post(
+                 kDBProfileRequestConnectMsg, QVariant::fromValue(derazProfile(other.port())));
+         }},
+    };
+    for (const auto &w : ways) {
+        SCOPED_TRACE(w.way);
+        ASSERT_TRUE(startWithDB3Shown());
+        const qint64 firstID = current()->connID();
+        ASSERT_TRUE(holdConnection());
+        choose(dbIndex(4));
+
+        w.connect();
+        ASSERT_TRUE(waitFor([&] { return model()->rowCount() == 2; }, 20000));
+        ASSERT_TRUE(TestSupport::waitForPostedEvents());
+        EXPECT_EQ(ProbeTest::shownKeys(browser.get()), QByteArrayList())
+            << "a database is shown while the choice waits";
+        EXPECT_EQ(current(), nullptr);
+
+        ASSERT_TRUE(releaseConnection());
+        EXPECT_TRUE(waitFor([&] { return ProbeTest::shownKeys(browser.get()) == QByteArrayList{"four"}; }));
+        ASSERT_TRUE(TestSupport::waitForMainQueue());
+        const auto now = current();
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(now->name(), "DB4");
+        EXPECT_EQ(now->connID(), firstID);
+        EXPECT_EQ(keys->database(), now) << "the tree follows another database than the one current";
+        EXPECT_EQ(keys->derazKeysView()->currentIndex(), dbIndex(4));
+        EXPECT_TRUE(openAlerts().isEmpty());
+        EXPECT_FALSE(keys->progressIndicator()->isVisible());
+        closeAlerts();
     }
 }
 
