@@ -195,6 +195,8 @@ void DerazKeysViewController::treeViewDelegateConfig()
         // A connect that ends, whatever its outcome, ends the wait once no other is under way.
         connect(m_dataDelegate, &DerazKeysViewDataDelegate::connectFinished, this,
                 [this] { endLoadWaitIfDone(); });
+        connect(m_dataDelegate, &DerazKeysViewDataDelegate::connectionsClosed, this,
+                [this](const QVariantList &connIDs) { forgetConnections(connIDs); });
         m_dataDelegate->chooser = [this](const QString &url, const std::function<void()> &announce) {
             chooseNode(url, announce);
         };
@@ -620,6 +622,12 @@ void DerazKeysViewController::endChoiceWait()
 
 void DerazKeysViewController::choiceFailed(const QString &nodeURL, const Bastwick::Error &error)
 {
+    dropChoice();
+    m_dataDelegate->connectionLost(DataStoreBO::sharedInstance().profileByNodeURL(nodeURL), error);
+}
+
+void DerazKeysViewController::dropChoice()
+{
     // The user's choice is not told: the tree selects nothing and the view state holds no
     // node, so neither the database left nor the one chosen is offered until the user
     // chooses again (the tree's rebuilds pick no node meanwhile).
@@ -628,7 +636,24 @@ void DerazKeysViewController::choiceFailed(const QString &nodeURL, const Bastwic
         state->setCurrentNodeURL(QString());
         treeView()->selectionModel()->clearSelection();
     }
-    m_dataDelegate->connectionLost(DataStoreBO::sharedInstance().profileByNodeURL(nodeURL), error);
+}
+
+void DerazKeysViewController::forgetConnections(const QVariantList &connIDs)
+{
+    const auto closed = [&connIDs](const std::shared_ptr<DerazDatabase> &db) {
+        return db && connIDs.contains(QVariant(db->connID()));
+    };
+    // Nothing of a closed connection is followed or chosen any more. A choice of one of
+    // its databases is dropped at once, told to nobody: the work queued behind it would
+    // open the connection again to answer it, and the choice would make a database of a
+    // connection no row shows the current one (its spinner turning till then).
+    if (closed(m_database))
+        m_database.reset();
+    if (closed(m_choosing)) {
+        endChoiceWait();
+        m_announce = {};
+        dropChoice();
+    }
 }
 
 // --- View state ---------------------------------------------------------------------------------

@@ -163,6 +163,10 @@ private:
     void endLoadWaitIfDone();
     // The chosen database's server did not answer its selection.
     void choiceFailed(const QString &nodeURL, const Bastwick::Error &error);
+    // The latest choice is given up: nothing is current and the tree selects nothing.
+    void dropChoice();
+    // The tree's connections with these identifiers were closed.
+    void forgetConnections(const QVariantList &connIDs);
     // The nodes of the selected rows, in row order.
     Pavisade::TreeNodeList selectedNodes();
 

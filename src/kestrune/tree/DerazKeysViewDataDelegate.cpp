@@ -281,6 +281,7 @@ void DerazKeysViewDataDelegate::closeConnections(const QVariantList &connIDs)
         state->setCurrentNodeURL(QString());
         state->dataStoreDerazDBChanged(QString());
     }
+    emit connectionsClosed(connIDs);
 }
 
 void DerazKeysViewDataDelegate::connectCompletion(const ProfilePtr &requested, const ProfilePtr &profile,

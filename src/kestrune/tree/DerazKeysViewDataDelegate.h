@@ -137,6 +137,8 @@ signals:
     // After each completed connect, failed or not, with the profile it was asked for:
     // the screens that wait for a connection stop their spinners on a failure.
     void connectFinished(bool succeeded, const std::shared_ptr<DBProfile> &profile);
+    // After closeConnections, with the identifiers it closed.
+    void connectionsClosed(const QVariantList &connIDs);
 
 protected:
     void outlineViewSelectionIsChanging() override;

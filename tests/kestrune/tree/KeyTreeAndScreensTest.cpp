@@ -2,6 +2,7 @@
 // user chooses in the tree and what the screens do meanwhile, against a real server (or,
 // where a server must stop answering at a chosen moment, a scripted one).
 
+#include <kestrune/AppNotifications.h>
 #include <kestrune/Localized.h>
 #include <kestrune/data/deraz/DerazConnection.h>
 #include <kestrune/data/deraz/DerazDatabase.h>
@@ -16,11 +17,14 @@
 #include <kestrune/keys/sheets/DerazKeyPanel.h>
 #include <kestrune/keys/sheets/DerazUpdatePanel.h>
 #include <kestrune/shell/Startup.h>
+#include <kestrune/tree/DerazConnnectionWindowController.h>
 #include <kestrune/tree/DerazKeysViewController.h>
 #include <kestrune/tree/DerazKeysViewDataDelegate.h>
 
 #include <pavisade/forms/XXXSpinningProgressIndicator.h>
 #include <pavisade/toolbar/XXXButtonToolBar.h>
+
+#include <bastwick/platform/NotificationCenter.h>
 
 #include "KeyTreeRows.h"
 #include "kestrune/ShellTestHelpers.h"
@@ -39,6 +43,7 @@
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
@@ -249,6 +254,23 @@ protected:
     {
         commandIn(m_heldIn, {"RPUSH", "nokey", "x"});
         return waitFor([&] { return m_held.has_value(); });
+    }
+    // Starts a case afresh: the test server holds "three" in DB3 and "four" in DB4, the tree
+    // shows it alone, and DB3 is chosen and shown.
+    bool startWithDB3Shown()
+    {
+        StateTest::forgetSharedConnections();
+        keys->dataDelegate()->refresh();
+        if (!waitFor([&] { return model()->rowCount() == 0; }))
+            return false;
+        server().flushAll();
+        setIn(3, "three");
+        setIn(4, "four");
+        if (!connectTree())
+            return false;
+        choose(dbIndex(3));
+        return waitFor([&] { return ProbeTest::shownKeys(browser.get()) == QByteArrayList{"three"}; }) &&
+               settledAll();
     }
     // Chooses the row in the tree, as a click does.
     void choose(const QModelIndex &index)
@@ -851,9 +873,155 @@ TEST_F(KeyTreeAndScreens, AnArrowKeyMoveBeforeTheTreeHearsItsLastChoiceIsFollowe
         const auto now = current();
         EXPECT_NE(now, nullptr) << "nothing is current, the tree selecting " << w.chosen;
         EXPECT_EQ(now ? now->name() : QString(), w.chosen);
+        EXPECT_EQ(keys->database(), now) << "the tree follows another database than the one current";
         EXPECT_EQ(model()->nodeForIndex(tree->currentIndex())->value(QStringLiteral("name")).toString(),
                   w.chosen);
         EXPECT_FALSE(keys->progressIndicator()->isVisible());
+    }
+}
+
+// The connection is closed while a choice of one of its databases waits behind a console
+// command, on each road: the tree's close action, the close notification, and the close
+// action taken once the server answered the selection but before the tree heard that
+// answer. Afterwards nothing of the closed connection is current or shown, no alert
+// speaks of it, the spinner is gone, and a database of the other connection is chosen
+// as usual.
+TEST_F(KeyTreeAndScreens, ClosingAConnectionWhileAChoiceOfItsDatabaseWaitsLeavesNothingOfIt)
+{
+    TestSupport::RedisServer other;
+    ASSERT_TRUE(other.start()) << qPrintable(other.error());
+    other.command({"SET", "other", "v"});
+    const auto closeSelected = [] { ASSERT_TRUE(answerAlert("Ok")) << "the question to close"; };
+    const struct
+    {
+        const char *road;
+        // Set going on the held connection before the choice, when the road needs it.
+        std::function<void(const std::shared_ptr<DerazConnection> &)> beforeChoice;
+        std::function<void()> close;
+    } roads[] = {
+        {"the tree's close action",
+         {},
+         [&] {
+             keys->closeConnection();
+             closeSelected();
+         }},
+        {"the close notification",
+         {},
+         [&] {
+             Bastwick::NotificationCenter::defaultCenter().post(kCloseConnectionMsg);
+             closeSelected();
+         }},
+        {"the tree's close action, the selection answered but not heard yet",
+         [&](const std::shared_ptr<DerazConnection> &connection) {
+             // Runs on the main queue right after the console command: once the server
+             // has answered the selection queued behind it, and before the tree hears
+             // that answer (posted after this), the user closes the connection.
+             connection->queue()->async([this, connection] {
+                 Bastwick::mainQueue()->async([this, connection] {
+                     connection->queue()->sync([] {});
+                     keys->closeConnection();
+                     EXPECT_TRUE(answerAlert("Ok"));
+                 });
+             });
+         },
+         [&] { ASSERT_TRUE(releaseConnection()); }},
+    };
+    for (const auto &r : roads) {
+        SCOPED_TRACE(r.road);
+        ASSERT_TRUE(startWithDB3Shown());
+        ASSERT_TRUE(connectSecond(other.port()).isValid());
+        const auto connection = current()->derazConnection();
+        const qint64 closedID = current()->connID();
+        ASSERT_TRUE(holdConnection());
+        if (r.beforeChoice)
+            r.beforeChoice(connection);
+        choose(dbIndex(4));
+        ASSERT_TRUE(waitFor([&] { return keys->progressIndicator()->isVisible(); })) << "the wait shows";
+
+        r.close();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(waitFor([&] { return model()->rowCount() == 1; })) << "the connection's row goes";
+        ASSERT_TRUE(TestSupport::waitForQueue(*connection->queue()) && TestSupport::waitForMainQueue());
+        ASSERT_TRUE(waitFor([&] { return model()->connectsInFlight() == 0; }));
+        ASSERT_TRUE(TestSupport::waitForMainQueue());
+        EXPECT_TRUE(openAlerts().isEmpty()) << qPrintable(openAlerts().first()->informativeText());
+        closeAlerts();
+        const auto now = current();
+        EXPECT_EQ(now, nullptr) << qPrintable(now->name()) << " of connection " << now->connID();
+        EXPECT_EQ(state()->currentNodeURL(), QString());
+        EXPECT_TRUE(!keys->database() || keys->database()->connID() != closedID)
+            << "the tree follows a database of the closed connection";
+        EXPECT_EQ(ProbeTest::shownKeys(browser.get()), QByteArrayList());
+        EXPECT_EQ(ProbeTest::shownKeys(query.get()), QByteArrayList());
+        EXPECT_FALSE(keys->progressIndicator()->isVisible()) << "the spinner turns on";
+
+        const qint64 otherID =
+            model()->nodeForIndex(model()->index(0, 0))->value(QStringLiteral("ID")).toLongLong();
+        choose(model()->index(0, 0, model()->index(0, 0)));
+        EXPECT_TRUE(waitFor([&] { return current() && current()->connID() == otherID; }))
+            << "the other connection's database is not chosen";
+        EXPECT_TRUE(waitFor([&] { return ProbeTest::shownKeys(browser.get()) == QByteArrayList{"other"}; }));
+        ASSERT_TRUE(TestSupport::waitForMainQueue());
+        EXPECT_TRUE(openAlerts().isEmpty());
+        EXPECT_FALSE(keys->progressIndicator()->isVisible());
+    }
+}
+
+// A second connection is added to the tree while a choice of the first one's database
+// waits behind a console command: through the quick-connect window, and through a
+// profile's connect request. Meanwhile the screens show nothing (neither the database
+// left nor the new connection's); once its server answers, the waiting choice is
+// followed and the screens show the chosen database.
+TEST_F(KeyTreeAndScreens, AConnectionAddedWhileAChoiceWaitsLeavesTheChoiceFollowed)
+{
+    TestSupport::RedisServer other;
+    ASSERT_TRUE(other.start()) << qPrintable(other.error());
+    other.command({"SET", "other", "v"});
+    const struct
+    {
+        const char *way;
+        std::function<void()> connect;
+    } ways[] = {
+        {"quick connect",
+         [&] {
+             DerazConnnectionWindowController *quick = keys->derazConnnectionWindowController();
+             quick->showWindow();
+             quick->hostTextFld()->setText(other.host());
+             quick->portTextFld()->setText(QString::number(other.port()));
+             quick->connectionAction();
+         }},
+        {"a profile's connect request",
+         [&] {
+             Bastwick::NotificationCenter::defaultCenter().post(
+                 kDBProfileRequestConnectMsg, QVariant::fromValue(derazProfile(other.port())));
+         }},
+    };
+    for (const auto &w : ways) {
+        SCOPED_TRACE(w.way);
+        ASSERT_TRUE(startWithDB3Shown());
+        const qint64 firstID = current()->connID();
+        ASSERT_TRUE(holdConnection());
+        choose(dbIndex(4));
+
+        w.connect();
+        ASSERT_TRUE(waitFor([&] { return model()->rowCount() == 2; }, 20000));
+        ASSERT_TRUE(TestSupport::waitForPostedEvents());
+        EXPECT_EQ(ProbeTest::shownKeys(browser.get()), QByteArrayList())
+            << "a database is shown while the choice waits";
+        EXPECT_EQ(current(), nullptr);
+
+        ASSERT_TRUE(releaseConnection());
+        EXPECT_TRUE(waitFor([&] { return ProbeTest::shownKeys(browser.get()) == QByteArrayList{"four"}; }));
+        ASSERT_TRUE(TestSupport::waitForMainQueue());
+        const auto now = current();
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(now->name(), "DB4");
+        EXPECT_EQ(now->connID(), firstID);
+        EXPECT_EQ(keys->database(), now) << "the tree follows another database than the one current";
+        EXPECT_EQ(keys->derazKeysView()->currentIndex(), dbIndex(4));
+        EXPECT_TRUE(openAlerts().isEmpty());
+        EXPECT_FALSE(keys->progressIndicator()->isVisible());
+        closeAlerts();
     }
 }
 
