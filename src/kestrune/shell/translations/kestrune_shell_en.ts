@@ -186,6 +186,10 @@ You can open it yourself:
         <translation>Not to be sent, another database was chosen since they were typed: %1</translation>
     </message>
     <message>
+        <source>NoDatabaseChosenYet</source>
+        <translation>No database is chosen yet, or the one chosen is still being selected on its server.</translation>
+    </message>
+    <message>
         <source>InsertNewData</source>
         <translation>Add a key</translation>
     </message>
