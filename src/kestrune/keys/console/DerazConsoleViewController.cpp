@@ -349,7 +349,16 @@ QString DerazConsoleViewController::nextPrompt()
         if (const std::shared_ptr<DerazDatabase> current = states().currentDatabase())
             m_database = current;
     }
+    forgetClosedDatabase();
     return dbHostURL();
+}
+
+void DerazConsoleViewController::forgetClosedDatabase()
+{
+    // A database whose connection was closed is no database: a line sent to it would open
+    // that connection again, to a server no row shows.
+    if (m_database && !registry().dbStoreByNodeURL(QString::number(m_database->connID())))
+        m_database.reset();
 }
 
 QStringList DerazConsoleViewController::queuedCommands() const
@@ -412,6 +421,7 @@ void DerazConsoleViewController::runCmd()
     }
     m_keepText = false;
     // The line goes where its prompt says, or nowhere.
+    forgetClosedDatabase();
     if (!m_database) {
         appendText(QLatin1Char('\n') + L(QStringLiteral("ConsoleNotSentNoDatabase")) + QLatin1Char('\n') +
                    nextPrompt());
@@ -446,12 +456,12 @@ void DerazConsoleViewController::send(const QString &typed, const std::shared_pt
 void DerazConsoleViewController::replyArrived(const QString &reply)
 {
     m_running = false;
+    const QString prompt = nextPrompt();
     // The reply is written under the line it answers, also when another database was
-    // chosen meanwhile: the choice then keeps it (its prompt follows).
+    // chosen meanwhile (or its connection closed): the next choice then keeps it.
     if (!sameDatabase(std::exchange(m_runTarget, nullptr), m_database))
         m_keepText = true;
     QString text = shownText(reply, false) + QLatin1Char('\n');
-    const QString prompt = nextPrompt();
     // The commands typed while the reply was coming go now, one at a time, each behind
     // its own prompt; those typed for a database that is no longer the prompt's go
     // nowhere, and the console says so.

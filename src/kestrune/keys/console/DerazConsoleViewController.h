@@ -128,6 +128,8 @@ private:
     QString lastLine() const;
     // The prompt for the database the next command goes to (which it also records).
     QString nextPrompt();
+    // Drops the database of the prompt when its connection was closed.
+    void forgetClosedDatabase();
     // Sends the typed command text to the database.
     void send(const QString &typed, const std::shared_ptr<DerazDatabase> &target);
     void replyArrived(const QString &reply);

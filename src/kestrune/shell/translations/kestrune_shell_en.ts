@@ -175,7 +175,7 @@ You can open it yourself:
     </message>
     <message>
         <source>ConsoleQueuedNotSent</source>
-        <translation>Not sent to %1 %2, another database was chosen after it was typed: %3</translation>
+        <translation>Not sent to %1 %2, which is no longer the database chosen: %3</translation>
     </message>
     <message>
         <source>ConsoleQueuedNotSentNoDatabase</source>
@@ -183,7 +183,7 @@ You can open it yourself:
     </message>
     <message>
         <source>ConsoleQueueNotToBeSent</source>
-        <translation>Not to be sent, another database was chosen since they were typed: %1</translation>
+        <translation>Not to be sent, typed for a database no longer chosen: %1</translation>
     </message>
     <message>
         <source>NoDatabaseChosenYet</source>

@@ -535,15 +535,36 @@ TEST_F(ConsoleTest, ClosingTheConnectionEndsABlockedLine)
     ASSERT_TRUE(waitFor([&] { return server().command({"INFO", "clients"}).contains("blocked_clients:1"); }));
     EXPECT_EQ(text(), line);
 
-    // Closed as the key tree closes a connection.
+    // A line queued behind it is for this connection.
+    type(QStringLiteral("SET queued_before_close 1"));
+    ASSERT_EQ(console.queuedCommands(), QStringList{"SET queued_before_close 1"});
+
+    // Closed as the key tree closes a connection (here without telling the console): the
+    // reply says so, the queued line is not sent (that would open the connection again),
+    // and the prompt names no database.
     registry.closeDataStoreByConnIDs({DataStoreBO::connIDByNodeURL(node)});
-    ASSERT_TRUE(waitFor([&] { return text().endsWith(prompt()) && text().size() > line.size(); }, 10000));
-    const QString reply = text().mid(line.size()).chopped(prompt().size() + 1);
+    const QString none = DerazConsoleViewController::kNoDatabasePrompt;
+    ASSERT_TRUE(waitFor([&] { return !console.isRunning() && text().endsWith(none); }, 10000))
+        << qPrintable(text());
+    const QString notSent = L(QStringLiteral("ConsoleQueuedNotSent"))
+                                .arg(QStringLiteral("127.0.0.1:%1").arg(server().port()),
+                                     QStringLiteral("DB0"), QStringLiteral("SET queued_before_close 1"));
+    ASSERT_TRUE(text().endsWith(QLatin1Char('\n') + notSent + QLatin1Char('\n') + none))
+        << qPrintable(text());
+    const QString reply = text().mid(line.size()).chopped(notSent.size() + none.size() + 2);
     EXPECT_FALSE(reply.isEmpty());
     EXPECT_NE(reply, QStringLiteral("(nil)")) << "a closed connection must not read as an empty reply";
     EXPECT_TRUE(waitFor([] {
         return !server().command({"CLIENT", "LIST"}).contains("cmd=blpop");
     })) << "the server still holds the line";
+
+    // A line typed now goes nowhere either.
+    type(QStringLiteral("SET typed_after_close 1"));
+    EXPECT_TRUE(text().endsWith(QStringLiteral("SET typed_after_close 1\n") +
+                                L(QStringLiteral("ConsoleNotSentNoDatabase")) + QLatin1Char('\n') + none));
+    ASSERT_TRUE(TestSupport::waitForMainQueue());
+    EXPECT_EQ(server().command({"EXISTS", "queued_before_close"}), ":0\r\n");
+    EXPECT_EQ(server().command({"EXISTS", "typed_after_close"}), ":0\r\n");
 }
 
 // A server that sends bytes nobody asked for after each answer to SELECT: the session
