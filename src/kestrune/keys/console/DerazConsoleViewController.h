@@ -21,7 +21,7 @@ class SimpleDBViewState;
 
 // The console tab: a terminal over the selected server in one editable text. The user
 // types a command behind the prompt "host:port>" and presses Return; the last line's
-// text behind its first ">" goes to the current database as one command line (read with
+// text behind its first ">" goes to the prompt's database as one command line (read with
 // the command-text rules: single blanks split, double-quoted tokens hold blanks and
 // escapes), and the reply is written under it, followed by a fresh prompt. There is no
 // history and no reply time limit; a line waits until its reply arrives or the connection
@@ -31,8 +31,10 @@ class SimpleDBViewState;
 // arrived.
 //
 // The prompt names the database the next command goes to: the one the key tree announced
-// last (kNoDatabasePrompt when it announced none: a line typed then is not sent, and the
-// console says why). A line goes to the database of the prompt it was typed behind, and a
+// last (kNoDatabasePrompt when it announced none, or when that database's connection was
+// closed: a line typed then is not sent, and the console says why). Before the first
+// announcement it names the view state's current database. A line goes to the database
+// of the prompt it was typed behind, and a
 // queued line to the database that was the prompt's when it was typed, or nowhere: once
 // another database is chosen it is not sent, and the console says so, naming the server
 // and database it was typed for. A choice replaces the text by the new prompt, except
