@@ -112,12 +112,14 @@ XXXOpenFileManager &KeyBrowserExchange::openExportFileManager()
 
 void KeyBrowserExchange::exportBtnClicked(qint64 pageTotalNum, const QPoint &globalPosition)
 {
-    if (pageTotalNum == 0) {
-        emit warningRequested(QStringLiteral("ExportDataNil"));
+    // Without a database (none chosen, or the chosen one still being selected) the
+    // screen's pages are emptied too: they say nothing of the keys the server holds.
+    if (!currentDatabase()) {
+        emit warningRequested(QStringLiteral("NoDatabaseChosenYet"));
         return;
     }
-    if (!currentDatabase()) {
-        emit warningRequested(QStringLiteral("DataBaseSelectedNil"));
+    if (pageTotalNum == 0) {
+        emit warningRequested(QStringLiteral("ExportDataNil"));
         return;
     }
     exportMenu()->popup(globalPosition);

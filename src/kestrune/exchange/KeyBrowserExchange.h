@@ -55,9 +55,10 @@ public:
     QMenu *exportMenu();
     int dataExportType() const { return m_dataExportType; }
 
-    // Export button: with no page, the "ExportDataNil" warning; with no current database
-    // "DataBaseSelectedNil"; else the format menu pops up at the point (in global
-    // coordinates, the screen passes its button's corner).
+    // Export button: with no current database (none chosen yet, or the chosen one still
+    // being selected) the "NoDatabaseChosenYet" warning, whatever the pages; with no page,
+    // "ExportDataNil"; else the format menu pops up at the point (in global coordinates,
+    // the screen passes its button's corner).
     void exportBtnClicked(qint64 pageTotalNum, const QPoint &globalPosition);
     // A format chosen: its type is kept, then the save panel asks for the file.
     void exportDataMenuItemClick(qint64 tag);

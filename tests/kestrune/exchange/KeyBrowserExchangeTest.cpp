@@ -124,13 +124,15 @@ TEST(KeyBrowserExchangeMenu, TagsGiveTypesAndExtensions)
     EXPECT_EQ(actions.at(0)->data().toLongLong(), 0);
     EXPECT_EQ(actions.at(1)->data().toLongLong(), 1);
 
+    // Without a database the pages say nothing of the keys: no database is chosen,
+    // whatever their count.
     QSignalSpy warnings(&exchange, &KeyBrowserExchange::warningRequested);
     exchange.exportBtnClicked(0, QPoint());
     exchange.exportBtnClicked(3, QPoint());
     exchange.importDataFromFile(QStringLiteral("/tmp/x.txt"));
     ASSERT_EQ(warnings.size(), 3);
-    EXPECT_EQ(warnings.at(0).at(0).toString(), "ExportDataNil");
-    EXPECT_EQ(warnings.at(1).at(0).toString(), "DataBaseSelectedNil");
+    EXPECT_EQ(warnings.at(0).at(0).toString(), "NoDatabaseChosenYet");
+    EXPECT_EQ(warnings.at(1).at(0).toString(), "NoDatabaseChosenYet");
     EXPECT_EQ(warnings.at(2).at(0).toString(), "DataBaseSelectedNil");
 }
 

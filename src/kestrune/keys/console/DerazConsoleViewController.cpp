@@ -3,6 +3,7 @@
 #include <kestrune/Localized.h>
 #include <kestrune/data/deraz/DerazConnection.h>
 #include <kestrune/data/deraz/DerazDatabase.h>
+#include <kestrune/data/deraz/DerazDatabaseIdentity.h>
 #include <kestrune/data/records/CellText.h>
 #include <kestrune/data/records/DBProfile.h>
 #include <kestrune/data/records/DerazCommandLine.h>
@@ -24,6 +25,8 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+
+#include <utility>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -146,6 +149,13 @@ QString elementText(const DerazReply &reply, bool nested)
     return lines.join(QLatin1Char('\n'));
 }
 
+// Whether both are the same database of the same connection (a reload of the key lists
+// makes new objects for the same databases).
+bool sameDatabase(const std::shared_ptr<DerazDatabase> &one, const std::shared_ptr<DerazDatabase> &other)
+{
+    return one && other && derazDatabaseIdentity(one.get()) == derazDatabaseIdentity(other.get());
+}
+
 // Hands the memory the C heap holds free back to the system. Memory freed in large
 // amounts (a reply of a million lines, built on the connection's thread) mostly stays
 // with the heap, which returns little of it by itself: the process would keep most of
@@ -160,7 +170,8 @@ void giveBackFreedMemory()
 
 } // namespace
 
-const QString DerazConsoleViewController::kNoDatabasePrompt = QStringLiteral("127.0.0.1:6939>");
+// Names no server: without a database nothing typed is sent anywhere.
+const QString DerazConsoleViewController::kNoDatabasePrompt = QStringLiteral("(no database)>");
 const QColor DerazConsoleViewController::kTextColor = QColor::fromRgbF(38 / 255.0, 170 / 255.0, 48 / 255.0);
 const QColor DerazConsoleViewController::kBackgroundColor = QColor(0x2c, 0x31, 0x35);
 // Light grey on the console's background: well above 4.5:1.
@@ -332,15 +343,36 @@ QString DerazConsoleViewController::fullLine(const QString &line) const
 QString DerazConsoleViewController::nextPrompt()
 {
     // The prompt names the database the next command goes to, also when that one was
-    // chosen before the console was first shown.
-    if (const std::shared_ptr<DerazDatabase> current = states().currentDatabase())
-        m_database = current;
+    // chosen before the console was first shown. Once the key tree announced a choice (or
+    // none), the prompt follows its announcements alone.
+    if (!m_announced) {
+        if (const std::shared_ptr<DerazDatabase> current = states().currentDatabase())
+            m_database = current;
+    }
+    forgetClosedDatabase();
     return dbHostURL();
+}
+
+void DerazConsoleViewController::forgetClosedDatabase()
+{
+    // A database whose connection was closed is no database: a line sent to it would open
+    // that connection again, to a server no row shows.
+    if (m_database && !registry().dbStoreByNodeURL(QString::number(m_database->connID())))
+        m_database.reset();
+}
+
+QStringList DerazConsoleViewController::queuedCommands() const
+{
+    QStringList commands;
+    for (const Queued &queued : m_queued)
+        commands.append(queued.command);
+    return commands;
 }
 
 void DerazConsoleViewController::clearBtnClicked()
 {
     view();
+    m_keepText = false;
     m_longLines.clear();
     m_textView->setPlainText(nextPrompt());
     m_textView->moveCursor(QTextCursor::End);
@@ -387,22 +419,26 @@ void DerazConsoleViewController::runCmd()
         appendText(QLatin1Char('\n') + nextPrompt());
         return;
     }
-    send(line.mid(mark + 1));
+    m_keepText = false;
+    // The line goes where its prompt says, or nowhere.
+    forgetClosedDatabase();
+    if (!m_database) {
+        appendText(QLatin1Char('\n') + L(QStringLiteral("ConsoleNotSentNoDatabase")) + QLatin1Char('\n') +
+                   nextPrompt());
+        return;
+    }
+    send(line.mid(mark + 1), m_database);
 }
 
-bool DerazConsoleViewController::send(const QString &typed)
+void DerazConsoleViewController::send(const QString &typed, const std::shared_ptr<DerazDatabase> &target)
 {
     const QByteArray command = Bastwick::bytesFromText(typed);
     const QList<QByteArray> arguments = DerazCommandLine::split(command.trimmed());
     // Only the command's name and argument count reach the log: arguments may hold a
     // password or a value the user keeps private.
     XXXLog(QStringLiteral("cmd %1").arg(DerazCommandLine::logSummary(arguments)));
-    const std::shared_ptr<DerazDatabase> target = states().currentDatabase();
-    if (!target) {
-        XXXLog(QStringLiteral("no current database: nothing sent"));
-        return false;
-    }
     m_running = true;
+    m_runTarget = target;
     showStatus();
     const bool report = isReportCommand(arguments);
     QPointer<DerazConsoleViewController> self(this);
@@ -415,24 +451,43 @@ bool DerazConsoleViewController::send(const QString &typed)
         if (reply.size() > kReplyLines)
             QTimer::singleShot(0, self, [] { giveBackFreedMemory(); });
     });
-    return true;
 }
 
 void DerazConsoleViewController::replyArrived(const QString &reply)
 {
     m_running = false;
-    appendText(shownText(reply, false) + QLatin1Char('\n') + nextPrompt());
+    const QString prompt = nextPrompt();
+    // The reply is written under the line it answers, also when another database was
+    // chosen meanwhile (or its connection closed): the next choice then keeps it.
+    if (!sameDatabase(std::exchange(m_runTarget, nullptr), m_database))
+        m_keepText = true;
+    QString text = shownText(reply, false) + QLatin1Char('\n');
     // The commands typed while the reply was coming go now, one at a time, each behind
-    // its own prompt.
-    if (!m_queued.isEmpty()) {
-        const QString next = m_queued.takeFirst();
-        appendText(shownText(next, true) + QLatin1Char('\n'));
-        if (!send(next)) {
-            m_queued.clear();
-            appendText(L(QStringLiteral("ConsoleQueueNotSent")) + QLatin1Char('\n') + nextPrompt());
+    // its own prompt; those typed for a database that is no longer the prompt's go
+    // nowhere, and the console says so.
+    while (!m_queued.isEmpty()) {
+        const Queued next = m_queued.takeFirst();
+        if (sameDatabase(next.target, m_database)) {
+            appendText(text + prompt + shownText(next.command, true) + QLatin1Char('\n'));
+            send(next.command, m_database);
+            showStatus();
+            return;
         }
+        text += notSentNote(next.command, next.target) + QLatin1Char('\n');
     }
+    appendText(text + prompt);
     showStatus();
+}
+
+QString DerazConsoleViewController::notSentNote(const QString &command,
+                                                const std::shared_ptr<DerazDatabase> &typedFor)
+{
+    const QString shown = Kestrune::boundedText(command.trimmed());
+    if (!typedFor)
+        return Kestrune::fillPlaceholder(L(QStringLiteral("ConsoleQueuedNotSentNoDatabase")), shown);
+    QString server = dbHostURL(typedFor);
+    server.chop(1);
+    return L(QStringLiteral("ConsoleQueuedNotSent")).arg(server, typedFor->name(), shown);
 }
 
 void DerazConsoleViewController::queueLastLine()
@@ -444,7 +499,7 @@ void DerazConsoleViewController::queueLastLine()
         command = command.mid(prompt.size());
     if (command.trimmed().size() < 2)
         return;
-    m_queued.append(command);
+    m_queued.append({command, m_database});
     // The line leaves the text for now and comes back behind its prompt when it is sent.
     QTextCursor cursor(m_textView->document()->lastBlock());
     cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
@@ -461,15 +516,18 @@ void DerazConsoleViewController::showStatus()
         m_statusLabel->clear();
         return;
     }
-    if (m_queued.isEmpty()) {
-        m_statusLabel->setText(L(QStringLiteral("ConsoleCommandRunning")));
-        return;
-    }
-    QStringList commands;
-    for (const QString &command : m_queued)
-        commands.append(shownText(command.trimmed(), false));
-    m_statusLabel->setText(Kestrune::fillPlaceholder(L(QStringLiteral("ConsoleCommandsQueued")),
-                                                     commands.join(QStringLiteral("; "))));
+    QStringList toSend;
+    QStringList notToSend;
+    for (const Queued &queued : m_queued)
+        (sameDatabase(queued.target, m_database) ? toSend : notToSend)
+            .append(shownText(queued.command.trimmed(), false));
+    QString status = toSend.isEmpty() ? L(QStringLiteral("ConsoleCommandRunning"))
+                                      : Kestrune::fillPlaceholder(L(QStringLiteral("ConsoleCommandsQueued")),
+                                                                  toSend.join(QStringLiteral("; ")));
+    if (!notToSend.isEmpty())
+        status += QLatin1Char(' ') + Kestrune::fillPlaceholder(L(QStringLiteral("ConsoleQueueNotToBeSent")),
+                                                               notToSend.join(QStringLiteral("; ")));
+    m_statusLabel->setText(status);
 }
 
 void DerazConsoleViewController::addDBViewStateObserver()
@@ -499,9 +557,39 @@ void DerazConsoleViewController::dataProbeTabIndexChanged(SimpleDBViewState *, c
 
 void DerazConsoleViewController::dataStoreDerazDBChanged(SimpleDBViewState *, const QString &nodeURL)
 {
-    auto database = std::dynamic_pointer_cast<DerazDatabase>(registry().databaseByNodeURL(nodeURL));
-    if (!database || database == m_database)
+    // An empty node URL announces that no database is chosen (a choice under way, a
+    // connection closed): the prompt then names none, at once. A node not found (the key
+    // lists being read again) changes nothing.
+    auto database = nodeURL.isEmpty()
+                        ? nullptr
+                        : std::dynamic_pointer_cast<DerazDatabase>(registry().databaseByNodeURL(nodeURL));
+    if (!nodeURL.isEmpty() && !database)
         return;
+    m_announced = true;
+    if (database == m_database)
+        return;
+    const QString left = dbHostURL();
     m_database = database;
-    clearBtnClicked();
+    // A command still running keeps its line: its reply comes under it, and the prompt
+    // that follows names this database. The queued lines typed for the one left are
+    // no longer to be sent.
+    if (m_running) {
+        showStatus();
+        return;
+    }
+    if (!std::exchange(m_keepText, false)) {
+        clearBtnClicked();
+        return;
+    }
+    // A reply came after the choice began: it stays, and the prompt is written under it
+    // (in place of a bare prompt of the database left).
+    if (lastLine() == left) {
+        QTextCursor cursor(m_textView->document()->lastBlock());
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        cursor.insertText(dbHostURL());
+        m_textView->setTextCursor(cursor);
+        m_textView->ensureCursorVisible();
+    } else {
+        appendText(QLatin1Char('\n') + dbHostURL());
+    }
 }

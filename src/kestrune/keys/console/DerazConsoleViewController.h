@@ -21,14 +21,25 @@ class SimpleDBViewState;
 
 // The console tab: a terminal over the selected server in one editable text. The user
 // types a command behind the prompt "host:port>" and presses Return; the last line's
-// text behind its first ">" goes to the current database as one command line (read with
+// text behind its first ">" goes to the prompt's database as one command line (read with
 // the command-text rules: single blanks split, double-quoted tokens hold blanks and
 // escapes), and the reply is written under it, followed by a fresh prompt. There is no
 // history and no reply time limit; a line waits until its reply arrives or the connection
 // is closed. A command typed while a reply is still coming is taken off its line and
 // queued: the strip under the text says a command is running and which wait, and each
 // waiting command is written behind a fresh prompt and sent once the reply before it
-// arrived. The prompt names the database the next command goes to.
+// arrived.
+//
+// The prompt names the database the next command goes to: the one the key tree announced
+// last (kNoDatabasePrompt when it announced none, or when that database's connection was
+// closed: a line typed then is not sent, and the console says why). Before the first
+// announcement it names the view state's current database. A line goes to the database
+// of the prompt it was typed behind, and a
+// queued line to the database that was the prompt's when it was typed, or nowhere: once
+// another database is chosen it is not sent, and the console says so, naming the server
+// and database it was typed for. A choice replaces the text by the new prompt, except
+// while a command runs (or its reply came after the choice began): the reply is written
+// under the line it answers, and the new prompt follows it.
 //
 // A line too long to lay out quickly (a pasted value of a megabyte, a reply as large) is
 // shown bounded: its start and its length (CellText.h). A pasted line so shown is still
@@ -67,9 +78,11 @@ public:
     QLabel *statusLabel() const { return m_statusLabel; }
     // True from sending a command until its reply is written.
     bool isRunning() const { return m_running; }
-    // The commands typed while a reply was coming, in the order they will be sent.
-    const QStringList &queuedCommands() const { return m_queued; }
-    // The database whose server the prompt shows; null until one is selected.
+    // The commands typed while a reply was coming, in the order they will be sent (or
+    // said not to be, when another database was chosen since).
+    QStringList queuedCommands() const;
+    // The database whose server the prompt shows; null until one is selected, and after
+    // the key tree announced none.
     std::shared_ptr<DerazDatabase> database() const { return m_database; }
 
     // The prompt for a database: "<host>:<port>>" of its connection's profile, or
@@ -117,9 +130,13 @@ private:
     QString lastLine() const;
     // The prompt for the database the next command goes to (which it also records).
     QString nextPrompt();
-    // Sends the typed command text to the current database; false when there is none.
-    bool send(const QString &typed);
+    // Drops the database of the prompt when its connection was closed.
+    void forgetClosedDatabase();
+    // Sends the typed command text to the database.
+    void send(const QString &typed, const std::shared_ptr<DerazDatabase> &target);
     void replyArrived(const QString &reply);
+    // Says that a queued command typed for another database than the prompt's is not sent.
+    static QString notSentNote(const QString &command, const std::shared_ptr<DerazDatabase> &typedFor);
     // Takes the last line off the text into the queue (a too short line stays).
     void queueLastLine();
     void showStatus();
@@ -131,9 +148,24 @@ private:
     DerazConsoleTextView *m_textView = nullptr;
     QPushButton *m_clearButton = nullptr;
     QLabel *m_statusLabel = nullptr;
+    // A command typed while a reply was coming, and the database of the prompt then.
+    struct Queued
+    {
+        QString command;
+        std::shared_ptr<DerazDatabase> target;
+    };
+
     bool m_running = false;
-    QStringList m_queued;
+    // The database the running command went to.
+    std::shared_ptr<DerazDatabase> m_runTarget;
+    QList<Queued> m_queued;
     std::shared_ptr<DerazDatabase> m_database;
+    // Whether the key tree announced a database (or none) since the view loaded: the
+    // prompt follows its announcements from then on.
+    bool m_announced = false;
+    // The last reply came after another database was chosen: the next choice writes its
+    // prompt under it instead of replacing the text.
+    bool m_keepText = false;
     DataStoreBO *m_registry = nullptr;
     SimpleDBStateManager *m_states = nullptr;
     std::shared_ptr<SimpleDBViewState> m_joinedState;

@@ -182,9 +182,15 @@ void DerazKeysQueryViewController::runQuery(const QString &typed)
     const QString text = typed.trimmed();
     // A removal's note, and the database it speaks of, stay for the count to come.
     m_logTextView->setPlainText(QString());
-    const auto db = currentDatabase();
-    if (!db || text.isEmpty())
+    if (text.isEmpty())
         return;
+    const auto db = currentDatabase();
+    if (!db) {
+        // None chosen yet, or the chosen one still being selected: nothing runs, and the
+        // log says why.
+        showLog(L(QStringLiteral("NoDatabaseChosenYet")), nullptr);
+        return;
+    }
     m_query = text;
     QPointer<DerazKeysQueryViewController> self(this);
     db->execQuery(Bastwick::bytesFromText(m_query), [self, db](const std::optional<Bastwick::Error> &error) {
@@ -359,6 +365,17 @@ void DerazKeysQueryViewController::dataStoreConnectCompletion(SimpleDBState *)
     // The stored query runs again, whatever the field holds now.
     if (!m_query.isEmpty())
         runQuery(m_query);
+}
+
+void DerazKeysQueryViewController::dataStoreDerazDBChanged(SimpleDBViewState *state, const QString &nodeURL)
+{
+    // No database is chosen (a choice under way, or a connection closed): the table is
+    // emptied, and the log no longer speaks of the database left.
+    if (nodeURL.isEmpty()) {
+        m_removalNote.clear();
+        showLog(QString(), nullptr);
+    }
+    DerazKeysPageViewController::dataStoreDerazDBChanged(state, nodeURL);
 }
 
 void DerazKeysQueryViewController::dataStoreDerazKeyChanged(SimpleDBViewState *, const QString &,

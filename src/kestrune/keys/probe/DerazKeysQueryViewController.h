@@ -47,6 +47,7 @@ public:
 
     // SimpleDBStateDelegate
     void dataStoreConnectCompletion(SimpleDBState *state) override;
+    void dataStoreDerazDBChanged(SimpleDBViewState *state, const QString &nodeURL) override;
     void dataStoreDerazKeyChanged(SimpleDBViewState *state, const QString &nodeURL,
                                   const QByteArray &key) override;
     void dataStoreDerazKeyRemoved(SimpleDBViewState *state, const QString &nodeURL,
@@ -70,8 +71,8 @@ protected:
     void removeSelectedKeys() override { removeSelectedKey(); }
 
 private:
-    // Runs the trimmed text as the query (nothing for an empty text or without a current
-    // database); the log is cleared first.
+    // Runs the trimmed text as the query (nothing for an empty text; without a current
+    // database, the log says so); the log is cleared first.
     void runQuery(const QString &text);
     // The log's text, which speaks of db (nothing for no text).
     void showLog(const QString &text, const DerazDatabase *db);

@@ -170,6 +170,26 @@ You can open it yourself:
         <translation>No database is selected: the commands typed while the reply was coming were not sent.</translation>
     </message>
     <message>
+        <source>ConsoleNotSentNoDatabase</source>
+        <translation>Not sent: no database is chosen yet, or the one chosen is still being selected on its server.</translation>
+    </message>
+    <message>
+        <source>ConsoleQueuedNotSent</source>
+        <translation>Not sent to %1 %2, which is no longer the database chosen: %3</translation>
+    </message>
+    <message>
+        <source>ConsoleQueuedNotSentNoDatabase</source>
+        <translation>Not sent, no database was chosen when it was typed: %1</translation>
+    </message>
+    <message>
+        <source>ConsoleQueueNotToBeSent</source>
+        <translation>Not to be sent, typed for a database no longer chosen: %1</translation>
+    </message>
+    <message>
+        <source>NoDatabaseChosenYet</source>
+        <translation>No database is chosen yet, or the one chosen is still being selected on its server.</translation>
+    </message>
+    <message>
         <source>InsertNewData</source>
         <translation>Add a key</translation>
     </message>

@@ -2,7 +2,9 @@
 //   HOME=<scratch> xvfb-run -a -s '-screen 0 1280x800x24' kestrune_console_shots <folder> <port>
 // opens a fresh local database (the shipped command reference), connects to
 // 127.0.0.1:<port>, runs a few console lines and writes console.png, help.png (every
-// command) and help-search.png (a search for "range").
+// command) and help-search.png (a search for "range"); then chooses DB1 while a line
+// waits behind the held BLPOP, frees it from another client and writes
+// console-choice.png.
 #include <kestrune/data/deraz/DerazConnection.h>
 #include <kestrune/data/deraz/DerazDatabase.h>
 #include <kestrune/data/model/DBStore.h>
@@ -21,6 +23,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtNetwork/QTcpSocket>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
@@ -113,6 +116,34 @@ int main(int argc, char *argv[])
     QTest::keyClick(help->searchTextFld(), Qt::Key_Return);
     (void)QTest::qWaitFor([&] { return !help->isFetching(); }, 5000);
     ok = save(&tabs, folder, QStringLiteral("help-search.png")) && ok;
+
+    // A line queued behind the held BLPOP, then DB1 chosen as the key tree chooses it,
+    // then another client frees the BLPOP.
+    tabs.setCurrentIndex(0);
+    console->textView()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(console->textView(), QStringLiteral("set queued_for_db0 1"));
+    QTest::keyClick(console->textView(), Qt::Key_Return);
+    state->setChoosing(true);
+    state->dataStoreDerazDBChanged(QString());
+    const QString db1 = DataStoreBO::dbNodeURLWithStore(*store, QStringLiteral("DB1"));
+    state->setCurrentNodeURL(db1);
+    state->setChoosing(false);
+    state->dataStoreDerazDBChanged(db1);
+    (void)QTest::qWaitFor([&] { return console->database() && console->database()->name() == "DB1"; }, 5000);
+    QTcpSocket other;
+    other.connectToHost(QStringLiteral("127.0.0.1"), quint16(QString::fromLocal8Bit(argv[2]).toInt()));
+    (void)other.waitForConnected(5000);
+    other.write("RPUSH queue apple\r\n");
+    (void)other.waitForBytesWritten(5000);
+    (void)QTest::qWaitFor([&] { return !console->isRunning(); }, 5000);
+    QTest::keyClicks(console->textView(), QStringLiteral("set after_choice 1"));
+    QTest::keyClick(console->textView(), Qt::Key_Return);
+    (void)QTest::qWaitFor(
+        [&] {
+            return !console->isRunning() && console->textView()->toPlainText().endsWith(QLatin1Char('>'));
+        },
+        5000);
+    ok = save(&tabs, folder, QStringLiteral("console-choice.png")) && ok;
 
     // Ends the blocked line before leaving.
     if (auto database =

@@ -36,6 +36,8 @@
 
 namespace {
 
+using Kestrune::L;
+
 static TestSupport::SetupHook registerClasses([] { Kestrune::registerDataClasses(); });
 
 TestSupport::RedisServer &server()
@@ -97,12 +99,12 @@ protected:
     }
 
     // Types the command behind the last prompt and answers what the console wrote
-    // between the command line and the next prompt.
-    QString run(const QString &command)
+    // between the command line and the next prompt (the test server's, unless given).
+    QString run(const QString &command, const QString &nextPrompt = {})
     {
         const QString before = text() + command;
         type(command);
-        const QString tail = QLatin1Char('\n') + prompt();
+        const QString tail = QLatin1Char('\n') + (nextPrompt.isEmpty() ? prompt() : nextPrompt);
         EXPECT_TRUE(
             waitFor([&] { return text().size() > before.size() + 1 && text().endsWith(tail); }, 10000))
             << qPrintable(command);
@@ -324,16 +326,200 @@ TEST_F(ConsoleTest, NothingIsSentWithoutACurrentDatabase)
 {
     states.dbViewState()->setCurrentNodeURL(QStringLiteral("1/DB0"));
     states.dbViewState()->dataProbeTabIndexChanged(2);
-    ASSERT_TRUE(waitFor([&] { return text() == DerazConsoleViewController::kNoDatabasePrompt; }));
+    const QString none = DerazConsoleViewController::kNoDatabasePrompt;
+    ASSERT_TRUE(waitFor([&] { return text() == none; }));
+    // The prompt names no server: nobody is connected.
+    EXPECT_FALSE(none.contains(QLatin1Char(':'))) << qPrintable(none);
     type(QStringLiteral("set k v"));
     ASSERT_TRUE(TestSupport::waitForQueue(*states.dbViewState()->moduleQueue()));
-    EXPECT_EQ(text(), DerazConsoleViewController::kNoDatabasePrompt + QStringLiteral("set k v\n"));
+    // The line is not sent, and the console says why under it.
+    EXPECT_EQ(text(), none + QStringLiteral("set k v\n") + L(QStringLiteral("ConsoleNotSentNoDatabase")) +
+                          QLatin1Char('\n') + none);
     EXPECT_EQ(server().command({"EXISTS", "k"}), QByteArray(":0\r\n"));
+}
 
-    // Return on the line without a prompt only writes one.
-    QTest::keyClick(console.textView(), Qt::Key_Return);
-    EXPECT_EQ(text(), DerazConsoleViewController::kNoDatabasePrompt + QStringLiteral("set k v\n\n") +
-                          DerazConsoleViewController::kNoDatabasePrompt);
+// Where each key is, on a server: the databases holding it ("*0" for none).
+QByteArray databasesHolding(const TestSupport::RedisServer &on, const QByteArray &key)
+{
+    return on.command({"EVAL",
+                       "local found = {} for db = 0, 15 do redis.call('select', db) "
+                       "if redis.call('exists', KEYS[1]) == 1 then table.insert(found, db) end end "
+                       "return found",
+                       "1", key});
+}
+
+const QByteArray kNowhere = "*0\r\n";
+QByteArray inDatabase(int db)
+{
+    return "*1\r\n:" + QByteArray::number(db) + "\r\n";
+}
+
+// The console over two servers, A (the shared test server) and B (its own).
+class TwoServersConsoleTest : public ConsoleTest
+{
+protected:
+    void SetUp() override
+    {
+        ConsoleTest::SetUp();
+        ASSERT_TRUE(b.start()) << qPrintable(b.error());
+        auto store = registry.dbStoreWithDBProfile(StateTest::derazProfile(b.host(), b.port()));
+        ASSERT_NE(store, nullptr);
+        ASSERT_FALSE(StateTest::fetch(store).has_value());
+        storeB = store;
+    }
+    QString nodeB(int db) const
+    {
+        return DataStoreBO::dbNodeURLWithStore(*storeB, QStringLiteral("DB%1").arg(db));
+    }
+    QString promptB() const { return QStringLiteral("127.0.0.1:%1>").arg(b.port()); }
+
+    // Announces what the key tree announces when the user's choice starts (or the
+    // connection followed is closed): no database.
+    void announceNone()
+    {
+        states.dbViewState()->setChoosing(true);
+        states.dbViewState()->dataStoreDerazDBChanged(QString());
+        ASSERT_TRUE(waitFor([&] { return !console.database(); }));
+    }
+    // And when the choice is told: the chosen database.
+    void announce(const QString &nodeURL)
+    {
+        states.dbViewState()->setCurrentNodeURL(nodeURL);
+        states.dbViewState()->setChoosing(false);
+        states.dbViewState()->dataStoreDerazDBChanged(nodeURL);
+        ASSERT_TRUE(waitFor([&] { return console.database() == registry.databaseByNodeURL(nodeURL); }));
+    }
+
+    TestSupport::RedisServer b;
+    std::shared_ptr<DBStore> storeB;
+};
+
+// A line goes to the database its prompt names, whatever the view state holds as
+// current when it is sent; once no database is announced (a choice under way, the
+// connection closed), the prompt says so at once, and a line goes nowhere.
+TEST_F(TwoServersConsoleTest, ALineGoesWhereItsPromptSaysOrNowhere)
+{
+    select(connect());
+    ASSERT_TRUE(waitFor([&] { return text() == prompt(); }));
+
+    // The view state's current node moved to B, but nothing was announced: the prompt
+    // still names A, and so does the line.
+    states.dbViewState()->setCurrentNodeURL(nodeB(0));
+    EXPECT_EQ(run(QStringLiteral("SET to_prompt 1")), QStringLiteral("OK"));
+    EXPECT_EQ(databasesHolding(server(), "to_prompt"), inDatabase(0));
+    EXPECT_EQ(databasesHolding(b, "to_prompt"), kNowhere);
+
+    const QString none = DerazConsoleViewController::kNoDatabasePrompt;
+    const QString notSent = L(QStringLiteral("ConsoleNotSentNoDatabase"));
+    for (const bool choosing : {true, false}) {
+        SCOPED_TRACE(choosing ? "choice under way" : "connection closed");
+        const QString a0 = connect();
+        select(a0);
+        ASSERT_TRUE(waitFor([&] { return console.database() != nullptr; }));
+        console.clearButton()->click();
+        ASSERT_EQ(text(), prompt());
+        if (choosing) {
+            announceNone();
+        } else {
+            // The connection closed; the view state is left on B (as a tree that does not
+            // tell the closing would leave it), and no database is announced.
+            registry.closeDataStoreByConnIDs({DataStoreBO::connIDByNodeURL(a0)});
+            store.reset();
+            states.dbViewState()->setCurrentNodeURL(nodeB(0));
+            states.dbViewState()->dataStoreDerazDBChanged(QString());
+        }
+        // At once, before any line is typed.
+        ASSERT_TRUE(waitFor([&] { return text() == none; })) << qPrintable(text());
+        type(QStringLiteral("SET zz_close 1"));
+        EXPECT_EQ(text(), none + QStringLiteral("SET zz_close 1\n") + notSent + QLatin1Char('\n') + none);
+        EXPECT_FALSE(console.isRunning());
+        states.dbViewState()->setChoosing(false);
+    }
+    EXPECT_EQ(databasesHolding(server(), "zz_close"), kNowhere);
+    EXPECT_EQ(databasesHolding(b, "zz_close"), kNowhere);
+}
+
+// A command held by the server (BLPOP) while the user chooses another database: its
+// reply, once another client frees it, is shown under the line it answers, and the
+// prompt that follows names the database chosen. The lines queued behind it keep the
+// database they were typed for: one typed for the database left goes nowhere, and the
+// console says so naming that server and database; one typed after the choice goes to
+// the database chosen.
+TEST_F(TwoServersConsoleTest, AQueuedLineGoesToTheDatabaseItWasTypedForOrNowhere)
+{
+    const struct
+    {
+        const char *name;
+        bool otherServer;
+        // The reply comes while the choice is still under way (on one server, the choice
+        // waits behind the held command on the same connection).
+        bool replyDuringChoice;
+    } cases[] = {
+        {"another server", true, false},
+        {"another database of the same server", false, true},
+        {"another server, reply during the choice", true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server().flushAll();
+        b.flushAll();
+        const QString a0 = connect();
+        select(a0);
+        ASSERT_TRUE(waitFor([&] { return text() == prompt(); }));
+        const QString chosen = c.otherServer ? nodeB(1) : connect(QStringLiteral("DB1"));
+        const QString chosenPrompt = c.otherServer ? promptB() : prompt();
+        const TestSupport::RedisServer &chosenServer = c.otherServer ? b : server();
+
+        type(QStringLiteral("BLPOP nokeyq 0"));
+        ASSERT_TRUE(waitFor([] { return server().command({"CLIENT", "LIST"}).contains("cmd=blpop"); }));
+        type(QStringLiteral("SET queued_for_a0 1"));
+        ASSERT_EQ(console.queuedCommands(), QStringList{"SET queued_for_a0 1"});
+
+        announceNone();
+        // The status says at once that the line will not be sent.
+        EXPECT_TRUE(console.statusLabel()->text().contains(
+            Kestrune::fillPlaceholder(L(QStringLiteral("ConsoleQueueNotToBeSent")), "SET queued_for_a0 1")))
+            << qPrintable(console.statusLabel()->text());
+        const QString expectedStart = prompt() + QStringLiteral("BLPOP nokeyq 0\nnokeyq\nx\n") +
+                                      L(QStringLiteral("ConsoleQueuedNotSent"))
+                                          .arg(QStringLiteral("127.0.0.1:%1").arg(server().port()),
+                                               QStringLiteral("DB0"), QStringLiteral("SET queued_for_a0 1")) +
+                                      QLatin1Char('\n');
+        QString expected;
+        if (c.replyDuringChoice) {
+            // Typed while no database is chosen: for none.
+            type(QStringLiteral("SET typed_meanwhile 1"));
+            server().command({"RPUSH", "nokeyq", "x"});
+            ASSERT_TRUE(waitFor([&] { return !console.isRunning(); }));
+            announce(chosen);
+            expected = expectedStart +
+                       Kestrune::fillPlaceholder(L(QStringLiteral("ConsoleQueuedNotSentNoDatabase")),
+                                                 QStringLiteral("SET typed_meanwhile 1")) +
+                       QLatin1Char('\n') + chosenPrompt;
+        } else {
+            announce(chosen);
+            // Typed once the choice was told: for the database chosen.
+            type(QStringLiteral("SET typed_meanwhile 1"));
+            server().command({"RPUSH", "nokeyq", "x"});
+            expected =
+                expectedStart + chosenPrompt + QStringLiteral("SET typed_meanwhile 1\nOK\n") + chosenPrompt;
+        }
+        ASSERT_TRUE(waitFor([&] { return text() == expected; }, 10000)) << qPrintable(text());
+        EXPECT_FALSE(console.isRunning());
+        EXPECT_TRUE(console.queuedCommands().isEmpty());
+        EXPECT_TRUE(console.statusLabel()->text().isEmpty());
+        EXPECT_EQ(databasesHolding(server(), "queued_for_a0"), kNowhere);
+        EXPECT_EQ(databasesHolding(b, "queued_for_a0"), kNowhere);
+        EXPECT_EQ(databasesHolding(server(), "typed_meanwhile"),
+                  c.replyDuringChoice || c.otherServer ? kNowhere : inDatabase(1));
+        EXPECT_EQ(databasesHolding(b, "typed_meanwhile"),
+                  c.replyDuringChoice || !c.otherServer ? kNowhere : inDatabase(1));
+
+        // The next line goes to the database chosen.
+        EXPECT_EQ(run(QStringLiteral("SET after_choice 1"), chosenPrompt), QStringLiteral("OK"));
+        EXPECT_EQ(databasesHolding(chosenServer, "after_choice"), inDatabase(1));
+        EXPECT_EQ(databasesHolding(c.otherServer ? server() : b, "after_choice"), kNowhere);
+    }
 }
 
 TEST_F(ConsoleTest, ClosingTheConnectionEndsABlockedLine)
@@ -349,15 +535,36 @@ TEST_F(ConsoleTest, ClosingTheConnectionEndsABlockedLine)
     ASSERT_TRUE(waitFor([&] { return server().command({"INFO", "clients"}).contains("blocked_clients:1"); }));
     EXPECT_EQ(text(), line);
 
-    // Closed as the key tree closes a connection.
+    // A line queued behind it is for this connection.
+    type(QStringLiteral("SET queued_before_close 1"));
+    ASSERT_EQ(console.queuedCommands(), QStringList{"SET queued_before_close 1"});
+
+    // Closed as the key tree closes a connection (here without telling the console): the
+    // reply says so, the queued line is not sent (that would open the connection again),
+    // and the prompt names no database.
     registry.closeDataStoreByConnIDs({DataStoreBO::connIDByNodeURL(node)});
-    ASSERT_TRUE(waitFor([&] { return text().endsWith(prompt()) && text().size() > line.size(); }, 10000));
-    const QString reply = text().mid(line.size()).chopped(prompt().size() + 1);
+    const QString none = DerazConsoleViewController::kNoDatabasePrompt;
+    ASSERT_TRUE(waitFor([&] { return !console.isRunning() && text().endsWith(none); }, 10000))
+        << qPrintable(text());
+    const QString notSent = L(QStringLiteral("ConsoleQueuedNotSent"))
+                                .arg(QStringLiteral("127.0.0.1:%1").arg(server().port()),
+                                     QStringLiteral("DB0"), QStringLiteral("SET queued_before_close 1"));
+    ASSERT_TRUE(text().endsWith(QLatin1Char('\n') + notSent + QLatin1Char('\n') + none))
+        << qPrintable(text());
+    const QString reply = text().mid(line.size()).chopped(notSent.size() + none.size() + 2);
     EXPECT_FALSE(reply.isEmpty());
     EXPECT_NE(reply, QStringLiteral("(nil)")) << "a closed connection must not read as an empty reply";
     EXPECT_TRUE(waitFor([] {
         return !server().command({"CLIENT", "LIST"}).contains("cmd=blpop");
     })) << "the server still holds the line";
+
+    // A line typed now goes nowhere either.
+    type(QStringLiteral("SET typed_after_close 1"));
+    EXPECT_TRUE(text().endsWith(QStringLiteral("SET typed_after_close 1\n") +
+                                L(QStringLiteral("ConsoleNotSentNoDatabase")) + QLatin1Char('\n') + none));
+    ASSERT_TRUE(TestSupport::waitForMainQueue());
+    EXPECT_EQ(server().command({"EXISTS", "queued_before_close"}), ":0\r\n");
+    EXPECT_EQ(server().command({"EXISTS", "typed_after_close"}), ":0\r\n");
 }
 
 // A server that sends bytes nobody asked for after each answer to SELECT: the session

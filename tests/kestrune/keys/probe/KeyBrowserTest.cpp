@@ -735,11 +735,12 @@ TEST_F(KeyBrowserTest, ExportAndImportButtonsReachTheExchange)
     QStringList revealed;
     browser->setFileRevealer([&](const QString &path) { revealed.append(path); });
 
-    // Keys on the server, but no connection has built pages yet.
+    // Keys on the server, but no database is chosen yet: the alert says so (and not that
+    // there are no keys).
     fillKeys("key:", 3);
     click(6);
     ASSERT_EQ(openAlerts().size(), 1);
-    EXPECT_EQ(openAlerts().first()->informativeText(), "There are no keys to export.");
+    EXPECT_EQ(openAlerts().first()->informativeText(), Kestrune::L(QStringLiteral("NoDatabaseChosenYet")));
     closeAlerts();
 
     const auto db = connect();
@@ -774,6 +775,46 @@ TEST_F(KeyBrowserTest, ExportAndImportButtonsReachTheExchange)
     EXPECT_EQ(server().command({"GET", "imported:1"}), "$1\r\na\r\n");
     EXPECT_EQ(server().command({"GET", "imported:2"}), "$1\r\nb\r\n");
     Corbelan::FilePanel::setShared(nullptr);
+}
+
+// Export while the chosen database is still being selected: the pages were emptied, yet
+// the alert says that no database is chosen yet, never that a database holding keys has
+// none; a chosen database without keys is told that it has none.
+TEST_F(KeyBrowserTest, ExportSaysWhyItCannotRunDuringAChoice)
+{
+    struct EndChoice
+    {
+        ~EndChoice() { state()->setChoosing(false); }
+    } endChoice;
+    const struct
+    {
+        const char *name;
+        int keys;
+        bool choosing;
+        QString alert;
+    } cases[] = {
+        {"a choice under way", 3, true, Kestrune::L(QStringLiteral("NoDatabaseChosenYet"))},
+        {"a database without keys", 0, false, QStringLiteral("There are no keys to export.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server().flushAll();
+        fillKeys("key:", c.keys);
+        connect();
+        ASSERT_TRUE(showsPage(c.keys ? "1/1" : "0/0", c.keys));
+        if (c.choosing) {
+            // As the key tree starts the user's choice.
+            state()->setChoosing(true);
+            state()->dataStoreDerazDBChanged(QString());
+            ASSERT_TRUE(showsPage("0/0", 0));
+        }
+        click(6);
+        ASSERT_EQ(openAlerts().size(), 1);
+        EXPECT_EQ(openAlerts().first()->informativeText(), c.alert);
+        EXPECT_FALSE(browser->exportMenu()->isVisible());
+        closeAlerts();
+        state()->setChoosing(false);
+    }
 }
 
 // The export menu opens inside the window: below its button where there is room, else

@@ -132,6 +132,55 @@ TEST_F(KeyQueryTest, PatternsRunAsKeysCommandsAndCountWhatTheyFind)
     EXPECT_EQ(screen->queryTextView()->toPlainText(), "user:*\t");
 }
 
+// While the chosen database is still being selected, or after its selection failed, no
+// database is current: Run sends nothing and the log says so, and the log no longer
+// counts what the database left held. Once the choice is told, Run runs there.
+TEST_F(KeyQueryTest, RunWithoutAChosenDatabaseSaysSoAndSendsNothing)
+{
+    struct EndChoice
+    {
+        ~EndChoice() { state()->setChoosing(false); }
+    } endChoice;
+    const auto keysCalls = [] {
+        const QByteArray stats = server().command({"INFO", "commandstats"});
+        const qsizetype at = stats.indexOf("cmdstat_keys:calls=");
+        return at < 0 ? 0 : stats.mid(at + 19, stats.indexOf(',', at) - at - 19).toInt();
+    };
+    fillKeys("user:", 5);
+    ASSERT_TRUE(connect());
+    for (const bool failed : {false, true}) {
+        SCOPED_TRACE(failed ? "the choice failed" : "the choice under way");
+        ASSERT_TRUE(run("user:*"));
+        ASSERT_EQ(log(), QStringLiteral("5  key founded!"));
+        ASSERT_TRUE(showsPage("1/1", 5));
+
+        // As the key tree starts the user's choice (and drops it when it failed).
+        state()->setChoosing(true);
+        state()->dataStoreDerazDBChanged(QString());
+        if (failed)
+            state()->setCurrentNodeURL(QString());
+        ASSERT_TRUE(showsPage("0/0", 0));
+        EXPECT_EQ(log(), QString()) << "the log still counts the keys of the database left";
+
+        server().command({"CONFIG", "RESETSTAT"});
+        screen->queryTextView()->setPlainText("user:*");
+        screen->runButton()->click();
+        EXPECT_EQ(log(), Kestrune::L(QStringLiteral("NoDatabaseChosenYet")));
+        ASSERT_TRUE(TestSupport::waitForMainQueue());
+        EXPECT_EQ(keysCalls(), 0);
+        EXPECT_EQ(screen->dataDelegate()->itemCount(), 0);
+
+        // The choice told: Run runs in the database chosen.
+        state()->setChoosing(false);
+        select(0);
+        state()->dataStoreDerazDBChanged(nodeURL(0));
+        ASSERT_TRUE(run("user:*"));
+        EXPECT_TRUE(waitFor([&] { return log() == QStringLiteral("5  key founded!"); })) << qPrintable(log());
+        EXPECT_GE(keysCalls(), 1);
+        EXPECT_TRUE(showsPage("1/1", 5));
+    }
+}
+
 TEST_F(KeyQueryTest, RemovingSelectedRowsAfterASortRemovesThoseRows)
 {
     fillKeys("k:", 5);
