@@ -425,7 +425,7 @@ TEST(TransactionReads, ABatchThatFailsOnTheWayIsTheReadsError)
             static const QByteArrayView get[] = {"GET", "k"};
             RespWriter::appendCommand(bytes, get);
         };
-        const ResultsReader read = [&readCalls]() -> std::optional<Bastwick::Error> {
+        const ResultsReader read = [&readCalls](const HiredisClient &) -> std::optional<Bastwick::Error> {
             ++readCalls;
             return std::nullopt;
         };

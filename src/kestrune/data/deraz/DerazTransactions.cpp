@@ -138,8 +138,13 @@ QString ExecReplyLog::text(qsizetype results) const
 
 QString unexpectedReplyText(const HiredisClient &client, QByteArrayView command, const DerazReply &reply)
 {
+    return unexpectedReplyText(client, command, logReply(reply));
+}
+
+QString unexpectedReplyText(const HiredisClient &client, QByteArrayView command, const QString &answered)
+{
     return client.atServer(QStringLiteral("unexpected reply to %1: %2")
-                               .arg(QString::fromLatin1(command.toByteArray()), logReply(reply)));
+                               .arg(QString::fromLatin1(command.toByteArray()), answered));
 }
 
 WriteOutcome judgeWriteReply(const HiredisClient &client, QByteArrayView command, const DerazReply &reply,
@@ -358,7 +363,7 @@ public:
         if (const auto refused = transaction.results->firstRefusal(transaction.wrongTypeIsResult))
             outcome = derazError(kDerazFailedCode, *refused);
         else
-            outcome = transaction.read();
+            outcome = transaction.read(client);
     }
 
 private:

@@ -121,8 +121,9 @@ HiredisClient::CommandAt inTransaction(qsizetype count, const HiredisClient::Com
 bool isWrongType(const DerazRawReply &reply);
 
 // "<host>:<port>: unexpected reply to COMMAND: <reply>": an answer the command cannot give,
-// told with the server's name.
+// told with the server's name; the second form with the answer as the caller tells it.
 QString unexpectedReplyText(const HiredisClient &client, QByteArrayView command, const DerazReply &reply);
+QString unexpectedReplyText(const HiredisClient &client, QByteArrayView command, const QString &answered);
 // How a write sent as one command ended, by the answers that command can give: a status OK
 // when ofNumber is not given, else a number, which ofNumber judges (WriteOutcome::ofNumber
 // for the reply rule). An error reply is the server's refusal, whatever its words; no reply
@@ -169,8 +170,9 @@ private:
 using BodyWriter = std::function<void(qsizetype index, std::string &bytes)>;
 
 // Runs [MULTI, body(0 .. count-1), EXEC], the results of EXEC taken by results as they
-// arrive, and calls read when every result came and none is an error.
-using ResultsReader = std::function<std::optional<Bastwick::Error>()>;
+// arrive, and calls read with the client (whose server an error names) when every result
+// came and none is an error.
+using ResultsReader = std::function<std::optional<Bastwick::Error>(const HiredisClient &client)>;
 std::optional<Bastwick::Error> readTransaction(HiredisClient &client, qsizetype count, const BodyWriter &body,
                                                ExecResults &results, const ResultsReader &read,
                                                bool wrongTypeIsResult = false);
