@@ -892,11 +892,14 @@ TEST_F(DerazConnectionTest, ReadsSendTheirCommandsInTheirOrder)
 
 TEST_F(DerazConnectionTest, ATransactionAnswerThatIsNoKeyListFailsTheConnect)
 {
-    // Every database loads normally but DB3, whose EXEC gets the case's answer.
+    // Every database loads normally but DB3, whose EXEC gets the case's answer, and whose
+    // KEYS gets the case's answer while it is queued (QUEUED, when the case gives none). An
+    // error reply is a refusal whatever its words, none included.
     using F = FakeDerazServer;
     std::mutex lock;
     std::map<int, QByteArray> selected; // per connection
     QByteArray badExec;
+    QByteArray badKeys;
     FakeDerazServer fake;
     fake.start([&](const F::Command &c, int connection) {
         std::lock_guard guard(lock);
@@ -905,6 +908,8 @@ TEST_F(DerazConnectionTest, ATransactionAnswerThatIsNoKeyListFailsTheConnect)
             return F::Action{F::ok()};
         if (name == "SELECT")
             selected[connection] = c.value(1);
+        if (name == "KEYS" && selected[connection] == "3" && !badKeys.isEmpty())
+            return F::Action{badKeys};
         if (name != "EXEC")
             return F::Action{F::status("QUEUED")};
         if (selected[connection] == "3")
@@ -917,7 +922,9 @@ TEST_F(DerazConnectionTest, ATransactionAnswerThatIsNoKeyListFailsTheConnect)
         const char *name;
         QByteArray exec;
         QString errorPart;
+        QByteArray keys = {};
     };
+    const QString noWords = QStringLiteral("the server refused without giving a reason");
     const QString db3 = QStringLiteral("The keys of DB3 could not be read: the server answered ");
     const QList<Case> cases = {
         {"an integer", F::integer(7), db3 + "the integer 7"},
@@ -930,6 +937,12 @@ TEST_F(DerazConnectionTest, ATransactionAnswerThatIsNoKeyListFailsTheConnect)
         {"a key list holding a number", F::array({F::ok(), F::array({F::bulk("a"), F::integer(2)})}),
          db3 + "an array of 2 elements"},
         {"the transaction refused", F::error("ERR odd server"), QStringLiteral("ERR odd server")},
+        {"the transaction refused without words", F::error(""), noWords},
+        {"the key list refused without words", F::array({F::ok(), F::error("")}), noWords},
+        {"KEYS refused while queuing", F::error("EXECABORT Transaction discarded"), QStringLiteral("ERR no"),
+         F::error("ERR no")},
+        {"KEYS refused without words while queuing", F::error("EXECABORT Transaction discarded"), noWords,
+         F::error("")},
         {"a list announced and never sent", "*2147483647\r\n", QStringLiteral("time limit of 1 s")},
     };
     for (const Case &c : cases) {
@@ -937,6 +950,7 @@ TEST_F(DerazConnectionTest, ATransactionAnswerThatIsNoKeyListFailsTheConnect)
         {
             std::lock_guard guard(lock);
             badExec = c.exec;
+            badKeys = c.keys;
         }
         const Opened opened = openWithLimit(fake.host(), fake.port(), 1000);
         EXPECT_FALSE(opened.ok);

@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -2053,6 +2054,29 @@ TEST_F(DerazDatabaseTest, AnExecAnswerThatIsNoListOfItsResultsIsOfUnknownOutcome
     }
 }
 
+namespace {
+
+// A fetch of records awaited: the records it gave, or its error.
+using UnitsFetch = std::function<void(DerazDatabase::UnitsSuccess, DerazDatabase::Failure)>;
+std::pair<QList<DerazUnit>, std::optional<Bastwick::Error>> awaitUnits(const UnitsFetch &fetch)
+{
+    bool done = false;
+    std::pair<QList<DerazUnit>, std::optional<Bastwick::Error>> got;
+    fetch(
+        [&](const QList<DerazUnit> &units) {
+            got.first = units;
+            done = true;
+        },
+        [&](const Bastwick::Error &e) {
+            got.second = e;
+            done = true;
+        });
+    EXPECT_TRUE(waitFor([&] { return done; }, 20000));
+    return got;
+}
+
+} // namespace
+
 // Only a list answered by EXEC carries the results of a read, one per command: OK, a
 // number, a text, nil, and an error that reads OK answer nothing. On every road that reads
 // in a transaction the read then fails with an error that names the server and says what
@@ -2079,22 +2103,10 @@ TEST_F(DerazDatabaseTest, AnExecAnswerThatIsNoListOfItsResultsFailsEveryRead)
         std::optional<Bastwick::Error> error;
         qsizetype records = 0;
     };
-    const auto awaitPage =
-        [](const std::function<void(DerazDatabase::UnitsSuccess, DerazDatabase::Failure)> &fetch) {
-            bool done = false;
-            Read read;
-            fetch(
-                [&](const QList<DerazUnit> &units) {
-                    read.records = units.size();
-                    done = true;
-                },
-                [&](const Bastwick::Error &e) {
-                    read.error = e;
-                    done = true;
-                });
-            EXPECT_TRUE(waitFor([&] { return done; }, 20000));
-            return read;
-        };
+    const auto awaitPage = [](const UnitsFetch &fetch) {
+        const auto [units, error] = awaitUnits(fetch);
+        return Read{error, units.size()};
+    };
     const auto waited = [](const Bastwick::Error &error, qsizetype records) {
         return Read{error.domain.isEmpty() ? std::nullopt : std::optional(error), records};
     };
@@ -2250,6 +2262,276 @@ TEST_F(DerazDatabaseTest, AnExecAnswerThatIsNoListOfItsResultsFailsEveryRead)
     const auto detail = awaitKeyDetail(db);
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->numberOfRecords(), 1); // L, the one key loaded at connect
+}
+
+// Every read is judged by what its commands can answer, on every road that reads a key: the
+// read behind a key's sheet, a waiting read of a key, the pages of the browser and of the
+// query, a waiting read of keys, the export's pages, and the read an update compares with
+// what was loaded (for a list and a set). TYPE answers a text; GET a text, or nil once the
+// key is gone; LRANGE, SMEMBERS, HGETALL and ZREVRANGE WITHSCORES a list of texts, of pairs
+// for the last two. Anything else fails the read with an error that names the server and
+// says what came: a key that exists is never told gone, a list never shows a status as an
+// element, and a record is never left without values but for WRONGTYPE. WRONGTYPE alone
+// says the key's type changed between its reads: the screens' reads keep the record without
+// values, the others fail with it, and the update is told the key changed. Any other error
+// is the server's refusal, told by its words (none, for an error of no text).
+TEST_F(DerazDatabaseTest, EveryReadIsJudgedByWhatItsCommandsCanAnswer)
+{
+    using Fake = TestSupport::FakeDerazServer;
+    using Kind = WriteOutcome::Kind;
+    const QByteArray wrongType = "WRONGTYPE Operation against a key holding the wrong kind of value";
+    ScriptedKeys server;
+    struct Key
+    {
+        QByteArray name;
+        QByteArray type;
+        QByteArray command;
+        QByteArray values;
+        // Its place in the key list and the query's (the server lists keys in name order).
+        qint64 index;
+    };
+    const QList<Key> keys = {
+        {"G", "string", "GET", Fake::bulk("v"), 0},
+        {"H", "hash", "HGETALL", Fake::array({Fake::bulk("f"), Fake::bulk("v")}), 1},
+        {"L", "list", "LRANGE", Fake::array({Fake::bulk("a"), Fake::bulk("b")}), 2},
+        {"S", "set", "SMEMBERS", Fake::array({Fake::bulk("m")}), 3},
+        {"Z", "zset", "ZREVRANGE", Fake::array({Fake::bulk("m"), Fake::bulk("2")}), 4},
+    };
+    for (const Key &key : keys) {
+        server.types.insert(key.name, key.type);
+        server.values.insert(key.name, key.values);
+    }
+    const Connected connection = connectTo(server.fake().host(), server.fake().port());
+    ASSERT_FALSE(connection.error) << qPrintable(describe(connection.error));
+    const auto db = connection.db(0);
+    ASSERT_EQ(db->numberOfKeys(), keys.size());
+    ASSERT_FALSE(await([&](auto d) { db->execQuery("*", d); }));
+    const QString address = HiredisClient::serverAddress(server.fake().host(), server.fake().port());
+
+    // What a road's read came to: its error, its records, and whether they hold values.
+    struct Read
+    {
+        std::optional<Bastwick::Error> error;
+        qsizetype records = 0;
+        bool withValues = false;
+        // The update's end, for the update's read.
+        std::optional<WriteOutcome> update;
+    };
+    const auto ofUnits = [](const QList<DerazUnit> &units, const Bastwick::Error &error) {
+        Read read;
+        if (!error.domain.isEmpty())
+            read.error = error;
+        read.records = units.size();
+        read.withValues = !units.isEmpty() && DerazKeyUpdate::hasContent(units.constFirst());
+        return read;
+    };
+    const auto awaitPage = [&](const UnitsFetch &fetch) {
+        const auto [units, error] = awaitUnits(fetch);
+        return ofUnits(units, error.value_or(Bastwick::Error()));
+    };
+    struct Road
+    {
+        const char *name;
+        std::function<Read(const Key &key, const std::optional<DerazUnit> &loaded)> run;
+        // Whether a key whose type changed between its reads comes without values (the
+        // screens' reads), rather than failing the read.
+        bool keepsAChangedType;
+        // Whether it is the update's read (of a list or a set), which ends as the update does.
+        bool updates = false;
+    };
+    const QList<Road> roads = {
+        {"the key's read behind its sheet",
+         [&](const Key &key, const auto &) {
+             return awaitPage([&](auto success, auto failure) {
+                 db->fetchKeyInfo(
+                     key.name,
+                     [success](const std::optional<DerazUnit> &unit) {
+                         success(unit ? QList{*unit} : QList<DerazUnit>());
+                     },
+                     failure);
+             });
+         },
+         true},
+        {"a waiting read of a key",
+         [&](const Key &key, const auto &) {
+             Bastwick::Error error;
+             const std::optional<DerazUnit> unit = db->derazUnitFromKey(key.name, &error);
+             return ofUnits(unit ? QList{*unit} : QList<DerazUnit>(), error);
+         },
+         false},
+        {"a page of the browser",
+         [&](const Key &key, const auto &) {
+             return awaitPage([&](auto success, auto failure) {
+                 db->fetchResultSetForRecordsAtIndexes(Bastwick::IndexSet(key.index), success, failure);
+             });
+         },
+         true},
+        {"a page of the query",
+         [&](const Key &key, const auto &) {
+             return awaitPage([&](auto success, auto failure) {
+                 db->fetchQueryResultSetForRecordsAtIndexes(Bastwick::IndexSet(key.index), success, failure);
+             });
+         },
+         true},
+        {"a waiting read of keys",
+         [&](const Key &key, const auto &) {
+             Bastwick::Error error;
+             const QList<DerazUnit> units = db->derazUnitsFromKeys({key.name}, &error);
+             return ofUnits(units, error);
+         },
+         false},
+        {"the export's pages",
+         [&](const Key &key, const auto &) {
+             const auto derazConnection = db->derazConnection();
+             DerazPagesInTurn pages(derazConnection, db->number(), 1,
+                                    [&key](qint64) { return QByteArrayList{key.name}; });
+             Read read;
+             derazConnection->queue()->sync([&] {
+                 DerazPagesInTurn::Page got = pages.read(0, [] { return false; });
+                 read = ofUnits(got.units, got.error.value_or(Bastwick::Error()));
+                 pages.settle();
+             });
+             return read;
+         },
+         false},
+        {"the read an update compares",
+         [&](const Key &key, const std::optional<DerazUnit> &loaded) {
+             Read read;
+             if (!loaded) {
+                 ADD_FAILURE() << "not loaded";
+                 return read;
+             }
+             const QVariant edited =
+                 key.type == "list" ? listRecord(*loaded, {"a", "B"}) : setRecord(*loaded, {"m", "n"});
+             const UpdateResult result = update(db, *loaded, edited);
+             read.update = result.outcome;
+             read.error = result.error;
+             return read;
+         },
+         false, true},
+    };
+    struct Answer
+    {
+        const char *name;
+        QByteArray reply;
+        // How the error tells what came, for a string, a list or set, and a hash or sorted
+        // set (a refusal's words alone); none where the answer is one the command gives.
+        std::array<const char *, 3> told;
+        // What the answer is when it is an error.
+        enum Error { None, WrongType, Refusal } error = None;
+        // It answers TYPE rather than the value read.
+        bool toType = false;
+    };
+    const QList<Answer> answers = {
+        {"TYPE answered a number",
+         Fake::integer(1),
+         {"(integer) 1", "(integer) 1", "(integer) 1"},
+         Answer::None,
+         true},
+        {"OK", Fake::ok(), {"OK", "OK", "OK"}},
+        {"a number", Fake::integer(1), {"(integer) 1", "(integer) 1", "(integer) 1"}},
+        {"nil", Fake::nil(), {nullptr, "(nil)", "(nil)"}},
+        {"a text", Fake::bulk("OK"), {nullptr, "OK", "OK"}},
+        {"a list holding OK",
+         Fake::array({Fake::ok(), Fake::bulk("v")}),
+         {"a list of 2 elements", "a list whose element 1 is OK", "a list whose element 1 is OK"}},
+        {"a list holding a number",
+         Fake::array({Fake::bulk("v"), Fake::integer(1)}),
+         {"a list of 2 elements", "a list whose element 2 is (integer) 1",
+          "a list whose element 2 is (integer) 1"}},
+        {"a list holding a list",
+         Fake::array({Fake::array({Fake::bulk("v")}), Fake::bulk("w")}),
+         {"a list of 2 elements", "a list whose element 1 is a list of 1 element",
+          "a list whose element 1 is a list of 1 element"}},
+        {"a list of three texts",
+         Fake::array({Fake::bulk("a"), Fake::bulk("b"), Fake::bulk("c")}),
+         {"a list of 3 elements", nullptr, "a list of 3 elements, not of pairs"}},
+        {"WRONGTYPE", Fake::error(wrongType), {}, Answer::WrongType},
+        {"another error", Fake::error("ERR no"), {"ERR no", "ERR no", "ERR no"}, Answer::Refusal},
+        {"an error of no text", Fake::error(""), {"", "", ""}, Answer::Refusal},
+    };
+    const auto shapeOf = [](const QByteArray &type) {
+        return type == "string" ? 0 : (type == "list" || type == "set") ? 1 : 2;
+    };
+    for (const Key &key : keys) {
+        const std::optional<DerazUnit> loaded = fetchKey(db, key.name);
+        ASSERT_TRUE(loaded && DerazKeyUpdate::hasContent(*loaded)) << key.name.constData();
+        for (const Answer &answer : answers) {
+            if (answer.toType)
+                server.rawTypes.insert(key.name, answer.reply);
+            else
+                server.values.insert(key.name, answer.reply);
+            const char *told = answer.told[size_t(shapeOf(key.type))];
+            const QByteArrayView command =
+                answer.toType ? QByteArrayView("TYPE") : QByteArrayView(key.command);
+            for (const Road &road : roads) {
+                const bool updates = road.updates;
+                if (updates && key.type != "list" && key.type != "set")
+                    continue;
+                SCOPED_TRACE(key.type.toStdString() + ", " + answer.name + ", " + road.name);
+                const Read read = road.run(key, loaded);
+                if (answer.error == Answer::WrongType) {
+                    if (updates) {
+                        EXPECT_EQ(read.update ? read.update->kind() : Kind::Written,
+                                  Kind::ChangedByAnotherClient);
+                    } else if (road.keepsAChangedType) {
+                        EXPECT_FALSE(read.error) << qPrintable(describe(read.error));
+                        EXPECT_EQ(read.records, 1);
+                        EXPECT_FALSE(read.withValues);
+                    } else {
+                        EXPECT_EQ(read.error ? read.error->description.toStdString() : "no error",
+                                  wrongType.toStdString());
+                    }
+                    continue;
+                }
+                if (told) {
+                    const QString expected =
+                        (answer.error == Answer::Refusal
+                             ? QString::fromUtf8(told)
+                             : QStringLiteral("%1: unexpected reply to %2: %3")
+                                   .arg(address, QString::fromLatin1(command.toByteArray()),
+                                        QLatin1StringView(told))) +
+                        (updates ? QStringLiteral("; nothing was saved.") : QString());
+                    if (!read.error) {
+                        ADD_FAILURE() << "no error";
+                        continue;
+                    }
+                    EXPECT_EQ(read.error->code, kDerazFailedCode);
+                    EXPECT_EQ(read.error->description.toStdString(), expected.toStdString());
+                    EXPECT_EQ(read.records, 0);
+                    if (updates) {
+                        EXPECT_EQ(read.update ? read.update->kind() : Kind::Written, Kind::Refused)
+                            << "nothing was written";
+                    }
+                    continue;
+                }
+                // An answer its command gives: the key is gone, or holds other values than
+                // the update loaded.
+                if (updates) {
+                    EXPECT_EQ(read.update ? read.update->kind() : Kind::Written,
+                              Kind::ChangedByAnotherClient);
+                    continue;
+                }
+                EXPECT_FALSE(read.error) << qPrintable(describe(read.error));
+                EXPECT_EQ(read.records, 1);
+            }
+            server.rawTypes.remove(key.name);
+            server.values.insert(key.name, key.values);
+        }
+    }
+    // Answered as a server answers again, every road reads every key with its values.
+    for (const Key &key : keys) {
+        const std::optional<DerazUnit> loaded = fetchKey(db, key.name);
+        for (const Road &road : roads) {
+            if (road.updates)
+                continue;
+            SCOPED_TRACE(key.type.toStdString() + ", answered again, " + road.name);
+            const Read read = road.run(key, loaded);
+            EXPECT_FALSE(read.error) << qPrintable(describe(read.error));
+            EXPECT_EQ(read.records, 1);
+            EXPECT_TRUE(read.withValues);
+        }
+    }
 }
 
 // A save never writes to a key that holds another type, so no expiry lands on a key it

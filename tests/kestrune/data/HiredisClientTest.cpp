@@ -932,7 +932,14 @@ TEST(HiredisClientTest, ATimeLimitAfterAWriteWentOutSaysItsOutcomeIsUnknown)
             unanswered = client.pipeline(c.commands).constLast();
             error = unanswered.errorText();
         }
-        EXPECT_TRUE(error.contains(QStringLiteral("time limit of 0.2 s"))) << qPrintable(error);
+        // What happened and, after a write, what may follow from it: nothing of what becomes
+        // of the connection, which each road tells as it is (an operation connects again,
+        // the key tree closes the connection and says so).
+        const QString timedOut = HiredisClient::serverAddress(fake.host(), fake.port()) +
+                                 QStringLiteral(": The server sent no reply within the time limit of 0.2 s.");
+        EXPECT_EQ(error.toStdString(),
+                  (c.wrote ? timedOut + QLatin1Char(' ') + HiredisClient::outcomeUnknownText() : timedOut)
+                      .toStdString());
         EXPECT_EQ(error.contains(unknown), c.wrote) << qPrintable(error);
         ASSERT_TRUE(unanswered.isNoReply()) << qPrintable(unanswered.describe());
         EXPECT_EQ(unanswered.outcomeUnknown(), c.wrote);

@@ -17,8 +17,10 @@
 namespace DerazTest {
 
 // A server of a few keys whose answers the test writes: TYPE answers types (every
-// database holds the same keys), a value read answers values (raw protocol bytes), and
-// everything else is answered OK (an integer for the commands that count). Transactions
+// database holds the same keys), or the raw protocol bytes of rawTypes for a key named
+// there; a value read answers values (raw protocol bytes), as a server answers a key that
+// is gone when values has none (nil for GET, an empty list for the others); and everything
+// else is answered OK (an integer for the commands that count). Transactions
 // run as queued, with two departures a real server makes only when something goes wrong:
 // a command named in failWhenRun gets that error as its result when EXEC runs it (the
 // others are applied), and a transaction that writes is discarded (EXEC answers nil, as
@@ -54,6 +56,7 @@ public:
     }
 
     QMap<QByteArray, QByteArray> types;
+    QMap<QByteArray, QByteArray> rawTypes;
     QMap<QByteArray, QByteArray> values;
     QMap<QByteArray, QByteArray> valuesAfterWrite;
     QMap<QByteArray, QByteArrayList> listElements;
@@ -127,12 +130,12 @@ private:
             return Fake::array(keys);
         }
         if (name == "TYPE")
-            return Fake::status(types.value(key, "none"));
+            return rawTypes.value(key, Fake::status(types.value(key, "none")));
         if (name == "TTL")
             return Fake::integer(-1);
         if (name == "GET" || name == "HGETALL" || name == "LRANGE" || name == "SMEMBERS" ||
             name == "ZREVRANGE")
-            return values.value(key, Fake::nil());
+            return values.value(key, name == "GET" ? Fake::nil() : Fake::array({}));
         if (name == "LINDEX") {
             const QByteArrayList elements = listElements.value(key);
             const qsizetype index = c.value(2).toLongLong();

@@ -59,6 +59,49 @@ BatchSender serving(const Served &served)
 const QByteArray kOK = "+OK\r\n";
 const QByteArray kQueued = "+QUEUED\r\n";
 
+// What EXEC answered a transaction of two commands is one kind of answer, read whole or as
+// the summary the judges of reads and writes read: only a list of two results carries them;
+// a list of another length, an error (whatever its words, none included), nil, and
+// anything else are each a kind of their own.
+TEST(ExecAnswer, EveryAnswerToExecIsOneKind)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray reply;
+        ExecAnswer kind;
+    } cases[] = {
+        {"two results", "*2\r\n+OK\r\n-ERR failed\r\n", ExecAnswer::Results},
+        {"no result", "*0\r\n", ExecAnswer::ResultCountMismatch},
+        {"one result", "*1\r\n:1\r\n", ExecAnswer::ResultCountMismatch},
+        {"three results", "*3\r\n:1\r\n:1\r\n:1\r\n", ExecAnswer::ResultCountMismatch},
+        {"an error", "-EXECABORT Transaction discarded\r\n", ExecAnswer::Refused},
+        {"an error that reads OK", "-OK\r\n", ExecAnswer::Refused},
+        {"an error of no text", "-\r\n", ExecAnswer::Refused},
+        {"nil of a list", "*-1\r\n", ExecAnswer::Nil},
+        {"nil of a text", "$-1\r\n", ExecAnswer::Nil},
+        {"OK", kOK, ExecAnswer::NoResults},
+        {"a number", ":2\r\n", ExecAnswer::NoResults},
+        {"a text", "$2\r\nOK\r\n", ExecAnswer::NoResults},
+    };
+    for (const auto &c : cases) {
+        for (const bool summary : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (summary ? ", read as a summary" : ", read whole"));
+            void *functions =
+                summary ? DerazRawReply::summaryReaderFunctions() : DerazRawReply::readerFunctions();
+            ReaderPtr reader(
+                redisReaderCreateWithFunctions(static_cast<redisReplyObjectFunctions *>(functions)),
+                &redisReaderFree);
+            ASSERT_EQ(redisReaderFeed(reader.get(), c.reply.constData(), size_t(c.reply.size())), REDIS_OK);
+            void *object = nullptr;
+            ASSERT_EQ(redisReaderGetReply(reader.get(), &object), REDIS_OK);
+            ASSERT_NE(object, nullptr);
+            EXPECT_EQ(classifyExecAnswer(DerazRawReply::ofReaderObject(object), 2), c.kind);
+            DerazRawReply::release(object);
+        }
+    }
+}
+
 // Every way a transaction of two commands ends, one row each: the outcome's kind and
 // reason, and the command found refused or failed (what the reason is made from).
 TEST(CheckedBatch, EveryWayATransactionEndsIsJudgedFromItsReplies)
@@ -382,7 +425,7 @@ TEST(TransactionReads, ABatchThatFailsOnTheWayIsTheReadsError)
             static const QByteArrayView get[] = {"GET", "k"};
             RespWriter::appendCommand(bytes, get);
         };
-        const ResultsReader read = [&readCalls]() -> std::optional<Bastwick::Error> {
+        const ResultsReader read = [&readCalls](const HiredisClient &) -> std::optional<Bastwick::Error> {
             ++readCalls;
             return std::nullopt;
         };

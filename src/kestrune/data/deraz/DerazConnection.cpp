@@ -66,6 +66,14 @@ QString unreadableKeys(int db, const Shape &reply)
         .arg(shape);
 }
 
+// The words a refusal of the load is told with: the server's, or, for an error reply of no
+// text (a refusal all the same), that it gave none.
+QString refusalWords(QByteArrayView text)
+{
+    return text.isEmpty() ? QStringLiteral("the server refused without giving a reason")
+                          : QString::fromUtf8(text);
+}
+
 } // namespace
 
 // The key lists of all databases, read in one batch: per database MULTI, SELECT i, KEYS *,
@@ -75,10 +83,11 @@ struct DerazConnection::KeyListLoad : DerazElementReader
 {
     QList<DerazKeyList> keyLists = QList<DerazKeyList>(kDatabaseCount);
     QList<bool> selected = QList<bool>(kDatabaseCount, false);
-    // Per database: whether its SELECT was refused, and the server's refusal of its KEYS.
+    // Per database: whether its SELECT was refused, and why its keys could not be read (the
+    // server's refusal of its KEYS, an answer that is no key list), if they could not.
     QList<bool> selectRefused = QList<bool>(kDatabaseCount, false);
-    QList<QString> keysRefused = QList<QString>(kDatabaseCount);
-    QString serverRefusal;
+    QList<std::optional<QString>> keysRefused = QList<std::optional<QString>>(kDatabaseCount);
+    std::optional<QString> serverRefusal;
     // Per database, the EXEC reply's elements as they came: SELECT's answer, KEYS's answer,
     // and how many of its elements were no key name.
     QList<Shape> selectAnswers = QList<Shape>(kDatabaseCount);
@@ -104,11 +113,11 @@ struct DerazConnection::KeyListLoad : DerazElementReader
                              .readingSummaries(-1, this));
         const QString &ioError = read.error;
         // Each failure names the server; the client's own reasons do already.
-        if (const QString refusal = refusalOfTheLoad(); !refusal.isEmpty()) {
-            XXXLogWarning(QStringLiteral("server refused the load: %1").arg(Bastwick::logText(refusal)));
+        if (const std::optional<QString> refusal = refusalOfTheLoad()) {
+            XXXLogWarning(QStringLiteral("server refused the load: %1").arg(Bastwick::logText(*refusal)));
             Bastwick::setError(error,
                                derazError(kDerazFailedCode, Kestrune::connectFailedText() + QLatin1Char(' ') +
-                                                                client.atServer(refusal)));
+                                                                client.atServer(*refusal)));
             return false;
         }
         if (!read.done) {
@@ -152,7 +161,7 @@ struct DerazConnection::KeyListLoad : DerazElementReader
     void take(qsizetype index, const DerazRawReply &reply)
     {
         const int db = int(index / 4);
-        if (reply.isError() && serverRefusal.isEmpty() && reply.text().startsWith("NOAUTH"))
+        if (reply.isError() && !serverRefusal && reply.text().startsWith("NOAUTH"))
             serverRefusal = QString::fromUtf8(reply.text());
         switch (index % 4) {
         case 1: // SELECT, as queued
@@ -160,7 +169,7 @@ struct DerazConnection::KeyListLoad : DerazElementReader
             return;
         case 2: // KEYS, as queued: a refused or unknown command is answered here
             if (reply.isError())
-                keysRefused[db] = QString::fromUtf8(reply.text());
+                keysRefused[db] = refusalWords(reply.text());
             return;
         case 3:
             takeExec(db, reply);
@@ -175,10 +184,10 @@ struct DerazConnection::KeyListLoad : DerazElementReader
         // Whatever happens below, a list read for a database that does not count is dropped.
         DerazKeyList list = std::exchange(keyLists[db], DerazKeyList());
         // A refusal while queueing aborted the transaction: its answer says nothing new.
-        if (selectRefused[db] || !keysRefused[db].isEmpty())
+        if (selectRefused[db] || keysRefused[db])
             return;
         if (reply.isError()) {
-            keysRefused[db] = QString::fromUtf8(reply.text());
+            keysRefused[db] = refusalWords(reply.text());
             return;
         }
         if (!reply.isArray() || reply.size() != 2) {
@@ -197,7 +206,7 @@ struct DerazConnection::KeyListLoad : DerazElementReader
             return;
         }
         if (keys.isError()) {
-            keysRefused[db] = QString::fromUtf8(keys.text);
+            keysRefused[db] = refusalWords(keys.text);
             return;
         }
         if (keys.kind != DerazReply::Kind::Array || notKeys[db] > 0 || list.size() != keys.size) {
@@ -211,14 +220,14 @@ struct DerazConnection::KeyListLoad : DerazElementReader
     // The server's refusal, or else that of the first database whose SELECT went through
     // but whose keys could not be read (refused, or answered in a shape that is no key
     // list): such a database is never shown as an empty one.
-    QString refusalOfTheLoad() const
+    std::optional<QString> refusalOfTheLoad() const
     {
-        if (!serverRefusal.isEmpty())
+        if (serverRefusal)
             return serverRefusal;
         for (int i = 0; i < kDatabaseCount; ++i)
-            if (!selectRefused[i] && !keysRefused[i].isEmpty())
+            if (!selectRefused[i] && keysRefused[i])
                 return keysRefused[i];
-        return {};
+        return std::nullopt;
     }
 };
 

@@ -36,40 +36,47 @@ public:
         return it == m_otherTypes.cend() ? std::nullopt : std::optional(*it);
     }
     qint64 ttl(qsizetype i) const { return m_ttls[size_t(i)]; }
-    // The first key with a type whose ttl answer was no integer (-1: none), and that answer
-    // (an array with the texts and numbers of its own elements).
-    qsizetype badTtl() const { return m_badTtl; }
-    DerazReply badTtlReply() const
+    // The first answer TYPE or ttl cannot give, in reply order (-1: none): a TYPE answer
+    // that is no text, or a ttl answer that is no integer for a key with a type; the
+    // command, and that answer (an array with the texts and numbers of its own elements).
+    qsizetype unexpected() const { return m_unexpected; }
+    QByteArrayView unexpectedCommand() const { return m_unexpected < m_keys ? "TYPE" : "TTL"; }
+    DerazReply unexpectedReply() const
     {
-        return m_badTtlAnswer.kind() == DerazReply::Kind::Array ? DerazReply::array(m_badTtlElements)
-                                                                : m_badTtlAnswer;
+        return m_unexpectedAnswer.kind() == DerazReply::Kind::Array ? DerazReply::array(m_unexpectedElements)
+                                                                    : m_unexpectedAnswer;
     }
 
 protected:
     void take(const DerazReplyElement &e) override
     {
         if (e.depth == 1 && e.index < m_keys) {
+            // An error is the server's refusal, judged as every result's is.
+            if (e.kind == DerazReply::Kind::Error)
+                return;
             const bool isText = e.kind == DerazReply::Kind::Status || e.kind == DerazReply::Kind::String;
-            const int type = isText ? typeCodeOfView(e.text) : -1;
+            if (!isText) {
+                noteUnexpected(e);
+                return;
+            }
+            const int type = typeCodeOfView(e.text);
             m_types[size_t(e.index)] = type;
             // A key held as another type: its name, empty where the answer named none; a
             // key that is gone ("none") is no such key.
-            if (type < 0 && !(isText && e.text == "none"))
-                m_otherTypes.insert(e.index, isText ? e.text.toByteArray() : QByteArray());
+            if (type < 0 && e.text != "none")
+                m_otherTypes.insert(e.index, e.text.toByteArray());
             return;
         }
         const qsizetype key = e.top - m_keys;
-        if (key < 0 || key >= m_keys)
-            return;
         if (e.depth == 1) {
+            if (key < 0 || key >= m_keys)
+                return;
             if (e.kind == DerazReply::Kind::Integer)
                 m_ttls[size_t(key)] = e.integer;
-            else if (m_badTtl < 0 && m_types[size_t(key)] >= 0) {
-                m_badTtl = key;
-                m_badTtlAnswer = replyOf(e);
-            }
-        } else if (e.depth == 2 && key == m_badTtl) {
-            m_badTtlElements.append(replyOf(e));
+            else if (e.kind != DerazReply::Kind::Error && m_types[size_t(key)] >= 0)
+                noteUnexpected(e);
+        } else if (e.depth == 2 && e.top == m_unexpected) {
+            m_unexpectedElements.append(replyOf(e));
         }
     }
 
@@ -94,13 +101,22 @@ private:
         }
     }
 
+    void noteUnexpected(const DerazReplyElement &e)
+    {
+        if (m_unexpected >= 0)
+            return;
+        m_unexpected = e.top;
+        m_unexpectedAnswer = replyOf(e);
+    }
+
     const qsizetype m_keys;
     std::vector<int> m_types;
     QHash<qsizetype, QByteArray> m_otherTypes;
     std::vector<qint64> m_ttls;
-    qsizetype m_badTtl = -1;
-    DerazReply m_badTtlAnswer;
-    QList<DerazReply> m_badTtlElements;
+    // The position in the EXEC reply of the first unexpected answer.
+    qsizetype m_unexpected = -1;
+    DerazReply m_unexpectedAnswer;
+    QList<DerazReply> m_unexpectedElements;
 };
 
 // The values of a page's records, each from the answer of its type's read command: the
@@ -116,6 +132,14 @@ public:
         , m_units(units)
         , m_values(size_t(units.size()))
     {
+    }
+
+    // The error of the first answer its command cannot give (ValueAnswerCheck), if any.
+    std::optional<Bastwick::Error> unexpected(const HiredisClient &client) const
+    {
+        if (m_unexpected)
+            return m_unexpected->error(client);
+        return std::nullopt;
     }
 
     // Fills every record from its answer.
@@ -157,6 +181,8 @@ protected:
         const int type = m_units.at(j).type();
         Value &value = m_values[size_t(j)];
         const bool rows = type == DerazKeyTypeHash || type == DerazKeyTypeZSet;
+        if (e.depth <= 2)
+            judge(type, e);
         if (e.depth == 1) {
             if (type == DerazKeyTypeString) {
                 if (e.kind == DerazReply::Kind::String)
@@ -173,7 +199,7 @@ protected:
         }
         if (e.depth != 2 || !(value.rows || value.elements))
             return;
-        if (!e.isText()) {
+        if (e.kind != DerazReply::Kind::String) {
             value.rows.reset();
             value.elements.reset();
             return;
@@ -202,6 +228,20 @@ private:
         bool pairOpen = false;
     };
 
+    // Notes the first part of an answer that its command cannot give.
+    void judge(int type, const DerazReplyElement &e)
+    {
+        if (m_unexpected)
+            return;
+        ValueAnswerCheck check(type);
+        if (e.depth == 1)
+            check.answer(e.kind, e.text, e.integer);
+        else
+            check.element(e.index, e.kind, e.text, e.integer);
+        if (check.isUnexpected())
+            m_unexpected = std::move(check);
+    }
+
     static DerazKV zsetRow(const QByteArray &member, double score)
     {
         DerazKV row;
@@ -213,6 +253,7 @@ private:
     QList<DerazUnit> &m_units;
     std::vector<Value> m_values;
     PageBytes m_bytes;
+    std::optional<ValueAnswerCheck> m_unexpected;
 };
 
 // The first transaction of a page read: the TYPE and ttl of every key, the page's records
@@ -231,11 +272,10 @@ struct TypesRead
             (i < n ? type : ttl).append(bytes, this->keys.at(i < n ? i : i - n));
         };
         transaction.results = &results;
-        transaction.read = [this, n, described, &page]() {
-            if (results.badTtl() >= 0)
-                return std::optional(derazError(
-                    kDerazFailedCode,
-                    QStringLiteral("unexpected reply to TTL: %1").arg(logReply(results.badTtlReply()))));
+        transaction.read = [this, n, described, &page](const HiredisClient &client) {
+            if (results.unexpected() >= 0)
+                return std::optional(unexpectedReadError(client, results.unexpectedCommand(),
+                                                         logReply(results.unexpectedReply())));
             page.units.reserve(n);
             for (qsizetype i = 0; i < n; ++i) {
                 const int type = results.type(i);
@@ -283,7 +323,9 @@ public:
                            RespWriter::appendCommand(bytes, std::span<const QByteArrayView>());
                    },
                    &m_values,
-                   [this]() {
+                   [this](const HiredisClient &client) {
+                       if (auto unexpected = m_values.unexpected(client))
+                           return unexpected;
                        m_values.fill();
                        return std::optional<Bastwick::Error>();
                    },
@@ -419,10 +461,9 @@ std::optional<DerazUnit> DerazPageRead::readUnit(HiredisClient &client, qint64 d
     std::optional<Bastwick::Error> failure;
     const HiredisClient::BatchResult read = client.batch(
         HiredisClient::BatchPlan::of({valueCommand(type, key)}, [&](qsizetype, const DerazRawReply &value) {
-            if (value.isError() &&
-                !(isWrongType(value) && typeChanged == DerazPageRead::TypeChanged::LeavesRecordWithoutValues))
-                failure = derazError(kDerazFailedCode, QString::fromUtf8(value.text()));
-            else
+            failure = valueReadError(client, type, value,
+                                     typeChanged == DerazPageRead::TypeChanged::LeavesRecordWithoutValues);
+            if (!failure)
                 updateUnit(unit, value);
         }));
     if (!read.done)

@@ -138,8 +138,13 @@ QString ExecReplyLog::text(qsizetype results) const
 
 QString unexpectedReplyText(const HiredisClient &client, QByteArrayView command, const DerazReply &reply)
 {
+    return unexpectedReplyText(client, command, logReply(reply));
+}
+
+QString unexpectedReplyText(const HiredisClient &client, QByteArrayView command, const QString &answered)
+{
     return client.atServer(QStringLiteral("unexpected reply to %1: %2")
-                               .arg(QString::fromLatin1(command.toByteArray()), logReply(reply)));
+                               .arg(QString::fromLatin1(command.toByteArray()), answered));
 }
 
 WriteOutcome judgeWriteReply(const HiredisClient &client, QByteArrayView command, const DerazReply &reply,
@@ -175,25 +180,48 @@ QString noResultsText(const QString &answered)
     return QStringLiteral("unexpected reply: EXEC answered %1, not a list of results").arg(answered);
 }
 
-// The error of EXEC's answer to a transaction that reads count commands, none when it is a
-// list of one result for each. Only such a list can carry the results: an error is the
-// server's refusal (that of a command refused while queuing in its place), and anything
-// else (a list of another length, a status, a number, a text, nil, an error reading OK) is
-// no answer to EXEC, told with the server's name.
+// The error of EXEC's answer to a transaction that reads count commands, none when it
+// carries their results (ExecAnswer::Results). A refusal is told by its reason, as every
+// error reply is (that of a command refused while queuing in its place); every other kind
+// is no answer to the read, told with the server's name.
 std::optional<Bastwick::Error> readExecError(const HiredisClient &client, const DerazRawReply &exec,
                                              qsizetype count, const QueueRefusal &refusal)
 {
-    if (exec.isArray() && exec.size() == count)
+    switch (classifyExecAnswer(exec, count)) {
+    case ExecAnswer::Results:
         return std::nullopt;
-    // An error is the server's refusal, told by its reason as every error reply is.
-    if (exec.isError())
+    case ExecAnswer::Refused:
         return refusal.inPlaceOf(derazError(kDerazFailedCode, QString::fromUtf8(exec.text())));
-    const QString answered =
-        exec.isArray() ? resultCountText(exec.size(), count) : noResultsText(logReply(exec.toReply()));
-    return derazError(kDerazFailedCode, client.atServer(answered));
+    case ExecAnswer::ResultCountMismatch:
+        return derazError(kDerazFailedCode, client.atServer(resultCountText(exec.size(), count)));
+    case ExecAnswer::Nil:
+    case ExecAnswer::NoResults:
+        return derazError(kDerazFailedCode, client.atServer(noResultsText(logReply(exec.toReply()))));
+    }
+    // Every kind is decided above; the build fails when a new one is not.
+    Q_UNREACHABLE();
+    return std::nullopt;
 }
 
 } // namespace
+
+ExecAnswer classifyExecAnswer(const DerazRawReply &exec, qsizetype count)
+{
+    switch (exec.kind()) {
+    case DerazReply::Kind::Array:
+        return exec.size() == count ? ExecAnswer::Results : ExecAnswer::ResultCountMismatch;
+    case DerazReply::Kind::Error:
+        return ExecAnswer::Refused;
+    case DerazReply::Kind::Nil:
+        return ExecAnswer::Nil;
+    case DerazReply::Kind::NoReply:
+    case DerazReply::Kind::String:
+    case DerazReply::Kind::Status:
+    case DerazReply::Kind::Integer:
+        return ExecAnswer::NoResults;
+    }
+    return ExecAnswer::NoResults;
+}
 
 // The commands [MULTI, commandAt(0 .. count-1), EXEC], by index.
 HiredisClient::CommandAt inTransaction(qsizetype count, const HiredisClient::CommandAt &commandAt)
@@ -335,7 +363,7 @@ public:
         if (const auto refused = transaction.results->firstRefusal(transaction.wrongTypeIsResult))
             outcome = derazError(kDerazFailedCode, *refused);
         else
-            outcome = transaction.read();
+            outcome = transaction.read(client);
     }
 
 private:
@@ -473,49 +501,59 @@ private:
 
     void judgeExec(const DerazRawReply &exec)
     {
-        if (exec.isArray())
+        switch (classifyExecAnswer(exec, m_count)) {
+        case ExecAnswer::Results:
             judgeResults(exec);
-        else
-            judgeNoResults(exec.toReply());
-    }
-
-    // EXEC answered no results: the transaction was refused (an error), or discarded
-    // because a watched key changed (nil, where keys were watched). Anything else (a
-    // status such as OK, a number, a text, nil where nothing was watched) is no answer to
-    // EXEC: only a list can carry the results, so whether the commands ran is unknown.
-    void judgeNoResults(const DerazReply &exec)
-    {
-        m_status = logReply(exec);
-        if (exec.isNil() && !m_rules.changedReason.isEmpty()) {
-            m_end = End::Discarded;
             return;
-        }
-        if (!exec.isError()) {
+        case ExecAnswer::ResultCountMismatch:
+            m_status = resultsStatus(exec);
+            m_integerSum = exec.integerSum();
+            m_answered = exec.size();
+            m_end = End::CountMismatch;
+            return;
+        case ExecAnswer::Refused:
+            m_status = logReply(exec.toReply());
+            judgeRefusal(exec);
+            return;
+        case ExecAnswer::Nil:
+            m_status = logReply(exec.toReply());
+            // Discarded because a watched key changed; where nothing was watched, no
+            // answer to EXEC.
+            m_end = m_rules.changedReason.isEmpty() ? End::NoResults : End::Discarded;
+            return;
+        case ExecAnswer::NoResults:
+            // Only a list can carry the results, so whether the commands ran is unknown.
+            m_status = logReply(exec.toReply());
             m_end = End::NoResults;
             return;
         }
+    }
+
+    // The server refused the transaction: EXEC's own refusal, or the first command refused
+    // while queuing, which EXEC's error stands for and which is told.
+    void judgeRefusal(const DerazRawReply &exec)
+    {
         if (m_queueRefusal.command < 0) {
             m_end = End::Refused;
             m_refusal = QString::fromUtf8(exec.text());
             return;
         }
-        // EXEC's error stands for the first command refused while queuing: that one is told.
         m_trouble.command = m_queueRefusal.command;
         m_trouble.reason = m_queueRefusal.reason();
         m_trouble.refused = true;
         m_end = End::Troubled;
     }
 
+    QString resultsStatus(const DerazRawReply &exec) const
+    {
+        return m_execLog ? m_execLog->text(exec.size()) : QStringLiteral("%1 results").arg(exec.size());
+    }
+
     // EXEC answered the results: one per command, of which the first that failed is kept.
     void judgeResults(const DerazRawReply &exec)
     {
-        m_status = m_execLog ? m_execLog->text(exec.size()) : QStringLiteral("%1 results").arg(exec.size());
+        m_status = resultsStatus(exec);
         m_integerSum = exec.integerSum();
-        if (exec.size() != m_count) {
-            m_answered = exec.size();
-            m_end = End::CountMismatch;
-            return;
-        }
         if (m_rules.check != DerazReplyCheck::Transaction)
             return;
         if (const qsizetype failed = exec.firstErrorElement(); failed >= 0) {

@@ -96,14 +96,34 @@ struct QueueRefusal
     }
 };
 
+// What EXEC answered a transaction of a known number of commands: the one classification
+// every judge of a transaction switches over (the reads' and the writes'), so a kind added
+// here is decided by each of them or the build fails.
+enum class ExecAnswer {
+    // A list of one result for each command: the only answer that carries the results.
+    Results,
+    // A list of another length: the transaction ran, but which result is whose is unknown.
+    ResultCountMismatch,
+    // An error: the server refused the transaction, whatever the error's words (a command
+    // refused while queuing makes EXEC answer one in its place).
+    Refused,
+    // Nil: the server discarded the transaction because a key watched before it changed;
+    // where nothing was watched, no answer EXEC gives.
+    Nil,
+    // Anything else (a status such as OK, a number, a text): no answer EXEC gives.
+    NoResults,
+};
+ExecAnswer classifyExecAnswer(const DerazRawReply &exec, qsizetype count);
+
 // The commands [MULTI, commandAt(0 .. count-1), EXEC], by index.
 HiredisClient::CommandAt inTransaction(qsizetype count, const HiredisClient::CommandAt &commandAt);
 // Whether an error reply says the key holds another type than the command reads.
 bool isWrongType(const DerazRawReply &reply);
 
 // "<host>:<port>: unexpected reply to COMMAND: <reply>": an answer the command cannot give,
-// told with the server's name.
+// told with the server's name; the second form with the answer as the caller tells it.
 QString unexpectedReplyText(const HiredisClient &client, QByteArrayView command, const DerazReply &reply);
+QString unexpectedReplyText(const HiredisClient &client, QByteArrayView command, const QString &answered);
 // How a write sent as one command ended, by the answers that command can give: a status OK
 // when ofNumber is not given, else a number, which ofNumber judges (WriteOutcome::ofNumber
 // for the reply rule). An error reply is the server's refusal, whatever its words; no reply
@@ -150,19 +170,19 @@ private:
 using BodyWriter = std::function<void(qsizetype index, std::string &bytes)>;
 
 // Runs [MULTI, body(0 .. count-1), EXEC], the results of EXEC taken by results as they
-// arrive, and calls read when every result came and none is an error.
-using ResultsReader = std::function<std::optional<Bastwick::Error>()>;
+// arrive, and calls read with the client (whose server an error names) when every result
+// came and none is an error.
+using ResultsReader = std::function<std::optional<Bastwick::Error>(const HiredisClient &client)>;
 std::optional<Bastwick::Error> readTransaction(HiredisClient &client, qsizetype count, const BodyWriter &body,
                                                ExecResults &results, const ResultsReader &read,
                                                bool wrongTypeIsResult = false);
 
 // One transaction of a batch of reading transactions: [MULTI, body(0 .. count-1), EXEC],
 // its results taken by results as they arrive, read called when every result came and
-// none is an error, and outcome the error of this transaction, if any. Only a list of one
-// result per command carries the results: an error answered to EXEC is the server's
-// refusal (that of a command refused while queuing in its place), and any other answer (a
-// list of another length, a status, a number, a text, nil, an error reading OK) is an
-// unexpected reply, named with the server.
+// none is an error, and outcome the error of this transaction, if any. EXEC's answer is
+// judged by its ExecAnswer: only Results carries the results; Refused is the server's
+// refusal, told by its words; every other kind is an unexpected reply, named with the
+// server (a read watches nothing, so Nil is no answer of it either).
 struct TransactionRead
 {
     qsizetype count = 0;
@@ -253,10 +273,9 @@ struct CheckedBatch
 };
 
 // Runs [MULTI, count commands, EXEC] through send, which sends on client, and judges
-// EXEC's reply as a summary. Only an array carries the results: an array of another
-// number of results than commands, and a reply that is neither an array nor an error nor
-// the nil of a watched transaction (OK, a number, a text), are of unknown outcome, told
-// with the server's name.
+// EXEC's reply as a summary, by its ExecAnswer: only Results carries the results; Refused
+// is the server's refusal; Nil is a change by another client where keys were watched;
+// every other kind leaves the outcome unknown, told with the server's name.
 CheckedBatch runCheckedBatch(const HiredisClient &client, qsizetype count, const BatchSender &send,
                              const BatchRules &rules);
 // runCheckedBatch over the commands made by commandAt; a refused or failed command is

@@ -29,8 +29,9 @@ QString keyChangedReason()
 class LoadedKeyCompare
 {
 public:
-    explicit LoadedKeyCompare(const DerazUnit &loaded)
-        : m_loaded(loaded)
+    LoadedKeyCompare(const HiredisClient &client, const DerazUnit &loaded)
+        : m_client(client)
+        , m_loaded(loaded)
     {
     }
 
@@ -44,18 +45,21 @@ public:
         if (index == 0) {
             // A refused TYPE (no permission, say) tells nothing of the key: the reason is
             // the server's, not a change.
+            // An answer TYPE cannot give tells nothing of it either.
             if (reply.isError())
                 m_failure = derazError(kDerazFailedCode, QString::fromUtf8(reply.text()));
+            else if (!typeText(reply))
+                m_failure = unexpectedReadError(m_client, "TYPE", logReply(reply.toReply()));
             m_sameType = !m_failure && typeCode(reply) == m_loaded.type();
             return;
         }
         if (!m_sameType)
             return;
-        if (reply.isError() && !isWrongType(reply)) {
-            m_failure = derazError(kDerazFailedCode, QString::fromUtf8(reply.text()));
+        // Judged as every read of a value is: a WRONGTYPE here (the type changed after
+        // TYPE) leaves no values.
+        m_failure = valueReadError(m_client, m_loaded.type(), reply, true);
+        if (m_failure)
             return;
-        }
-        // A WRONGTYPE here (the type changed after TYPE) leaves no values.
         m_current.emplace();
         m_current->setKey(m_loaded.key());
         m_current->setType(m_loaded.type());
@@ -64,8 +68,9 @@ public:
     }
 
     // Nothing when the key still holds what was loaded; else how the update ends, with
-    // nothing sent: refused for a read the server refused, changed by another client for
-    // a key of other content, of another type, or gone.
+    // nothing sent: refused for a read the server refused or answered as its command
+    // cannot, changed by another client for a key of other content, of another type, or
+    // gone.
     std::optional<WriteOutcome> found() const
     {
         if (m_failure)
@@ -76,6 +81,7 @@ public:
     }
 
 private:
+    const HiredisClient &m_client;
     const DerazUnit &m_loaded;
     std::optional<Bastwick::Error> m_failure;
     std::optional<DerazUnit> m_current;
@@ -110,7 +116,7 @@ DerazKeyUpdateEnd DerazUpdateWrite::send(HiredisClient &client, qint64 database,
     if (!plan.changesLoaded)
         return {runWatchedWrite(client, write)};
     // The loaded key is watched too, and read to be compared with what was loaded.
-    LoadedKeyCompare compare(loaded);
+    LoadedKeyCompare compare(client, loaded);
     write.watchedToo = {loaded.key()};
     write.reads = compare.reads();
     write.readAnswer = [&compare](qsizetype index, const DerazRawReply &reply) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "kestrune/data/deraz/DerazRawReply.h"
+#include "kestrune/data/deraz/DerazTransactions.h"
+#include "kestrune/data/deraz/HiredisClient.h"
 #include "kestrune/data/deraz/RespWriter.h"
 #include "kestrune/data/records/DerazReply.h"
 #include "kestrune/data/records/DerazUnit.h"
@@ -100,6 +102,149 @@ inline DerazArgv valueCommand(int type, const QByteArray &key)
     return argv;
 }
 
+// "a list of 3 elements".
+inline QString listOfElements(qint64 count)
+{
+    return count == 1 ? QStringLiteral("a list of 1 element")
+                      : QStringLiteral("a list of %1 elements").arg(count);
+}
+
+// One part of a reply as an unexpected reply tells it: a list by its length (its elements
+// are told apart), anything else as a log line shows it.
+inline QString describeReplyPart(DerazReply::Kind kind, QByteArrayView text, qint64 integer)
+{
+    switch (kind) {
+    case DerazReply::Kind::Array:
+        return listOfElements(integer);
+    case DerazReply::Kind::String:
+        return logReply(DerazReply::string(text.toByteArray()));
+    case DerazReply::Kind::Status:
+        return logReply(DerazReply::status(text.toByteArray()));
+    case DerazReply::Kind::Error:
+        return logReply(DerazReply::error(text.toByteArray()));
+    case DerazReply::Kind::Integer:
+        return logReply(DerazReply::integer(integer));
+    case DerazReply::Kind::Nil:
+        return logReply(DerazReply::nil());
+    case DerazReply::Kind::NoReply:
+        return logReply(DerazReply());
+    }
+    return QString();
+}
+
+// The error of an answer a read's command cannot give: "<host>:<port>: unexpected reply to
+// COMMAND: <what it answered>". Its caller cannot tell what the server holds, so the read
+// fails rather than show something else.
+inline Bastwick::Error unexpectedReadError(const HiredisClient &client, QByteArrayView command,
+                                           const QString &answered)
+{
+    return derazError(kDerazFailedCode, unexpectedReplyText(client, command, answered));
+}
+
+// The answer to the read of a key's value (kValueReads) judged by what its command can
+// answer, a part at a time: the reply itself (answer()), then each element of a list
+// (element()), so a page's replies are judged as they arrive. GET answers a text, or nil
+// once the key is gone; the others answer a list of texts, empty once the key is gone, of
+// pairs for HGETALL and ZREVRANGE WITHSCORES. An error reply is the server's and is judged
+// apart (WRONGTYPE: the key's type changed since it was read). Anything else is an answer
+// the command cannot give: the first such part is kept, and fails the read.
+class ValueAnswerCheck
+{
+public:
+    explicit ValueAnswerCheck(int type)
+        : m_type(type)
+    {
+    }
+
+    // The reply itself: its kind, its text, its integer or number of elements.
+    void answer(DerazReply::Kind kind, QByteArrayView text, qint64 integer)
+    {
+        const bool string = m_type == 0;
+        switch (kind) {
+        case DerazReply::Kind::Error:
+            return;
+        case DerazReply::Kind::String:
+        case DerazReply::Kind::Nil:
+            if (string)
+                return;
+            break;
+        case DerazReply::Kind::Array:
+            if (string)
+                break;
+            if ((m_type == 1 || m_type == 4) && integer % 2 != 0) {
+                note(listOfElements(integer) + QStringLiteral(", not of pairs"));
+                return;
+            }
+            return;
+        case DerazReply::Kind::Status:
+        case DerazReply::Kind::Integer:
+        case DerazReply::Kind::NoReply:
+            break;
+        }
+        note(describeReplyPart(kind, text, integer));
+    }
+    // Element index (from 0) of a list answer: a text.
+    void element(qsizetype index, DerazReply::Kind kind, QByteArrayView text, qint64 integer)
+    {
+        if (kind != DerazReply::Kind::String)
+            note(QStringLiteral("a list whose element %1 is %2")
+                     .arg(index + 1)
+                     .arg(describeReplyPart(kind, text, integer)));
+    }
+    // The whole reply, read: the reply itself and each element of a list.
+    void reply(const DerazRawReply &reply)
+    {
+        answer(reply.kind(), reply.text(), reply.isArray() ? reply.size() : reply.integer());
+        if (!reply.isArray() || m_unexpected)
+            return;
+        for (qsizetype i = 0; i < reply.size() && !m_unexpected; ++i) {
+            const DerazRawReply e = reply.at(i);
+            element(i, e.kind(), e.text(), e.isArray() ? e.size() : e.integer());
+        }
+    }
+
+    // Whether an answer the command cannot give came.
+    bool isUnexpected() const { return m_unexpected.has_value(); }
+    // Its error, naming the server.
+    Bastwick::Error error(const HiredisClient &client) const
+    {
+        return unexpectedReadError(client,
+                                   m_type >= 0 && size_t(m_type) < std::size(kValueReads)
+                                       ? kValueReads[m_type].name
+                                       : QByteArrayView(),
+                                   m_unexpected.value_or(QString()));
+    }
+
+private:
+    void note(const QString &answered)
+    {
+        if (!m_unexpected)
+            m_unexpected = answered;
+    }
+
+    int m_type;
+    std::optional<QString> m_unexpected;
+};
+
+// The error of the whole answer to a key's value read, none when it gives the record its
+// values, or leaves it without them because the key's type changed since it was read
+// (WRONGTYPE) and wrongTypeIsResult: the server's refusal for any other error, and an
+// answer the command cannot give told with the server's name.
+inline std::optional<Bastwick::Error> valueReadError(const HiredisClient &client, int type,
+                                                     const DerazRawReply &reply, bool wrongTypeIsResult)
+{
+    if (reply.isError()) {
+        if (wrongTypeIsResult && isWrongType(reply))
+            return std::nullopt;
+        return derazError(kDerazFailedCode, QString::fromUtf8(reply.text()));
+    }
+    ValueAnswerCheck check(type);
+    check.reply(reply);
+    if (check.isUnexpected())
+        return check.error(client);
+    return std::nullopt;
+}
+
 // A value reply that fits a string record: bulk text only.
 inline std::optional<QByteArray> textValue(const DerazRawReply &reply)
 {
@@ -108,7 +253,7 @@ inline std::optional<QByteArray> textValue(const DerazRawReply &reply)
     return std::nullopt;
 }
 
-// A value reply that fits the other records: an array of texts.
+// A value reply that fits the other records: an array of bulk texts.
 inline std::optional<QByteArrayList> listValue(const DerazRawReply &reply)
 {
     if (!reply.isArray())
@@ -118,7 +263,7 @@ inline std::optional<QByteArrayList> listValue(const DerazRawReply &reply)
     out.reserve(n);
     for (qsizetype i = 0; i < n; ++i) {
         const DerazRawReply e = reply.at(i);
-        if (!e.isText())
+        if (e.kind() != DerazReply::Kind::String)
             return std::nullopt;
         out.append(e.toText());
     }

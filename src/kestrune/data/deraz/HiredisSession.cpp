@@ -371,8 +371,9 @@ void HiredisSession::applyTimeLimit()
 
 QString HiredisSession::timeLimitText() const
 {
-    return QStringLiteral("The server sent no reply within the time limit of %1 s; the connection was "
-                          "dropped and the next operation connects again.")
+    // Only what happened: what becomes of the connection is the caller's to tell (an
+    // operation connects again, the key tree closes the connection and says so).
+    return QStringLiteral("The server sent no reply within the time limit of %1 s.")
         .arg(double(m_replyTimeLimitMs) / 1000.0);
 }
 
