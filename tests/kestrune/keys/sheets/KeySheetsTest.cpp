@@ -1109,7 +1109,8 @@ protected:
 // OK writes into the database the sheet was opened on, whatever the user has chosen
 // since: another server's database, another database of the same server, or none. Those
 // receive nothing, and the save is announced with the sheet's database, whose key lists
-// are the ones to read again.
+// are the ones to read again. A refresh of the sheet's connection (its databases read
+// again, as new objects) leaves the connection the sheet writes on, and OK writes.
 TEST_F(KeySheetsOnTwoServersTest, OkWritesIntoTheDatabaseTheSheetWasOpenedOn)
 {
     struct Road
@@ -1121,10 +1122,19 @@ TEST_F(KeySheetsOnTwoServersTest, OkWritesIntoTheDatabaseTheSheetWasOpenedOn)
         {"another server's database", [this] { return connect(other); }},
         {"another database of the same server", [this] { return connect(server(), QStringLiteral("DB1")); }},
         {"no database", [] { return QString(); }},
+        {"its own database, refreshed",
+         [this] {
+             const auto store = registry.dbStoreByNodeURL(ownURL);
+             const auto before = databaseAt(ownURL);
+             store->reload();
+             EXPECT_FALSE(StateTest::fetch(store));
+             EXPECT_NE(databaseAt(ownURL), before) << "the refresh made new objects";
+             return ownURL;
+         }},
     };
     for (const SheetKind kind : {SheetKind::Update, SheetKind::Add}) {
         for (const Road &road : roads) {
-            SCOPED_TRACE(std::string(sheetName(kind)) + ", then " + road.chosen + " chosen");
+            SCOPED_TRACE(std::string(sheetName(kind)) + ", then chosen: " + road.chosen);
             putKeys();
             auto *panel = openEdited(kind);
             const QString chosen = road.nodeURL();
