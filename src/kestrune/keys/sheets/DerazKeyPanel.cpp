@@ -2,9 +2,14 @@
 
 #include <kestrune/Localized.h>
 #include <kestrune/data/deraz/DerazDatabase.h>
+#include <kestrune/data/deraz/HiredisSession.h>
 #include <kestrune/data/deraz/WriteOutcome.h>
+#include <kestrune/data/model/DBConnection.h>
+#include <kestrune/data/model/DBStore.h>
+#include <kestrune/data/records/DBProfile.h>
 #include <kestrune/data/records/DerazKV.h>
 #include <kestrune/data/records/DerazType.h>
+#include <kestrune/data/state/DataStoreBO.h>
 #include <kestrune/data/state/SimpleDBStateManager.h>
 #include <kestrune/data/state/SimpleDBViewState.h>
 #include <kestrune/keys/sheets/DerazAddHashViewController.h>
@@ -103,6 +108,8 @@ DerazKeyPanel::DerazKeyPanel(QWidget *parent)
     setCancelBtn(m_cancelButton);
     connect(m_okButton, &QPushButton::clicked, this, &DerazKeyPanel::ok);
     connect(m_cancelButton, &QPushButton::clicked, this, &DerazKeyPanel::cancel);
+    // An ended sheet holds no database: the next one takes its own when it begins.
+    connect(this, &XSheet::sheetEnded, this, [this] { m_database.reset(); });
 
     hideActivityView();
     viewControllersConfig();
@@ -149,6 +156,23 @@ void DerazKeyPanel::showKeyType(int type)
 SimpleDBStateManager *DerazKeyPanel::stateManager() const
 {
     return m_stateManager ? m_stateManager : &SimpleDBStateManager::sharedInstance();
+}
+
+DataStoreBO &DerazKeyPanel::registry() const
+{
+    return m_registry ? *m_registry : DataStoreBO::sharedInstance();
+}
+
+std::optional<QString> DerazKeyPanel::nodeURLWhileConnected(const DerazDatabase &database) const
+{
+    // Closing drops the connection's store from the registry, and connecting again
+    // registers a store under a new identifier; a refresh keeps the store, and the
+    // connection it made stays usable. Only the store that made the database's connection
+    // answers for it.
+    const auto store = registry().dbStoreByNodeURL(QString::number(database.connID()));
+    if (!store || !database.connection() || store->profile() != database.connection()->profile())
+        return std::nullopt;
+    return DataStoreBO::dbNodeURLWithStore(*store, database.name());
 }
 
 std::shared_ptr<SimpleDBViewState> DerazKeyPanel::stateDelegate() const
@@ -221,31 +245,46 @@ void DerazKeyPanel::ok()
     }
     const qint64 ttl = currentViewController()->ttl();
     const std::optional<QString> leftOut = currentViewController()->leftOutText();
-    const std::shared_ptr<DerazDatabase> database = stateManager()->currentDatabase();
+    // The database the sheet began on, never the one current now: the user may have chosen
+    // another meanwhile, or its connection may have closed behind the sheet.
+    const std::shared_ptr<DerazDatabase> database = m_database;
     if (!database) {
         hideActivityView();
         showWarning(L(QStringLiteral("DataBaseSelectedNil")));
         return;
     }
+    // A write on a closed connection would open it again, to a server the user has left.
+    const std::optional<QString> nodeURL = nodeURLWhileConnected(*database);
+    if (!nodeURL) {
+        const std::shared_ptr<DBProfile> profile =
+            database->connection() ? database->connection()->profile() : nullptr;
+        showWarning(tr("This sheet saves into %1 of %2, and that connection has been closed since the sheet "
+                       "opened. Nothing was saved.")
+                        .arg(database->name(),
+                             profile ? HiredisSession::serverAddress(profile->host(), profile->port())
+                                     : tr("its server")));
+        return;
+    }
     displayActivityView();
     setSaving(true);
     QPointer<DerazKeyPanel> self(this);
-    save(database, kvs, type, ttl, [self, kvs, leftOut](const WriteOutcome &outcome, bool told) {
+    save(database, kvs, type, ttl, [self, kvs, leftOut, nodeURL](const WriteOutcome &outcome, bool told) {
         if (self)
-            self->saveFinished(outcome, told, kvs, leftOut);
+            self->saveFinished(outcome, told, *nodeURL, kvs, leftOut);
     });
 }
 
-void DerazKeyPanel::saveFinished(const WriteOutcome &outcome, bool told, const QVariantList &kvs,
-                                 const std::optional<QString> &leftOut)
+void DerazKeyPanel::saveFinished(const WriteOutcome &outcome, bool told, const QString &nodeURL,
+                                 const QVariantList &kvs, const std::optional<QString> &leftOut)
 {
     hideActivityView();
     setSaving(false);
     // Whenever the server may differ from what the key lists show (the save wrote, may
     // have written, or was refused because another client had changed the key), the
-    // records are announced, so that the lists are read again.
+    // records are announced with the database they were saved into, so that its lists
+    // are read again.
     if (outcome.keyListsMustBeReadAgain())
-        stateDelegate()->dataStoreDerazKVChanged(kvs);
+        stateDelegate()->dataStoreDerazKVChanged(nodeURL, kvs);
     switch (outcome.kind()) {
     case WriteOutcome::Kind::Written:
         XXXPanel::ok();
@@ -289,5 +328,8 @@ void DerazKeyPanel::beginAsSheet(QWidget *window)
     // flags) has turned the panel into a plain child widget: make it a sheet again.
     if (!isWindow())
         setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    // The database current now is the one the user sees the sheet aimed at (the update
+    // sheet's opener begins it only while its key's database is current).
+    m_database = stateManager()->currentDatabase();
     beginOnWindow(window, [](qint64) {});
 }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class DataStoreBO;
 class DerazDatabase;
 class DerazKeyEditorViewController;
 class SimpleDBStateManager;
@@ -37,15 +38,22 @@ QT_END_NAMESPACE
 // the editor on show for its records. None (no string row has a key), or a
 // time to live the editor refuses: a warning says why, nothing is written and the sheet
 // stays open. Otherwise the records go with the editor's time to live and the type code
-// to the current database's save; the sheet stays open, with OK disabled and the spinner
+// to the save of the sheet's database; the sheet stays open, with OK disabled and the spinner
 // turning, until the save completes: on success the sheet ends with OK, the saved records
 // are announced through the view state and the editor is cleared; on failure a warning
 // shows the reason and the sheet stays open with everything as it was. A failed save
 // after which the server may differ from what the key lists show (applied in part, of
 // unknown outcome, or refused because another client had changed the key: see
 // WriteOutcome::keyListsMustBeReadAgain) is announced all the same, so the lists are
-// read again, and its warning says what happened. Without a current
-// database the sheet warns "DataBaseSelectedNil" and stays open. A one-key record
+// read again, and its warning says what happened.
+//
+// The sheet's database is the one current when the sheet began (the update sheet's is
+// the database its key was read from): OK writes there whatever is current by then, and
+// the announcement names it. Without a current database at the beginning, OK warns
+// "DataBaseSelectedNil" and the sheet stays open. When the connection of the sheet's
+// database has been closed since (connecting again makes another connection, whose
+// databases are other objects), OK sends nothing anywhere: a warning names the database
+// and its server, and the sheet stays open. A one-key record
 // without a key or without rows is refused with a warning instead of being written as
 // nothing. New rows the editor left out (they named nothing) are told on the parent
 // window once the sheet has ended. Cancel (clicked, or Escape wherever the keyboard is,
@@ -85,10 +93,17 @@ public:
 
     QWidget *parentWindow() const { return m_parentWindow; }
     void setParentWindow(QWidget *window) { m_parentWindow = window; }
-    // The state manager whose current database receives the save (the shared one unless
-    // set).
+    // The state manager whose current database the sheet takes when it begins, and the
+    // registry that holds the connections (the shared ones unless set).
     SimpleDBStateManager *stateManager() const;
-    void setStateManager(SimpleDBStateManager *manager) { m_stateManager = manager; }
+    DataStoreBO &registry() const;
+    void setStateManager(SimpleDBStateManager *manager, DataStoreBO *registry = nullptr)
+    {
+        m_stateManager = manager;
+        m_registry = registry;
+    }
+    // The database the sheet writes into: the one current when it began, until it ends.
+    const std::shared_ptr<DerazDatabase> &database() const { return m_database; }
     std::shared_ptr<SimpleDBViewState> stateDelegate() const;
 
     void displayActivityView();
@@ -117,7 +132,8 @@ protected:
     void showWarning(const QString &text);
     // Shows the type's image and checks its segment.
     void showKeyType(int type);
-    // Begins the sheet on the window with a completion that does nothing.
+    // Takes the current database as the sheet's and begins the sheet on the window with a
+    // completion that does nothing.
     void beginAsSheet(QWidget *window);
 
     void accept() override { ok(); }
@@ -127,9 +143,12 @@ private:
     void viewControllersConfig();
     // leftOut: what the editor left out of the records (its new rows that name nothing),
     // told once the sheet has ended.
-    void saveFinished(const WriteOutcome &outcome, bool told, const QVariantList &kvs,
+    void saveFinished(const WriteOutcome &outcome, bool told, const QString &nodeURL, const QVariantList &kvs,
                       const std::optional<QString> &leftOut);
     void setSaving(bool saving);
+    // The node URL of the database while the registry still holds the connection it
+    // belongs to; nothing once that connection was closed.
+    std::optional<QString> nodeURLWhileConnected(const DerazDatabase &database) const;
 
     Kestrune::ScreenSwitch m_screens{nullptr};
     QList<DerazKeyEditorViewController *> m_controllers;
@@ -141,5 +160,7 @@ private:
     QPushButton *m_cancelButton = nullptr;
     QPointer<QWidget> m_parentWindow;
     SimpleDBStateManager *m_stateManager = nullptr;
+    DataStoreBO *m_registry = nullptr;
+    std::shared_ptr<DerazDatabase> m_database;
     bool m_saving = false;
 };

@@ -104,10 +104,10 @@ qint64 serverChanges()
 
 // The commands the server ran since the last call, by name (INFO and CONFIG, which the
 // test itself sends, left out); the first call only starts the count.
-QStringList commandsRun()
+QStringList commandsRun(const TestSupport::RedisServer &on = server())
 {
-    const QByteArray info = raw({"INFO", "commandstats"});
-    raw({"CONFIG", "RESETSTAT"});
+    const QByteArray info = on.command({"INFO", "commandstats"});
+    on.command({"CONFIG", "RESETSTAT"});
     QStringList names;
     for (const QByteArray &line : info.split('\n')) {
         if (!line.startsWith("cmdstat_"))
@@ -243,9 +243,12 @@ class KVRecorder : public QObject, public SimpleDBStateDelegate
 {
 public:
     QList<QVariantList> saved;
-    void dataStoreDerazKVChanged(SimpleDBViewState *, const QString &, const QVariantList &kvs) override
+    QStringList nodeURLs; // of each announcement
+    void dataStoreDerazKVChanged(SimpleDBViewState *, const QString &nodeURL,
+                                 const QVariantList &kvs) override
     {
         saved.append(kvs);
+        nodeURLs.append(nodeURL);
     }
 };
 
@@ -283,7 +286,7 @@ protected:
     template <class Panel> Panel *make()
     {
         auto *panel = new Panel;
-        panel->setStateManager(&states);
+        panel->setStateManager(&states, &registry);
         for (DerazKeyEditorViewController *editor : panel->controllers())
             new QAbstractItemModelTester(editor->dataDelegate(),
                                          QAbstractItemModelTester::FailureReportingMode::Fatal,
@@ -1014,8 +1017,9 @@ TEST_F(KeySheetsTest, WithoutACurrentDatabaseTheSheetWarnsAndStaysOpen)
 {
     DataStoreBO emptyRegistry{&preferences.preference};
     SimpleDBStateManager noDatabase{&emptyRegistry};
-    auto *panel = openAdd(1);
-    panel->setStateManager(&noDatabase);
+    auto *panel = make<DerazAddKeyPanel>();
+    panel->setStateManager(&noDatabase, &emptyRegistry);
+    begin(panel)->keyTypeSegments()->button(1)->click();
     panel->currentViewController()->keyTextField()->setText("h");
     addRow(panel->currentViewController(), {{"key", "f"}, {"value", "v"}});
     okAndWait(panel);
@@ -1025,6 +1029,187 @@ TEST_F(KeySheetsTest, WithoutACurrentDatabaseTheSheetWarnsAndStaysOpen)
     EXPECT_TRUE(panel->loadingIndicator()->isHidden());
     EXPECT_TRUE(panel->okButton()->isEnabled());
     EXPECT_EQ(raw({"DBSIZE"}), ":0\r\n");
+}
+
+// A second server beside the test's, registered in the same registry: the user's other
+// connection. Both hold a string "c1_k1", and so does the test server's DB1, each with a
+// value of its own.
+class KeySheetsOnTwoServersTest : public KeySheetsTest
+{
+protected:
+    void SetUp() override
+    {
+        KeySheetsTest::SetUp();
+        ASSERT_TRUE(other.start()) << qPrintable(other.error());
+    }
+
+    void putKeys()
+    {
+        server().flushAll();
+        other.flushAll();
+        raw({"SET", "c1_k1", "db1"});
+        raw({"MOVE", "c1_k1", "1"});
+        raw({"SET", "c1_k1", "mine"});
+        other.command({"SET", "c1_k1", "other server"});
+    }
+
+    // The node URL of the server's database, its connection registered (a new one after a
+    // close) and loaded.
+    QString connect(const TestSupport::RedisServer &to, const QString &name = QStringLiteral("DB0"))
+    {
+        const auto store = registry.dbStoreWithDBProfile(StateTest::derazProfile(to.host(), to.port()));
+        EXPECT_TRUE(store);
+        if (!store)
+            return {};
+        EXPECT_FALSE(StateTest::fetch(store));
+        return DataStoreBO::dbNodeURLWithStore(*store, name);
+    }
+
+    std::shared_ptr<DerazDatabase> databaseAt(const QString &nodeURL) const
+    {
+        return std::dynamic_pointer_cast<DerazDatabase>(registry.databaseByNodeURL(nodeURL));
+    }
+
+    // The user chooses the node: its database is current (none for no node).
+    void choose(const QString &nodeURL)
+    {
+        states.dbViewState()->setCurrentNodeURL(nodeURL);
+        EXPECT_EQ(states.currentDatabase(), databaseAt(nodeURL)) << qPrintable(nodeURL);
+    }
+
+    // The sheet opened on the test server's DB0, current then, and edited: the update
+    // sheet of "c1_k1" with a new value, or the add sheet with a string row "added".
+    DerazKeyPanel *openEdited(SheetKind kind)
+    {
+        ownURL = connect(server());
+        choose(ownURL);
+        if (kind == SheetKind::Update) {
+            auto *panel = open<DerazUpdatePanel>(unitIn(ownURL, "c1_k1"));
+            setCell(panel->currentViewController(), 0, "value", kEdit);
+            return panel;
+        }
+        auto *panel = openAdd(DerazKeyTypeString);
+        addRow(panel->currentViewController(), {{"key", "added"}, {"value", kEdit}});
+        return panel;
+    }
+
+    QVariant unitIn(const QString &nodeURL, const QByteArray &key)
+    {
+        const auto db = databaseAt(nodeURL);
+        const std::optional<DerazUnit> unit = db ? db->derazUnitFromKey(key) : std::nullopt;
+        EXPECT_TRUE(unit) << qPrintable(nodeURL);
+        return unit ? QVariant::fromValue(*unit) : QVariant();
+    }
+
+    static inline const QString kEdit = QStringLiteral("EDIT_FOR_7360");
+    TestSupport::RedisServer other;
+    QString ownURL; // of the database the sheet was opened on
+};
+
+// OK writes into the database the sheet was opened on, whatever the user has chosen
+// since: another server's database, another database of the same server, or none. Those
+// receive nothing, and the save is announced with the sheet's database, whose key lists
+// are the ones to read again. A refresh of the sheet's connection (its databases read
+// again, as new objects) leaves the connection the sheet writes on, and OK writes.
+TEST_F(KeySheetsOnTwoServersTest, OkWritesIntoTheDatabaseTheSheetWasOpenedOn)
+{
+    struct Road
+    {
+        const char *chosen;
+        std::function<QString()> nodeURL;
+    };
+    const QList<Road> roads = {
+        {"another server's database", [this] { return connect(other); }},
+        {"another database of the same server", [this] { return connect(server(), QStringLiteral("DB1")); }},
+        {"no database", [] { return QString(); }},
+        {"its own database, refreshed",
+         [this] {
+             const auto store = registry.dbStoreByNodeURL(ownURL);
+             const auto before = databaseAt(ownURL);
+             store->reload();
+             EXPECT_FALSE(StateTest::fetch(store));
+             EXPECT_NE(databaseAt(ownURL), before) << "the refresh made new objects";
+             return ownURL;
+         }},
+    };
+    for (const SheetKind kind : {SheetKind::Update, SheetKind::Add}) {
+        for (const Road &road : roads) {
+            SCOPED_TRACE(std::string(sheetName(kind)) + ", then chosen: " + road.chosen);
+            putKeys();
+            auto *panel = openEdited(kind);
+            const QString chosen = road.nodeURL();
+            choose(chosen);
+            commandsRun(other);
+            const qsizetype announced = recorder.nodeURLs.size();
+            const qsizetype endings = ended.size();
+            okAndWait(panel);
+            EXPECT_TRUE(openAlerts().isEmpty()) << qPrintable(openAlerts().value(0)->informativeText());
+            closeAlerts();
+            EXPECT_EQ(ended.mid(endings), QList<qint64>{1});
+            const QByteArray written = bulk(kEdit.toLatin1());
+            EXPECT_EQ(raw({"GET", kind == SheetKind::Update ? "c1_k1" : "added"}), written);
+            EXPECT_EQ(commandsRun(other), QStringList()) << "the other server received nothing";
+            EXPECT_EQ(other.command({"GET", "c1_k1"}), bulk("other server"));
+            EXPECT_EQ(other.command({"EXISTS", "added"}), ":0\r\n");
+            const auto db1 = databaseAt(connect(server(), QStringLiteral("DB1")));
+            ASSERT_TRUE(db1);
+            EXPECT_EQ(db1->derazUnitFromKey("c1_k1").value_or(DerazUnit()).values(), QByteArrayList{"db1"});
+            EXPECT_FALSE(db1->derazUnitFromKey("added"));
+            ASSERT_TRUE(waitFor([&] { return recorder.nodeURLs.size() > announced; }));
+            EXPECT_EQ(recorder.nodeURLs.last(), ownURL);
+        }
+    }
+}
+
+// The connection of the sheet's database was closed behind the open sheet (and, on one
+// road, connected again: another connection, whose databases are other objects): OK is
+// refused with a warning naming the database and its server. Nothing is sent to either
+// server, whichever database is current now, and the sheet stays open as it was.
+TEST_F(KeySheetsOnTwoServersTest, OkOnADatabaseWhoseConnectionClosedIsRefusedNamingItsServer)
+{
+    struct Road
+    {
+        const char *name;
+        bool connectedAgain;
+    };
+    const QList<Road> roads = {{"closed, another server's database chosen", false},
+                               {"closed, connected again and chosen", true}};
+    const QString told =
+        QStringLiteral("This sheet saves into DB0 of 127.0.0.1:%1, and that connection has been "
+                       "closed since the sheet opened. Nothing was saved.")
+            .arg(server().port());
+    for (const SheetKind kind : {SheetKind::Update, SheetKind::Add}) {
+        for (const Road &road : roads) {
+            SCOPED_TRACE(std::string(sheetName(kind)) + ", " + road.name);
+            putKeys();
+            auto *panel = openEdited(kind);
+            const std::shared_ptr<DerazDatabase> own = panel->database();
+            ASSERT_TRUE(own);
+            registry.closeDataStoreByConnIDs({own->connID()});
+            choose(road.connectedAgain ? connect(server()) : connect(other));
+            ASSERT_TRUE(states.currentDatabase());
+            commandsRun();
+            commandsRun(other);
+            const qsizetype endings = ended.size();
+            panel->okButton()->click();
+            EXPECT_EQ(takeAlert(), told);
+            EXPECT_TRUE(panel->isSheetRunning());
+            EXPECT_EQ(ended.size(), endings);
+            EXPECT_TRUE(panel->okButton()->isEnabled());
+            EXPECT_TRUE(panel->loadingIndicator()->isHidden());
+            EXPECT_EQ(cell(panel->currentViewController(), 0, "value"), kEdit);
+            ASSERT_TRUE(StateTest::waitForDatabaseWork(*own, *states.dbViewState()));
+            ASSERT_TRUE(StateTest::waitForDatabaseWork(*states.currentDatabase(), *states.dbViewState()));
+            EXPECT_EQ(commandsRun(), QStringList()) << "the sheet's server received nothing";
+            EXPECT_EQ(commandsRun(other), QStringList()) << "the other server received nothing";
+            EXPECT_EQ(raw({"GET", "c1_k1"}), bulk("mine"));
+            EXPECT_EQ(other.command({"GET", "c1_k1"}), bulk("other server"));
+            for (const TestSupport::RedisServer *on : {&server(), &other})
+                EXPECT_EQ(on->command({"EXISTS", "added"}), ":0\r\n");
+            panel->cancelButton()->click();
+            EXPECT_EQ(ended.mid(endings), QList<qint64>{0});
+        }
+    }
 }
 
 TEST_F(KeySheetsTest, OkIsDisabledWhileSavingAndAFailedSaveKeepsTheSheetAsItWas)
@@ -1159,7 +1344,7 @@ TEST_F(KeySheetsTest, ASaveThatMayHaveChangedTheServerIsToldAsSuchAndReloads)
     scripted.failWhenRun = {{"EXPIRE", "ERR invalid expire time in 'expire' command"}};
 
     auto *update = make<DerazUpdatePanel>();
-    update->setStateManager(&scriptedStates);
+    update->setStateManager(&scriptedStates, &scriptedRegistry);
     const std::optional<DerazUnit> loaded = scriptedDatabase->derazUnitFromKey("L");
     ASSERT_TRUE(loaded);
     begin(update, QVariant::fromValue(*loaded));
@@ -1186,7 +1371,7 @@ TEST_F(KeySheetsTest, ASaveThatMayHaveChangedTheServerIsToldAsSuchAndReloads)
     update->cancelButton()->click();
 
     auto *add = make<DerazAddKeyPanel>();
-    add->setStateManager(&scriptedStates);
+    add->setStateManager(&scriptedStates, &scriptedRegistry);
     begin(add);
     add->keyTypeSegments()->button(1)->click();
     editor = add->currentViewController();
