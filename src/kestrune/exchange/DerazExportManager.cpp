@@ -36,19 +36,14 @@ void DerazExportManager::abandonAll(std::chrono::milliseconds grace)
 {
     const QList<std::shared_ptr<Bastwick::Operation>> operations = m_queue.operations();
     m_queue.cancelAllOperations();
-    QList<std::shared_ptr<DerazExportOperation>> exports;
-    for (const auto &operation : operations) {
-        if (auto running = std::dynamic_pointer_cast<DerazExportOperation>(operation)) {
-            running->abandon();
-            exports.append(std::move(running));
-        }
-    }
     const auto deadline = std::chrono::steady_clock::now() + grace;
-    for (const auto &running : exports)
-        if (!running->waitUntilDone(deadline))
-            XXXLogWarning(
-                QStringLiteral("the export to %1 was still held up at quit: left to the end of the process")
-                    .arg(running->filePath()));
+    for (const auto &operation : operations)
+        if (auto running = std::dynamic_pointer_cast<DerazExportOperation>(operation))
+            if (!running->waitUntilDone(deadline))
+                XXXLogWarning(
+                    QStringLiteral(
+                        "the export to %1 was still held up at quit: left to the end of the process")
+                        .arg(running->filePath()));
 }
 
 void DerazExportManager::pause()

@@ -27,11 +27,12 @@ public:
     // Cancels every export queued or running: a queued one does not start, a running
     // one stops before its next page and leaves no file.
     void cancel();
-    // At quit, on the main thread: every export queued or running is given up, and each
-    // running export's partial file removed at once. Running exports get until grace has
-    // passed to stop at their next page; one that has not by then (held up in a write to a
-    // device that stopped answering, or by a server that does not reply) is left to the end
-    // of the process.
+    // At quit, on the main thread: every export queued or running is given up. Running
+    // exports get until grace has passed to stop at their next page and remove what they
+    // wrote, each on its own thread. One that has not by then (held up in a write to a device
+    // that stopped answering, or by a server that does not reply) is left to the end of the
+    // process, and its partial file with it: nothing here touches an export's file, since on
+    // such a device even removing the file waits for the write.
     void abandonAll(std::chrono::milliseconds grace);
     // Queued exports wait while paused; a running export goes on.
     void pause();

@@ -26,6 +26,7 @@
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 
@@ -38,27 +39,6 @@ const QString kExportErrorDomain = QStringLiteral("com.fenwarp.Deraz.error");
 Bastwick::Error cancelledError()
 {
     return Bastwick::Error(kExportErrorDomain, 1, QStringLiteral("The export was cancelled."));
-}
-
-// The name an open save file writes under until it is committed, which QSaveFile does not
-// tell: the system's link for its descriptor. Empty when that is not a name of the target's
-// temporary file ("keys.json.AbC123"); for a target that is a symbolic link, the file is
-// written beside the file its chain of links ends at, and named after it (QSaveFile follows
-// the chain to its end, and writes beside the target itself when the chain never ends).
-QString temporaryNameOf(const QSaveFile &file)
-{
-    const QString name = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(file.handle()));
-    if (name.endsWith(QLatin1String(" (deleted)")))
-        return {};
-    const QString shown = QFileInfo(name).fileName();
-    const auto namedAfter = [&](const QFileInfo &path) {
-        return shown.startsWith(path.fileName() + QLatin1Char('.'));
-    };
-    const QFileInfo target(file.fileName());
-    QFileInfo end = target;
-    for (int depth = 0; depth < 128 && end.isSymLink(); ++depth)
-        end.setFile(end.symLinkTarget());
-    return namedAfter(target) || namedAfter(end) ? name : QString();
 }
 
 // A server refusal because a key holds another type than the command expects: the key
@@ -358,6 +338,44 @@ private:
 
 } // namespace
 
+// What a quit needs of the export's own thread: whether it is at work on the export, and a
+// wait for it to be done. The thread enters before it starts (not once the export was
+// cancelled) and leaves once it is done with the file, which it removes itself when the file
+// was not put in place; the quitting thread only waits, for a while at most, and never
+// touches the file: on a device that stopped answering, even removing it would wait for the
+// write the export is held up in.
+class DerazExportOperation::QuitWatch
+{
+public:
+    // Whether the export may start: false once it was cancelled. Checked under the same lock
+    // as the wait, so a quit that cancelled the export either finds it at work and waits for
+    // it, or keeps it from starting.
+    bool enter(const Bastwick::Operation &operation)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_atWork = !operation.isCancelled();
+        return m_atWork;
+    }
+    void leave()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_atWork = false;
+        }
+        m_left.notify_all();
+    }
+    bool waitUntilLeft(std::chrono::steady_clock::time_point deadline)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_left.wait_until(lock, deadline, [this] { return !m_atWork; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_left;
+    bool m_atWork = false;
+};
+
 QString DerazExportLeftOut::text() const
 {
     QStringList parts;
@@ -413,6 +431,7 @@ void DerazExportOperationDelegate::operationDidFinishWithWithError(DerazExportOp
 DerazExportOperation::DerazExportOperation(std::shared_ptr<DBExport> exportor, const QString &filePath)
     : m_exportor(std::move(exportor))
     , m_filePath(filePath)
+    , m_quitWatch(std::make_unique<QuitWatch>())
 {
 }
 
@@ -501,48 +520,18 @@ std::optional<QList<DerazUnit>> DerazExportOperation::readPageAgain(DerazDatabas
     return units;
 }
 
-void DerazExportOperation::abandon()
-{
-    cancel();
-    QString name;
-    {
-        std::lock_guard<std::mutex> lock(m_quitMutex);
-        m_abandoned = true;
-        name = std::exchange(m_temporaryName, QString());
-    }
-    if (!name.isEmpty() && !QFile::remove(name) && QFile::exists(name))
-        XXXLogWarning(QStringLiteral("the partial export %1 could not be removed").arg(name));
-}
-
 bool DerazExportOperation::waitUntilDone(std::chrono::steady_clock::time_point deadline)
 {
-    std::unique_lock<std::mutex> lock(m_quitMutex);
-    return m_done.wait_until(lock, deadline, [this] { return !m_running; });
-}
-
-bool DerazExportOperation::keepTemporaryName(const QString &name)
-{
-    std::lock_guard<std::mutex> lock(m_quitMutex);
-    m_temporaryName = name;
-    return !m_abandoned;
+    return m_quitWatch->waitUntilLeft(deadline);
 }
 
 void DerazExportOperation::main()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_quitMutex);
-        if (m_abandoned)
-            return;
-        m_running = true;
-    }
-    const auto done = qScopeGuard([this] {
-        {
-            std::lock_guard<std::mutex> lock(m_quitMutex);
-            m_running = false;
-            m_temporaryName.clear();
-        }
-        m_done.notify_all();
-    });
+    if (!m_quitWatch->enter(*this))
+        return;
+    // Declared first, so it runs last: after the save file, gone with the scope, has removed
+    // what it wrote when it was not put in place.
+    const auto done = qScopeGuard([this] { m_quitWatch->leave(); });
     const std::shared_ptr<DBDatabase> database = m_exportor ? m_exportor->database() : nullptr;
     const auto db = std::dynamic_pointer_cast<DerazDatabase>(database);
     const DerazKeyList keys = db ? db->keys() : DerazKeyList();
@@ -568,16 +557,12 @@ void DerazExportOperation::main()
         fail(fileError(file.errorString()));
         return;
     }
-    if (!keepTemporaryName(temporaryNameOf(file))) {
-        fail(cancelledError());
-        return;
-    }
     std::unique_ptr<QIODevice> wrapped = m_outputWrapper ? m_outputWrapper(file) : nullptr;
     if (auto error = writePages(wrapped ? *wrapped : static_cast<QIODevice &>(file), db, keys)) {
         fail(*error);
         return;
     }
-    // Cancelled, or abandoned at quit, after the last page: the file is not put in place.
+    // Cancelled, or given up at quit, after the last page: the file is not put in place.
     if (isCancelled()) {
         fail(cancelledError());
         return;

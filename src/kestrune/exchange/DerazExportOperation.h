@@ -12,10 +12,8 @@
 #include <QtCore/QString>
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 class DBDatabase;
@@ -82,7 +80,8 @@ public:
 // (type 8) or as the keys' command text (type 14). It reads the keys page by page on the
 // connection's queue and streams each page's text to a temporary file that replaces the
 // target only when every page was written, so a failed or cancelled export leaves nothing
-// behind. The next page's read is sent before this one is formatted and written, so the
+// behind (but for the part written so far of one whose process ends while a write of it is
+// held up). The next page's read is sent before this one is formatted and written, so the
 // server does not wait for the formatting nor the writing; the export's own thread reads,
 // formats and writes, and only while a write takes long does a reader on the connection's
 // queue read on, so the export does not wait for the server either; memory stays bounded
@@ -132,14 +131,10 @@ public:
     // that the export ended.
     const DerazExportLeftOut &leftOut() const { return m_leftOut; }
 
-    // Gives the export up at quit, from another thread than its own, and returns without
-    // waiting for it: the export is cancelled, its file is never put in place, and what it
-    // wrote so far (the file under its temporary name) is removed now, since its own thread
-    // may be held up for good in a write to a device that no longer answers. An export
-    // whose file was being put in place at that moment may still finish, whole.
-    void abandon();
-    // Waits, until deadline at most, for the export's own thread to be done with it; whether
-    // it is (an export that never started is).
+    // Waits, until deadline at most, for the export's own thread to be done with it, its file
+    // put in place or removed; whether it is (an export that never started is). At quit the
+    // export is cancelled first: its thread stops at its next page, or when the write it is
+    // in returns. The waiting thread does nothing with the file itself.
     bool waitUntilDone(std::chrono::steady_clock::time_point deadline);
 
     // The device the file's bytes are written through, made from the file once it is
@@ -173,9 +168,6 @@ private:
     std::optional<Bastwick::Error> writePages(QIODevice &out, const std::shared_ptr<DerazDatabase> &db,
                                               const DerazKeyList &keys);
     Bastwick::Error fileError(const QString &reason) const;
-    // Keeps the name the file is written under until it is put in place, for abandon();
-    // false when the export was abandoned already.
-    bool keepTemporaryName(const QString &name);
 
     std::shared_ptr<DBExport> m_exportor;
     QString m_filePath;
@@ -187,10 +179,7 @@ private:
     QString m_exportFolder;
     OutputWrapper m_outputWrapper;
     DerazExportLeftOut m_leftOut;
-    // Shared with abandon(), which another thread calls.
-    std::mutex m_quitMutex;
-    std::condition_variable m_done;
-    bool m_abandoned = false;
-    bool m_running = false;
-    QString m_temporaryName;
+    // Whether the export's own thread is at work on it, for a quit that waits for it.
+    class QuitWatch;
+    const std::unique_ptr<QuitWatch> m_quitWatch;
 };

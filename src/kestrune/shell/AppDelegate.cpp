@@ -35,7 +35,8 @@ using Kestrune::L;
 
 namespace {
 
-// How long quitting lets running exports take to stop at their next page.
+// How long quitting lets running exports take to stop at their next page and remove what
+// they wrote; the application promises its users to end within about a second.
 constexpr std::chrono::milliseconds kExportStopAtQuit{1000};
 
 } // namespace

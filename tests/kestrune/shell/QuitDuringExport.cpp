@@ -5,13 +5,15 @@
 //   kestrune_quit_during_export <port> <file> stall|run quit|close named|unnamed [screenshot folder]
 //
 // stall: the export writes its first page, then its next write stalls for good, as a write
-// to a device that stopped answering does; the quit comes once it has stalled.
+// to a device that stopped answering does; the quit comes once it has stalled. As on such a
+// device, removing a file of the export's folder then waits for the write, for good too.
 // run: the export's writes keep up; the quit comes while it is under way.
 // quit: the user presses Ctrl+Q; close: the main window is closed (its close button).
 // named: the export's folder makes no unnamed files (O_TMPFILE), as network and FUSE file
 // systems, where devices hang, make none: the file is written under a temporary name beside
 // the target. unnamed: the local disk's way, a file without a name until it is put in place.
-// Before quitting it prints "partial:" and the files of the export's folder. Given a folder
+// Before quitting it prints "partial:" and the files of the export's folder; as the quit
+// begins, "quit at " and the time of the system's steady clock in nanoseconds. Given a folder
 // for screenshots, it shoots the screen there just before the quit (before-quit.png) and as
 // the quit begins (at-quit.png); run it so under Xvfb with QT_QPA_PLATFORM=xcb.
 
@@ -38,9 +40,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <future>
+#include <string>
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -49,6 +54,24 @@
 namespace {
 
 std::atomic<bool> refuseUnnamedFiles{false};
+// The folder the export writes in, ending in '/', and whether a write of the export is held
+// up there, for good.
+std::string deviceFolder;
+std::atomic<bool> writeHeld{false};
+
+// Blocks the calling thread for good in a write to a pipe whose buffer is full and which
+// nobody reads: a system call that does not return, as a write to a hung device.
+void writeForever()
+{
+    int pipe[2];
+    if (pipe2(pipe, O_NONBLOCK) != 0)
+        return;
+    const char block[4096] = {};
+    while (write(pipe[1], block, sizeof block) > 0) {
+    }
+    fcntl(pipe[1], F_SETFL, 0);
+    [[maybe_unused]] const auto never = write(pipe[1], block, sizeof block);
+}
 
 } // namespace
 
@@ -72,21 +95,22 @@ extern "C" __attribute__((visibility("default"))) int open64(const char *path, i
     return next(path, flags, mode);
 }
 
-namespace {
-
-// Blocks the calling thread for good in a write to a pipe whose buffer is full and which
-// nobody reads: a system call that does not return, as a write to a hung device.
-void writeForever()
+// Every file Qt removes goes here first. While the export's write is held up, removing a
+// file of its folder waits for that write, as on a device whose writes hold the file and
+// which stopped answering: for good.
+extern "C" __attribute__((visibility("default"))) int unlink(const char *path)
 {
-    int pipe[2];
-    if (pipe2(pipe, O_NONBLOCK) != 0)
-        return;
-    const char block[4096] = {};
-    while (write(pipe[1], block, sizeof block) > 0) {
+    if (writeHeld && !deviceFolder.empty() &&
+        std::strncmp(path, deviceFolder.c_str(), deviceFolder.size()) == 0) {
+        std::fprintf(stderr, "removing %s waits for the write held up\n", path);
+        writeForever();
     }
-    fcntl(pipe[1], F_SETFL, 0);
-    [[maybe_unused]] const auto never = write(pipe[1], block, sizeof block);
+    using Unlink = int (*)(const char *);
+    static const auto next = reinterpret_cast<Unlink>(dlsym(RTLD_NEXT, "unlink"));
+    return next(path);
 }
+
+namespace {
 
 // Passes the export's bytes on to its file. At the second write it tells the test that the
 // export is under way, then either stalls for good or goes on once the quit has begun.
@@ -97,9 +121,10 @@ std::unique_ptr<QIODevice> quitTimeDevice(QIODevice &file, bool stall, std::atom
         if (write != 2)
             return;
         underWay = true;
-        if (stall)
+        if (stall) {
+            writeHeld = true;
             writeForever();
-        else
+        } else
             quitting.wait();
     });
 }
@@ -133,6 +158,11 @@ int main(int argc, char *argv[])
     // Told first when the quit begins, before the application's own handlers.
     std::promise<void> quitting;
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&] {
+        std::printf("quit at %lld\n",
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                               std::chrono::steady_clock::now().time_since_epoch())
+                                               .count()));
+        std::fflush(stdout);
         shoot("at-quit.png");
         quitting.set_value();
     });
@@ -152,6 +182,10 @@ int main(int argc, char *argv[])
     const auto db = std::dynamic_pointer_cast<DerazDatabase>(connection->takeDatabases().value(0));
     if (!db)
         return 2;
+    // The export writes beside the file its target leads to when the target is a link.
+    const QFileInfo target(path);
+    const QString folder = QFileInfo(target.isSymLink() ? target.canonicalFilePath() : path).absolutePath();
+    deviceFolder = QFile::encodeName(folder + QLatin1Char('/')).toStdString();
     std::atomic<bool> underWay{false};
     auto operation = std::make_shared<DerazExportOperation>(db->dbExport(), path);
     operation->setExportType(DBExportTypeJSON);
@@ -164,9 +198,6 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "the window was not active or the export never got under way\n");
         return 2;
     }
-    // The export writes beside the file its target leads to when the target is a link.
-    const QFileInfo target(path);
-    const QString folder = QFileInfo(target.isSymLink() ? target.canonicalFilePath() : path).absolutePath();
     std::printf("partial:");
     for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
         std::printf(" %s", qPrintable(name));

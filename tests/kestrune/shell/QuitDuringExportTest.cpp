@@ -6,15 +6,44 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
+
 namespace {
 
-// Quitting while an export runs ends the process promptly, by Ctrl+Q or the main window's close, and
-// leaves nothing of the export: not its partial file under the temporary name, nor a file
-// under the name chosen. Each run is the application in a process of its own
-// (QuitDuringExport.cpp), whose end the test waits for.
+// What the application promises a user who quits during an export: it ends within about a
+// second, whatever the device does. The rest is room for a machine whose cores are busy
+// with other work.
+constexpr std::chrono::milliseconds kEndsWithin{1000};
+constexpr std::chrono::milliseconds kBusyMachine{1000};
+
+// The time from the quit, as the application printed it ("quit at " and its steady clock's
+// nanoseconds), to now; none when it printed none.
+std::optional<std::chrono::milliseconds> sinceQuit(const QByteArray &out)
+{
+    const qsizetype at = out.indexOf("quit at ");
+    if (at < 0)
+        return std::nullopt;
+    const qsizetype from = at + qsizetype(sizeof "quit at ") - 1;
+    const qsizetype end = out.indexOf('\n', from);
+    bool ok = false;
+    const qlonglong quit = out.mid(from, end < 0 ? -1 : end - from).toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(now - std::chrono::nanoseconds(quit));
+}
+
+// Quitting while an export runs, by Ctrl+Q or the main window's close, ends the process within
+// the time promised, even while a write of the export is held up for good on a device where
+// removing the file waits for that write too. Nothing appears under the name chosen. The part
+// written so far is removed where the device lets it; where it is held up it stays under its
+// temporary name. Each run is the application in a process of its own (QuitDuringExport.cpp),
+// whose end the test waits for.
 TEST(QuitDuringExport, QuittingEndsPromptlyAndLeavesNoPartialFile)
 {
     TestSupport::RedisServer server;
@@ -33,6 +62,7 @@ TEST(QuitDuringExport, QuittingEndsPromptlyAndLeavesNoPartialFile)
     const struct
     {
         const char *name;
+        // stall: a write of the export is held up for good, and so is removing a file beside it.
         const char *write;
         const char *how;
         // Whether the folder's file system makes no unnamed files, as network and FUSE file
@@ -84,17 +114,23 @@ TEST(QuitDuringExport, QuittingEndsPromptlyAndLeavesNoPartialFile)
         // Generous: the application starts, connects and exports a page first; a process
         // that waits for the stalled write never ends.
         const bool ended = child.waitForFinished(30000);
+        // Timed as soon as it ended.
+        const QByteArray out = child.readAllStandardOutput();
+        const std::optional<std::chrono::milliseconds> took = sinceQuit(out);
         if (!ended) {
             child.kill();
             child.waitForFinished();
         }
-        const QByteArray out = child.readAllStandardOutput();
         // The end of its log, should it not end well.
         const QByteArray log = child.readAllStandardError().right(4000);
         EXPECT_TRUE(ended) << "the process was still there after the quit\n" << log.constData();
         if (ended) {
             EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << log.constData();
             EXPECT_EQ(child.exitCode(), 0) << log.constData();
+            ASSERT_TRUE(took) << "the quit never began\n" << out.constData() << log.constData();
+            EXPECT_LE(took->count(), (kEndsWithin + kBusyMachine).count())
+                << "milliseconds from the quit to the end of the process\n"
+                << log.constData();
         }
         // The export had written part of its file when the quit came...
         if (c.named) {
@@ -102,17 +138,28 @@ TEST(QuitDuringExport, QuittingEndsPromptlyAndLeavesNoPartialFile)
                 out.contains(c.links > 0 ? "partial: earlier.json earlier.json." : "partial: keys.json."))
                 << out.constData();
         }
-        // ...and nothing of it is left: a link chosen still leads to the earlier file, whole.
+        // ...and nothing appears under the name chosen: a link chosen still leads to the earlier
+        // file, whole. Where the write is held up, the part written so far stays beside the file
+        // the name leads to, under its temporary name; elsewhere it is gone.
+        const bool partialStays = c.named && QByteArray(c.write) == "stall";
         const auto files = [](const QString &folder) {
-            return QDir(folder)
-                .entryList(QDir::Files | QDir::Hidden | QDir::System)
-                .join(QLatin1Char(' '))
-                .toStdString();
+            return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
         };
-        EXPECT_EQ(files(QFileInfo(path).absolutePath()), c.links > 0 ? "keys.json" : "");
-        if (c.links > 0) {
-            EXPECT_EQ(files(QFileInfo(earlier).absolutePath()),
-                      c.links == 2 ? "earlier.json middle.json" : "earlier.json");
+        const QFileInfo writtenBeside(c.links > 0 ? earlier : path);
+        QStringList written = files(writtenBeside.absolutePath());
+        const QStringList partial = written.filter(QRegularExpression(
+            QStringLiteral("^%1\\..+$").arg(QRegularExpression::escape(writtenBeside.fileName()))));
+        EXPECT_EQ(partial.size(), partialStays ? 1 : 0) << qPrintable(written.join(QLatin1Char(' ')));
+        for (const QString &name : partial)
+            written.removeOne(name);
+        if (c.links == 0) {
+            EXPECT_EQ(written, QStringList()) << "a file under the name chosen";
+        } else {
+            EXPECT_EQ(files(QFileInfo(path).absolutePath()), QStringList{QStringLiteral("keys.json")});
+            const QStringList before =
+                c.links == 2 ? QStringList{QStringLiteral("earlier.json"), QStringLiteral("middle.json")}
+                             : QStringList{QStringLiteral("earlier.json")};
+            EXPECT_EQ(written, before);
             QFile file(earlier);
             EXPECT_TRUE(file.open(QIODevice::ReadOnly));
             EXPECT_EQ(file.readAll(), "earlier\n");
