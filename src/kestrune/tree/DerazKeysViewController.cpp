@@ -699,13 +699,11 @@ void DerazKeysViewController::refreshConnectionOf(const QString &nodeURL)
 {
     // A change on one server reads that server's keys again, and no other's: a server
     // that went away meanwhile is told when the user reloads or chooses it, never over
-    // the outcome of a change made on another one. A change of no known connection
-    // reloads them all.
+    // the outcome of a change made on another one. A change of a connection closed
+    // meanwhile (or of none) reads nothing: nothing of it is left to show.
     const std::shared_ptr<DBProfile> profile = DataStoreBO::sharedInstance().profileByNodeURL(nodeURL);
-    if (!profile) {
-        refresh();
+    if (!profile)
         return;
-    }
     loadShowingWait([&] { m_dataDelegate->connectToDBStoreWithProfile(profile, true); });
 }
 

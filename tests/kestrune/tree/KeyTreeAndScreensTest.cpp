@@ -51,6 +51,7 @@
 #include <QtWidgets/QTableView>
 #include <gtest/gtest.h>
 
+#include <future>
 #include <map>
 #include <mutex>
 
@@ -1417,6 +1418,72 @@ TEST_F(KeyTreeAndScreens, WhatIsCurrentIsWhatTheTreeShowsChosenOnEveryRoad)
                   chosen.empty() ? "" : chosen + " ");
         closeAlerts();
     }
+}
+
+// An import waits on the chosen connection behind a console command when the user closes
+// that connection, and the other server stops once the close's own rebuild has read it
+// again. The import's end, told of a connection no longer registered, reads no other
+// connection again: no alert speaks of the stopped server and its row stays.
+TEST_F(KeyTreeAndScreens, AChangeOfAConnectionClosedMeanwhileReadsNoOtherConnectionAgain)
+{
+    TestSupport::RedisServer other;
+    ASSERT_TRUE(other.start()) << qPrintable(other.error());
+    ASSERT_TRUE(connectTree());
+    ASSERT_TRUE(connectSecond(other.port()).isValid());
+    choose(dbIndex(0));
+    ASSERT_TRUE(waitFor([&] {
+        return current() &&
+               current()->connID() ==
+                   model()->nodeForIndex(model()->index(0, 0))->value(QStringLiteral("ID")).toLongLong();
+    }));
+    ASSERT_TRUE(settledAll());
+    const auto connection = current()->derazConnection();
+
+    // The console command holds the connection; behind it the connection's queue waits
+    // for the test, and the import behind that.
+    ASSERT_TRUE(holdConnection());
+    auto gate = std::make_shared<std::promise<void>>();
+    const struct Open
+    {
+        std::shared_ptr<std::promise<void>> gate;
+        void operator()() const
+        {
+            try {
+                gate->set_value();
+            } catch (const std::future_error &) {
+            }
+        }
+        ~Open() { (*this)(); }
+    } open{gate};
+    connection->queue()->async([wait = gate->get_future().share()] { wait.wait(); });
+    TestSupport::TempDir dir;
+    QFile file(dir.path("in.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("SET imported v\n");
+    file.close();
+    QSignalSpy ended(browser->exchange(), &KeyBrowserExchange::importEnded);
+    browser->exchange()->importDataFromFile(file.fileName());
+    ASSERT_TRUE(browser->exchange()->isImporting());
+
+    choose(dbIndex(0));
+    Bastwick::NotificationCenter::defaultCenter().post(kCloseConnectionMsg);
+    ASSERT_TRUE(answerAlert("Ok"));
+    ASSERT_TRUE(waitFor([&] { return model()->rowCount() == 1 && model()->connectsInFlight() == 0; }, 20000));
+    ASSERT_TRUE(TestSupport::waitForMainQueue());
+    other.stop();
+
+    QSignalSpy attempts(model(), &DerazKeysViewDataDelegate::connectFinished);
+    open();
+    ASSERT_TRUE(waitFor([&] { return ended.size() == 1; }, 20000));
+    ASSERT_TRUE(TestSupport::waitForMainQueue());
+    ASSERT_TRUE(waitFor([&] { return model()->connectsInFlight() == 0; }, 20000));
+    ASSERT_TRUE(TestSupport::waitForMainQueue());
+    EXPECT_TRUE(openAlerts().isEmpty()) << qPrintable(openAlerts().first()->informativeText());
+    EXPECT_TRUE(attempts.isEmpty()) << "a connection was read again";
+    ASSERT_EQ(model()->rowCount(), 1) << "the other connection's row went";
+    EXPECT_EQ(model()->nodeForIndex(model()->index(0, 0))->value(QStringLiteral("port")).toInt(),
+              other.port());
+    closeAlerts();
 }
 
 } // namespace
