@@ -665,6 +665,7 @@ TEST_F(KeyTreeAndScreens, AChoiceWhoseServerDoesNotAnswerLeavesNothingOfTheDatab
         EXPECT_EQ(ProbeTest::shownKeys(query.get()), QByteArrayList());
         EXPECT_TRUE(keys->derazKeysView()->selectionModel()->selectedRows().isEmpty());
         EXPECT_EQ(current(), nullptr);
+        EXPECT_FALSE(state()->isChoiceWaiting()) << "the view state still waits for a choice given up";
         EXPECT_FALSE(keys->progressIndicator()->isVisible());
         closeAlerts();
 
