@@ -549,7 +549,7 @@ void DerazKeysViewController::chooseNode(const QString &nodeURL, const std::func
     // Without an announcement this is one the tree made, heard back from the view state,
     // which delivers it later (posted). A choice waiting now was made after it: the user's
     // latest, which the older one must not undo.
-    if (!announce && m_choosing)
+    if (!announce && m_beingSelected)
         return;
     const auto db =
         std::dynamic_pointer_cast<DerazDatabase>(DataStoreBO::sharedInstance().databaseByNodeURL(nodeURL));
@@ -569,19 +569,19 @@ void DerazKeysViewController::chooseNode(const QString &nodeURL, const std::func
     // database takes the place of the one before it.
     m_announce = announce;
     const auto state = dbViewState();
-    if (announce && !state->isChoosing()) {
+    if (announce && !state->isChoiceWaiting()) {
         // From the user's choice on, nothing of the database left is offered: no database
         // is current until the choice is told, and the screens drop what they show.
-        state->setChoosing(true);
+        state->beginChoiceWait();
         state->dataStoreDerazDBChanged(QString());
     }
-    if (sameDatabase(db.get(), m_choosing.get())) {
+    if (sameDatabase(db.get(), m_beingSelected.get())) {
         // Its selection is under way already (the screens' reads select on their own
         // connection, should a reload have made a new one meanwhile).
-        m_choosing = db;
+        m_beingSelected = db;
         return;
     }
-    m_choosing = db;
+    m_beingSelected = db;
     const quint64 choice = ++m_choiceCount;
     // The screens hear of the choice once its database is selected on the server: their
     // reads of it then find it selected, and none is sent to a server that did not
@@ -590,7 +590,9 @@ void DerazKeysViewController::chooseNode(const QString &nodeURL, const std::func
     // again over whatever the user did on another server. A refusal leaves the
     // connection usable: the screens' reads select again and tell it.
     QPointer<DerazKeysViewController> self(this);
-    const auto waiting = [self, choice] { return self && self->m_choosing && self->m_choiceCount == choice; };
+    const auto waiting = [self, choice] {
+        return self && self->m_beingSelected && self->m_choiceCount == choice;
+    };
     // A choice held back behind a long operation shows that it waits.
     Bastwick::after(kSpinnerDelayMs, [self, waiting] {
         if (waiting())
@@ -600,7 +602,7 @@ void DerazKeysViewController::chooseNode(const QString &nodeURL, const std::func
         // Another database chosen meanwhile is the one followed now.
         if (!waiting())
             return;
-        const auto chosen = self->m_choosing;
+        const auto chosen = self->m_beingSelected;
         self->endChoiceWait();
         const std::function<void()> announce = std::exchange(self->m_announce, {});
         if (error && !answered) {
@@ -616,7 +618,7 @@ void DerazKeysViewController::chooseNode(const QString &nodeURL, const std::func
 
 void DerazKeysViewController::endChoiceWait()
 {
-    m_choosing.reset();
+    m_beingSelected.reset();
     endWait(ChoiceWait);
 }
 
@@ -632,8 +634,8 @@ void DerazKeysViewController::dropChoice()
     // node, so neither the database left nor the one chosen is offered until the user
     // chooses again (the tree's rebuilds pick no node meanwhile).
     const auto state = dbViewState();
-    if (state->isChoosing()) {
-        state->setCurrentNodeURL(QString());
+    if (state->isChoiceWaiting()) {
+        state->giveUpChoice();
         treeView()->selectionModel()->clearSelection();
     }
 }
@@ -649,7 +651,7 @@ void DerazKeysViewController::forgetConnections(const QVariantList &connIDs)
     // connection no row shows the current one (its spinner turning till then).
     if (closed(m_database))
         m_database.reset();
-    if (closed(m_choosing)) {
+    if (closed(m_beingSelected)) {
         endChoiceWait();
         m_announce = {};
         dropChoice();
@@ -697,13 +699,11 @@ void DerazKeysViewController::refreshConnectionOf(const QString &nodeURL)
 {
     // A change on one server reads that server's keys again, and no other's: a server
     // that went away meanwhile is told when the user reloads or chooses it, never over
-    // the outcome of a change made on another one. A change of no known connection
-    // reloads them all.
+    // the outcome of a change made on another one. A change of a connection closed
+    // meanwhile (or of none) reads nothing: nothing of it is left to show.
     const std::shared_ptr<DBProfile> profile = DataStoreBO::sharedInstance().profileByNodeURL(nodeURL);
-    if (!profile) {
-        refresh();
+    if (!profile)
         return;
-    }
     loadShowingWait([&] { m_dataDelegate->connectToDBStoreWithProfile(profile, true); });
 }
 

@@ -86,7 +86,7 @@ public:
     void dbChangedNofifyIfNeeded(const QString &nodeURL);
     // The same for the node the user chose in the tree; announce tells the screens of the
     // choice, once its database is selected (at once when it is the database followed).
-    // Until then the view state is choosing (no database is current) and the screens
+    // Until then a choice waits in the view state (no database is current) and the screens
     // show nothing; the tree's spinner shows a wait. When the server did not answer, the
     // tree selects nothing and the view state holds no node: nothing is offered until
     // the user chooses again.
@@ -177,9 +177,11 @@ private:
     DerazAddKeyPanel *m_derazAddKeyPanel = nullptr;
     DerazUpdatePanel *m_derazUpdatePanel = nullptr;
     std::shared_ptr<DerazDatabase> m_database;
-    // The database chosen and being selected (its latest object), and the latest choice in
-    // it, told once it is; each selection sent has its own count.
-    std::shared_ptr<DerazDatabase> m_choosing;
+    // The database chosen and being selected on its server (its latest object), and the
+    // latest choice in it, told once it is; each selection sent has its own count. The
+    // view state's waiting choice (isChoiceWaiting()) outlasts it only until the choice is
+    // told or given up.
+    std::shared_ptr<DerazDatabase> m_beingSelected;
     std::function<void()> m_announce;
     quint64 m_choiceCount = 0;
     // The waits the spinner shows (Wait values).

@@ -298,6 +298,7 @@ void DerazKeysViewDataDelegate::connectCompletion(const ProfilePtr &requested, c
         return;
     }
 
+    const bool added = !findConnectionNodeMap(profile);
     const Node connection = connectionNodeFor(profile);
     replaceChildren(connection, profile->scheme() == kDerazURLScheme
                                     ? derazTreeNodeWithDBProfile(profile, dbs, keyRows)
@@ -306,7 +307,11 @@ void DerazKeysViewDataDelegate::connectCompletion(const ProfilePtr &requested, c
     if (reload) {
         reloadData();
         expandOpenNode();
-        updateStateNodeURL();
+        // Only a connection the user just added gets a database chosen for them; a
+        // rebuild of connections shown already (a reload, a reread, what is left after a
+        // close) never picks one.
+        if (added)
+            updateStateNodeURL(connection);
     }
 
     Bastwick::NotificationCenter::defaultCenter().post(kConnectionCompletionMsg);
@@ -380,7 +385,6 @@ void DerazKeysViewDataDelegate::connectToDBStoreWithProfile(const ProfilePtr &pr
         for (const qint64 row : reloadAtIndex.toList())
             if (const Node node = self->itemOfRowInVisibleTreeView(row))
                 self->noteNodeChanged(node);
-        self->updateStateNodeURL();
     });
 }
 
@@ -624,17 +628,26 @@ void DerazKeysViewDataDelegate::updateNodeLastSelection()
     m_restoringSelection = false;
 }
 
-void DerazKeysViewDataDelegate::updateStateNodeURL()
+void DerazKeysViewDataDelegate::updateStateNodeURL(const Node &addedConnection)
 {
     const auto state = dbViewState();
-    // A choice under way (or failed) is the user's: no node is picked in its place.
-    if (!state->currentNodeURL().isNull() || state->isChoosing())
+    // A node current or a choice waiting is the user's: nothing is picked in its place.
+    if (!addedConnection || !owner() || !owner()->selectionModel() || !state->currentNodeURL().isEmpty() ||
+        state->isChoiceWaiting())
         return;
-    Node node = findFirstTableNode();
-    if (!node)
-        node = findFirstDatabaseNode();
-    if (node)
-        state->setCurrentNodeURL(node->url());
+    // The connection's first database, as its row shows it (expanded just before).
+    const QModelIndex connection = indexForNode(addedConnection);
+    if (!owner()->isExpanded(connection))
+        return;
+    for (const Node &child : addedConnection->childNodes()) {
+        const QString type = child->value(QStringLiteral("type")).toString();
+        if (type != kDatabaseNode && type != kDerazNode)
+            continue;
+        // Selected as a click selects it: the selection reports the choice.
+        owner()->selectionModel()->setCurrentIndex(indexForNode(child), QItemSelectionModel::ClearAndSelect |
+                                                                            QItemSelectionModel::Rows);
+        return;
+    }
 }
 
 void DerazKeysViewDataDelegate::outlineViewSelectionIsChanging()

@@ -60,7 +60,7 @@ public:
     void connectToDBStoreWithProfile(const ProfilePtr &profile, bool reload = true);
     // Connects the profile without forgetting the store's databases; on success the
     // connection node is found or added (its children are kept for a Deraz connection)
-    // and the given rows are redrawn. Nothing is posted.
+    // and the given rows are redrawn. Nothing is posted, and nothing is made current.
     void connectToDBStoreWithProfile(const ProfilePtr &profile, const Bastwick::IndexSet &reloadAtIndex);
     // Rebuilds the tree by connecting every registered profile anew.
     void refresh();
@@ -68,8 +68,9 @@ public:
     // else redraws that row from the store's databases.
     void refreshWithNodeURL(const QString &nodeURL);
     // Closes the connections with these identifiers in the registry (so no reload tries
-    // them again); a screen showing one of their databases shows none. Their rows go at
-    // the next refresh.
+    // them again). When the current node is one of theirs, nothing is current any more
+    // and the screens are told of no database (an empty node URL); no other database is
+    // picked in its place. Their rows go at the next refresh.
     void closeConnections(const QVariantList &connIDs);
     // The server of a shown connection could not be asked (gone, unreachable, silent):
     // the connection is closed as a failed connect closes it, and the alert says why.
@@ -105,9 +106,11 @@ public:
     // row of the view state's current node.
     void expandOpenNode();
     void updateNodeLastSelection();
-    // Gives the view state a current node when it has none and no choice is under way:
-    // the first key, else the first database shown.
-    void updateStateNodeURL();
+    // A connection just added while no node is current and no choice waits: its first
+    // database is chosen as a click chooses it (its row selected, the choice told to the
+    // screens through the view state). Otherwise nothing: what is current is only ever
+    // what the user sees chosen.
+    void updateStateNodeURL(const Node &addedConnection);
 
     // --- Row look-ups (visible rows, from the top) --------------------------------------
     qint64 nodeItemIndex(const QString &url) const;

@@ -487,7 +487,9 @@ TEST_F(RegistryWithServer, ReconnectResetsTheStoresOfConnectionNodes)
     EXPECT_TRUE(first->isLoaded());
 }
 
-TEST_F(RegistryWithServer, CurrentDatabaseFallbacks)
+// The current database is the current node's, and no other: with one profile registered
+// a node that names none of its databases answers none, not the first one.
+TEST_F(RegistryWithServer, CurrentDatabaseIsTheCurrentNodesOnly)
 {
     SimpleDBStateManager manager(&registry);
     auto state = manager.dbViewState();
@@ -505,21 +507,33 @@ TEST_F(RegistryWithServer, CurrentDatabaseFallbacks)
         QString expected; // database name, or empty for none
     };
     const Case single[] = {
-        {QString(), "DB0"},   // no current node: the one profile's first database
+        {QString(), ""},      // no current node
         {"1/DB3", "DB3"},     // a database node
         {"1/DB7/a/b", "DB7"}, // a key node whose key holds "/"
-        {"1", "DB0"},         // a connection node falls back
-        {"1/DB99", "DB0"},    // no such database: falls back
-        {"8/DB3", "DB0"},     // an unregistered connection: falls back
+        {"1", ""},            // a connection node
+        {"1/DB99", ""},       // no such database
+        {"8/DB3", ""},        // an unregistered connection
     };
     for (const Case &c : single) {
         SCOPED_TRACE(c.current.toStdString());
         state->setCurrentNodeURL(c.current);
         const auto db = manager.currentDatabase();
+        if (c.expected.isEmpty()) {
+            EXPECT_EQ(db, nullptr) << qPrintable(db->name());
+            continue;
+        }
         ASSERT_NE(db, nullptr);
         EXPECT_EQ(db->name(), c.expected);
         EXPECT_EQ(db->connID(), 1);
     }
+    // While a choice waits nothing is current; giving it up leaves no node.
+    state->setCurrentNodeURL(QStringLiteral("1/DB3"));
+    state->beginChoiceWait();
+    EXPECT_EQ(manager.currentDatabase(), nullptr);
+    state->giveUpChoice();
+    EXPECT_TRUE(state->currentNodeURL().isNull());
+    EXPECT_FALSE(state->isChoiceWaiting());
+    EXPECT_EQ(manager.currentDatabase(), nullptr);
 
     auto second = serverProfile(QStringLiteral("second"));
     auto secondStore = registry.dbStoreWithDBProfile(second);

@@ -42,8 +42,7 @@ inline void forgetSharedConnections()
     registry.closeDataStoreByProfiles(registry.dataStoreProfiles());
     SimpleDBStateManager &states = SimpleDBStateManager::sharedInstance();
     states.dbState()->setCurrentNodeURL(QString());
-    states.dbViewState()->setCurrentNodeURL(QString());
-    states.dbViewState()->setChoosing(false);
+    states.dbViewState()->giveUpChoice();
 }
 
 inline std::shared_ptr<DBProfile> derazProfile(const QString &host, qint64 port, const QString &database = {})

@@ -384,6 +384,9 @@ TEST_F(KeyBrowserExchangeTest, OnlyAnImportThatMayHaveChangedTheServerReloadsThe
     QSignalSpy connects(keys.dataDelegate(), &DerazKeysViewDataDelegate::connectFinished);
     keys.connectProfile(DerazTest::profileFor(DerazTest::redis().host(), DerazTest::redis().port()));
     ASSERT_TRUE(waitFor([&] { return connects.size() == 1; }, 20000));
+    // The imports go to the tree's own connection, whose key lists they may change.
+    ASSERT_TRUE(waitFor([] { return SimpleDBStateManager::sharedInstance().currentDatabase() != nullptr; }));
+    current = db = SimpleDBStateManager::sharedInstance().currentDatabase();
     int notified = 0;
     QObject context;
     Bastwick::NotificationCenter::defaultCenter().addObserver(

@@ -12,6 +12,8 @@
 #include <kestrune/data/state/SimpleDBStateManager.h>
 #include <kestrune/data/state/SimpleDBViewState.h>
 #include <kestrune/exchange/KeyBrowserExchange.h>
+#include <kestrune/keys/console/DerazConsoleTextView.h>
+#include <kestrune/keys/console/DerazConsoleViewController.h>
 #include <kestrune/keys/probe/DerazKeysBrowseViewController.h>
 #include <kestrune/keys/probe/DerazKeysQueryViewController.h>
 #include <kestrune/keys/sheets/DerazKeyPanel.h>
@@ -49,6 +51,7 @@
 #include <QtWidgets/QTableView>
 #include <gtest/gtest.h>
 
+#include <future>
 #include <map>
 #include <mutex>
 
@@ -662,6 +665,7 @@ TEST_F(KeyTreeAndScreens, AChoiceWhoseServerDoesNotAnswerLeavesNothingOfTheDatab
         EXPECT_EQ(ProbeTest::shownKeys(query.get()), QByteArrayList());
         EXPECT_TRUE(keys->derazKeysView()->selectionModel()->selectedRows().isEmpty());
         EXPECT_EQ(current(), nullptr);
+        EXPECT_FALSE(state()->isChoiceWaiting()) << "the view state still waits for a choice given up";
         EXPECT_FALSE(keys->progressIndicator()->isVisible());
         closeAlerts();
 
@@ -1175,6 +1179,312 @@ TEST_F(KeyTreeAndScreens, ADatabaseOfAStoppedServerIsToldOnceAndItsConnectionClo
         EXPECT_EQ(model()->rowCount(), 2);
         EXPECT_EQ(port(1), third.port());
     }
+}
+
+// "<port>/<database>" of a database, or "" for none.
+std::string placeOf(const std::shared_ptr<DerazDatabase> &db)
+{
+    if (!db)
+        return "";
+    const auto connection = db->derazConnection();
+    const auto profile = connection ? connection->profile() : nullptr;
+    return QStringLiteral("%1/%2").arg(profile ? profile->port() : -1).arg(db->name()).toStdString();
+}
+
+// Where a server ran the SET of the key, as its monitor tells it: "<port>/DB<n>", one a
+// run.
+std::string whereSet(ServerMonitor &monitor, int port, const QByteArray &key)
+{
+    std::string where;
+    for (const QByteArray &line : monitor.commands()) {
+        if (!line.contains("\"SET\" \"" + key + '"'))
+            continue;
+        const qsizetype open = line.indexOf('[');
+        where += QStringLiteral("%1/DB%2 ")
+                     .arg(port)
+                     .arg(QString::fromLatin1(line.mid(open + 1, line.indexOf(' ', open) - open - 1)))
+                     .toStdString();
+    }
+    return where;
+}
+
+// On every road that changes what is current, the tree shows it chosen and nothing else
+// is current: the database of the tree's selected row is the current one, or no row is
+// selected and none is. What the console then sends reaches that database alone, or no
+// server at all. A first connection, through a profile's connect request or the
+// quick-connect window, chooses its first database as a click does; a connection added
+// later changes nothing chosen, or chooses its own first database when nothing is. A
+// close of the chosen connection, a reload or a reread that fails on its stopped server,
+// and a failed choice leave nothing current, whatever connection is left: no database
+// nobody chose stands in.
+TEST_F(KeyTreeAndScreens, WhatIsCurrentIsWhatTheTreeShowsChosenOnEveryRoad)
+{
+    TestSupport::RedisServer other;
+    ASSERT_TRUE(other.start()) << qPrintable(other.error());
+    std::unique_ptr<TestSupport::RedisServer> stoppable;
+    DerazConsoleViewController console;
+    console.resize(600, 300);
+    console.view();
+    console.show();
+    const auto connectRequest = [](int port) {
+        Bastwick::NotificationCenter::defaultCenter().post(kDBProfileRequestConnectMsg,
+                                                           QVariant::fromValue(derazProfile(port)));
+    };
+    const auto rowOf = [&](int port) {
+        for (int row = 0; row < model()->rowCount(); ++row)
+            if (model()->nodeForIndex(model()->index(row, 0))->value(QStringLiteral("port")).toInt() == port)
+                return model()->index(row, 0);
+        return QModelIndex();
+    };
+    const auto connectAndWait = [&](int port) {
+        connectRequest(port);
+        return waitFor([&] { return rowOf(port).isValid(); }, 20000);
+    };
+    const auto chooseAndWait = [&](int port, int db) {
+        choose(model()->index(db, 0, rowOf(port)));
+        return waitFor(
+            [&] { return placeOf(current()) == QStringLiteral("%1/DB%2").arg(port).arg(db).toStdString(); });
+    };
+    const std::function<void()> closeThroughTheMenu = [&] {
+        // What File > Close Connection does.
+        Bastwick::NotificationCenter::defaultCenter().post(kCloseConnectionMsg);
+        ASSERT_TRUE(answerAlert("Ok")) << "the question to close";
+    };
+    const int a = server().port();
+    const int b = other.port();
+    // The servers a road connects first, in order ("c" is one it may stop), and the
+    // database it then chooses in one of them.
+    enum Server { A, B, C, None };
+    const struct
+    {
+        const char *road;
+        QList<Server> connected;
+        Server chooseIn;
+        int chooseDB;
+        std::function<void()> act;
+        // The database chosen afterwards.
+        Server chosenIn;
+        int chosenDB;
+        int alerts;
+    } roads[] = {
+        {"a first connection, by a profile's connect request", {A}, None, 0, [] {}, A, 0, 0},
+        {"a first connection, through the quick-connect window",
+         {},
+         None,
+         0,
+         [&] {
+             DerazConnnectionWindowController *quick = keys->derazConnnectionWindowController();
+             quick->showWindow();
+             quick->hostTextFld()->setText(other.host());
+             quick->portTextFld()->setText(QString::number(b));
+             quick->connectionAction();
+             ASSERT_TRUE(waitFor([&] { return rowOf(b).isValid(); }, 20000));
+         },
+         B,
+         0,
+         0},
+        {"a connection added while a database is chosen",
+         {A},
+         A,
+         3,
+         [&] { ASSERT_TRUE(connectAndWait(b)); },
+         A,
+         3,
+         0},
+        {"the close of the chosen connection", {A, B}, A, 0, closeThroughTheMenu, None, 0, 0},
+        {"the close of another connection than the chosen one",
+         {A, B},
+         A,
+         3,
+         [&] {
+             choose(rowOf(b));
+             closeThroughTheMenu();
+         },
+         A,
+         3,
+         0},
+        {"a connection added after the chosen one was closed",
+         {A, B},
+         B,
+         0,
+         [&] {
+             closeThroughTheMenu();
+             ASSERT_TRUE(waitFor([&] { return !rowOf(b).isValid() && model()->connectsInFlight() == 0; }));
+             ASSERT_TRUE(connectAndWait(b));
+         },
+         B,
+         0,
+         0},
+        {"the reload button, every server answering",
+         {A, B},
+         A,
+         3,
+         [&] { toolButton(keys.get(), 8)->click(); },
+         A,
+         3,
+         0},
+        {"the reload button, the chosen server stopped",
+         {C, B},
+         C,
+         0,
+         [&] {
+             stoppable->stop();
+             toolButton(keys.get(), 8)->click();
+         },
+         None,
+         0,
+         1},
+        {"a reread behind a change, the chosen server stopped",
+         {C, B},
+         C,
+         0,
+         [&] {
+             stoppable->stop();
+             state()->dataStoreDerazKeyChanged(state()->currentNodeURL(), "k");
+         },
+         None,
+         0,
+         1},
+        {"a failed choice, one connection left",
+         {B, C},
+         B,
+         3,
+         [&] {
+             const int c = stoppable->port();
+             stoppable->stop();
+             choose(model()->index(0, 0, rowOf(c)));
+         },
+         None,
+         0,
+         1},
+    };
+    int n = 0;
+    for (const auto &r : roads) {
+        SCOPED_TRACE(r.road);
+        StateTest::forgetSharedConnections();
+        keys->dataDelegate()->refresh();
+        ASSERT_TRUE(waitFor([&] { return model()->rowCount() == 0; }));
+        keys->derazKeysView()->selectionModel()->clearSelection();
+        ServerMonitor monitorA(server());
+        ServerMonitor monitorB(other);
+        ASSERT_TRUE(monitorA.started() && monitorB.started());
+
+        stoppable = std::make_unique<TestSupport::RedisServer>();
+        ASSERT_TRUE(stoppable->start()) << qPrintable(stoppable->error());
+        const int ports[] = {a, b, stoppable->port()};
+        for (const Server server : r.connected)
+            ASSERT_TRUE(connectAndWait(ports[server]));
+        if (r.chooseIn != None)
+            ASSERT_TRUE(chooseAndWait(ports[r.chooseIn], r.chooseDB));
+        r.act();
+        ASSERT_FALSE(HasFatalFailure());
+        const std::string chosen =
+            r.chosenIn == None
+                ? ""
+                : QStringLiteral("%1/DB%2").arg(ports[r.chosenIn]).arg(r.chosenDB).toStdString();
+        if (!chosen.empty())
+            EXPECT_TRUE(waitFor([&] { return placeOf(current()) == chosen; }));
+        ASSERT_TRUE(waitFor(
+            [&] {
+                return model()->connectsInFlight() == 0 && !keys->progressIndicator()->isVisible() &&
+                       int(openAlerts().size()) == r.alerts;
+            },
+            20000))
+            << openAlerts().size() << " alerts";
+        ASSERT_TRUE(TestSupport::waitForMainQueue());
+        closeAlerts();
+
+        // The tree shows chosen what is current, and nothing else.
+        std::string shown;
+        for (const QModelIndex &row : keys->derazKeysView()->selectionModel()->selectedRows()) {
+            const auto node = model()->nodeForIndex(row);
+            const auto db =
+                std::dynamic_pointer_cast<DerazDatabase>(DataStoreBO::sharedInstance().databaseByNodeURL(
+                    DataStoreBO::dbStoreURLFromNodeURL(node->url())));
+            shown +=
+                db ? placeOf(db) : "(" + node->value(QStringLiteral("type")).toString().toStdString() + ")";
+        }
+        EXPECT_EQ(placeOf(current()), chosen);
+        EXPECT_EQ(shown, chosen) << "the tree's selection";
+
+        // The console's command reaches the chosen database alone.
+        const QByteArray key = "zz_road" + QByteArray::number(++n);
+        console.clearBtnClicked();
+        console.textView()->moveCursor(QTextCursor::End);
+        console.textView()->insertPlainText(QStringLiteral("SET %1 1").arg(QString::fromLatin1(key)));
+        QTest::keyClick(console.textView(), Qt::Key_Return);
+        ASSERT_TRUE(waitFor([&] { return !console.isRunning(); }, 20000));
+        ASSERT_TRUE(TestSupport::waitForMainQueue());
+        EXPECT_EQ(whereSet(monitorA, a, key) + whereSet(monitorB, b, key),
+                  chosen.empty() ? "" : chosen + " ");
+        closeAlerts();
+    }
+}
+
+// An import waits on the chosen connection behind a console command when the user closes
+// that connection, and the other server stops once the close's own rebuild has read it
+// again. The import's end, told of a connection no longer registered, reads no other
+// connection again: no alert speaks of the stopped server and its row stays.
+TEST_F(KeyTreeAndScreens, AChangeOfAConnectionClosedMeanwhileReadsNoOtherConnectionAgain)
+{
+    TestSupport::RedisServer other;
+    ASSERT_TRUE(other.start()) << qPrintable(other.error());
+    ASSERT_TRUE(connectTree());
+    ASSERT_TRUE(connectSecond(other.port()).isValid());
+    choose(dbIndex(0));
+    ASSERT_TRUE(waitFor([&] {
+        return current() &&
+               current()->connID() ==
+                   model()->nodeForIndex(model()->index(0, 0))->value(QStringLiteral("ID")).toLongLong();
+    }));
+    ASSERT_TRUE(settledAll());
+    const auto connection = current()->derazConnection();
+
+    // The console command holds the connection; behind it the connection's queue waits
+    // for the test, and the import behind that.
+    ASSERT_TRUE(holdConnection());
+    auto gate = std::make_shared<std::promise<void>>();
+    const struct Open
+    {
+        std::shared_ptr<std::promise<void>> gate;
+        void operator()() const
+        {
+            try {
+                gate->set_value();
+            } catch (const std::future_error &) {
+            }
+        }
+        ~Open() { (*this)(); }
+    } open{gate};
+    connection->queue()->async([wait = gate->get_future().share()] { wait.wait(); });
+    TestSupport::TempDir dir;
+    QFile file(dir.path("in.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("SET imported v\n");
+    file.close();
+    QSignalSpy ended(browser->exchange(), &KeyBrowserExchange::importEnded);
+    browser->exchange()->importDataFromFile(file.fileName());
+    ASSERT_TRUE(browser->exchange()->isImporting());
+
+    choose(dbIndex(0));
+    Bastwick::NotificationCenter::defaultCenter().post(kCloseConnectionMsg);
+    ASSERT_TRUE(answerAlert("Ok"));
+    ASSERT_TRUE(waitFor([&] { return model()->rowCount() == 1 && model()->connectsInFlight() == 0; }, 20000));
+    ASSERT_TRUE(TestSupport::waitForMainQueue());
+    other.stop();
+
+    QSignalSpy attempts(model(), &DerazKeysViewDataDelegate::connectFinished);
+    open();
+    ASSERT_TRUE(waitFor([&] { return ended.size() == 1; }, 20000));
+    ASSERT_TRUE(TestSupport::waitForMainQueue());
+    ASSERT_TRUE(waitFor([&] { return model()->connectsInFlight() == 0; }, 20000));
+    ASSERT_TRUE(TestSupport::waitForMainQueue());
+    EXPECT_TRUE(openAlerts().isEmpty()) << qPrintable(openAlerts().first()->informativeText());
+    EXPECT_TRUE(attempts.isEmpty()) << "a connection was read again";
+    ASSERT_EQ(model()->rowCount(), 1) << "the other connection's row went";
+    EXPECT_EQ(model()->nodeForIndex(model()->index(0, 0))->value(QStringLiteral("port")).toInt(),
+              other.port());
+    closeAlerts();
 }
 
 } // namespace

@@ -74,14 +74,26 @@ protected:
     Pavisade::OutlineView *tree() { return keys.derazKeysView(); }
     QModelIndex dbIndex(int db) { return KeyTreeRows::databaseRow(model(), db); }
     QModelIndex keyIndex(int db, const QByteArray &key) { return KeyTreeRows::keyRow(model(), db, key); }
+    // Connects, and waits for the first database, chosen for the new connection, to be
+    // current.
     void connect()
     {
         keys.connectProfile(derazProfile());
         ASSERT_TRUE(waitFor([&] { return model()->rowCount() == 1; }, 20000));
+        ASSERT_TRUE(
+            waitFor([] { return SimpleDBStateManager::sharedInstance().currentDatabase() != nullptr; }));
     }
     void select(const QModelIndex &index, QItemSelectionModel::SelectionFlags how)
     {
         tree()->selectionModel()->setCurrentIndex(index, how | QItemSelectionModel::Rows);
+    }
+    // Waits for the database to be the current one, as the tree follows it.
+    bool isCurrent(int db)
+    {
+        return waitFor([&] {
+            const auto current = SimpleDBStateManager::sharedInstance().currentDatabase();
+            return current && current->name() == QStringLiteral("DB%1").arg(db) && keys.database() == current;
+        });
     }
     // Waits for the tree to show the database's key count.
     bool showsCount(int db, int count)
@@ -305,7 +317,7 @@ TEST_F(KeyTreeController, RemovalRequestsActOnTheCurrentDatabase)
     setIn(4, "kept");
     connect();
     select(dbIndex(2), QItemSelectionModel::ClearAndSelect);
-    ASSERT_TRUE(waitFor([&] { return keys.database() != nullptr; }, 5000));
+    ASSERT_TRUE(isCurrent(2));
 
     // The key screens post one name or a list of names; names that are not UTF-8 text
     // arrive as the tree's lossless text and still name their key.
@@ -339,7 +351,7 @@ TEST_F(KeyTreeController, ChoosingTheFollowedDatabaseAgainDropsAChoiceStillWaiti
     setIn(3, "three");
     connect();
     select(dbIndex(2), QItemSelectionModel::ClearAndSelect);
-    ASSERT_TRUE(waitFor([&] { return keys.database() != nullptr; }, 5000));
+    ASSERT_TRUE(isCurrent(2));
     ASSERT_EQ(keys.database()->name(), "DB2");
     const auto connection = keys.database()->derazConnection();
 
@@ -363,7 +375,7 @@ TEST_F(KeyTreeController, ARemovalOfUnknownOutcomeIsToldAndTheTreeReadsTheKeysAg
     setIn(2, "two");
     connect();
     select(dbIndex(2), QItemSelectionModel::ClearAndSelect);
-    ASSERT_TRUE(waitFor([&] { return keys.database() != nullptr; }, 5000));
+    ASSERT_TRUE(isCurrent(2));
     const auto db = SimpleDBStateManager::sharedInstance().currentDatabase();
     ASSERT_TRUE(db);
     // The database is selected on the connection first: the removal itself is what waits,
@@ -437,7 +449,7 @@ TEST_F(KeyTreeController, SampleDataFillsTheSelectedDatabaseAfterConfirmation)
 {
     connect();
     select(dbIndex(5), QItemSelectionModel::ClearAndSelect);
-    ASSERT_TRUE(waitFor([&] { return keys.database() != nullptr; }, 5000));
+    ASSERT_TRUE(isCurrent(5));
     AppPreference::sharedPreference()->setMagicNumbers(12);
 
     post(kDBMagicMsg);

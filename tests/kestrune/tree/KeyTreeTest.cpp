@@ -366,8 +366,10 @@ TEST_F(KeyTreeTest, LookUpsFollowTheShownRowsAndACurrentNodeIsKept)
     const auto p = profile();
     ASSERT_TRUE(connectAndWait(p));
     const QString id = QString::number(p->connID());
-    // The connect gave the view state the first database shown (no key is shown yet).
+    // The connect chose the connection's first database, its row selected as a click
+    // selects it.
     EXPECT_EQ(states.dbViewState()->currentNodeURL(), id + "/DB0");
+    EXPECT_EQ(tree.selectionModel()->selectedRows(), QModelIndexList{dbIndex(0)});
     EXPECT_EQ(model.firstDatabaseNodeURL(), id + "/DB0");
     EXPECT_FALSE(model.findFirstTableNode()) << "keys of a collapsed database are no rows";
     EXPECT_EQ(model.nodeItemIndex(id + "/DB3"), 4);
@@ -382,7 +384,7 @@ TEST_F(KeyTreeTest, LookUpsFollowTheShownRowsAndACurrentNodeIsKept)
 
     // A current node that no row carries stays, and selects nothing.
     states.dbViewState()->setCurrentNodeURL(id + "/DB9/gone");
-    model.updateStateNodeURL();
+    model.updateStateNodeURL(model.nodeForIndex(model.index(0, 0)));
     EXPECT_EQ(states.dbViewState()->currentNodeURL(), id + "/DB9/gone");
     tree.selectionModel()->clearSelection();
     model.updateNodeLastSelection();
@@ -799,7 +801,7 @@ TEST_F(KeyTreeTest, RefreshingAShownNodeRedrawsItFromTheKeptDatabases)
                                                               [&](const auto &) { ++completions; });
 
     // The row is shown: the store keeps its databases, the row is redrawn, the Deraz
-    // children stay, nothing is posted, and the view state gets a current node again.
+    // children stay, nothing is posted, and no node is made current in place of none.
     setKey("b");
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
@@ -810,7 +812,7 @@ TEST_F(KeyTreeTest, RefreshingAShownNodeRedrawsItFromTheKeptDatabases)
     EXPECT_EQ(model.nodeForIndex(dbIndex(0)), before);
     EXPECT_EQ(dbIndex(0).data().toString(), "DB0(1)") << "the kept databases, not the server's";
     EXPECT_EQ(completions, 0);
-    EXPECT_EQ(states.dbViewState()->currentNodeURL(), dbURL);
+    EXPECT_TRUE(states.dbViewState()->currentNodeURL().isNull());
 
     // A node no row shows: the profile connects anew and the new key shows.
     const int finishedBefore = finished;

@@ -32,23 +32,30 @@ void SimpleDBState::setCurrentNodeURL(const QString &nodeURL)
     m_currentNodeURL = nodeURL;
 }
 
-void SimpleDBState::storeCurrent(const QString &nodeURL)
+void SimpleDBState::storeCurrentEndingChoice(const QString &nodeURL)
 {
     QMutexLocker locker(&m_lock);
     m_currentNodeURL = nodeURL;
-    m_choosing = false;
+    m_choiceWaiting = false;
 }
 
-bool SimpleDBState::isChoosing() const
+bool SimpleDBState::isChoiceWaiting() const
 {
     QMutexLocker locker(&m_lock);
-    return m_choosing;
+    return m_choiceWaiting;
 }
 
-void SimpleDBState::setChoosing(bool choosing)
+void SimpleDBState::beginChoiceWait()
 {
     QMutexLocker locker(&m_lock);
-    m_choosing = choosing;
+    m_choiceWaiting = true;
+}
+
+void SimpleDBState::giveUpChoice()
+{
+    QMutexLocker locker(&m_lock);
+    m_currentNodeURL = QString();
+    m_choiceWaiting = false;
 }
 
 QString SimpleDBState::scheme() const
@@ -67,25 +74,25 @@ void SimpleDBState::setScheme(const QString &scheme)
 
 void SimpleDBState::dataStoreAddSchema(const QString &nodeURL)
 {
-    storeCurrent(nodeURL);
+    storeCurrentEndingChoice(nodeURL);
     SIMPLE_DB_STATE_BROADCAST(dataStoreAddSchema, nodeURL);
 }
 
 void SimpleDBState::dataStoreRemoveSchema(const QString &nodeURL)
 {
-    storeCurrent(nodeURL);
+    storeCurrentEndingChoice(nodeURL);
     SIMPLE_DB_STATE_BROADCAST(dataStoreRemoveSchema, nodeURL);
 }
 
 void SimpleDBState::dataStoreSchemaUnitChanged(const QString &nodeURL)
 {
-    storeCurrent(nodeURL);
+    storeCurrentEndingChoice(nodeURL);
     SIMPLE_DB_STATE_BROADCAST(dataStoreSchemaUnitChanged, nodeURL);
 }
 
 void SimpleDBState::dataStoreAddUnit(const QString &nodeURL)
 {
-    storeCurrent(nodeURL);
+    storeCurrentEndingChoice(nodeURL);
     SIMPLE_DB_STATE_BROADCAST(dataStoreAddUnit, nodeURL);
 }
 
@@ -106,43 +113,43 @@ void SimpleDBState::dataStoreDuplicateUnit(const QString &nodeURL)
 
 void SimpleDBState::dataStoreUnitDataChanged(const QString &nodeURL)
 {
-    storeCurrent(nodeURL);
+    storeCurrentEndingChoice(nodeURL);
     SIMPLE_DB_STATE_BROADCAST(dataStoreUnitDataChanged, nodeURL);
 }
 
 void SimpleDBState::dataStoreUnitInfoChanged(const QString &nodeURL)
 {
-    storeCurrent(nodeURL);
+    storeCurrentEndingChoice(nodeURL);
     SIMPLE_DB_STATE_BROADCAST(dataStoreUnitInfoChanged, nodeURL);
 }
 
 void SimpleDBState::dataStoreSelectedSchemaChanged(const QString &nodeURL)
 {
-    storeCurrent(nodeURL);
+    storeCurrentEndingChoice(nodeURL);
     SIMPLE_DB_STATE_BROADCAST(dataStoreSelectedSchemaChanged, nodeURL);
 }
 
 void SimpleDBState::dataStoreUnitNameChanged(const QString &nodeOldURL, const QString &nodeNewURL)
 {
-    storeCurrent(nodeNewURL);
+    storeCurrentEndingChoice(nodeNewURL);
     SIMPLE_DB_STATE_BROADCAST(dataStoreUnitNameChanged, nodeOldURL, nodeNewURL);
 }
 
 void SimpleDBState::dataStoreUnitSchemaChanged(const QString &nodeURL)
 {
-    storeCurrent(nodeURL);
+    storeCurrentEndingChoice(nodeURL);
     SIMPLE_DB_STATE_BROADCAST(dataStoreUnitSchemaChanged, nodeURL);
 }
 
 void SimpleDBState::dataStoreAddUnitIndex(const QString &nodeURL)
 {
-    storeCurrent(nodeURL);
+    storeCurrentEndingChoice(nodeURL);
     SIMPLE_DB_STATE_BROADCAST(dataStoreAddUnitIndex, nodeURL);
 }
 
 void SimpleDBState::dataStoreRemoveUnitUndex(const QString &nodeURL)
 {
-    storeCurrent(nodeURL);
+    storeCurrentEndingChoice(nodeURL);
     SIMPLE_DB_STATE_BROADCAST(dataStoreRemoveUnitUndex, nodeURL);
 }
 

@@ -26,16 +26,21 @@ public:
     ~SimpleDBState() override;
 
     QString currentNodeURL() const;
-    // Sets the current node; announces nothing, and leaves a choice under way as it is.
+    // Sets the current node; announces nothing, and leaves a waiting choice waiting.
     void setCurrentNodeURL(const QString &nodeURL);
 
-    // Whether the key tree's latest choice is still to be told: its database waits to be
-    // selected on its server, or that failed and nothing was chosen since. Meanwhile no
-    // database is current (SimpleDBStateManager::currentDatabase() answers null, whatever
-    // the current node and the profiles), so nothing acts on the database the user left.
-    // An event that records the current node ends it.
-    bool isChoosing() const;
-    void setChoosing(bool choosing);
+    // Whether the key tree's latest choice waits to be told: its database is being
+    // selected on its server. Meanwhile no database is current
+    // (SimpleDBStateManager::currentDatabase() answers null, whatever the current node),
+    // so nothing acts on the database the user left. An event that records the current
+    // node ends the wait (the choice is told); so does giveUpChoice().
+    bool isChoiceWaiting() const;
+    // From now on a choice waits.
+    void beginChoiceWait();
+    // The waiting choice is not told (its server did not answer, its connection was
+    // closed): no node is current and no choice waits, until the user chooses again.
+    // Announces nothing.
+    void giveUpChoice();
 
     // The scheme of the profile whose connection the current node belongs to; a null
     // text without a current node or when its connection is not registered.
@@ -63,9 +68,9 @@ public:
 
 protected:
     DataStoreBO &registry() const;
-    // Records the node URL as the current node and ends a choice under way (under the
-    // lock): what the events marked "current" do.
-    void storeCurrent(const QString &nodeURL);
+    // Records the node URL as the current node and ends a waiting choice, which it tells
+    // (under the lock): what the events marked "current" do.
+    void storeCurrentEndingChoice(const QString &nodeURL);
 
     // Broadcasts one callback of the delegate interface with the given arguments.
     template <class Method, class... Args> void broadcast(const char *selector, Method method, Args &&...args)
@@ -77,6 +82,6 @@ private:
     DataStoreBO *m_registry = nullptr;
     mutable QMutex m_lock;
     QString m_currentNodeURL;
-    bool m_choosing = false;
+    bool m_choiceWaiting = false;
     QString m_scheme;
 };

@@ -1,8 +1,6 @@
 #include <kestrune/data/state/SimpleDBStateManager.h>
 
 #include <kestrune/data/deraz/DerazDatabase.h>
-#include <kestrune/data/model/DBStore.h>
-#include <kestrune/data/records/DBProfile.h>
 #include <kestrune/data/state/DataStoreBO.h>
 #include <kestrune/data/state/SimpleDBState.h>
 #include <kestrune/data/state/SimpleDBViewState.h>
@@ -50,20 +48,8 @@ std::shared_ptr<DerazDatabase> SimpleDBStateManager::currentDatabase()
 {
     // The key tree's choice is not told yet: the database left is current no more, and
     // the chosen one not yet.
-    if (dbViewState()->isChoosing())
+    const auto state = dbViewState();
+    if (state->isChoiceWaiting())
         return nullptr;
-    DataStoreBO &stores = registry();
-    if (auto database = stores.databaseByNodeURL(dbViewState()->currentNodeURL()))
-        return std::dynamic_pointer_cast<DerazDatabase>(database);
-    const auto profiles = stores.dataStoreProfiles();
-    if (profiles.size() != 1)
-        return nullptr;
-    // The one profile's registered store (looked up, so the profile is not written to).
-    const auto store = stores.dbStoreByNodeURL(QString::number(profiles.first()->connID()));
-    if (!store)
-        return nullptr;
-    const auto databases = store->databases();
-    if (databases.isEmpty())
-        return nullptr;
-    return std::dynamic_pointer_cast<DerazDatabase>(databases.first());
+    return std::dynamic_pointer_cast<DerazDatabase>(registry().databaseByNodeURL(state->currentNodeURL()));
 }

@@ -28,9 +28,10 @@ public:
     // Made on first use, with its dbState set to dbState(), and kept.
     std::shared_ptr<SimpleDBViewState> dbViewState();
 
-    // Null while the view state's choice is under way (SimpleDBState::isChoosing());
-    // else the database of its current node; else, when exactly one profile is
-    // registered, the first database of its store (when loaded); else null.
+    // The database of the view state's current node: the one the key tree shows chosen.
+    // Null while a choice waits (SimpleDBState::isChoiceWaiting()), when no node is
+    // current, and when the current node names no database of a registered connection
+    // (a connection node, a closed connection). Never a database nobody chose.
     std::shared_ptr<DerazDatabase> currentDatabase();
 
 private:

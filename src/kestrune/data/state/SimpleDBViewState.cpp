@@ -26,7 +26,7 @@ void SimpleDBViewState::setDbState(std::shared_ptr<SimpleDBState> state)
 
 void SimpleDBViewState::dataStoreSelectedUnitChanged(const QString &nodeURL)
 {
-    storeCurrent(nodeURL);
+    storeCurrentEndingChoice(nodeURL);
     SIMPLE_DB_VIEW_STATE_BROADCAST(dataStoreSelectedUnitChanged, nodeURL);
 }
 

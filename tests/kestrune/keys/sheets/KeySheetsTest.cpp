@@ -270,6 +270,8 @@ protected:
             registry.dbStoreWithDBProfile(StateTest::derazProfile(server().host(), server().port()));
         ASSERT_TRUE(store);
         ASSERT_FALSE(StateTest::fetch(store));
+        states.dbViewState()->setCurrentNodeURL(
+            DataStoreBO::dbNodeURLWithStore(*store, QStringLiteral("DB0")));
         database = states.currentDatabase();
         ASSERT_TRUE(database);
         states.dbViewState()->addDelegate<SimpleDBStateDelegate>(&recorder, Bastwick::mainQueue());
@@ -1336,6 +1338,8 @@ TEST_F(KeySheetsTest, ASaveThatMayHaveChangedTheServerIsToldAsSuchAndReloads)
         StateTest::derazProfile(scripted.fake().host(), scripted.fake().port()));
     ASSERT_TRUE(store);
     ASSERT_FALSE(StateTest::fetch(store));
+    scriptedStates.dbViewState()->setCurrentNodeURL(
+        DataStoreBO::dbNodeURLWithStore(*store, QStringLiteral("DB0")));
     const std::shared_ptr<DerazDatabase> scriptedDatabase = scriptedStates.currentDatabase();
     ASSERT_TRUE(scriptedDatabase);
     KVRecorder reloads;
