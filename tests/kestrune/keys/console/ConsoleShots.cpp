@@ -123,11 +123,10 @@ int main(int argc, char *argv[])
     console->textView()->moveCursor(QTextCursor::End);
     QTest::keyClicks(console->textView(), QStringLiteral("set queued_for_db0 1"));
     QTest::keyClick(console->textView(), Qt::Key_Return);
-    state->setChoosing(true);
+    state->beginChoiceWait();
     state->dataStoreDerazDBChanged(QString());
     const QString db1 = DataStoreBO::dbNodeURLWithStore(*store, QStringLiteral("DB1"));
-    state->setCurrentNodeURL(db1);
-    state->setChoosing(false);
+    state->dataStoreSelectedSchemaChanged(db1);
     state->dataStoreDerazDBChanged(db1);
     (void)QTest::qWaitFor([&] { return console->database() && console->database()->name() == "DB1"; }, 5000);
     QTcpSocket other;

@@ -377,15 +377,14 @@ protected:
     // connection followed is closed): no database.
     void announceNone()
     {
-        states.dbViewState()->setChoosing(true);
+        states.dbViewState()->beginChoiceWait();
         states.dbViewState()->dataStoreDerazDBChanged(QString());
         ASSERT_TRUE(waitFor([&] { return !console.database(); }));
     }
     // And when the choice is told: the chosen database.
     void announce(const QString &nodeURL)
     {
-        states.dbViewState()->setCurrentNodeURL(nodeURL);
-        states.dbViewState()->setChoosing(false);
+        states.dbViewState()->dataStoreSelectedSchemaChanged(nodeURL);
         states.dbViewState()->dataStoreDerazDBChanged(nodeURL);
         ASSERT_TRUE(waitFor([&] { return console.database() == registry.databaseByNodeURL(nodeURL); }));
     }
@@ -433,7 +432,7 @@ TEST_F(TwoServersConsoleTest, ALineGoesWhereItsPromptSaysOrNowhere)
         type(QStringLiteral("SET zz_close 1"));
         EXPECT_EQ(text(), none + QStringLiteral("SET zz_close 1\n") + notSent + QLatin1Char('\n') + none);
         EXPECT_FALSE(console.isRunning());
-        states.dbViewState()->setChoosing(false);
+        states.dbViewState()->giveUpChoice();
     }
     EXPECT_EQ(databasesHolding(server(), "zz_close"), kNowhere);
     EXPECT_EQ(databasesHolding(b, "zz_close"), kNowhere);

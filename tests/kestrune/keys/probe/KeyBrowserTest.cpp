@@ -784,7 +784,7 @@ TEST_F(KeyBrowserTest, ExportSaysWhyItCannotRunDuringAChoice)
 {
     struct EndChoice
     {
-        ~EndChoice() { state()->setChoosing(false); }
+        ~EndChoice() { state()->giveUpChoice(); }
     } endChoice;
     const struct
     {
@@ -804,7 +804,7 @@ TEST_F(KeyBrowserTest, ExportSaysWhyItCannotRunDuringAChoice)
         ASSERT_TRUE(showsPage(c.keys ? "1/1" : "0/0", c.keys));
         if (c.choosing) {
             // As the key tree starts the user's choice.
-            state()->setChoosing(true);
+            state()->beginChoiceWait();
             state()->dataStoreDerazDBChanged(QString());
             ASSERT_TRUE(showsPage("0/0", 0));
         }
@@ -813,7 +813,7 @@ TEST_F(KeyBrowserTest, ExportSaysWhyItCannotRunDuringAChoice)
         EXPECT_EQ(openAlerts().first()->informativeText(), c.alert);
         EXPECT_FALSE(browser->exportMenu()->isVisible());
         closeAlerts();
-        state()->setChoosing(false);
+        state()->giveUpChoice();
     }
 }
 

@@ -139,7 +139,7 @@ TEST_F(KeyQueryTest, RunWithoutAChosenDatabaseSaysSoAndSendsNothing)
 {
     struct EndChoice
     {
-        ~EndChoice() { state()->setChoosing(false); }
+        ~EndChoice() { state()->giveUpChoice(); }
     } endChoice;
     const auto keysCalls = [] {
         const QByteArray stats = server().command({"INFO", "commandstats"});
@@ -155,10 +155,10 @@ TEST_F(KeyQueryTest, RunWithoutAChosenDatabaseSaysSoAndSendsNothing)
         ASSERT_TRUE(showsPage("1/1", 5));
 
         // As the key tree starts the user's choice (and drops it when it failed).
-        state()->setChoosing(true);
+        state()->beginChoiceWait();
         state()->dataStoreDerazDBChanged(QString());
         if (failed)
-            state()->setCurrentNodeURL(QString());
+            state()->giveUpChoice();
         ASSERT_TRUE(showsPage("0/0", 0));
         EXPECT_EQ(log(), QString()) << "the log still counts the keys of the database left";
 
@@ -171,8 +171,7 @@ TEST_F(KeyQueryTest, RunWithoutAChosenDatabaseSaysSoAndSendsNothing)
         EXPECT_EQ(screen->dataDelegate()->itemCount(), 0);
 
         // The choice told: Run runs in the database chosen.
-        state()->setChoosing(false);
-        select(0);
+        state()->dataStoreSelectedSchemaChanged(nodeURL(0));
         state()->dataStoreDerazDBChanged(nodeURL(0));
         ASSERT_TRUE(run("user:*"));
         EXPECT_TRUE(waitFor([&] { return log() == QStringLiteral("5  key founded!"); })) << qPrintable(log());
