@@ -1415,8 +1415,8 @@ TEST_F(KeyTreeAndScreens, WhatIsCurrentIsWhatTheTreeShowsChosenOnEveryRoad)
         QTest::keyClick(console.textView(), Qt::Key_Return);
         ASSERT_TRUE(waitFor([&] { return !console.isRunning(); }, 20000));
         ASSERT_TRUE(TestSupport::waitForMainQueue());
-        EXPECT_EQ(whereSet(monitorA, a, key) + whereSet(monitorB, b, key),
-                  chosen.empty() ? "" : chosen + " ");
+        EXPECT_EQ(whereSet(monitorA, a, key) + whereSet(monitorB, b, key), chosen.empty() ? "" : chosen + " ")
+            << qPrintable(console.textView()->toPlainText());
         closeAlerts();
     }
 }

@@ -555,16 +555,27 @@ void DerazConsoleViewController::dataProbeTabIndexChanged(SimpleDBViewState *, c
         clearBtnClicked();
 }
 
+void DerazConsoleViewController::dataStoreConnectCompletion(SimpleDBState *)
+{
+    // The database chosen while its connection's key lists were read again stands now:
+    // the prompt names it, as the tree shows it chosen.
+    if (const QString pending = std::exchange(m_pendingURL, QString()); !pending.isEmpty())
+        dataStoreDerazDBChanged(nullptr, pending);
+}
+
 void DerazConsoleViewController::dataStoreDerazDBChanged(SimpleDBViewState *, const QString &nodeURL)
 {
     // An empty node URL announces that no database is chosen (a choice under way, a
     // connection closed): the prompt then names none, at once. A node not found (the key
-    // lists being read again) changes nothing.
+    // lists being read again) changes nothing until its connection is complete.
     auto database = nodeURL.isEmpty()
                         ? nullptr
                         : std::dynamic_pointer_cast<DerazDatabase>(registry().databaseByNodeURL(nodeURL));
-    if (!nodeURL.isEmpty() && !database)
+    m_pendingURL.clear();
+    if (!nodeURL.isEmpty() && !database) {
+        m_pendingURL = nodeURL;
         return;
+    }
     m_announced = true;
     if (database == m_database)
         return;

@@ -117,6 +117,7 @@ public:
     // SimpleDBStateDelegate
     void dataProbeTabIndexChanged(SimpleDBViewState *state, const QString &nodeURL, int viewIndex) override;
     void dataStoreDerazDBChanged(SimpleDBViewState *state, const QString &nodeURL) override;
+    void dataStoreConnectCompletion(SimpleDBState *state) override;
 
 protected:
     void loadInterface() override;
@@ -160,6 +161,9 @@ private:
     std::shared_ptr<DerazDatabase> m_runTarget;
     QList<Queued> m_queued;
     std::shared_ptr<DerazDatabase> m_database;
+    // A database announced while its connection's key lists were being read again (no
+    // object stood for it yet): taken once the connection is complete.
+    QString m_pendingURL;
     // Whether the key tree announced a database (or none) since the view loaded: the
     // prompt follows its announcements from then on.
     bool m_announced = false;
