@@ -13,6 +13,11 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 struct XXXDBManager::Private
 {
     mutable QMutex mutex;
@@ -20,7 +25,7 @@ struct XXXDBManager::Private
     QString dbName;
     QString resourcePath = QStringLiteral(":");
     QString documentsPath;
-    QStringList missingTables;
+    Shortfall shortfall;
 };
 
 namespace {
@@ -48,10 +53,64 @@ Corbelan::AltSqlite::EmptyFile removeEmptyStore(const QString &target, QString *
     return found;
 }
 
-// The tables of the seed (SQLite's own left out), read from a copy in memory. None when
-// it cannot be read as a database, or is not a plain file: a seed that is read as it
-// comes (a pipe) is read once, for its copy.
-QStringList tablesOfSeed(const QString &seed)
+// One table of a database, as the check of a store against its seed compares them.
+struct TableLayout
+{
+    QString name;
+    QStringList columns;
+    bool hasRows = false;
+};
+
+QString quotedName(const QString &name)
+{
+    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+// The answers of one statement on db, the text of the given column of each row; false
+// with SQLite's reason when it cannot run.
+bool readColumn(sqlite3 *db, const QString &sql, int column, QStringList *values, QString *reason = nullptr)
+{
+    sqlite3_stmt *statement = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr);
+    if (rc == SQLITE_OK)
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+            values->append(
+                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column))));
+    sqlite3_finalize(statement);
+    if (rc == SQLITE_DONE)
+        return true;
+    if (reason)
+        *reason = QString::fromUtf8(sqlite3_errmsg(db));
+    return false;
+}
+
+// The tables of the database open on db (SQLite's own left out), by name, with their
+// columns and whether they hold rows; false with SQLite's reason when its tables cannot
+// be listed. It only reads: a table whose rows cannot be read counts as holding some.
+bool readLayout(sqlite3 *db, QList<TableLayout> *layout, QString *reason)
+{
+    QStringList names;
+    if (!readColumn(db,
+                    QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                                   "'sqlite\\_%' ESCAPE '\\' ORDER BY name"),
+                    0, &names, reason))
+        return false;
+    for (const QString &name : names) {
+        TableLayout table{name, {}, true};
+        readColumn(db, QStringLiteral("PRAGMA table_info(%1)").arg(quotedName(name)), 1, &table.columns);
+        QStringList held;
+        if (readColumn(db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(quotedName(name)), 0,
+                       &held))
+            table.hasRows = held.value(0) != QLatin1String("0");
+        layout->append(table);
+    }
+    return true;
+}
+
+// The tables of the seed, read from a copy in memory. None when it cannot be read as a
+// database, or is not a plain file: a seed that is read as it comes (a pipe) is read
+// once, for its copy.
+QList<TableLayout> layoutOfSeed(const QString &seed)
 {
     if (!QFileInfo(seed).isFile())
         return {};
@@ -59,23 +118,44 @@ QStringList tablesOfSeed(const QString &seed)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QByteArray bytes = file.readAll(); // outlives the connection that reads it
-    QStringList tables;
+    QList<TableLayout> layout;
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
         sqlite3_deserialize(db, "main", reinterpret_cast<unsigned char *>(bytes.data()), bytes.size(),
-                            bytes.size(), SQLITE_DESERIALIZE_READONLY) == SQLITE_OK) {
-        sqlite3_stmt *statement = nullptr;
-        if (sqlite3_prepare_v2(db,
-                               "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
-                               "'sqlite\\_%' ESCAPE '\\' ORDER BY name",
-                               -1, &statement, nullptr) == SQLITE_OK)
-            while (sqlite3_step(statement) == SQLITE_ROW)
-                tables.append(
-                    QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))));
-        sqlite3_finalize(statement);
-    }
+                            bytes.size(), SQLITE_DESERIALIZE_READONLY) == SQLITE_OK &&
+        !readLayout(db, &layout, nullptr))
+        layout.clear();
     sqlite3_close(db);
-    return tables;
+    return layout;
+}
+
+// The error number of an access check of path for mode, made with the thread's own
+// rights (those it acts with, not those it was started with): 0 when granted.
+int accessDenied(const QString &path, int mode)
+{
+    return faccessat(AT_FDCWD, QFile::encodeName(path).constData(), mode, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+// What keeps the store at path from being written, asked of the file system and not
+// tried: the connection on it that SQLite opened read-only (it does so when the file
+// cannot be opened for writing), and the folder a journal is written to before every
+// change, which is the one of the end of a link.
+void findReadOnlyParts(const QString &path, bool connectionReadOnly, XXXDBManager::Shortfall *found)
+{
+    const QString file = QFileInfo(path).canonicalFilePath();
+    if (file.isEmpty())
+        return;
+    found->folder = QFileInfo(file).absolutePath();
+    const int fileDenied = accessDenied(file, W_OK);
+    const int folderDenied = accessDenied(found->folder, W_OK | X_OK);
+    if (fileDenied == EROFS || folderDenied == EROFS) {
+        found->readOnly = XXXDBManager::ReadOnly::FileSystem;
+        return;
+    }
+    if (connectionReadOnly || fileDenied != 0)
+        found->readOnly |= XXXDBManager::ReadOnly::File;
+    if (folderDenied != 0)
+        found->readOnly |= XXXDBManager::ReadOnly::Folder;
 }
 
 // The reason a store at path cannot be used, saying first where a link at path leads:
@@ -91,29 +171,48 @@ QString ofTheStoreAt(const QString &path, const QString &reason, bool describesT
     return describesTheFile ? QStringLiteral("it is ") + reason : reason;
 }
 
-// What the store at path, open on queue, holds of tables: why it cannot serve as the
-// application's database when it holds none of them, else nothing, with the ones it
-// lacks in missing. Nothing is written to it.
-QString checkTables(XXXRWDatabaseQueue &queue, const QString &path, const QStringList &tables,
-                    QStringList *missing)
+// What the store at path, open on queue, holds of the seed's tables: why it cannot serve
+// as the application's database when it holds none of them, else nothing, with what it
+// lacks of them in found. Nothing is written to it.
+QString checkTables(XXXRWDatabaseQueue &queue, const QString &path, const QList<TableLayout> &seed,
+                    XXXDBManager::Shortfall *found)
 {
     QString reason;
+    bool connectionReadOnly = false;
     queue.inDatabase([&](XXXRWDatabase *db) {
         if (!db)
             return;
-        XXXRWResultSetPtr rows =
-            db->executeQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
-        if (!rows) {
-            reason = ofTheStoreAt(path, db->lastErrorMessage(), false);
+        QList<TableLayout> held;
+        QString failure;
+        if (!readLayout(db->sqliteHandle(), &held, &failure)) {
+            reason = ofTheStoreAt(path, failure, false);
             return;
         }
-        QStringList held;
-        while (rows->next())
-            held.append(rows->stringForColumnIndex(0).toLower()); // SQLite's names ignore case
-        for (const QString &table : tables)
-            if (!held.contains(table.toLower()))
-                missing->append(table);
-        if (missing->isEmpty() || missing->size() < tables.size())
+        connectionReadOnly = sqlite3_db_readonly(db->sqliteHandle(), "main") == 1;
+        // SQLite's names of tables and columns ignore case.
+        const auto find = [&](const QString &name) -> const TableLayout * {
+            for (const TableLayout &table : held)
+                if (table.name.compare(name, Qt::CaseInsensitive) == 0)
+                    return &table;
+            return nullptr;
+        };
+        for (const TableLayout &table : seed) {
+            const TableLayout *here = find(table.name);
+            if (!here) {
+                found->missingTables.append(table.name);
+                continue;
+            }
+            QStringList lacking;
+            for (const QString &column : table.columns)
+                if (!here->columns.contains(column, Qt::CaseInsensitive))
+                    lacking.append(column);
+            if (!lacking.isEmpty())
+                found->missingColumns.insert(table.name, lacking);
+            if (table.hasRows && !here->hasRows)
+                found->tablesWithoutRows.append(table.name);
+        }
+        const QStringList &missing = found->missingTables;
+        if (missing.isEmpty() || missing.size() < seed.size())
             return;
         // None of them: no record could be read or saved in it. One that holds some (made
         // by an earlier version, before a table was added) keeps what it holds usable.
@@ -122,9 +221,11 @@ QString checkTables(XXXRWDatabaseQueue &queue, const QString &path, const QStrin
             QFileInfo(path).size() == 0 ? QStringLiteral("an empty file,") : QStringLiteral("a database");
         reason = ofTheStoreAt(path,
                               QStringLiteral("%1 which lacks the application's tables %2")
-                                  .arg(what, missing->join(QStringLiteral(", "))),
+                                  .arg(what, missing.join(QStringLiteral(", "))),
                               true);
     });
+    if (reason.isEmpty())
+        findReadOnlyParts(path, connectionReadOnly, found);
     return reason;
 }
 
@@ -161,13 +262,19 @@ void XXXDBManager::setQueue(const XXXRWDatabaseQueuePtr &queue)
 QStringList XXXDBManager::missingTables() const
 {
     QMutexLocker lock(&d->mutex);
-    return d->missingTables;
+    return d->shortfall.missingTables;
 }
 
-void XXXDBManager::setMissingTables(const QStringList &tables)
+XXXDBManager::Shortfall XXXDBManager::shortfall() const
 {
     QMutexLocker lock(&d->mutex);
-    d->missingTables = tables;
+    return d->shortfall;
+}
+
+void XXXDBManager::setShortfall(const Shortfall &shortfall)
+{
+    QMutexLocker lock(&d->mutex);
+    d->shortfall = shortfall;
 }
 
 QString XXXDBManager::dbName() const
@@ -225,7 +332,7 @@ bool XXXDBManager::openDataBaseWithPath(const QString &path, Bastwick::Error *er
     XXXRWDatabaseQueuePtr previous = queue();
     if (previous)
         previous->close(); // no second connection stays open behind the new one
-    setMissingTables({});
+    setShortfall({});
     if (!seeded) {
         // Opening now would make an empty file under the store's name, which every later
         // start would take for the store and never copy the seed to.
@@ -257,18 +364,19 @@ bool XXXDBManager::openDataBaseWithPath(const QString &path, Bastwick::Error *er
     }
     // The store must hold the seed's tables: an empty file (behind a link, which is never
     // replaced) or a database of other tables opens, but no record could be read or saved
-    // in it. It is closed again, and left as it is. One that lacks only some of them is
-    // kept open, the ones it lacks told to whoever opened it: no table is made in it.
-    QStringList missing;
+    // in it. It is closed again, and left as it is. One that lacks only some of them, or
+    // columns or rows of them, or cannot be written, is kept open, what it lacks told to
+    // whoever opened it: nothing is made in it.
+    Shortfall found;
     const QString unusable =
-        storeFromSeed ? checkTables(*opened, path, tablesOfSeed(seedPath()), &missing) : QString();
+        storeFromSeed ? checkTables(*opened, path, layoutOfSeed(seedPath()), &found) : QString();
     if (!unusable.isEmpty()) {
         opened->close();
         setQueue(nullptr);
         Bastwick::setError(error, Bastwick::Error(QStringLiteral("XXXDBManager"), SQLITE_CANTOPEN, unusable));
         return false;
     }
-    setMissingTables(missing);
+    setShortfall(found);
     opened->inDatabase([](XXXRWDatabase *db) {
         if (db)
             db->setShouldCacheStatements(true);

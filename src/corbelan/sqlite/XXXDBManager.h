@@ -3,6 +3,8 @@
 #include <corbelan/CorbelanExport.h>
 #include <corbelan/sqlite/XXXRWDatabaseQueue.h>
 
+#include <QtCore/QFlags>
+#include <QtCore/QMap>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -40,13 +42,44 @@ public:
     // them (an empty file behind a symbolic link, a database of other tables) is closed
     // again and refused, with what it is in error (and where a link at path leads); nothing
     // is written to it, nor to the end of a link. One that holds some but not all (made by
-    // an earlier seed) is opened as it is, the tables it lacks in missingTables().
+    // an earlier seed) is opened as it is, the tables it lacks in missingTables(). So is
+    // one that lacks columns of the seed's tables, holds no rows where the seed has some,
+    // or cannot be written: what it lacks is in shortfall(), found by reading alone.
     bool openDataBaseWithPath(const QString &path, Bastwick::Error *error = nullptr);
     // Opens Documents/<name>.
     bool openDataBaseWithName(const QString &name);
     // The seed's tables that the store of the last open lacks, by name; none
     // when it holds them all, when it is not the seed's store, or when the open failed.
     QStringList missingTables() const;
+
+    // The parts of the way to the store's file that keep it from being written.
+    enum class ReadOnly {
+        File = 0x1,       // the file (the end of a link at the store's name)
+        Folder = 0x2,     // the folder it is in, where every change writes a journal first
+        FileSystem = 0x4, // the file system it is on (neither of the others is then told)
+    };
+    Q_DECLARE_FLAGS(ReadOnlyParts, ReadOnly)
+
+    // What the store of the last open lacks against the seed it was made from, found
+    // without writing to it; nothing when it lacks nothing, when it is not the seed's
+    // store, or when the open failed.
+    struct Shortfall
+    {
+        QStringList missingTables; // the seed's tables it lacks
+        // Of the seed's tables it holds, the columns of the seed's that each lacks.
+        QMap<QString, QStringList> missingColumns;
+        // The seed's tables that hold rows there and none here.
+        QStringList tablesWithoutRows;
+        ReadOnlyParts readOnly;
+        QString folder; // the folder of the store's file, the end of a link at its name
+
+        bool isEmpty() const
+        {
+            return missingTables.isEmpty() && missingColumns.isEmpty() && tablesWithoutRows.isEmpty() &&
+                   !readOnly;
+        }
+    };
+    Shortfall shortfall() const;
     // Closes the held queue, if any; the queue object stays held.
     void closeDataBase();
     // Copies the seed to Documents/<dbName> when no file is there, or when the file there
@@ -80,8 +113,10 @@ private:
     SeedCopy copySeed(const char *function, int line, SeedUse use, QString *problem = nullptr);
     // The seed file, looked up in resourcePath.
     QString seedPath() const;
-    void setMissingTables(const QStringList &tables);
+    void setShortfall(const Shortfall &shortfall);
 
     struct Private;
     std::unique_ptr<Private> d;
 };
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(XXXDBManager::ReadOnlyParts)

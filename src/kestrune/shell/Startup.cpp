@@ -52,9 +52,9 @@ bool openLocalStore(Bastwick::Error *error, QString *warning)
         return false;
     }
     // The shared instance opens through the shared manager.
-    const QStringList missing = XXXDBManager::sharedXXXDBManager()->missingTables();
-    if (!missing.isEmpty()) {
-        const QString text = localStoreIncompleteText(missing);
+    const XXXDBManager::Shortfall shortfall = XXXDBManager::sharedXXXDBManager()->shortfall();
+    if (!shortfall.isEmpty()) {
+        const QString text = localStoreShortfallText(shortfall);
         XXXLogWarning(text);
         if (warning)
             *warning = text;
@@ -62,21 +62,83 @@ bool openLocalStore(Bastwick::Error *error, QString *warning)
     return true;
 }
 
+namespace {
+
+// What fails for a table of the application, from the entry <kind><table>; a table the
+// start does not know of is named in the entry <kind>Table.
+QString failingFor(const QString &kind, const QString &table)
+{
+    const QString key = kind + table;
+    const QString known = L(key);
+    return known != key ? known : fillPlaceholder(L(kind + QStringLiteral("Table")), table);
+}
+
+// One sentence of the warning on the local database: the file, the things it lacks
+// (entry one for a single one, else many), and what fails, table by table.
+QString shortfallSentence(const QString &one, const QString &many, const QStringList &lacking,
+                          const QStringList &failing)
+{
+    return L(lacking.size() == 1 ? one : many)
+        .arg(QDir::toNativeSeparators(appDBPath()), lacking.join(QStringLiteral(", ")),
+             failing.join(QStringLiteral("; ")));
+}
+
+// Why the local database cannot be written, from what keeps it so.
+QString readOnlyReason(const XXXDBManager::Shortfall &shortfall)
+{
+    if (shortfall.readOnly & XXXDBManager::ReadOnly::FileSystem)
+        return L(QStringLiteral("LocalStoreReadOnlyFileSystem"));
+    QStringList parts;
+    if (shortfall.readOnly & XXXDBManager::ReadOnly::File)
+        parts.append(L(QStringLiteral("LocalStoreReadOnlyFile")));
+    if (shortfall.readOnly & XXXDBManager::ReadOnly::Folder)
+        parts.append(fillPlaceholder(L(QStringLiteral("LocalStoreReadOnlyFolder")),
+                                     QDir::toNativeSeparators(shortfall.folder)));
+    return parts.join(L(QStringLiteral("LocalStoreReadOnlyAnd")));
+}
+
+} // namespace
+
 QString localStoreIncompleteText(const QStringList &missing)
 {
     QStringList failing;
-    for (const QString &table : missing) {
-        // What fails without a table the start knows of; a table it does not know of is
-        // named with what uses it.
-        const QString key = QStringLiteral("LocalStoreWithout") + table;
-        const QString known = L(key);
-        failing.append(known != key ? known
-                                    : fillPlaceholder(L(QStringLiteral("LocalStoreWithoutTable")), table));
+    for (const QString &table : missing)
+        failing.append(failingFor(QStringLiteral("LocalStoreWithout"), table));
+    return shortfallSentence(QStringLiteral("LocalStoreLacksATableMessage"),
+                             QStringLiteral("LocalStoreLacksTablesMessage"), missing, failing);
+}
+
+QString localStoreShortfallText(const XXXDBManager::Shortfall &shortfall)
+{
+    QStringList sentences;
+    if (shortfall.readOnly)
+        sentences.append(L(QStringLiteral("LocalStoreReadOnlyMessage"))
+                             .arg(QDir::toNativeSeparators(appDBPath()), readOnlyReason(shortfall)));
+    if (!shortfall.missingColumns.isEmpty()) {
+        QStringList columns, failing;
+        for (auto table = shortfall.missingColumns.cbegin(); table != shortfall.missingColumns.cend();
+             ++table) {
+            for (const QString &column : table.value())
+                columns.append(table.key() + u'.' + column);
+            failing.append(failingFor(QStringLiteral("LocalStoreColumnsOf"), table.key()));
+        }
+        sentences.append(shortfallSentence(QStringLiteral("LocalStoreLacksAColumnMessage"),
+                                           QStringLiteral("LocalStoreLacksColumnsMessage"), columns,
+                                           failing));
     }
-    return L(missing.size() == 1 ? QStringLiteral("LocalStoreLacksATableMessage")
-                                 : QStringLiteral("LocalStoreLacksTablesMessage"))
-        .arg(QDir::toNativeSeparators(appDBPath()), missing.join(QStringLiteral(", ")),
-             failing.join(QStringLiteral("; ")));
+    if (!shortfall.tablesWithoutRows.isEmpty()) {
+        QStringList failing;
+        for (const QString &table : shortfall.tablesWithoutRows)
+            failing.append(failingFor(QStringLiteral("LocalStoreNoRowsIn"), table));
+        sentences.append(shortfallSentence(QStringLiteral("LocalStoreNoRowsInATableMessage"),
+                                           QStringLiteral("LocalStoreNoRowsInTablesMessage"),
+                                           shortfall.tablesWithoutRows, failing));
+    }
+    // The sentence on missing tables closes with what was done with the file; without it,
+    // the closing stands on its own.
+    sentences.append(shortfall.missingTables.isEmpty() ? L(QStringLiteral("LocalStoreUsedAsItIsMessage"))
+                                                       : localStoreIncompleteText(shortfall.missingTables));
+    return sentences.join(u' ');
 }
 
 QString localStoreUnusableText(const Bastwick::Error &error)

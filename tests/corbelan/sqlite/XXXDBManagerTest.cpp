@@ -7,6 +7,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/ForeignDatabase.h"
 #include "support/LogCapture.h"
+#include "support/PermissionBits.h"
 #include "support/TempDir.h"
 #include "support/WaitFor.h"
 
@@ -53,6 +54,34 @@ void writeJunk(const QString &path)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(2048, 'x'));
+}
+
+// In a temporary folder, a Documents folder with the store's name in it, and another
+// folder where a link at that name may lead.
+struct StoreFolders
+{
+    TempDir tmp;
+    const QString docs = tmp.path(QStringLiteral("Documents"));
+    const QString elsewhere = tmp.path(QStringLiteral("elsewhere"));
+    const QString store = QDir(docs).filePath(QStringLiteral("Deraz.sqlite"));
+    const QString linkedFile = QDir(elsewhere).filePath(QStringLiteral("kept.sqlite"));
+
+    bool made() const { return QDir().mkpath(docs) && QDir().mkpath(elsewhere); }
+};
+
+// Puts a copy of the seed at file, owner only, and runs the statements on it, as an
+// earlier seed or layout made the store.
+void copySeedThen(const QString &file, const QStringList &statements)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(":/Deraz.sqlite"), file));
+    ASSERT_TRUE(QFile::setPermissions(file, kOwnerOnly));
+    XXXRWDatabaseQueuePtr made = XXXRWDatabaseQueue::databaseQueueWithPath(file);
+    ASSERT_TRUE(made);
+    made->inDatabase([&](XXXRWDatabase *db) {
+        for (const QString &statement : statements)
+            ASSERT_TRUE(db->executeUpdate(statement)) << qPrintable(db->lastErrorMessage());
+    });
+    made->close();
 }
 
 // The number of the system call the thread (a kernel thread id of this process) is in,
@@ -370,19 +399,8 @@ TEST(XXXDBManager, aStoreWithoutTheApplicationsTablesIsRefusedSayingWhatItIsAndL
     const auto database = [](const QStringList &tables) {
         return [tables](const QString &file) { TestSupport::makeDatabaseOfTables(file, tables); };
     };
-    // A copy of the seed that runs the given statements, as an earlier seed was.
     const auto seedThen = [](const QStringList &statements) {
-        return [statements](const QString &file) {
-            ASSERT_TRUE(QFile::copy(QStringLiteral(":/Deraz.sqlite"), file));
-            ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-            XXXRWDatabaseQueuePtr made = XXXRWDatabaseQueue::databaseQueueWithPath(file);
-            ASSERT_TRUE(made);
-            made->inDatabase([&](XXXRWDatabase *db) {
-                for (const QString &statement : statements)
-                    ASSERT_TRUE(db->executeUpdate(statement)) << qPrintable(db->lastErrorMessage());
-            });
-            made->close();
-        };
+        return [statements](const QString &file) { copySeedThen(file, statements); };
     };
     struct Case
     {
@@ -419,13 +437,10 @@ TEST(XXXDBManager, aStoreWithoutTheApplicationsTablesIsRefusedSayingWhatItIsAndL
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir tmp;
-        const QString docs = tmp.path(QStringLiteral("Documents"));
-        const QString elsewhere = tmp.path(QStringLiteral("elsewhere"));
-        ASSERT_TRUE(QDir().mkpath(docs));
-        ASSERT_TRUE(QDir().mkpath(elsewhere));
-        const QString store = QDir(docs).filePath(QStringLiteral("Deraz.sqlite"));
-        const QString file = c.linked ? QDir(elsewhere).filePath(QStringLiteral("kept.sqlite")) : store;
+        const StoreFolders folders;
+        ASSERT_TRUE(folders.made());
+        const QString &docs = folders.docs, &elsewhere = folders.elsewhere, &store = folders.store;
+        const QString file = c.linked ? folders.linkedFile : store;
         c.make(file);
         if (c.linked) {
             ASSERT_TRUE(QFile::link(file, store));
@@ -477,6 +492,155 @@ TEST(XXXDBManager, aStoreWithoutTheApplicationsTablesIsRefusedSayingWhatItIsAndL
             EXPECT_EQ(entries(docs), docsBefore);
             EXPECT_EQ(entries(elsewhere), elsewhereBefore);
         }
+    }
+}
+
+// A store that holds the seed's tables but lacks some of their columns (made by an
+// earlier layout), holds none of the rows the seed ships, or cannot be written (the file
+// or the folder its journal goes to is read-only, also at the end of a link) opens as it
+// is, saying what it lacks; the open reads it and writes nothing. What it says is true: a
+// profile written as the application writes one is refused exactly when the store
+// lacks a profile column or cannot be written, and is kept otherwise.
+TEST(XXXDBManager, aStoreThatLacksColumnsRowsOrWritingOpensAsItIsSayingWhat)
+{
+    using ReadOnly = XXXDBManager::ReadOnly;
+    const QFileDevice::Permissions readOnlyFile = QFileDevice::ReadOwner;
+    const QFileDevice::Permissions readOnlyFolder = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
+    struct Case
+    {
+        const char *name;
+        QStringList statements; // run on a copy of the seed
+        bool linked = false;    // the store's name is a link to the file, in another folder
+        QFileDevice::Permissions file = kOwnerOnly;
+        QFileDevice::Permissions folder = kOwnerOnly | QFileDevice::ExeOwner;      // the file's folder
+        QFileDevice::Permissions storeFolder = kOwnerOnly | QFileDevice::ExeOwner; // of the link
+        QMap<QString, QStringList> missingColumns = {};
+        QStringList withoutRows = {};
+        XXXDBManager::ReadOnlyParts readOnly = {};
+    };
+    const Case cases[] = {
+        {"profiles without alias and scheme",
+         {QStringLiteral("ALTER TABLE DBProfile DROP COLUMN alias"),
+          QStringLiteral("ALTER TABLE DBProfile DROP COLUMN scheme")},
+         false,
+         kOwnerOnly,
+         kOwnerOnly | QFileDevice::ExeOwner,
+         kOwnerOnly | QFileDevice::ExeOwner,
+         {{QStringLiteral("DBProfile"), {QStringLiteral("alias"), QStringLiteral("scheme")}}}},
+        {"commands without a column and versions without theirs",
+         {QStringLiteral("ALTER TABLE DerazCommand DROP COLUMN href"),
+          QStringLiteral("DROP TABLE XXXAppVersion"),
+          QStringLiteral("CREATE TABLE XXXAppVersion (versionID)")},
+         false,
+         kOwnerOnly,
+         kOwnerOnly | QFileDevice::ExeOwner,
+         kOwnerOnly | QFileDevice::ExeOwner,
+         {{QStringLiteral("DerazCommand"), {QStringLiteral("href")}},
+          {QStringLiteral("XXXAppVersion"), {QStringLiteral("versionNO"), QStringLiteral("history")}}}},
+        // Column names are matched as SQLite matches them, whatever their case.
+        {"columns named in another case",
+         {QStringLiteral("ALTER TABLE DBProfile RENAME COLUMN alias TO ALIAS")}},
+        {"no command rows",
+         {QStringLiteral("DELETE FROM DerazCommand")},
+         false,
+         kOwnerOnly,
+         kOwnerOnly | QFileDevice::ExeOwner,
+         kOwnerOnly | QFileDevice::ExeOwner,
+         {},
+         {QStringLiteral("DerazCommand")}},
+        {"a read-only file",
+         {},
+         false,
+         readOnlyFile,
+         kOwnerOnly | QFileDevice::ExeOwner,
+         kOwnerOnly | QFileDevice::ExeOwner,
+         {},
+         {},
+         ReadOnly::File},
+        {"a read-only folder",
+         {},
+         false,
+         kOwnerOnly,
+         readOnlyFolder,
+         readOnlyFolder,
+         {},
+         {},
+         ReadOnly::Folder},
+        {"a read-only file in a read-only folder",
+         {},
+         false,
+         readOnlyFile,
+         readOnlyFolder,
+         readOnlyFolder,
+         {},
+         {},
+         ReadOnly::File | ReadOnly::Folder},
+        // The journal goes beside the file a link leads to: that folder is the one looked at.
+        {"a link to a read-only file in a read-only folder",
+         {},
+         true,
+         readOnlyFile,
+         readOnlyFolder,
+         kOwnerOnly | QFileDevice::ExeOwner,
+         {},
+         {},
+         ReadOnly::File | ReadOnly::Folder},
+        {"a link in a read-only folder to a file elsewhere",
+         {},
+         true,
+         kOwnerOnly,
+         kOwnerOnly | QFileDevice::ExeOwner,
+         readOnlyFolder},
+        {"a copy of the seed", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const StoreFolders folders;
+        ASSERT_TRUE(folders.made());
+        const QString &docs = folders.docs, &store = folders.store;
+        const QString file = c.linked ? folders.linkedFile : store;
+        ASSERT_NO_FATAL_FAILURE(copySeedThen(file, c.statements));
+        if (c.linked) {
+            ASSERT_TRUE(QFile::link(file, store));
+        }
+        const QString folder = QFileInfo(file).absolutePath();
+        ASSERT_TRUE(QFile::setPermissions(file, c.file));
+        ASSERT_TRUE(QFile::setPermissions(folder, c.folder));
+        ASSERT_TRUE(QFile::setPermissions(docs, c.storeFolder));
+        // The folders can be emptied again, whoever runs the test.
+        const auto restore = qScopeGuard([&] {
+            QFile::setPermissions(docs, kOwnerOnly | QFileDevice::ExeOwner);
+            QFile::setPermissions(folder, kOwnerOnly | QFileDevice::ExeOwner);
+        });
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+
+        TestSupport::PermissionBits obeyed; // as any user but root
+        XXXDBManager manager;
+        manager.setDocumentsPath(docs);
+        Bastwick::Error error;
+        ASSERT_TRUE(manager.openDataBaseWithPath(store, &error)) << qPrintable(error.toString());
+        const XXXDBManager::Shortfall found = manager.shortfall();
+        EXPECT_EQ(found.missingTables, QStringList());
+        EXPECT_EQ(found.missingColumns, c.missingColumns);
+        EXPECT_EQ(found.tablesWithoutRows, c.withoutRows);
+        EXPECT_EQ(found.readOnly, c.readOnly);
+        EXPECT_EQ(found.folder, QFileInfo(folder).canonicalFilePath());
+        EXPECT_EQ(found.isEmpty(), c.missingColumns.isEmpty() && c.withoutRows.isEmpty() && !c.readOnly);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll() == before) << "the open changed the file";
+        f.close();
+        EXPECT_EQ(QFile::permissions(file) & (kOwnerOnly | QFileDevice::ExeOwner | kOthers), c.file);
+
+        const bool writable = !c.readOnly && !c.missingColumns.contains(QStringLiteral("DBProfile"));
+        run(manager, [&](XXXRWDatabase *db) {
+            EXPECT_EQ(db->executeUpdate(QStringLiteral("INSERT INTO DBProfile (ID, name, alias, scheme) "
+                                                       "VALUES (NULL, 'kept', 'a', 'deraz')")),
+                      writable)
+                << qPrintable(db->lastErrorMessage());
+        });
     }
 }
 

@@ -865,6 +865,59 @@ INSTANTIATE_TEST_SUITE_P(
             "which does not exist", false, 0, false}),
     [](const ::testing::TestParamInfo<UnusableStore> &info) { return std::string(info.param.name); });
 
+namespace {
+
+// The local database as a fresh copy of the seed with one saved profile, "kept", not
+// marked for automatic connection.
+void prepareLocalStoreWithAProfile()
+{
+    auto kept = ProfileTest::derazProfile(QStringLiteral("127.0.0.1"), 6379);
+    kept->setName(QStringLiteral("kept"));
+    kept->setAutoLogin(false);
+    prepareLocalStore({kept});
+}
+
+// Runs the statements on the local database's file, as another program would.
+void runOnLocalStore(const QStringList &statements)
+{
+    XXXRWDatabaseQueuePtr file = XXXRWDatabaseQueue::databaseQueueWithPath(appDBPath());
+    ASSERT_TRUE(file);
+    file->inDatabase([&](XXXRWDatabase *db) {
+        ASSERT_TRUE(db);
+        for (const QString &statement : statements)
+            ASSERT_TRUE(db->executeUpdate(statement)) << qPrintable(db->lastErrorMessage());
+    });
+    file->close();
+}
+
+// Waits for the start's warning on the local database: one alert, a warning on the main
+// window; its text in text.
+void oneLocalStoreWarning(const Started &app, QString *text)
+{
+    ASSERT_TRUE(waitFor([] { return !openAlerts().isEmpty(); }, 5000));
+    ASSERT_TRUE(TestSupport::waitForPostedEvents());
+    QList<QMessageBox *> alerts;
+    for (QMessageBox *box : openAlerts())
+        if (box->informativeText().contains(QStringLiteral("local database")))
+            alerts.append(box);
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first()->parentWidget()->window(), &app.window);
+    EXPECT_EQ(alerts.first()->icon(), QMessageBox::Warning);
+    *text = alerts.first()->informativeText();
+}
+
+// Once: showing the main window again, with no alert open, says nothing more.
+void nothingMoreWhenShownAgain(Started &app)
+{
+    app.window.hide();
+    app.window.show();
+    ASSERT_TRUE(TestSupport::waitForPostedEvents());
+    for (QMessageBox *box : openAlerts())
+        ADD_FAILURE() << box->informativeText().toStdString();
+}
+
+} // namespace
+
 // A store made by an earlier version, before a table was added, is the user's store: it
 // opens with the profiles it holds, a new profile is saved in it, and the start says
 // once, on the main window and in the log, which file lacks which table and what will
@@ -873,10 +926,7 @@ TEST(Startup, AStoreLackingATableOpensWithItsProfilesAndSaysOnceWhatWillFail)
 {
     TestSupport::FreshLocalStore store;
     ASSERT_TRUE(store.hasSeed());
-    auto kept = ProfileTest::derazProfile(QStringLiteral("127.0.0.1"), 6379);
-    kept->setName(QStringLiteral("kept"));
-    kept->setAutoLogin(false);
-    prepareLocalStore({kept});
+    ASSERT_NO_FATAL_FAILURE(prepareLocalStoreWithAProfile());
     const QString path = appDBPath();
     const auto hasCommandTable = [&] {
         bool held = true;
@@ -889,29 +939,13 @@ TEST(Startup, AStoreLackingATableOpensWithItsProfilesAndSaysOnceWhatWillFail)
         file->close();
         return held;
     };
-    {
-        XXXRWDatabaseQueuePtr file = XXXRWDatabaseQueue::databaseQueueWithPath(path);
-        ASSERT_TRUE(file);
-        file->inDatabase([](XXXRWDatabase *db) {
-            ASSERT_TRUE(db);
-            ASSERT_TRUE(db->executeUpdate(QStringLiteral("DROP TABLE DerazCommand")));
-        });
-        file->close();
-    }
+    ASSERT_NO_FATAL_FAILURE(runOnLocalStore({QStringLiteral("DROP TABLE DerazCommand")}));
 
     TestSupport::LogCapture log;
     Started app;
     EXPECT_TRUE(app.delegate.isDataBaseOpen());
-    ASSERT_TRUE(waitFor([] { return !openAlerts().isEmpty(); }, 5000));
-    ASSERT_TRUE(TestSupport::waitForPostedEvents());
-    QList<QMessageBox *> alerts;
-    for (QMessageBox *box : openAlerts())
-        if (box->informativeText().contains(QStringLiteral("local database")))
-            alerts.append(box);
-    ASSERT_EQ(alerts.size(), 1);
-    EXPECT_EQ(alerts.first()->parentWidget()->window(), &app.window);
-    EXPECT_EQ(alerts.first()->icon(), QMessageBox::Warning);
-    const QString text = alerts.first()->informativeText();
+    QString text;
+    ASSERT_NO_FATAL_FAILURE(oneLocalStoreWarning(app, &text));
     EXPECT_EQ(text.toStdString(),
               QStringLiteral("The local database %1 lacks the application’s table DerazCommand, so the "
                              "console’s command help will find no commands. What it holds is used as "
@@ -946,12 +980,7 @@ TEST(Startup, AStoreLackingATableOpensWithItsProfilesAndSaysOnceWhatWillFail)
     TestSupport::closeAlerts();
     app.delegate.profileAdminWindowController()->window()->close();
 
-    // Once: showing the window again says nothing more.
-    app.window.hide();
-    app.window.show();
-    ASSERT_TRUE(TestSupport::waitForPostedEvents());
-    for (QMessageBox *box : openAlerts())
-        ADD_FAILURE() << box->informativeText().toStdString();
+    ASSERT_NO_FATAL_FAILURE(nothingMoreWhenShownAgain(app));
 
     DataBaseBO::sharedInstance().closeDataBase();
     EXPECT_FALSE(hasCommandTable()) << "a table was made in the user's file";
@@ -980,6 +1009,173 @@ TEST(Startup, TheWarningOnATableLackingSaysWhatFailsWithoutEach)
                                         .arg(QDir::toNativeSeparators(appDBPath()))))
             << text.toStdString();
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.said))) << text.toStdString();
+    }
+}
+
+namespace {
+
+const QFileDevice::Permissions kOwnerFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+const QFileDevice::Permissions kOwnerFolder = kOwnerFile | QFileDevice::ExeOwner;
+
+// A local database that opens but cannot serve all the application does with it, and the
+// warning the start gives on it (%1 the file, %2 its folder).
+struct LackingStore
+{
+    const char *name;
+    QStringList statements; // run on the store, a copy of the seed with one profile
+    QFileDevice::Permissions file;
+    QFileDevice::Permissions folder;
+    const char *said;
+};
+
+void PrintTo(const LackingStore &store, std::ostream *out)
+{
+    *out << store.name;
+}
+
+// The file's permission bits, without Qt's bits for the user who asks.
+QFileDevice::Permissions permissionBitsOf(const QString &path)
+{
+    return QFile::permissions(path) &
+           (kOwnerFolder | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+}
+
+class StartupWithALackingStore : public ::testing::TestWithParam<LackingStore>
+{
+protected:
+    // Before the store is reset: its folder can be emptied again, whoever runs the test.
+    ~StartupWithALackingStore() override
+    {
+        QFile::setPermissions(QFileInfo(appDBPath()).absolutePath(), kOwnerFolder);
+    }
+
+    TestSupport::FreshLocalStore m_store;
+};
+
+} // namespace
+
+// A store whose tables lack columns the application writes (an earlier layout), that
+// holds none of the rows the application ships, or that cannot be written opens as it
+// is, and the start says once, on the main window and in the log, which file it is, what
+// it lacks and what will fail. The file is left as it is, its bytes and its permissions.
+TEST_P(StartupWithALackingStore, OpensAsItIsAndSaysOnceWhatWillFail)
+{
+    ASSERT_TRUE(m_store.hasSeed());
+    ASSERT_NO_FATAL_FAILURE(prepareLocalStoreWithAProfile());
+    const QString path = appDBPath();
+    const QString folder = QFileInfo(path).absolutePath();
+    ASSERT_NO_FATAL_FAILURE(runOnLocalStore(GetParam().statements));
+    ASSERT_TRUE(QFile::setPermissions(path, GetParam().file));
+    ASSERT_TRUE(QFile::setPermissions(folder, GetParam().folder));
+    const QByteArray before = contentsOf(path);
+
+    std::optional<TestSupport::PermissionBits> obeyed(std::in_place); // as any user but root
+    TestSupport::LogCapture log;
+    Started app; // opens the local database on this thread
+    obeyed.reset();
+    EXPECT_TRUE(app.delegate.isDataBaseOpen());
+    QString text;
+    ASSERT_NO_FATAL_FAILURE(oneLocalStoreWarning(app, &text));
+    const QString said =
+        QString::fromUtf8(GetParam().said)
+            .replace(QStringLiteral("%1"), QDir::toNativeSeparators(path))
+            .replace(QStringLiteral("%2"), QDir::toNativeSeparators(QFileInfo(folder).canonicalFilePath()));
+    EXPECT_EQ(text.toStdString(), said.toStdString());
+    int logged = 0;
+    for (const QString &line : log.warnings())
+        logged += line.contains(said);
+    EXPECT_EQ(logged, 1) << log.warnings().join(u'\n').toStdString();
+    EXPECT_EQ(contentsOf(path), before) << "the file was changed";
+    EXPECT_EQ(permissionBitsOf(path), GetParam().file);
+    EXPECT_EQ(permissionBitsOf(folder), GetParam().folder);
+
+    TestSupport::closeAlerts();
+    ASSERT_NO_FATAL_FAILURE(nothingMoreWhenShownAgain(app));
+    DataBaseBO::sharedInstance().closeDataBase();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, StartupWithALackingStore,
+    ::testing::Values(
+        LackingStore{"ProfilesWithoutAliasAndScheme",
+                     {QStringLiteral("ALTER TABLE DBProfile DROP COLUMN alias"),
+                      QStringLiteral("ALTER TABLE DBProfile DROP COLUMN scheme")},
+                     kOwnerFile,
+                     kOwnerFolder,
+                     "The local database %1 lacks the application’s columns DBProfile.alias, "
+                     "DBProfile.scheme, so no connection can be saved. What it holds is used as it is; "
+                     "nothing has been added to the file."},
+        LackingStore{"NoCommandRows",
+                     {QStringLiteral("DELETE FROM DerazCommand")},
+                     kOwnerFile,
+                     kOwnerFolder,
+                     "The local database %1 holds none of the rows the application ships in its table "
+                     "DerazCommand, so the console’s command help will find no commands. What it holds is "
+                     "used as it is; nothing has been added to the file."},
+        LackingStore{"ReadOnlyFile",
+                     {},
+                     QFileDevice::ReadOwner,
+                     kOwnerFolder,
+                     "The local database %1 cannot be written (the file is read-only), so saved "
+                     "connections are shown but none can be added, changed or deleted. What it holds is "
+                     "used as it is; nothing has been added to the file."},
+        LackingStore{"ReadOnlyFolder",
+                     {},
+                     kOwnerFile,
+                     QFileDevice::ReadOwner | QFileDevice::ExeOwner,
+                     "The local database %1 cannot be written (its folder %2 is read-only), so saved "
+                     "connections are shown but none can be added, changed or deleted. What it holds is "
+                     "used as it is; nothing has been added to the file."},
+        LackingStore{"ReadOnlyFileAndFolder",
+                     {},
+                     QFileDevice::ReadOwner,
+                     QFileDevice::ReadOwner | QFileDevice::ExeOwner,
+                     "The local database %1 cannot be written (the file is read-only and its folder %2 is "
+                     "read-only), so saved connections are shown but none can be added, changed or "
+                     "deleted. What it holds is used as it is; nothing has been added to the file."}),
+    [](const ::testing::TestParamInfo<LackingStore> &info) { return std::string(info.param.name); });
+
+// The warning on a store that lacks several things says each once, in one text that
+// names the file: why it cannot be written (a read-only file system says all), the
+// columns, the rows and the tables it lacks with what fails without each.
+TEST(Startup, TheWarningOnALackingStoreSaysEachThingItLacks)
+{
+    Kestrune::registerAllClasses();
+    using ReadOnly = XXXDBManager::ReadOnly;
+    const QString path = QDir::toNativeSeparators(appDBPath());
+    XXXDBManager::Shortfall everything;
+    everything.readOnly = ReadOnly::FileSystem | ReadOnly::File;
+    everything.folder = QStringLiteral("/mnt/cd");
+    everything.missingColumns = {{QStringLiteral("DBProfile"), {QStringLiteral("alias")}},
+                                 {QStringLiteral("XXXAppVersion"), {QStringLiteral("history")}}};
+    everything.tablesWithoutRows = {QStringLiteral("DerazCommand"), QStringLiteral("Later")};
+    everything.missingTables = {QStringLiteral("Gone")};
+    XXXDBManager::Shortfall aColumn;
+    aColumn.missingColumns = {{QStringLiteral("DBProfile"), {QStringLiteral("alias")}}};
+    const struct
+    {
+        const char *name;
+        XXXDBManager::Shortfall shortfall;
+        const char *said; // %1 the file
+    } cases[] = {
+        {"everything", everything,
+         "The local database %1 cannot be written (it is on a read-only file system), so saved connections "
+         "are shown but none can be added, changed or deleted. The local database %1 lacks the "
+         "application’s columns DBProfile.alias, XXXAppVersion.history, so no connection can be saved; what "
+         "reads or writes those columns of XXXAppVersion will fail. The local database %1 holds none of the "
+         "rows the application ships in its tables DerazCommand, Later, so the console’s command help will "
+         "find no commands; what reads Later will find nothing. The local database %1 lacks the "
+         "application’s table Gone, so what needs Gone will fail. What it holds is used as it is; nothing "
+         "has been added to the file."},
+        {"a column", aColumn,
+         "The local database %1 lacks the application’s column DBProfile.alias, so no connection can be "
+         "saved. What it holds is used as it is; nothing has been added to the file."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Kestrune::localStoreShortfallText(c.shortfall).toStdString(),
+                  QString::fromUtf8(c.said).arg(path).toStdString());
     }
 }
 

@@ -39,9 +39,14 @@ bool DataBaseBO::openDataBase(Bastwick::Error *error)
 {
     const QString path = appDBPath();
     const bool opened = manager()->openDataBaseWithPath(path, error);
-    // The file holds saved connections with their passwords: owner only.
-    if (opened && QFile::exists(path) &&
-        !QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    // The file holds saved connections with their passwords: owner only. Rights are only
+    // taken away: a read-only file stays read-only.
+    const QFileDevice::Permissions now = QFile::permissions(path);
+    const QFileDevice::Permissions beyondOwner =
+        QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (opened && (now & beyondOwner) &&
+        !QFile::setPermissions(path, now & (QFileDevice::ReadOwner | QFileDevice::WriteOwner)))
         XXXLogWarning(Bastwick::format("cannot restrict the permissions of %@", path));
     return opened;
 }

@@ -102,6 +102,62 @@ You can open it yourself:
         <translation>what needs %1 will fail</translation>
     </message>
     <message>
+        <source>LocalStoreReadOnlyMessage</source>
+        <translation>The local database %1 cannot be written (%2), so saved connections are shown but none can be added, changed or deleted.</translation>
+    </message>
+    <message>
+        <source>LocalStoreReadOnlyFile</source>
+        <translation>the file is read-only</translation>
+    </message>
+    <message>
+        <source>LocalStoreReadOnlyFolder</source>
+        <translation>its folder %1 is read-only</translation>
+    </message>
+    <message>
+        <source>LocalStoreReadOnlyAnd</source>
+        <translation> and </translation>
+    </message>
+    <message>
+        <source>LocalStoreReadOnlyFileSystem</source>
+        <translation>it is on a read-only file system</translation>
+    </message>
+    <message>
+        <source>LocalStoreLacksAColumnMessage</source>
+        <translation>The local database %1 lacks the application’s column %2, so %3.</translation>
+    </message>
+    <message>
+        <source>LocalStoreLacksColumnsMessage</source>
+        <translation>The local database %1 lacks the application’s columns %2, so %3.</translation>
+    </message>
+    <message>
+        <source>LocalStoreColumnsOfDBProfile</source>
+        <translation>no connection can be saved</translation>
+    </message>
+    <message>
+        <source>LocalStoreColumnsOfTable</source>
+        <translation>what reads or writes those columns of %1 will fail</translation>
+    </message>
+    <message>
+        <source>LocalStoreNoRowsInATableMessage</source>
+        <translation>The local database %1 holds none of the rows the application ships in its table %2, so %3.</translation>
+    </message>
+    <message>
+        <source>LocalStoreNoRowsInTablesMessage</source>
+        <translation>The local database %1 holds none of the rows the application ships in its tables %2, so %3.</translation>
+    </message>
+    <message>
+        <source>LocalStoreNoRowsInDerazCommand</source>
+        <translation>the console’s command help will find no commands</translation>
+    </message>
+    <message>
+        <source>LocalStoreNoRowsInTable</source>
+        <translation>what reads %1 will find nothing</translation>
+    </message>
+    <message>
+        <source>LocalStoreUsedAsItIsMessage</source>
+        <translation>What it holds is used as it is; nothing has been added to the file.</translation>
+    </message>
+    <message>
         <source>ProfileSaveFailedMessage</source>
         <translation>The connection profile “%1” could not be saved: %2</translation>
     </message>
