@@ -2448,7 +2448,11 @@ TEST_F(DerazDatabaseTest, EveryReadIsJudgedByWhatItsCommandsCanAnswer)
          {"a list of 3 elements", nullptr, "a list of 3 elements, not of pairs"}},
         {"WRONGTYPE", Fake::error(wrongType), {}, Answer::WrongType},
         {"another error", Fake::error("ERR no"), {"ERR no", "ERR no", "ERR no"}, Answer::Refusal},
-        {"an error of no text", Fake::error(""), {"", "", ""}, Answer::Refusal},
+        {"an error of no text",
+         Fake::error(""),
+         {"the server refused without giving a reason", "the server refused without giving a reason",
+          "the server refused without giving a reason"},
+         Answer::Refusal},
     };
     const auto shapeOf = [](const QByteArray &type) {
         return type == "string" ? 0 : (type == "list" || type == "set") ? 1 : 2;

@@ -699,8 +699,8 @@ TEST_F(DerazExportTest, APageRefusedForATypeChangeIsReadAgainThenKeyByKey)
         {"changed twice: the keys are read one by one", kWrongType, 2, false, "", 2, 1, true},
         {"keeps changing: that key is left out", kWrongType, 1000, false, "", 2, 1, false},
         {"any other refusal fails the export", "-ERR out of order\r\n", 1, true, "out of order", 1, 0, false},
-        {"a refusal without words after a type change fails the export too", kWrongType, 2, true, "", 2, 0,
-         false, "-\r\n"},
+        {"a refusal without words after a type change fails the export too, saying it had none", kWrongType,
+         2, true, "the server refused without giving a reason", 2, 0, false, "-\r\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

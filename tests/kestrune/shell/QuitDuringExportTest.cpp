@@ -44,7 +44,7 @@ std::optional<std::chrono::milliseconds> sinceQuit(const QByteArray &out)
 // written so far is removed where the device lets it; where it is held up it stays under its
 // temporary name. Each run is the application in a process of its own (QuitDuringExport.cpp),
 // whose end the test waits for.
-TEST(QuitDuringExport, QuittingEndsPromptlyAndLeavesNoPartialFile)
+TEST(QuitDuringExport, QuittingEndsPromptlyAndPutsNoFileInPlace)
 {
     TestSupport::RedisServer server;
     ASSERT_TRUE(server.start()) << qPrintable(server.error());

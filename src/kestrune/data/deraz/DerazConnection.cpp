@@ -66,14 +66,6 @@ QString unreadableKeys(int db, const Shape &reply)
         .arg(shape);
 }
 
-// The words a refusal of the load is told with: the server's, or, for an error reply of no
-// text (a refusal all the same), that it gave none.
-QString refusalWords(QByteArrayView text)
-{
-    return text.isEmpty() ? QStringLiteral("the server refused without giving a reason")
-                          : QString::fromUtf8(text);
-}
-
 } // namespace
 
 // The key lists of all databases, read in one batch: per database MULTI, SELECT i, KEYS *,
@@ -169,7 +161,7 @@ struct DerazConnection::KeyListLoad : DerazElementReader
             return;
         case 2: // KEYS, as queued: a refused or unknown command is answered here
             if (reply.isError())
-                keysRefused[db] = refusalWords(reply.text());
+                keysRefused[db] = refusalText(reply.text());
             return;
         case 3:
             takeExec(db, reply);
@@ -187,7 +179,7 @@ struct DerazConnection::KeyListLoad : DerazElementReader
         if (selectRefused[db] || keysRefused[db])
             return;
         if (reply.isError()) {
-            keysRefused[db] = refusalWords(reply.text());
+            keysRefused[db] = refusalText(reply.text());
             return;
         }
         if (!reply.isArray() || reply.size() != 2) {
@@ -206,7 +198,7 @@ struct DerazConnection::KeyListLoad : DerazElementReader
             return;
         }
         if (keys.isError()) {
-            keysRefused[db] = refusalWords(keys.text);
+            keysRefused[db] = refusalText(keys.text);
             return;
         }
         if (keys.kind != DerazReply::Kind::Array || notKeys[db] > 0 || list.size() != keys.size) {

@@ -22,7 +22,8 @@ std::optional<Bastwick::Error> selectDatabase(HiredisClient &client, qint64 numb
         return derazError(kDerazFailedCode, reply.errorText());
     return derazError(
         kDerazFailedCode,
-        client.atServer(reply.isText()
+        client.atServer(reply.isError() ? refusalText(reply.text())
+                        : reply.isText()
                             ? QString::fromUtf8(reply.text())
                             : QStringLiteral("SELECT %1 answered %2").arg(number).arg(logReply(reply))));
 }

@@ -153,7 +153,7 @@ WriteOutcome judgeWriteReply(const HiredisClient &client, QByteArrayView command
     if (reply.isNoReply())
         return WriteOutcome::noReply(reply.errorText(), reply.outcomeUnknown());
     if (reply.isError())
-        return WriteOutcome::refused(QString::fromUtf8(reply.text()));
+        return WriteOutcome::refused(refusalText(reply.text()));
     if (ofNumber && reply.isInteger())
         return ofNumber(reply.integer());
     if (!ofNumber && reply.isStatus() && reply.text() == "OK")
@@ -191,7 +191,7 @@ std::optional<Bastwick::Error> readExecError(const HiredisClient &client, const 
     case ExecAnswer::Results:
         return std::nullopt;
     case ExecAnswer::Refused:
-        return refusal.inPlaceOf(derazError(kDerazFailedCode, QString::fromUtf8(exec.text())));
+        return refusal.inPlaceOf(derazError(kDerazFailedCode, refusalText(exec.text())));
     case ExecAnswer::ResultCountMismatch:
         return derazError(kDerazFailedCode, client.atServer(resultCountText(exec.size(), count)));
     case ExecAnswer::Nil:
@@ -535,7 +535,7 @@ private:
     {
         if (m_queueRefusal.command < 0) {
             m_end = End::Refused;
-            m_refusal = QString::fromUtf8(exec.text());
+            m_refusal = refusalText(exec.text());
             return;
         }
         m_trouble.command = m_queueRefusal.command;

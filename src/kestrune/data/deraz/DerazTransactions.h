@@ -86,7 +86,7 @@ struct QueueRefusal
             text = answer.toByteArray();
         }
     }
-    QString reason() const { return QString::fromUtf8(text); }
+    QString reason() const { return refusalText(text); }
     // EXEC's error when it stands for the refusal: the refusal's text in its place.
     std::optional<Bastwick::Error> inPlaceOf(std::optional<Bastwick::Error> execError) const
     {
@@ -144,9 +144,9 @@ public:
         if (element.depth == 1 && element.kind == DerazReply::Kind::Error) {
             const bool wrongType = element.text.startsWith("WRONGTYPE");
             if (!m_firstError)
-                m_firstError = QString::fromUtf8(element.text);
+                m_firstError = refusalText(element.text);
             if (!wrongType && !m_firstOtherError)
-                m_firstOtherError = QString::fromUtf8(element.text);
+                m_firstOtherError = refusalText(element.text);
         }
         take(element);
     }

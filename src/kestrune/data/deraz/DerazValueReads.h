@@ -236,7 +236,7 @@ inline std::optional<Bastwick::Error> valueReadError(const HiredisClient &client
     if (reply.isError()) {
         if (wrongTypeIsResult && isWrongType(reply))
             return std::nullopt;
-        return derazError(kDerazFailedCode, QString::fromUtf8(reply.text()));
+        return derazError(kDerazFailedCode, refusalText(reply.text()));
     }
     ValueAnswerCheck check(type);
     check.reply(reply);

@@ -106,7 +106,7 @@ WriteOutcome runWatchedWrite(HiredisClient &client, const WatchedWrite &write)
             // server's.
             const auto refusal = [&](QByteArrayView command) {
                 return WriteOutcome::refused(reply.isError()
-                                                 ? QString::fromUtf8(reply.text())
+                                                 ? refusalText(reply.text())
                                                  : unexpectedReplyText(client, command, reply.toReply()));
             };
             if (index == 0) {

@@ -143,7 +143,7 @@ WriteOutcome DerazWrites::removeListKey(HiredisClient &client, const QByteArray 
         .judgeReads = [&]() -> std::optional<WriteOutcome> {
             // The server's refusal of the read, whatever its words, sends nothing.
             if (now.isError())
-                return WriteOutcome::refused(QString::fromUtf8(now.text()));
+                return WriteOutcome::refused(refusalText(now.text()));
             if (now.isNoReply())
                 return WriteOutcome::noReply(now.errorText(), now.outcomeUnknown());
             if (now.kind() != DerazReply::Kind::String || now.text() != element)

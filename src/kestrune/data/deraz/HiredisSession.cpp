@@ -161,7 +161,7 @@ bool HiredisSession::authenticate()
         return true;
     // A reply that never came says why, naming the server already.
     m_lastError = reply.isNoReply() ? reply.errorText()
-                  : reply.isError() ? atServer(QString::fromUtf8(reply.text()))
+                  : reply.isError() ? atServer(refusalText(reply.text()))
                                     : atServer(unexpectedAnswerText(QByteArrayLiteral("AUTH"), reply));
     m_authError = reply.isError();
     XXXLogWarning(QStringLiteral("AUTH failed: %1").arg(Bastwick::logText(m_lastError)));
@@ -182,7 +182,7 @@ bool HiredisSession::reselect()
             atServer(QStringLiteral("After connecting again, database %1 could not be selected again, "
                                     "so nothing was sent: %2")
                          .arg(*m_selectedDb)
-                         .arg(reply.isError() ? QString::fromUtf8(reply.text())
+                         .arg(reply.isError() ? refusalText(reply.text())
                                               : unexpectedAnswerText(QByteArrayLiteral("SELECT"), reply)));
     m_selectedDb.reset();
     XXXLogWarning(QStringLiteral("SELECT after reconnect failed: %1").arg(Bastwick::logText(m_lastError)));

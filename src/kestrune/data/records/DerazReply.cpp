@@ -9,6 +9,12 @@ Bastwick::Error derazError(qint64 code, const QString &description)
     return Bastwick::Error(DerazErrorDomain, code, description);
 }
 
+QString refusalText(QByteArrayView text)
+{
+    return text.isEmpty() ? QStringLiteral("the server refused without giving a reason")
+                          : QString::fromUtf8(text);
+}
+
 DerazReply DerazReply::noReply(const QString &error, bool outcomeUnknown)
 {
     DerazReply r;
@@ -137,7 +143,7 @@ std::optional<Bastwick::Error> derazReplyError(const DerazReply &reply)
                                                       : reply.errorText());
     case DerazReply::Kind::Error:
         // The server's refusal, whatever its words: an error that reads "OK" is no success.
-        return derazError(kDerazFailedCode, QString::fromUtf8(reply.text()));
+        return derazError(kDerazFailedCode, refusalText(reply.text()));
     case DerazReply::Kind::String:
     case DerazReply::Kind::Status:
         if (reply.text() == "OK")

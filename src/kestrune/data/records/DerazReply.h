@@ -82,6 +82,9 @@ extern const QString DerazErrorDomain;
 
 // An error of DerazErrorDomain.
 Bastwick::Error derazError(qint64 code, const QString &description);
+// The words a server's refusal (an error reply) is told with: its own, or, for an error
+// of no text (a refusal all the same), that it gave none, so no message is left empty.
+QString refusalText(QByteArrayView text);
 
 // The codes of the errors of DerazErrorDomain, all in this one place. An integer reply
 // other than 1 is an error of that number's own code (the reply rule); the writes'
