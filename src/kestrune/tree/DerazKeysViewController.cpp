@@ -805,10 +805,22 @@ void DerazKeysViewController::removeKeyWithName(const QVariant &names)
         db->removeKeys(keys, removalCompletion(dbViewState()->currentNodeURL(), keys));
 }
 
-void DerazKeysViewController::removeAllKeyWithNodeURL(const QVariant &)
+void DerazKeysViewController::removeAllKeyWithNodeURL(const QVariant &nodeURL)
 {
-    if (const auto db = currentDatabaseOrWarn())
-        db->removeAllKey(removalCompletion(dbViewState()->currentNodeURL(), {}));
+    const auto db = currentDatabaseOrWarn();
+    if (!db)
+        return;
+    // The user confirmed emptying the database the node URL names: no other is emptied in
+    // its place, whatever became current since the question was asked.
+    const QString confirmed = DataStoreBO::dbStoreURLFromNodeURL(nodeURL.toString());
+    const auto named =
+        std::dynamic_pointer_cast<DerazDatabase>(DataStoreBO::sharedInstance().databaseByNodeURL(confirmed));
+    if (!named || !sameDatabase(named.get(), db.get())) {
+        showWarningInfo(
+            tr("Nothing was emptied: the database you confirmed emptying is no longer the chosen one."));
+        return;
+    }
+    db->removeAllKey(removalCompletion(confirmed, {}));
 }
 
 std::shared_ptr<DerazDatabase> DerazKeysViewController::currentDatabaseOrWarn()

@@ -335,10 +335,32 @@ TEST_F(KeyTreeController, RemovalRequestsActOnTheCurrentDatabase)
     EXPECT_TRUE(existsIn(2, "three")) << "no names, nothing removed";
     ASSERT_TRUE(showsCount(2, 1)) << "the tree has been rebuilt after the empty request";
 
-    // Emptying takes the current database, whatever the posted node URL names.
-    post(kDerazRemoveAllKeyInDBMsg, model()->nodeForIndex(dbIndex(4))->url());
+    // Emptying empties the database the poster asked the user about, only while it is
+    // the current one: a request naming another database (or a closed connection's)
+    // empties none, neither the one it names nor the current one.
+    const QString db2 = model()->nodeForIndex(dbIndex(2))->url();
+    const QString db4 = model()->nodeForIndex(dbIndex(4))->url();
+    for (const QString &other : {db4, db4 + QStringLiteral("/kept"), QStringLiteral("999/DB2")}) {
+        SCOPED_TRACE(qPrintable(other));
+        post(kDerazRemoveAllKeyInDBMsg, other);
+        ASSERT_EQ(openAlerts().size(), 1);
+        EXPECT_TRUE(openAlerts().first()->informativeText().startsWith("Nothing was emptied"))
+            << qPrintable(openAlerts().first()->informativeText());
+        closeAlerts();
+        ASSERT_TRUE(settled());
+        EXPECT_TRUE(existsIn(2, "three"));
+        EXPECT_TRUE(existsIn(4, "kept"));
+    }
+    // The current database, named by itself or by one of its keys (the browser posts the
+    // current node, which may be a key's).
+    post(kDerazRemoveAllKeyInDBMsg, db2 + QStringLiteral("/three"));
     EXPECT_TRUE(showsCount(2, 0));
     EXPECT_EQ(sizeOf(2), 0);
+    EXPECT_TRUE(existsIn(4, "kept"));
+    EXPECT_TRUE(openAlerts().isEmpty());
+    setIn(2, "again");
+    post(kDerazRemoveAllKeyInDBMsg, db2);
+    ASSERT_TRUE(waitFor([&] { return sizeOf(2) == 0; }, 20000));
     EXPECT_TRUE(existsIn(4, "kept"));
     EXPECT_TRUE(openAlerts().isEmpty());
 }
