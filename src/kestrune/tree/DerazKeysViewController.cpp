@@ -561,8 +561,13 @@ void DerazKeysViewController::chooseNode(const QString &nodeURL, const std::func
             m_database = db;
         endChoiceWait();
         m_announce = {};
-        if (announce)
+        if (announce) {
             announce();
+            // Told without a selection sent: the screens that follow only told choices
+            // (the console) hear of it all the same, also of a database no object stands
+            // for yet (its connection's key lists being read again).
+            dbViewState()->dataStoreDerazDBChanged(nodeURL);
+        }
         return;
     }
     // The latest choice is told once its database is selected; a later one in the same

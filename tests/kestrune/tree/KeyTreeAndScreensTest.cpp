@@ -814,6 +814,69 @@ TEST_F(KeyTreeAndScreens, AClickInTheDatabaseShownAfterAReloadKeepsTheScreens)
     }
 }
 
+// The console follows every choice the tree tells, also one told without a selection
+// sent first: a database chosen while its connection's key lists are read again (no
+// object stands for it yet), and the database followed, chosen again while a choice of
+// another one waits. Until the chosen database can be named the prompt names none (a line
+// typed then goes nowhere, never to the database left); then it names the chosen one,
+// where the next line goes.
+TEST_F(KeyTreeAndScreens, TheConsoleFollowsAChoiceToldWithoutASelection)
+{
+    DerazConsoleViewController console;
+    console.resize(600, 300);
+    console.view();
+    console.show();
+    const struct
+    {
+        const char *road;
+        std::function<void()> choose;
+        int chosen;
+    } roads[] = {
+        {"another database chosen while the key lists are read again",
+         [&] {
+             toolButton(keys.get(), 8)->click();
+             ASSERT_EQ(databaseOf(dbIndex(4)), nullptr) << "the key lists are being read again";
+             choose(dbIndex(4));
+         },
+         4},
+        {"the database followed chosen again while another choice waits",
+         [&] {
+             choose(dbIndex(4));
+             ASSERT_EQ(current(), nullptr) << "the choice of DB4 waits";
+             choose(dbIndex(3));
+         },
+         3},
+    };
+    int n = 0;
+    for (const auto &r : roads) {
+        SCOPED_TRACE(r.road);
+        ASSERT_TRUE(startWithDB3Shown());
+        ASSERT_TRUE(waitFor([&] { return console.database() && console.database()->name() == "DB3"; }));
+        server().pause();
+        r.choose();
+        ASSERT_TRUE(TestSupport::waitForMainQueue());
+        const auto meanwhile = console.database();
+        server().resume();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(!meanwhile || meanwhile->name() == QStringLiteral("DB%1").arg(r.chosen))
+            << "the prompt names " << qPrintable(meanwhile->name()) << " while the tree shows DB" << r.chosen;
+        ASSERT_TRUE(waitFor([&] { return model()->connectsInFlight() == 0; }, 20000));
+        EXPECT_TRUE(waitFor([&] {
+            return console.database() && console.database()->name() == QStringLiteral("DB%1").arg(r.chosen);
+        })) << "the prompt: "
+            << qPrintable(console.textView()->toPlainText());
+
+        const QByteArray key = "typed" + QByteArray::number(++n);
+        console.clearBtnClicked();
+        console.textView()->moveCursor(QTextCursor::End);
+        console.textView()->insertPlainText(QStringLiteral("SET %1 1").arg(QString::fromLatin1(key)));
+        QTest::keyClick(console.textView(), Qt::Key_Return);
+        ASSERT_TRUE(waitFor([&] { return !console.isRunning(); }, 20000));
+        EXPECT_TRUE(existsIn(r.chosen, key)) << qPrintable(console.textView()->toPlainText());
+        EXPECT_FALSE(existsIn(r.chosen == 3 ? 4 : 3, key));
+    }
+}
+
 // The tree hears its own announcement of a choice back (the view state delivers it later,
 // posted) after the user moved on with the arrow keys while a console command holds the
 // connection: the later choice is followed all the same. Two ways the announcement comes
