@@ -275,6 +275,16 @@ protected:
         return waitFor([&] { return ProbeTest::shownKeys(browser.get()) == QByteArrayList{"three"}; }) &&
                settledAll();
     }
+    // Types "SET <key> 1" behind a fresh prompt of the console, presses Return and waits
+    // for the command to end (or not to be sent).
+    static bool typeSet(DerazConsoleViewController &console, const QByteArray &key)
+    {
+        console.clearBtnClicked();
+        console.textView()->moveCursor(QTextCursor::End);
+        console.textView()->insertPlainText(QStringLiteral("SET %1 1").arg(QString::fromLatin1(key)));
+        QTest::keyClick(console.textView(), Qt::Key_Return);
+        return waitFor([&] { return !console.isRunning(); }, 20000);
+    }
     // Chooses the row in the tree, as a click does.
     void choose(const QModelIndex &index)
     {
@@ -867,11 +877,7 @@ TEST_F(KeyTreeAndScreens, TheConsoleFollowsAChoiceToldWithoutASelection)
             << qPrintable(console.textView()->toPlainText());
 
         const QByteArray key = "typed" + QByteArray::number(++n);
-        console.clearBtnClicked();
-        console.textView()->moveCursor(QTextCursor::End);
-        console.textView()->insertPlainText(QStringLiteral("SET %1 1").arg(QString::fromLatin1(key)));
-        QTest::keyClick(console.textView(), Qt::Key_Return);
-        ASSERT_TRUE(waitFor([&] { return !console.isRunning(); }, 20000));
+        ASSERT_TRUE(typeSet(console, key));
         EXPECT_TRUE(existsIn(r.chosen, key)) << qPrintable(console.textView()->toPlainText());
         EXPECT_FALSE(existsIn(r.chosen == 3 ? 4 : 3, key));
     }
@@ -1472,11 +1478,7 @@ TEST_F(KeyTreeAndScreens, WhatIsCurrentIsWhatTheTreeShowsChosenOnEveryRoad)
 
         // The console's command reaches the chosen database alone.
         const QByteArray key = "zz_road" + QByteArray::number(++n);
-        console.clearBtnClicked();
-        console.textView()->moveCursor(QTextCursor::End);
-        console.textView()->insertPlainText(QStringLiteral("SET %1 1").arg(QString::fromLatin1(key)));
-        QTest::keyClick(console.textView(), Qt::Key_Return);
-        ASSERT_TRUE(waitFor([&] { return !console.isRunning(); }, 20000));
+        ASSERT_TRUE(typeSet(console, key));
         ASSERT_TRUE(TestSupport::waitForMainQueue());
         EXPECT_EQ(whereSet(monitorA, a, key) + whereSet(monitorB, b, key), chosen.empty() ? "" : chosen + " ")
             << qPrintable(console.textView()->toPlainText());
