@@ -5,6 +5,7 @@
 #include <kestrune/AppNotifications.h>
 
 #include <kestrune/data/deraz/DerazDatabase.h>
+#include <kestrune/data/deraz/DerazDatabaseIdentity.h>
 #include <kestrune/data/deraz/WriteOutcome.h>
 #include <kestrune/data/model/DBExport.h>
 #include <kestrune/data/records/AppPreference.h>
@@ -212,6 +213,12 @@ void KeyBrowserExchange::operationDidFinishWithError(DerazExportOperation *opera
 
 void KeyBrowserExchange::importBtnClicked()
 {
+    // The file goes into the database the user clicked Import in, or nowhere.
+    const auto target = currentDatabase();
+    if (!target) {
+        emit warningRequested(QStringLiteral("DataBaseSelectedNil"));
+        return;
+    }
     XXXOpenFileManager &manager = openImportFileManager();
     if (!manager.openCallback) {
         QPointer<KeyBrowserExchange> self(this);
@@ -220,12 +227,29 @@ void KeyBrowserExchange::importBtnClicked()
                                      ? paths.toStringList().value(0)
                                      : paths.toString();
             if (self && !path.isEmpty())
-                self->importDataFromFile(path);
+                self->importChosenFile(path);
         };
     }
     // Files come back from where exports go.
     manager.openDirectory = exportFolder();
+    m_importTarget = target;
     manager.showOpenPanel();
+    m_importTarget.reset();
+}
+
+void KeyBrowserExchange::importChosenFile(const QString &path)
+{
+    // While the panel was open a connection may have been closed, or added and its first
+    // database chosen: another database than the one clicked in is current by now.
+    const auto identity = derazDatabaseIdentity(m_importTarget.get());
+    if (!identity || identity != derazDatabaseIdentity(currentDatabase().get())) {
+        emit errorRequested(tr("Nothing of %1 was imported: %2, where you clicked Import, is no longer the "
+                               "chosen database.")
+                                .arg(QFileInfo(path).fileName(),
+                                     m_importTarget ? m_importTarget->name() : tr("the database")));
+        return;
+    }
+    importDataFromFile(path);
 }
 
 void KeyBrowserExchange::importDataFromFile(const QString &path)

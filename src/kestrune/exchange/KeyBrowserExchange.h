@@ -65,8 +65,11 @@ public:
     // Starts the export of the current database to the path (nothing without one).
     void saveFileAtPath(const QString &path, int type);
 
-    // Import button: the open panel for a command file, starting in the export folder,
-    // then importDataFromFile().
+    // Import button: with no current database, the "DataBaseSelectedNil" warning and no
+    // panel. Otherwise the open panel for a command file, starting in the export folder;
+    // the file chosen is imported into the database current at the click, only while it
+    // is still the current one (the panel is modal, but connections complete behind it):
+    // else nothing is imported and an error says so.
     void importBtnClicked();
     // With no current database, the "DataBaseSelectedNil" warning. A JSON-lines file is
     // refused (it carries no type or time to live). Otherwise the file's lines run as
@@ -111,6 +114,8 @@ signals:
 
 private:
     std::shared_ptr<DerazDatabase> currentDatabase() const;
+    // The open panel's file: imported when the database clicked in is still current.
+    void importChosenFile(const QString &path);
     XXXOpenFileManager &openImportFileManager();
     XXXOpenFileManager &openExportFileManager();
 
@@ -123,4 +128,6 @@ private:
     int m_runningExports = 0;
     // Set while an import runs; the import stops when it becomes true.
     std::shared_ptr<std::atomic_bool> m_importCancel;
+    // The database current when the import button was clicked, while its open panel runs.
+    std::shared_ptr<DerazDatabase> m_importTarget;
 };

@@ -30,6 +30,8 @@ public:
     {
         openTypes = options.allowedFileTypes;
         openOptions.append(options);
+        if (whileOpen)
+            whileOpen();
         return QStringList{paths.value(0)};
     }
     std::optional<QString> runSavePanel(const Corbelan::SavePanelOptions &options) override
@@ -38,6 +40,8 @@ public:
         return paths.isEmpty() ? std::nullopt : std::optional<QString>(paths.takeFirst());
     }
     QStringList paths;
+    // What happens behind the open panel while the user picks the file.
+    std::function<void()> whileOpen;
     QStringList openTypes;
     QList<Corbelan::OpenPanelOptions> openOptions;
     QList<Corbelan::SavePanelOptions> saveOptions;
@@ -258,6 +262,63 @@ TEST_F(KeyBrowserExchangeTest, ImportRunsCommandFilesAndRefusesJsonLines)
     exchange->importDataFromFile(commands);
     ASSERT_TRUE(waitFor([&] { return ended.size() == 2; }, 20000));
     EXPECT_EQ(errors.size(), 2);
+}
+
+// The file goes into the database the user clicked Import in, or nowhere: without one
+// no panel opens, and when another database (or none) is current once the file is
+// chosen (a connection closed, or one added and its first database chosen, behind the
+// panel), nothing is imported.
+TEST_F(KeyBrowserExchangeTest, AnImportGoesIntoTheDatabaseClickedInOrNowhere)
+{
+    const QString file = dir.path("keys.txt");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("SET imported 1\n");
+    }
+    const auto other = connected.db(1);
+    ASSERT_TRUE(other);
+    const struct
+    {
+        const char *name;
+        std::shared_ptr<DerazDatabase> atClick;
+        std::shared_ptr<DerazDatabase> whenChosen;
+        int panels;
+        const char *warning;
+        const char *error;
+    } cases[] = {
+        {"no database at the click", nullptr, nullptr, 0, "DataBaseSelectedNil", nullptr},
+        {"another database current once the file is chosen", db, other, 1, nullptr,
+         "Nothing of keys.txt was imported: DB0, where you clicked Import, is no longer the chosen "
+         "database."},
+        {"none current once the file is chosen", db, nullptr, 1, nullptr,
+         "Nothing of keys.txt was imported: DB0, where you clicked Import, is no longer the chosen "
+         "database."},
+    };
+    Raw raw(DerazTest::redis().port());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QSignalSpy warnings(exchange.get(), &KeyBrowserExchange::warningRequested);
+        QSignalSpy errors(exchange.get(), &KeyBrowserExchange::errorRequested);
+        QSignalSpy started(exchange.get(), &KeyBrowserExchange::importStarted);
+        panel->openOptions.clear();
+        panel->paths = {file};
+        current = c.atClick;
+        panel->whileOpen = [&] { current = c.whenChosen; };
+        exchange->importBtnClicked();
+        EXPECT_EQ(panel->openOptions.size(), c.panels);
+        ASSERT_EQ(warnings.size(), c.warning ? 1 : 0);
+        if (c.warning)
+            EXPECT_EQ(warnings.at(0).at(0).toString(), c.warning);
+        ASSERT_EQ(errors.size(), c.error ? 1 : 0);
+        if (c.error)
+            EXPECT_EQ(errors.at(0).at(0).toString(), c.error);
+        EXPECT_TRUE(started.isEmpty()) << "an import began";
+    }
+    ASSERT_TRUE(waitFor([&] { return !exchange->isImporting(); }));
+    EXPECT_EQ(raw.run({"EXISTS", "imported"}), "0");
+    raw.run({"SELECT", "1"});
+    EXPECT_EQ(raw.run({"EXISTS", "imported"}), "0");
 }
 
 TEST_F(KeyBrowserExchangeTest, ImportSaysHowItWentNamingTheFailedLine)
