@@ -37,11 +37,14 @@ public:
     std::optional<QString> runSavePanel(const Corbelan::SavePanelOptions &options) override
     {
         saveOptions.append(options);
+        if (whileSaveOpen)
+            whileSaveOpen();
         return paths.isEmpty() ? std::nullopt : std::optional<QString>(paths.takeFirst());
     }
     QStringList paths;
-    // What happens behind the open panel while the user picks the file.
+    // What happens behind the open and the save panel while the user picks the file.
     std::function<void()> whileOpen;
+    std::function<void()> whileSaveOpen;
     QStringList openTypes;
     QList<Corbelan::OpenPanelOptions> openOptions;
     QList<Corbelan::SavePanelOptions> saveOptions;
@@ -264,11 +267,12 @@ TEST_F(KeyBrowserExchangeTest, ImportRunsCommandFilesAndRefusesJsonLines)
     EXPECT_EQ(errors.size(), 2);
 }
 
-// The file goes into the database the user clicked Import in, or nowhere: without one
-// no panel opens, and when another database (or none) is current once the file is
-// chosen (a connection closed, or one added and its first database chosen, behind the
-// panel), nothing is imported.
-TEST_F(KeyBrowserExchangeTest, AnImportGoesIntoTheDatabaseClickedInOrNowhere)
+// An import goes into the database the user clicked Import in, and an export writes the
+// keys of the database its format was chosen in, or nothing: without a database no panel
+// opens, and when another database (or none) is current once the file is chosen (a
+// connection closed, or one added and its first database chosen, behind the modal
+// panel), nothing is sent and nothing written.
+TEST_F(KeyBrowserExchangeTest, ImportAndExportActOnTheDatabaseClickedInOrNothing)
 {
     const QString file = dir.path("keys.txt");
     {
@@ -276,46 +280,64 @@ TEST_F(KeyBrowserExchangeTest, AnImportGoesIntoTheDatabaseClickedInOrNowhere)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("SET imported 1\n");
     }
+    const QString exported = dir.path("out.txt");
     const auto other = connected.db(1);
     ASSERT_TRUE(other);
     const struct
     {
         const char *name;
-        std::shared_ptr<DerazDatabase> atClick;
-        std::shared_ptr<DerazDatabase> whenChosen;
-        int panels;
-        const char *warning;
-        const char *error;
-    } cases[] = {
-        {"no database at the click", nullptr, nullptr, 0, "DataBaseSelectedNil", nullptr},
-        {"another database current once the file is chosen", db, other, 1, nullptr,
+        std::function<void()> click;
+        QString path;
+        const char *withoutDatabase;
+        const char *refused;
+    } actions[] = {
+        {"import", [&] { exchange->importBtnClicked(); }, file, "DataBaseSelectedNil",
          "Nothing of keys.txt was imported: DB0, where you clicked Import, is no longer the chosen "
          "database."},
-        {"none current once the file is chosen", db, nullptr, 1, nullptr,
-         "Nothing of keys.txt was imported: DB0, where you clicked Import, is no longer the chosen "
+        {"export", [&] { exchange->exportDataMenuItemClick(1); }, exported, "NoDatabaseChosenYet",
+         "No keys were exported to out.txt: DB0, where you clicked Export, is no longer the chosen "
          "database."},
     };
+    const struct
+    {
+        const char *name;
+        std::shared_ptr<DerazDatabase> atClick;
+        std::shared_ptr<DerazDatabase> whenChosen;
+    } cases[] = {
+        {"no database at the click", nullptr, nullptr},
+        {"another database current once the file is chosen", db, other},
+        {"none current once the file is chosen", db, nullptr},
+    };
     Raw raw(DerazTest::redis().port());
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        QSignalSpy warnings(exchange.get(), &KeyBrowserExchange::warningRequested);
-        QSignalSpy errors(exchange.get(), &KeyBrowserExchange::errorRequested);
-        QSignalSpy started(exchange.get(), &KeyBrowserExchange::importStarted);
-        panel->openOptions.clear();
-        panel->paths = {file};
-        current = c.atClick;
-        panel->whileOpen = [&] { current = c.whenChosen; };
-        exchange->importBtnClicked();
-        EXPECT_EQ(panel->openOptions.size(), c.panels);
-        ASSERT_EQ(warnings.size(), c.warning ? 1 : 0);
-        if (c.warning)
-            EXPECT_EQ(warnings.at(0).at(0).toString(), c.warning);
-        ASSERT_EQ(errors.size(), c.error ? 1 : 0);
-        if (c.error)
-            EXPECT_EQ(errors.at(0).at(0).toString(), c.error);
-        EXPECT_TRUE(started.isEmpty()) << "an import began";
+    for (const auto &a : actions) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(a.name) + ", " + c.name);
+            QSignalSpy warnings(exchange.get(), &KeyBrowserExchange::warningRequested);
+            QSignalSpy errors(exchange.get(), &KeyBrowserExchange::errorRequested);
+            QSignalSpy started(exchange.get(), &KeyBrowserExchange::importStarted);
+            QSignalSpy busy(exchange.get(), &KeyBrowserExchange::exportBusyChanged);
+            panel->openOptions.clear();
+            panel->saveOptions.clear();
+            panel->paths = {a.path};
+            current = c.atClick;
+            panel->whileOpen = [&] { current = c.whenChosen; };
+            panel->whileSaveOpen = panel->whileOpen;
+            a.click();
+            EXPECT_EQ(panel->openOptions.size() + panel->saveOptions.size(), c.atClick ? 1 : 0);
+            const auto texts = [](const QSignalSpy &spy) {
+                QStringList all;
+                for (const QList<QVariant> &signal : spy)
+                    all.append(signal.at(0).toString());
+                return all;
+            };
+            EXPECT_EQ(texts(warnings), c.atClick ? QStringList() : QStringList{a.withoutDatabase});
+            EXPECT_EQ(texts(errors), c.atClick ? QStringList{a.refused} : QStringList());
+            EXPECT_TRUE(started.isEmpty()) << "an import began";
+            EXPECT_TRUE(busy.isEmpty()) << "an export began";
+        }
     }
-    ASSERT_TRUE(waitFor([&] { return !exchange->isImporting(); }));
+    ASSERT_TRUE(TestSupport::waitForGlobalQueue()); // an export started would have run
+    EXPECT_FALSE(QFile::exists(exported));
     EXPECT_EQ(raw.run({"EXISTS", "imported"}), "0");
     raw.run({"SELECT", "1"});
     EXPECT_EQ(raw.run({"EXISTS", "imported"}), "0");
