@@ -270,18 +270,22 @@ void DerazKeysQueryViewController::removeSelectedKey()
         rows.append(model->itemOfRow(index.row()));
     const QString text = dropKeyMessage(keys);
     QPointer<DerazKeysQueryViewController> self(this);
+    const std::weak_ptr<DerazDatabase> asked = currentDatabase();
     confirm(
         text,
-        [self, rows, keys] {
-            if (self) {
-                DerazKeysBrowseViewDataDelegate *model = self->dataDelegate();
-                Bastwick::IndexSet shown;
-                for (qsizetype i = 0; i < model->itemCount(); ++i) {
-                    if (rows.contains(model->itemOfRow(i)))
-                        shown.addIndex(i);
-                }
-                model->deleteDataIndexes(shown);
+        [self, rows, keys, asked] {
+            // The key tree removes from the database current at Ok: only when the rows were
+            // found in it (another database may have become current behind the question).
+            const auto db = asked.lock();
+            if (!self || !db || !self->showsDatabase(db.get()))
+                return;
+            DerazKeysBrowseViewDataDelegate *model = self->dataDelegate();
+            Bastwick::IndexSet shown;
+            for (qsizetype i = 0; i < model->itemCount(); ++i) {
+                if (rows.contains(model->itemOfRow(i)))
+                    shown.addIndex(i);
             }
+            model->deleteDataIndexes(shown);
             Bastwick::NotificationCenter::defaultCenter().post(kDerazRemoveKeyMsg, QVariant::fromValue(keys));
         },
         QStringLiteral("dropTable cancelled"));

@@ -203,6 +203,27 @@ TEST_F(KeyQueryTest, RemovingSelectedRowsAfterASortRemovesThoseRows)
     EXPECT_EQ(left, (QByteArrayList{"k:000", "k:001", "k:002"}));
 }
 
+// The removal of found keys is asked of the key tree, which removes them from the
+// database current at Ok: another database that became current behind the question
+// (a connection closed, one added and its first database chosen) gets no removal, and
+// the rows stay.
+TEST_F(KeyQueryTest, ARemovalConfirmedAfterAnotherDatabaseBecameCurrentAsksNothing)
+{
+    fillKeys("k:", 3);
+    ASSERT_TRUE(connect());
+    ASSERT_TRUE(run("k:*"));
+    ASSERT_TRUE(showsPage("1/1", 3));
+    selectRows({0});
+
+    RemovalRequests requests;
+    click(2);
+    ASSERT_EQ(openAlerts().size(), 1);
+    select(1);
+    ASSERT_TRUE(answerAlert("Ok"));
+    EXPECT_TRUE(requests.posted.isEmpty());
+    EXPECT_EQ(screen->dataDelegate()->itemCount(), 3);
+}
+
 // A key name of megabytes found by a query shows as its start and its length, and its
 // removal is asked for the whole name.
 TEST_F(KeyQueryTest, AVeryLongKeyNameFoundIsShownBoundedAndRemovedWhole)
