@@ -852,6 +852,17 @@ void DerazKeysViewController::magicData()
         parentWindow(), text,
         [self, db, nodeURL](qint64 button) {
             XXXLog(QStringLiteral("button pressed %1").arg(button));
+            if (!self)
+                return;
+            // Only into the database asked about, while it is still the current one: its
+            // connection may have been closed behind the question (a write would open it
+            // again, to a server no row shows), and another database chosen.
+            if (!isCurrent(*db)) {
+                self->showWarningInfo(tr("No sample keys were added: %1, which you confirmed, is no longer "
+                                         "the chosen database.")
+                                          .arg(db->name()));
+                return;
+            }
             // Read again: the preferences window may have changed it meanwhile.
             const qint64 count = AppPreference::sharedPreference()->magicNumbers();
             db->magicData(count, [self, nodeURL](const WriteOutcome &outcome) {

@@ -485,6 +485,59 @@ TEST_F(KeyTreeController, SampleDataFillsTheSelectedDatabaseAfterConfirmation)
     EXPECT_EQ(sizeOf(0), 0);
 }
 
+// Sample keys go into the database the question named, only while it is still the
+// current one: not after another database was chosen behind the question, nor after its
+// connection was closed (a write would open it again, to a server no row shows).
+TEST_F(KeyTreeController, SampleDataConfirmedAfterTheChoiceChangedAddsNothing)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void()> behindTheQuestion;
+    } cases[] = {
+        {"its connection closed",
+         [&] {
+             model()->closeConnections({SimpleDBStateManager::sharedInstance().currentDatabase()->connID()});
+         }},
+        {"another database chosen",
+         [&] {
+             select(dbIndex(3), QItemSelectionModel::ClearAndSelect);
+             ASSERT_TRUE(isCurrent(3));
+         }},
+    };
+    AppPreference::sharedPreference()->setMagicNumbers(12);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server().flushAll();
+        StateTest::forgetSharedConnections();
+        keys.refresh();
+        ASSERT_TRUE(waitFor([&] { return model()->rowCount() == 0; }));
+        connect();
+        select(dbIndex(5), QItemSelectionModel::ClearAndSelect);
+        ASSERT_TRUE(isCurrent(5));
+        const auto asked = SimpleDBStateManager::sharedInstance().currentDatabase();
+
+        post(kDBMagicMsg);
+        ASSERT_EQ(openAlerts().size(), 1);
+        const auto question = openAlerts().first();
+        c.behindTheQuestion();
+        ASSERT_FALSE(HasFatalFailure());
+        press(question, QMessageBox::AcceptRole);
+        const auto alerts = openAlerts();
+        EXPECT_TRUE(
+            alerts.size() == 1 &&
+            alerts.first()->informativeText() ==
+                "No sample keys were added: DB5, which you confirmed, is no longer the chosen database.")
+            << alerts.size() << " alerts";
+        closeAlerts();
+        // Whatever was sent on the asked database's connection has run by now.
+        ASSERT_TRUE(
+            StateTest::waitForDatabaseWork(*asked, *SimpleDBStateManager::sharedInstance().dbViewState()));
+        EXPECT_EQ(sizeOf(5), 0);
+        EXPECT_EQ(sizeOf(3), 0);
+    }
+}
+
 TEST_F(KeyTreeController, AProfileAskingToConnectIsConnected)
 {
     setIn(0, "a");
