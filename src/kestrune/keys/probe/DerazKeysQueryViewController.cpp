@@ -304,6 +304,17 @@ void DerazKeysQueryViewController::trashAllQueryKey()
     confirm(
         text,
         [self, db, found] {
+            if (!self)
+                return;
+            // Only in the database asked about, while it is still the one shown and current:
+            // its connection may have been closed behind the question (a removal would open
+            // it again, to a server no row shows), or another database chosen.
+            if (!self->showsDatabase(db.get())) {
+                self->showWarningInfo(
+                    tr("Nothing was removed: %1, which you confirmed, is no longer the chosen database.")
+                        .arg(db->name()));
+                return;
+            }
             const QByteArrayList keys = db->queryKeys().value_or(DerazKeyList()).toList();
             db->removeAllQueryKeyCounted(
                 [self, db, keys, found](qint64 removed, const WriteOutcome &outcome) {

@@ -312,6 +312,45 @@ TEST_F(KeyQueryTest, RemoveAllDeletesTheResultsOnTheServer)
     state()->removeDelegate(recorder);
 }
 
+// Removing every match happens in the database the question named, only while it is
+// still the one shown and current: not after another database became current behind the
+// question, nor after its connection was closed (a removal would open it again).
+TEST_F(KeyQueryTest, RemoveAllConfirmedAfterTheChoiceChangedRemovesNothing)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(const DerazDatabase &)> behindTheQuestion;
+    } cases[] = {
+        {"another database current", [&](const DerazDatabase &) { select(1); }},
+        {"its connection closed",
+         [&](const DerazDatabase &db) {
+             DataStoreBO::sharedInstance().closeDataStoreByConnIDs({db.connID()});
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server().flushAll();
+        fillKeys("gone:", 3);
+        const auto db = connect();
+        ASSERT_TRUE(db);
+        ASSERT_TRUE(run("gone:*"));
+        ASSERT_TRUE(showsPage("1/1", 3));
+        click(7);
+        ASSERT_EQ(openAlerts().size(), 1);
+        c.behindTheQuestion(*db);
+        ASSERT_TRUE(answerAlert("Ok"));
+        const auto alerts = openAlerts();
+        EXPECT_TRUE(alerts.size() == 1 &&
+                    alerts.first()->informativeText() ==
+                        "Nothing was removed: DB0, which you confirmed, is no longer the chosen database.")
+            << alerts.size() << " alerts";
+        closeAlerts();
+        ASSERT_TRUE(StateTest::waitForDatabaseWork(*db, *state()));
+        EXPECT_EQ(server().command({"EXISTS", "gone:000", "gone:001", "gone:002"}), ":3\r\n");
+    }
+}
+
 TEST_F(KeyQueryTest, AReconnectRunsTheStoredQueryAgain)
 {
     fillKeys("a:", 4);
