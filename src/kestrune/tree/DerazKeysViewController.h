@@ -100,7 +100,8 @@ public:
     // only while it is the current database: when another one is current by then, or
     // none, nothing is emptied and a warning says why.
     void removeAllKeyWithNodeURL(const QVariant &nodeURL);
-    // Asks, then fills the current database with the preferred number of sample keys.
+    // Asks, then fills the current database with the preferred number of sample keys:
+    // only while the database asked about is still the current one (else a warning).
     void magicData();
 
     // Tree screen hooks.
