@@ -883,6 +883,31 @@ TEST_F(KeyTreeAndScreens, TheConsoleFollowsAChoiceToldWithoutASelection)
     }
 }
 
+// A click in the database the console already names, after a reload made new objects
+// for the same databases, is no new choice for the console: what it shows stays.
+TEST_F(KeyTreeAndScreens, AClickInTheConsolesDatabaseAfterAReloadKeepsItsText)
+{
+    DerazConsoleViewController console;
+    console.resize(600, 300);
+    console.view();
+    console.show();
+    ASSERT_TRUE(startWithDB3Shown());
+    ASSERT_TRUE(waitFor([&] { return console.database() && console.database()->name() == "DB3"; }));
+    ASSERT_TRUE(typeSet(console, "kept"));
+    const QString text = console.textView()->toPlainText();
+    ASSERT_TRUE(text.contains("SET kept 1")) << qPrintable(text);
+    const auto before = current();
+    toolButton(keys.get(), 8)->click();
+    ASSERT_TRUE(
+        waitFor([&] { return current() && current() != before && model()->connectsInFlight() == 0; }));
+    keys->derazKeysView()->expand(dbIndex(3));
+    ASSERT_TRUE(keyIndex(3, "three").isValid());
+    choose(keyIndex(3, "three"));
+    ASSERT_TRUE(settledAll());
+    EXPECT_EQ(console.textView()->toPlainText(), text);
+    EXPECT_EQ(console.database()->name(), "DB3");
+}
+
 // The tree hears its own announcement of a choice back (the view state delivers it later,
 // posted) after the user moved on with the arrow keys while a console command holds the
 // connection: the later choice is followed all the same. Two ways the announcement comes

@@ -579,8 +579,11 @@ void DerazConsoleViewController::dataStoreDerazDBChanged(SimpleDBViewState *, co
         return;
     }
     m_announced = true;
-    if (database == m_database)
+    // The same database (a reload makes new objects for it): no new choice, the text stays.
+    if (database == m_database || sameDatabase(database, m_database)) {
+        m_database = database;
         return;
+    }
     const QString left = dbHostURL();
     m_database = database;
     // A command still running keeps its line: its reply comes under it, and the prompt
