@@ -5,6 +5,7 @@
 #include <kestrune/AppNotifications.h>
 
 #include <kestrune/data/deraz/DerazDatabase.h>
+#include <kestrune/data/deraz/DerazDatabaseIdentity.h>
 #include <kestrune/data/deraz/WriteOutcome.h>
 #include <kestrune/data/model/DBExport.h>
 #include <kestrune/data/records/AppPreference.h>
@@ -127,13 +128,22 @@ void KeyBrowserExchange::exportBtnClicked(qint64 pageTotalNum, const QPoint &glo
 
 void KeyBrowserExchange::exportDataMenuItemClick(qint64 tag)
 {
+    // The keys written are those of the database the format was chosen in, or none.
+    const auto target = currentDatabase();
+    if (!target) {
+        emit warningRequested(QStringLiteral("NoDatabaseChosenYet"));
+        return;
+    }
     const int type = exportFromIndex(tag);
     XXXOpenFileManager &manager = openExportFileManager();
     if (!manager.saveCallback) {
         QPointer<KeyBrowserExchange> self(this);
         // The type is read when the path arrives: the one chosen last.
         manager.saveCallback = [self](const QString &path) {
-            if (self && !path.isEmpty())
+            if (self && !path.isEmpty() &&
+                self->isStillCurrent(self->m_panelTarget,
+                                     tr("No keys were exported to %1").arg(QFileInfo(path).fileName()),
+                                     tr("Export")))
                 self->saveFileAtPath(path, self->m_dataExportType);
         };
     }
@@ -141,7 +151,22 @@ void KeyBrowserExchange::exportDataMenuItemClick(qint64 tag)
     manager.saveDirectory = exportFolder();
     manager.saveMessage = saveMessage(type);
     manager.saveFileExtensions = {fileExtension(type)};
+    m_panelTarget = target;
     manager.showSavePanel();
+    m_panelTarget.reset();
+}
+
+bool KeyBrowserExchange::isStillCurrent(const std::shared_ptr<DerazDatabase> &target,
+                                        const QString &nothingDone, const QString &action)
+{
+    // While a modal panel was open a connection may have been closed, or added and its
+    // first database chosen: another database than the one clicked in may be current.
+    const auto identity = derazDatabaseIdentity(target.get());
+    if (identity && identity == derazDatabaseIdentity(currentDatabase().get()))
+        return true;
+    emit errorRequested(tr("%1: %2, where you clicked %3, is no longer the chosen database.")
+                            .arg(nothingDone, target ? target->name() : tr("the database"), action));
+    return false;
 }
 
 void KeyBrowserExchange::saveFileAtPath(const QString &path, int type)
@@ -212,6 +237,12 @@ void KeyBrowserExchange::operationDidFinishWithError(DerazExportOperation *opera
 
 void KeyBrowserExchange::importBtnClicked()
 {
+    // The file goes into the database the user clicked Import in, or nowhere.
+    const auto target = currentDatabase();
+    if (!target) {
+        emit warningRequested(QStringLiteral("DataBaseSelectedNil"));
+        return;
+    }
     XXXOpenFileManager &manager = openImportFileManager();
     if (!manager.openCallback) {
         QPointer<KeyBrowserExchange> self(this);
@@ -219,13 +250,18 @@ void KeyBrowserExchange::importBtnClicked()
             const QString path = paths.metaType() == QMetaType::fromType<QStringList>()
                                      ? paths.toStringList().value(0)
                                      : paths.toString();
-            if (self && !path.isEmpty())
+            if (self && !path.isEmpty() &&
+                self->isStillCurrent(self->m_panelTarget,
+                                     tr("Nothing of %1 was imported").arg(QFileInfo(path).fileName()),
+                                     tr("Import")))
                 self->importDataFromFile(path);
         };
     }
     // Files come back from where exports go.
     manager.openDirectory = exportFolder();
+    m_panelTarget = target;
     manager.showOpenPanel();
+    m_panelTarget.reset();
 }
 
 void KeyBrowserExchange::importDataFromFile(const QString &path)

@@ -60,13 +60,19 @@ public:
     // "ExportDataNil"; else the format menu pops up at the point (in global coordinates,
     // the screen passes its button's corner).
     void exportBtnClicked(qint64 pageTotalNum, const QPoint &globalPosition);
-    // A format chosen: its type is kept, then the save panel asks for the file.
+    // A format chosen: with no current database, the "NoDatabaseChosenYet" warning and no
+    // panel. Otherwise its type is kept, then the save panel asks for the file, into which
+    // the keys of the database current at the choice are exported, only while it is still
+    // the current one: else nothing is exported and an error says so.
     void exportDataMenuItemClick(qint64 tag);
     // Starts the export of the current database to the path (nothing without one).
     void saveFileAtPath(const QString &path, int type);
 
-    // Import button: the open panel for a command file, starting in the export folder,
-    // then importDataFromFile().
+    // Import button: with no current database, the "DataBaseSelectedNil" warning and no
+    // panel. Otherwise the open panel for a command file, starting in the export folder;
+    // the file chosen is imported into the database current at the click, only while it
+    // is still the current one (the panel is modal, but connections complete behind it):
+    // else nothing is imported and an error says so.
     void importBtnClicked();
     // With no current database, the "DataBaseSelectedNil" warning. A JSON-lines file is
     // refused (it carries no type or time to live). Otherwise the file's lines run as
@@ -111,6 +117,10 @@ signals:
 
 private:
     std::shared_ptr<DerazDatabase> currentDatabase() const;
+    // Whether the database a panel was opened for is still the current one; if not, an
+    // error says that nothing was done (nothingDone) and why (action: the button's name).
+    bool isStillCurrent(const std::shared_ptr<DerazDatabase> &target, const QString &nothingDone,
+                        const QString &action);
     XXXOpenFileManager &openImportFileManager();
     XXXOpenFileManager &openExportFileManager();
 
@@ -123,4 +133,7 @@ private:
     int m_runningExports = 0;
     // Set while an import runs; the import stops when it becomes true.
     std::shared_ptr<std::atomic_bool> m_importCancel;
+    // The database current when the import button or an export format was clicked,
+    // while the panel asking for the file runs.
+    std::shared_ptr<DerazDatabase> m_panelTarget;
 };

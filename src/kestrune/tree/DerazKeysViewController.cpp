@@ -561,8 +561,13 @@ void DerazKeysViewController::chooseNode(const QString &nodeURL, const std::func
             m_database = db;
         endChoiceWait();
         m_announce = {};
-        if (announce)
+        if (announce) {
             announce();
+            // Told without a selection sent: the screens that follow only told choices
+            // (the console) hear of it all the same, also of a database no object stands
+            // for yet (its connection's key lists being read again).
+            dbViewState()->dataStoreDerazDBChanged(nodeURL);
+        }
         return;
     }
     // The latest choice is told once its database is selected; a later one in the same
@@ -805,10 +810,22 @@ void DerazKeysViewController::removeKeyWithName(const QVariant &names)
         db->removeKeys(keys, removalCompletion(dbViewState()->currentNodeURL(), keys));
 }
 
-void DerazKeysViewController::removeAllKeyWithNodeURL(const QVariant &)
+void DerazKeysViewController::removeAllKeyWithNodeURL(const QVariant &nodeURL)
 {
-    if (const auto db = currentDatabaseOrWarn())
-        db->removeAllKey(removalCompletion(dbViewState()->currentNodeURL(), {}));
+    const auto db = currentDatabaseOrWarn();
+    if (!db)
+        return;
+    // The user confirmed emptying the database the node URL names: no other is emptied in
+    // its place, whatever became current since the question was asked.
+    const QString confirmed = DataStoreBO::dbStoreURLFromNodeURL(nodeURL.toString());
+    const auto named =
+        std::dynamic_pointer_cast<DerazDatabase>(DataStoreBO::sharedInstance().databaseByNodeURL(confirmed));
+    if (!named || !sameDatabase(named.get(), db.get())) {
+        showWarningInfo(
+            tr("Nothing was emptied: the database you confirmed emptying is no longer the chosen one."));
+        return;
+    }
+    db->removeAllKey(removalCompletion(confirmed, {}));
 }
 
 std::shared_ptr<DerazDatabase> DerazKeysViewController::currentDatabaseOrWarn()
@@ -835,6 +852,17 @@ void DerazKeysViewController::magicData()
         parentWindow(), text,
         [self, db, nodeURL](qint64 button) {
             XXXLog(QStringLiteral("button pressed %1").arg(button));
+            if (!self)
+                return;
+            // Only into the database asked about, while it is still the current one: its
+            // connection may have been closed behind the question (a write would open it
+            // again, to a server no row shows), and another database chosen.
+            if (!isCurrent(*db)) {
+                self->showWarningInfo(tr("No sample keys were added: %1, which you confirmed, is no longer "
+                                         "the chosen database.")
+                                          .arg(db->name()));
+                return;
+            }
             // Read again: the preferences window may have changed it meanwhile.
             const qint64 count = AppPreference::sharedPreference()->magicNumbers();
             db->magicData(count, [self, nodeURL](const WriteOutcome &outcome) {

@@ -96,9 +96,12 @@ public:
     // Removes keys of the current database without asking (the poster asked already): a
     // list of names, one name, or nothing (an empty list).
     void removeKeyWithName(const QVariant &names);
-    // Empties the current database (the poster asked already); the node URL is not used.
+    // Empties the database the node URL names (the poster asked the user about that one),
+    // only while it is the current database: when another one is current by then, or
+    // none, nothing is emptied and a warning says why.
     void removeAllKeyWithNodeURL(const QVariant &nodeURL);
-    // Asks, then fills the current database with the preferred number of sample keys.
+    // Asks, then fills the current database with the preferred number of sample keys:
+    // only while the database asked about is still the current one (else a warning).
     void magicData();
 
     // Tree screen hooks.

@@ -30,14 +30,21 @@ public:
     {
         openTypes = options.allowedFileTypes;
         openOptions.append(options);
+        if (whileOpen)
+            whileOpen();
         return QStringList{paths.value(0)};
     }
     std::optional<QString> runSavePanel(const Corbelan::SavePanelOptions &options) override
     {
         saveOptions.append(options);
+        if (whileSaveOpen)
+            whileSaveOpen();
         return paths.isEmpty() ? std::nullopt : std::optional<QString>(paths.takeFirst());
     }
     QStringList paths;
+    // What happens behind the open and the save panel while the user picks the file.
+    std::function<void()> whileOpen;
+    std::function<void()> whileSaveOpen;
     QStringList openTypes;
     QList<Corbelan::OpenPanelOptions> openOptions;
     QList<Corbelan::SavePanelOptions> saveOptions;
@@ -258,6 +265,82 @@ TEST_F(KeyBrowserExchangeTest, ImportRunsCommandFilesAndRefusesJsonLines)
     exchange->importDataFromFile(commands);
     ASSERT_TRUE(waitFor([&] { return ended.size() == 2; }, 20000));
     EXPECT_EQ(errors.size(), 2);
+}
+
+// An import goes into the database the user clicked Import in, and an export writes the
+// keys of the database its format was chosen in, or nothing: without a database no panel
+// opens, and when another database (or none) is current once the file is chosen (a
+// connection closed, or one added and its first database chosen, behind the modal
+// panel), nothing is sent and nothing written.
+TEST_F(KeyBrowserExchangeTest, ImportAndExportActOnTheDatabaseClickedInOrNothing)
+{
+    const QString file = dir.path("keys.txt");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("SET imported 1\n");
+    }
+    const QString exported = dir.path("out.txt");
+    const auto other = connected.db(1);
+    ASSERT_TRUE(other);
+    const struct
+    {
+        const char *name;
+        std::function<void()> click;
+        QString path;
+        const char *withoutDatabase;
+        const char *refused;
+    } actions[] = {
+        {"import", [&] { exchange->importBtnClicked(); }, file, "DataBaseSelectedNil",
+         "Nothing of keys.txt was imported: DB0, where you clicked Import, is no longer the chosen "
+         "database."},
+        {"export", [&] { exchange->exportDataMenuItemClick(1); }, exported, "NoDatabaseChosenYet",
+         "No keys were exported to out.txt: DB0, where you clicked Export, is no longer the chosen "
+         "database."},
+    };
+    const struct
+    {
+        const char *name;
+        std::shared_ptr<DerazDatabase> atClick;
+        std::shared_ptr<DerazDatabase> whenChosen;
+    } cases[] = {
+        {"no database at the click", nullptr, nullptr},
+        {"another database current once the file is chosen", db, other},
+        {"none current once the file is chosen", db, nullptr},
+    };
+    Raw raw(DerazTest::redis().port());
+    for (const auto &a : actions) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(a.name) + ", " + c.name);
+            QSignalSpy warnings(exchange.get(), &KeyBrowserExchange::warningRequested);
+            QSignalSpy errors(exchange.get(), &KeyBrowserExchange::errorRequested);
+            QSignalSpy started(exchange.get(), &KeyBrowserExchange::importStarted);
+            QSignalSpy busy(exchange.get(), &KeyBrowserExchange::exportBusyChanged);
+            panel->openOptions.clear();
+            panel->saveOptions.clear();
+            panel->paths = {a.path};
+            current = c.atClick;
+            panel->whileOpen = [&] { current = c.whenChosen; };
+            panel->whileSaveOpen = panel->whileOpen;
+            a.click();
+            EXPECT_EQ(panel->openOptions.size() + panel->saveOptions.size(), c.atClick ? 1 : 0);
+            const auto texts = [](const QSignalSpy &spy) {
+                QStringList all;
+                for (const QList<QVariant> &signal : spy)
+                    all.append(signal.at(0).toString());
+                return all;
+            };
+            EXPECT_EQ(texts(warnings), c.atClick ? QStringList() : QStringList{a.withoutDatabase});
+            EXPECT_EQ(texts(errors), c.atClick ? QStringList{a.refused} : QStringList());
+            EXPECT_TRUE(started.isEmpty()) << "an import began";
+            EXPECT_TRUE(busy.isEmpty()) << "an export began";
+        }
+    }
+    ASSERT_TRUE(TestSupport::waitForGlobalQueue()); // an export started would have run
+    EXPECT_FALSE(QFile::exists(exported));
+    EXPECT_EQ(raw.run({"EXISTS", "imported"}), "0");
+    raw.run({"SELECT", "1"});
+    EXPECT_EQ(raw.run({"EXISTS", "imported"}), "0");
 }
 
 TEST_F(KeyBrowserExchangeTest, ImportSaysHowItWentNamingTheFailedLine)

@@ -275,6 +275,16 @@ protected:
         return waitFor([&] { return ProbeTest::shownKeys(browser.get()) == QByteArrayList{"three"}; }) &&
                settledAll();
     }
+    // Types "SET <key> 1" behind a fresh prompt of the console, presses Return and waits
+    // for the command to end (or not to be sent).
+    static bool typeSet(DerazConsoleViewController &console, const QByteArray &key)
+    {
+        console.clearBtnClicked();
+        console.textView()->moveCursor(QTextCursor::End);
+        console.textView()->insertPlainText(QStringLiteral("SET %1 1").arg(QString::fromLatin1(key)));
+        QTest::keyClick(console.textView(), Qt::Key_Return);
+        return waitFor([&] { return !console.isRunning(); }, 20000);
+    }
     // Chooses the row in the tree, as a click does.
     void choose(const QModelIndex &index)
     {
@@ -812,6 +822,90 @@ TEST_F(KeyTreeAndScreens, AClickInTheDatabaseShownAfterAReloadKeepsTheScreens)
         EXPECT_EQ(query->dataDelegate()->itemCount(), 2);
         EXPECT_EQ(ProbeTest::shownKeys(browser.get()).size(), 2);
     }
+}
+
+// The console follows every choice the tree tells, also one told without a selection
+// sent first: a database chosen while its connection's key lists are read again (no
+// object stands for it yet), and the database followed, chosen again while a choice of
+// another one waits. Until the chosen database can be named the prompt names none (a line
+// typed then goes nowhere, never to the database left); then it names the chosen one,
+// where the next line goes.
+TEST_F(KeyTreeAndScreens, TheConsoleFollowsAChoiceToldWithoutASelection)
+{
+    DerazConsoleViewController console;
+    console.resize(600, 300);
+    console.view();
+    console.show();
+    const struct
+    {
+        const char *road;
+        std::function<void()> choose;
+        int chosen;
+    } roads[] = {
+        {"another database chosen while the key lists are read again",
+         [&] {
+             toolButton(keys.get(), 8)->click();
+             ASSERT_EQ(databaseOf(dbIndex(4)), nullptr) << "the key lists are being read again";
+             choose(dbIndex(4));
+         },
+         4},
+        {"the database followed chosen again while another choice waits",
+         [&] {
+             choose(dbIndex(4));
+             ASSERT_EQ(current(), nullptr) << "the choice of DB4 waits";
+             choose(dbIndex(3));
+         },
+         3},
+    };
+    int n = 0;
+    for (const auto &r : roads) {
+        SCOPED_TRACE(r.road);
+        ASSERT_TRUE(startWithDB3Shown());
+        ASSERT_TRUE(waitFor([&] { return console.database() && console.database()->name() == "DB3"; }));
+        server().pause();
+        r.choose();
+        ASSERT_TRUE(TestSupport::waitForMainQueue());
+        const auto meanwhile = console.database();
+        server().resume();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(!meanwhile || meanwhile->name() == QStringLiteral("DB%1").arg(r.chosen))
+            << "the prompt names " << qPrintable(meanwhile->name()) << " while the tree shows DB" << r.chosen;
+        ASSERT_TRUE(waitFor([&] { return model()->connectsInFlight() == 0; }, 20000));
+        EXPECT_TRUE(waitFor([&] {
+            return console.database() && console.database()->name() == QStringLiteral("DB%1").arg(r.chosen);
+        })) << "the prompt: "
+            << qPrintable(console.textView()->toPlainText());
+
+        const QByteArray key = "typed" + QByteArray::number(++n);
+        ASSERT_TRUE(typeSet(console, key));
+        EXPECT_TRUE(existsIn(r.chosen, key)) << qPrintable(console.textView()->toPlainText());
+        EXPECT_FALSE(existsIn(r.chosen == 3 ? 4 : 3, key));
+    }
+}
+
+// A click in the database the console already names, after a reload made new objects
+// for the same databases, is no new choice for the console: what it shows stays.
+TEST_F(KeyTreeAndScreens, AClickInTheConsolesDatabaseAfterAReloadKeepsItsText)
+{
+    DerazConsoleViewController console;
+    console.resize(600, 300);
+    console.view();
+    console.show();
+    ASSERT_TRUE(startWithDB3Shown());
+    ASSERT_TRUE(waitFor([&] { return console.database() && console.database()->name() == "DB3"; }));
+    ASSERT_TRUE(typeSet(console, "kept"));
+    const QString text = console.textView()->toPlainText();
+    ASSERT_TRUE(text.contains("SET kept 1")) << qPrintable(text);
+    const auto before = current();
+    toolButton(keys.get(), 8)->click();
+    ASSERT_TRUE(
+        waitFor([&] { return current() && current() != before && model()->connectsInFlight() == 0; }));
+    keys->derazKeysView()->expand(dbIndex(3));
+    ASSERT_TRUE(keyIndex(3, "three").isValid());
+    choose(keyIndex(3, "three"));
+    ASSERT_TRUE(settledAll());
+    EXPECT_EQ(console.textView()->toPlainText(), text);
+    EXPECT_EQ(console.database()->name(), "DB3");
 }
 
 // The tree hears its own announcement of a choice back (the view state delivers it later,
@@ -1409,11 +1503,7 @@ TEST_F(KeyTreeAndScreens, WhatIsCurrentIsWhatTheTreeShowsChosenOnEveryRoad)
 
         // The console's command reaches the chosen database alone.
         const QByteArray key = "zz_road" + QByteArray::number(++n);
-        console.clearBtnClicked();
-        console.textView()->moveCursor(QTextCursor::End);
-        console.textView()->insertPlainText(QStringLiteral("SET %1 1").arg(QString::fromLatin1(key)));
-        QTest::keyClick(console.textView(), Qt::Key_Return);
-        ASSERT_TRUE(waitFor([&] { return !console.isRunning(); }, 20000));
+        ASSERT_TRUE(typeSet(console, key));
         ASSERT_TRUE(TestSupport::waitForMainQueue());
         EXPECT_EQ(whereSet(monitorA, a, key) + whereSet(monitorB, b, key), chosen.empty() ? "" : chosen + " ")
             << qPrintable(console.textView()->toPlainText());

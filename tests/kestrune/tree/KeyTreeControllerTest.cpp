@@ -335,10 +335,32 @@ TEST_F(KeyTreeController, RemovalRequestsActOnTheCurrentDatabase)
     EXPECT_TRUE(existsIn(2, "three")) << "no names, nothing removed";
     ASSERT_TRUE(showsCount(2, 1)) << "the tree has been rebuilt after the empty request";
 
-    // Emptying takes the current database, whatever the posted node URL names.
-    post(kDerazRemoveAllKeyInDBMsg, model()->nodeForIndex(dbIndex(4))->url());
+    // Emptying empties the database the poster asked the user about, only while it is
+    // the current one: a request naming another database (or a closed connection's)
+    // empties none, neither the one it names nor the current one.
+    const QString db2 = model()->nodeForIndex(dbIndex(2))->url();
+    const QString db4 = model()->nodeForIndex(dbIndex(4))->url();
+    for (const QString &other : {db4, db4 + QStringLiteral("/kept"), QStringLiteral("999/DB2")}) {
+        SCOPED_TRACE(qPrintable(other));
+        post(kDerazRemoveAllKeyInDBMsg, other);
+        ASSERT_EQ(openAlerts().size(), 1);
+        EXPECT_TRUE(openAlerts().first()->informativeText().startsWith("Nothing was emptied"))
+            << qPrintable(openAlerts().first()->informativeText());
+        closeAlerts();
+        ASSERT_TRUE(settled());
+        EXPECT_TRUE(existsIn(2, "three"));
+        EXPECT_TRUE(existsIn(4, "kept"));
+    }
+    // The current database, named by itself or by one of its keys (the browser posts the
+    // current node, which may be a key's).
+    post(kDerazRemoveAllKeyInDBMsg, db2 + QStringLiteral("/three"));
     EXPECT_TRUE(showsCount(2, 0));
     EXPECT_EQ(sizeOf(2), 0);
+    EXPECT_TRUE(existsIn(4, "kept"));
+    EXPECT_TRUE(openAlerts().isEmpty());
+    setIn(2, "again");
+    post(kDerazRemoveAllKeyInDBMsg, db2);
+    ASSERT_TRUE(waitFor([&] { return sizeOf(2) == 0; }, 20000));
     EXPECT_TRUE(existsIn(4, "kept"));
     EXPECT_TRUE(openAlerts().isEmpty());
 }
@@ -461,6 +483,59 @@ TEST_F(KeyTreeController, SampleDataFillsTheSelectedDatabaseAfterConfirmation)
     EXPECT_LE(sizeOf(5), 12) << "random names may repeat, never more than asked";
     EXPECT_TRUE(showsCount(5, int(sizeOf(5))));
     EXPECT_EQ(sizeOf(0), 0);
+}
+
+// Sample keys go into the database the question named, only while it is still the
+// current one: not after another database was chosen behind the question, nor after its
+// connection was closed (a write would open it again, to a server no row shows).
+TEST_F(KeyTreeController, SampleDataConfirmedAfterTheChoiceChangedAddsNothing)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void()> behindTheQuestion;
+    } cases[] = {
+        {"its connection closed",
+         [&] {
+             model()->closeConnections({SimpleDBStateManager::sharedInstance().currentDatabase()->connID()});
+         }},
+        {"another database chosen",
+         [&] {
+             select(dbIndex(3), QItemSelectionModel::ClearAndSelect);
+             ASSERT_TRUE(isCurrent(3));
+         }},
+    };
+    AppPreference::sharedPreference()->setMagicNumbers(12);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server().flushAll();
+        StateTest::forgetSharedConnections();
+        keys.refresh();
+        ASSERT_TRUE(waitFor([&] { return model()->rowCount() == 0; }));
+        connect();
+        select(dbIndex(5), QItemSelectionModel::ClearAndSelect);
+        ASSERT_TRUE(isCurrent(5));
+        const auto asked = SimpleDBStateManager::sharedInstance().currentDatabase();
+
+        post(kDBMagicMsg);
+        ASSERT_EQ(openAlerts().size(), 1);
+        const auto question = openAlerts().first();
+        c.behindTheQuestion();
+        ASSERT_FALSE(HasFatalFailure());
+        press(question, QMessageBox::AcceptRole);
+        const auto alerts = openAlerts();
+        EXPECT_TRUE(
+            alerts.size() == 1 &&
+            alerts.first()->informativeText() ==
+                "No sample keys were added: DB5, which you confirmed, is no longer the chosen database.")
+            << alerts.size() << " alerts";
+        closeAlerts();
+        // Whatever was sent on the asked database's connection has run by now.
+        ASSERT_TRUE(
+            StateTest::waitForDatabaseWork(*asked, *SimpleDBStateManager::sharedInstance().dbViewState()));
+        EXPECT_EQ(sizeOf(5), 0);
+        EXPECT_EQ(sizeOf(3), 0);
+    }
 }
 
 TEST_F(KeyTreeController, AProfileAskingToConnectIsConnected)

@@ -567,18 +567,23 @@ void DerazConsoleViewController::dataStoreDerazDBChanged(SimpleDBViewState *, co
 {
     // An empty node URL announces that no database is chosen (a choice under way, a
     // connection closed): the prompt then names none, at once. A node not found (the key
-    // lists being read again) changes nothing until its connection is complete.
+    // lists being read again) is taken once its connection is complete; until then the
+    // prompt names none either, never the database left.
     auto database = nodeURL.isEmpty()
                         ? nullptr
                         : std::dynamic_pointer_cast<DerazDatabase>(registry().databaseByNodeURL(nodeURL));
     m_pendingURL.clear();
     if (!nodeURL.isEmpty() && !database) {
+        dataStoreDerazDBChanged(nullptr, QString());
         m_pendingURL = nodeURL;
         return;
     }
     m_announced = true;
-    if (database == m_database)
+    // The same database (a reload makes new objects for it): no new choice, the text stays.
+    if (database == m_database || sameDatabase(database, m_database)) {
+        m_database = database;
         return;
+    }
     const QString left = dbHostURL();
     m_database = database;
     // A command still running keeps its line: its reply comes under it, and the prompt

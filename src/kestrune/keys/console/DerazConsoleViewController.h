@@ -31,8 +31,9 @@ class SimpleDBViewState;
 // arrived.
 //
 // The prompt names the database the next command goes to: the one the key tree announced
-// last (kNoDatabasePrompt when it announced none, or when that database's connection was
-// closed: a line typed then is not sent, and the console says why). Before the first
+// last (kNoDatabasePrompt when it announced none, or one whose key lists are still being
+// read, or when that database's connection was closed: a line typed then is not sent,
+// and the console says why). Before the first
 // announcement it names the view state's current database. A line goes to the database
 // of the prompt it was typed behind, and a
 // queued line to the database that was the prompt's when it was typed, or nowhere: once
@@ -162,7 +163,8 @@ private:
     QList<Queued> m_queued;
     std::shared_ptr<DerazDatabase> m_database;
     // A database announced while its connection's key lists were being read again (no
-    // object stood for it yet): taken once the connection is complete.
+    // object stood for it yet): taken once the connection is complete; the prompt names
+    // none meanwhile.
     QString m_pendingURL;
     // Whether the key tree announced a database (or none) since the view loaded: the
     // prompt follows its announcements from then on.

@@ -270,18 +270,22 @@ void DerazKeysQueryViewController::removeSelectedKey()
         rows.append(model->itemOfRow(index.row()));
     const QString text = dropKeyMessage(keys);
     QPointer<DerazKeysQueryViewController> self(this);
+    const std::weak_ptr<DerazDatabase> asked = currentDatabase();
     confirm(
         text,
-        [self, rows, keys] {
-            if (self) {
-                DerazKeysBrowseViewDataDelegate *model = self->dataDelegate();
-                Bastwick::IndexSet shown;
-                for (qsizetype i = 0; i < model->itemCount(); ++i) {
-                    if (rows.contains(model->itemOfRow(i)))
-                        shown.addIndex(i);
-                }
-                model->deleteDataIndexes(shown);
+        [self, rows, keys, asked] {
+            // The key tree removes from the database current at Ok: only when the rows were
+            // found in it (another database may have become current behind the question).
+            const auto db = asked.lock();
+            if (!self || !db || !self->showsDatabase(db.get()))
+                return;
+            DerazKeysBrowseViewDataDelegate *model = self->dataDelegate();
+            Bastwick::IndexSet shown;
+            for (qsizetype i = 0; i < model->itemCount(); ++i) {
+                if (rows.contains(model->itemOfRow(i)))
+                    shown.addIndex(i);
             }
+            model->deleteDataIndexes(shown);
             Bastwick::NotificationCenter::defaultCenter().post(kDerazRemoveKeyMsg, QVariant::fromValue(keys));
         },
         QStringLiteral("dropTable cancelled"));
@@ -300,6 +304,17 @@ void DerazKeysQueryViewController::trashAllQueryKey()
     confirm(
         text,
         [self, db, found] {
+            if (!self)
+                return;
+            // Only in the database asked about, while it is still the one shown and current:
+            // its connection may have been closed behind the question (a removal would open
+            // it again, to a server no row shows), or another database chosen.
+            if (!self->showsDatabase(db.get())) {
+                self->showWarningInfo(
+                    tr("Nothing was removed: %1, which you confirmed, is no longer the chosen database.")
+                        .arg(db->name()));
+                return;
+            }
             const QByteArrayList keys = db->queryKeys().value_or(DerazKeyList()).toList();
             db->removeAllQueryKeyCounted(
                 [self, db, keys, found](qint64 removed, const WriteOutcome &outcome) {

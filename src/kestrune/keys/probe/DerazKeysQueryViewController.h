@@ -35,10 +35,14 @@ public:
     // Actions.
     void runButtonClicked();
     void clearButtonClicked();
+    // Asks, then asks the key tree to remove the selected results: only while the
+    // database they were found in is still the one shown and current.
     void removeSelectedKey();
     // Asks whether to remove the keys the last query found, naming their pattern and
     // number; the log then says how many the server removed. A removal that failed is
-    // told in an alert too, and only one that may have removed keys is announced.
+    // told in an alert too, and only one that may have removed keys is announced. Ok
+    // removes nothing, and says so, once the database asked about is no longer the one
+    // shown and current.
     void trashAllQueryKey();
     // That question for the database's last query.
     static QString removeAllQueryKeyMessage(const DerazDatabase &db);

@@ -203,6 +203,27 @@ TEST_F(KeyQueryTest, RemovingSelectedRowsAfterASortRemovesThoseRows)
     EXPECT_EQ(left, (QByteArrayList{"k:000", "k:001", "k:002"}));
 }
 
+// The removal of found keys is asked of the key tree, which removes them from the
+// database current at Ok: another database that became current behind the question
+// (a connection closed, one added and its first database chosen) gets no removal, and
+// the rows stay.
+TEST_F(KeyQueryTest, ARemovalConfirmedAfterAnotherDatabaseBecameCurrentAsksNothing)
+{
+    fillKeys("k:", 3);
+    ASSERT_TRUE(connect());
+    ASSERT_TRUE(run("k:*"));
+    ASSERT_TRUE(showsPage("1/1", 3));
+    selectRows({0});
+
+    RemovalRequests requests;
+    click(2);
+    ASSERT_EQ(openAlerts().size(), 1);
+    select(1);
+    ASSERT_TRUE(answerAlert("Ok"));
+    EXPECT_TRUE(requests.posted.isEmpty());
+    EXPECT_EQ(screen->dataDelegate()->itemCount(), 3);
+}
+
 // A key name of megabytes found by a query shows as its start and its length, and its
 // removal is asked for the whole name.
 TEST_F(KeyQueryTest, AVeryLongKeyNameFoundIsShownBoundedAndRemovedWhole)
@@ -289,6 +310,45 @@ TEST_F(KeyQueryTest, RemoveAllDeletesTheResultsOnTheServer)
     EXPECT_EQ(screen->dataDelegate()->itemCount(), 2);
     EXPECT_EQ(server().command({"EXISTS", "kept:000", "kept:001"}), ":2\r\n");
     state()->removeDelegate(recorder);
+}
+
+// Removing every match happens in the database the question named, only while it is
+// still the one shown and current: not after another database became current behind the
+// question, nor after its connection was closed (a removal would open it again).
+TEST_F(KeyQueryTest, RemoveAllConfirmedAfterTheChoiceChangedRemovesNothing)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(const DerazDatabase &)> behindTheQuestion;
+    } cases[] = {
+        {"another database current", [&](const DerazDatabase &) { select(1); }},
+        {"its connection closed",
+         [&](const DerazDatabase &db) {
+             DataStoreBO::sharedInstance().closeDataStoreByConnIDs({db.connID()});
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server().flushAll();
+        fillKeys("gone:", 3);
+        const auto db = connect();
+        ASSERT_TRUE(db);
+        ASSERT_TRUE(run("gone:*"));
+        ASSERT_TRUE(showsPage("1/1", 3));
+        click(7);
+        ASSERT_EQ(openAlerts().size(), 1);
+        c.behindTheQuestion(*db);
+        ASSERT_TRUE(answerAlert("Ok"));
+        const auto alerts = openAlerts();
+        EXPECT_TRUE(alerts.size() == 1 &&
+                    alerts.first()->informativeText() ==
+                        "Nothing was removed: DB0, which you confirmed, is no longer the chosen database.")
+            << alerts.size() << " alerts";
+        closeAlerts();
+        ASSERT_TRUE(StateTest::waitForDatabaseWork(*db, *state()));
+        EXPECT_EQ(server().command({"EXISTS", "gone:000", "gone:001", "gone:002"}), ":3\r\n");
+    }
 }
 
 TEST_F(KeyQueryTest, AReconnectRunsTheStoredQueryAgain)
