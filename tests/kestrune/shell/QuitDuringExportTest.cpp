@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <optional>
 
 namespace {
@@ -128,6 +129,8 @@ TEST(QuitDuringExport, QuittingEndsPromptlyAndPutsNoFileInPlace)
             EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << log.constData();
             EXPECT_EQ(child.exitCode(), 0) << log.constData();
             ASSERT_TRUE(took) << "the quit never began\n" << out.constData() << log.constData();
+            // The figure the README's promise is held to, for whoever reads the run.
+            std::printf("quit to the end of the process: %lld ms\n", static_cast<long long>(took->count()));
             EXPECT_LE(took->count(), (kEndsWithin + kBusyMachine).count())
                 << "milliseconds from the quit to the end of the process\n"
                 << log.constData();
