@@ -1468,8 +1468,12 @@ TEST_F(KeyTreeAndScreens, WhatIsCurrentIsWhatTheTreeShowsChosenOnEveryRoad)
         const int ports[] = {a, b, stoppable->port()};
         for (const Server server : r.connected)
             ASSERT_TRUE(connectAndWait(ports[server]));
-        if (r.chooseIn != None)
+        if (r.chooseIn != None) {
             ASSERT_TRUE(chooseAndWait(ports[r.chooseIn], r.chooseDB));
+            // The screens' reads of the database chosen are over: a server stopped while
+            // the browser still reads its page fails that read too, and rightly says so.
+            ASSERT_TRUE(settledAll());
+        }
         r.act();
         ASSERT_FALSE(HasFatalFailure());
         const std::string chosen =
@@ -1484,7 +1488,12 @@ TEST_F(KeyTreeAndScreens, WhatIsCurrentIsWhatTheTreeShowsChosenOnEveryRoad)
                        int(openAlerts().size()) == r.alerts;
             },
             20000))
-            << openAlerts().size() << " alerts";
+            << openAlerts().size() << " alerts: " << qPrintable([] {
+                   QStringList texts;
+                   for (QMessageBox *box : openAlerts())
+                       texts.append(box->text() + QLatin1Char('|') + box->informativeText());
+                   return texts.join(QStringLiteral(" // "));
+               }());
         ASSERT_TRUE(TestSupport::waitForMainQueue());
         closeAlerts();
 
