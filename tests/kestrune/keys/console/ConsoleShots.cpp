@@ -4,7 +4,8 @@
 // 127.0.0.1:<port>, runs a few console lines and writes console.png, help.png (every
 // command) and help-search.png (a search for "range"); then chooses DB1 while a line
 // waits behind the held BLPOP, frees it from another client and writes
-// console-choice.png.
+// console-choice.png; then announces no database, types a line there and writes
+// console-no-database.png.
 #include <kestrune/data/deraz/DerazConnection.h>
 #include <kestrune/data/deraz/DerazDatabase.h>
 #include <kestrune/data/model/DBStore.h>
@@ -143,6 +144,16 @@ int main(int argc, char *argv[])
         },
         5000);
     ok = save(&tabs, folder, QStringLiteral("console-choice.png")) && ok;
+
+    // No database chosen (a choice under way, say): the prompt names none at once, and a
+    // line typed there is not sent.
+    state->beginChoiceWait();
+    state->dataStoreDerazDBChanged(QString());
+    (void)QTest::qWaitFor([&] { return !console->database(); }, 5000);
+    QTest::keyClicks(console->textView(), QStringLiteral("set nowhere 1"));
+    QTest::keyClick(console->textView(), Qt::Key_Return);
+    ok = save(&tabs, folder, QStringLiteral("console-no-database.png")) && ok;
+    state->giveUpChoice();
 
     // Ends the blocked line before leaving.
     if (auto database =
