@@ -259,12 +259,6 @@ void XXXDBManager::setQueue(const XXXRWDatabaseQueuePtr &queue)
     d->queue = queue;
 }
 
-QStringList XXXDBManager::missingTables() const
-{
-    QMutexLocker lock(&d->mutex);
-    return d->shortfall.missingTables;
-}
-
 XXXDBManager::Shortfall XXXDBManager::shortfall() const
 {
     QMutexLocker lock(&d->mutex);

@@ -42,15 +42,12 @@ public:
     // them (an empty file behind a symbolic link, a database of other tables) is closed
     // again and refused, with what it is in error (and where a link at path leads); nothing
     // is written to it, nor to the end of a link. One that holds some but not all (made by
-    // an earlier seed) is opened as it is, the tables it lacks in missingTables(). So is
-    // one that lacks columns of the seed's tables, holds no rows where the seed has some,
-    // or cannot be written: what it lacks is in shortfall(), found by reading alone.
+    // an earlier seed) is opened as it is, and so is one that lacks columns of the seed's
+    // tables, holds no rows where the seed has some, or cannot be written: what it lacks is
+    // in shortfall(), found by reading alone.
     bool openDataBaseWithPath(const QString &path, Bastwick::Error *error = nullptr);
     // Opens Documents/<name>.
     bool openDataBaseWithName(const QString &name);
-    // The seed's tables that the store of the last open lacks, by name; none
-    // when it holds them all, when it is not the seed's store, or when the open failed.
-    QStringList missingTables() const;
 
     // The parts of the way to the store's file that keep it from being written.
     enum class ReadOnly {

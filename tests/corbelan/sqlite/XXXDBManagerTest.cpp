@@ -206,7 +206,7 @@ TEST(XXXDBManager, missingSeedBadFilesAndPathsElsewhere)
             EXPECT_FALSE(line.contains(QStringLiteral("empty file")) ||
                          line.contains(QStringLiteral("tables")))
                 << qPrintable(line);
-        EXPECT_TRUE(manager.missingTables().isEmpty());
+        EXPECT_TRUE(manager.shortfall().missingTables.isEmpty());
         EXPECT_TRUE(log.contains(QStringLiteral("bundle database doesnot exists!")));
     }
 
@@ -471,7 +471,7 @@ TEST(XXXDBManager, aStoreWithoutTheApplicationsTablesIsRefusedSayingWhatItIsAndL
             if (c.linked) {
                 EXPECT_EQ(QFileInfo(store).symLinkTarget(), file);
             }
-            EXPECT_EQ(manager.missingTables(), c.missing);
+            EXPECT_EQ(manager.shortfall().missingTables, c.missing);
             if (c.reason.isEmpty()) {
                 ASSERT_TRUE(opened) << qPrintable(error.toString());
                 EXPECT_TRUE(contents() == before) << "the open changed the file";

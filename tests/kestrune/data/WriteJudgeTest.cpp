@@ -12,6 +12,7 @@
 
 #include <hiredis/hiredis.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -32,6 +33,20 @@ struct Served
     bool writeSent = false;
 };
 
+// One whole reply as the client reads it, whole or as a summary, handed to use.
+void readReply(const QByteArray &bytes, bool summary, const std::function<void(const DerazRawReply &)> &use)
+{
+    void *functions = summary ? DerazRawReply::summaryReaderFunctions() : DerazRawReply::readerFunctions();
+    ReaderPtr reader(redisReaderCreateWithFunctions(static_cast<redisReplyObjectFunctions *>(functions)),
+                     &redisReaderFree);
+    ASSERT_EQ(redisReaderFeed(reader.get(), bytes.constData(), size_t(bytes.size())), REDIS_OK);
+    void *object = nullptr;
+    ASSERT_EQ(redisReaderGetReply(reader.get(), &object), REDIS_OK);
+    ASSERT_NE(object, nullptr) << "the reply is whole";
+    use(DerazRawReply::ofReaderObject(object));
+    DerazRawReply::release(object);
+}
+
 BatchSender serving(const Served &served)
 {
     return [&served](const HiredisClient::RawVisitor &visit, qsizetype summarized,
@@ -39,18 +54,9 @@ BatchSender serving(const Served &served)
         if (!served.answered)
             return {false, served.ioError, served.writeSent};
         for (qsizetype i = 0; i < served.replies.size(); ++i) {
-            void *functions =
-                i == summarized ? DerazRawReply::summaryReaderFunctions() : DerazRawReply::readerFunctions();
-            ReaderPtr reader(
-                redisReaderCreateWithFunctions(static_cast<redisReplyObjectFunctions *>(functions)),
-                &redisReaderFree);
-            const QByteArray &bytes = served.replies.at(i);
-            EXPECT_EQ(redisReaderFeed(reader.get(), bytes.constData(), size_t(bytes.size())), REDIS_OK);
-            void *object = nullptr;
-            EXPECT_EQ(redisReaderGetReply(reader.get(), &object), REDIS_OK);
-            EXPECT_NE(object, nullptr) << "reply " << i << " is whole";
-            visit(i, DerazRawReply::ofReaderObject(object));
-            DerazRawReply::release(object);
+            SCOPED_TRACE(testing::Message() << "reply " << i);
+            readReply(served.replies.at(i), i == summarized,
+                      [&](const DerazRawReply &reply) { visit(i, reply); });
         }
         return {};
     };
@@ -87,17 +93,8 @@ TEST(ExecAnswer, EveryAnswerToExecIsOneKind)
     for (const auto &c : cases) {
         for (const bool summary : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (summary ? ", read as a summary" : ", read whole"));
-            void *functions =
-                summary ? DerazRawReply::summaryReaderFunctions() : DerazRawReply::readerFunctions();
-            ReaderPtr reader(
-                redisReaderCreateWithFunctions(static_cast<redisReplyObjectFunctions *>(functions)),
-                &redisReaderFree);
-            ASSERT_EQ(redisReaderFeed(reader.get(), c.reply.constData(), size_t(c.reply.size())), REDIS_OK);
-            void *object = nullptr;
-            ASSERT_EQ(redisReaderGetReply(reader.get(), &object), REDIS_OK);
-            ASSERT_NE(object, nullptr);
-            EXPECT_EQ(classifyExecAnswer(DerazRawReply::ofReaderObject(object), 2), c.kind);
-            DerazRawReply::release(object);
+            readReply(c.reply, summary,
+                      [&](const DerazRawReply &reply) { EXPECT_EQ(classifyExecAnswer(reply, 2), c.kind); });
         }
     }
 }

@@ -17,10 +17,11 @@
 namespace {
 
 // What the application promises a user who quits during an export: it ends within about a
-// second, whatever the device does. The rest is room for a machine whose cores are busy
-// with other work.
+// second, whatever the device does. The rest is room for the process's own end on a machine
+// whose cores are busy with other work (some tens of milliseconds there), and no more: a wait
+// at quit half a second longer than promised must not pass.
 constexpr std::chrono::milliseconds kEndsWithin{1000};
-constexpr std::chrono::milliseconds kBusyMachine{1000};
+constexpr std::chrono::milliseconds kBusyMachine{300};
 
 // The time from the quit, as the application printed it ("quit at " and its steady clock's
 // nanoseconds), to now; none when it printed none.
