@@ -7,7 +7,9 @@
 // stall: the export writes its first page, then its next write stalls for good, as a write
 // to a device that stopped answering does; the quit comes once it has stalled. As on such a
 // device, removing a file of the export's folder then waits for the write, for good too.
-// run: the export's writes keep up; the quit comes while it is under way.
+// run: the export's writes keep up, on a slow device: the quit comes while the export is
+// under way, and the write then in progress takes a fifth of a second more, so the export
+// stops, and removes what it wrote, only if the quit waits for it.
 // quit: the user presses Ctrl+Q; close: the main window is closed (its close button).
 // named: the export's folder makes no unnamed files (O_TMPFILE), as network and FUSE file
 // systems, where devices hang, make none: the file is written under a temporary name beside
@@ -46,6 +48,7 @@
 #include <cstring>
 #include <future>
 #include <string>
+#include <thread>
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -124,8 +127,11 @@ std::unique_ptr<QIODevice> quitTimeDevice(QIODevice &file, bool stall, std::atom
         if (stall) {
             writeHeld = true;
             writeForever();
-        } else
+        } else {
             quitting.wait();
+            // The device's own pace, not a wait for anything: the quit's wait must cover it.
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
     });
 }
 

@@ -21,7 +21,7 @@ namespace {
 // whose cores are busy with other work (some tens of milliseconds there), and no more: a wait
 // at quit half a second longer than promised must not pass.
 constexpr std::chrono::milliseconds kEndsWithin{1000};
-constexpr std::chrono::milliseconds kBusyMachine{300};
+constexpr std::chrono::milliseconds kBusyMachine{400};
 
 // The time from the quit, as the application printed it ("quit at " and its steady clock's
 // nanoseconds), to now; none when it printed none.
