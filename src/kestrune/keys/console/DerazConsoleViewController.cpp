@@ -149,13 +149,6 @@ QString elementText(const DerazReply &reply, bool nested)
     return lines.join(QLatin1Char('\n'));
 }
 
-// Whether both are the same database of the same connection (a reload of the key lists
-// makes new objects for the same databases).
-bool sameDatabase(const std::shared_ptr<DerazDatabase> &one, const std::shared_ptr<DerazDatabase> &other)
-{
-    return one && other && derazDatabaseIdentity(one.get()) == derazDatabaseIdentity(other.get());
-}
-
 // Hands the memory the C heap holds free back to the system. Memory freed in large
 // amounts (a reply of a million lines, built on the connection's thread) mostly stays
 // with the heap, which returns little of it by itself: the process would keep most of
@@ -459,7 +452,7 @@ void DerazConsoleViewController::replyArrived(const QString &reply)
     const QString prompt = nextPrompt();
     // The reply is written under the line it answers, also when another database was
     // chosen meanwhile (or its connection closed): the next choice then keeps it.
-    if (!sameDatabase(std::exchange(m_runTarget, nullptr), m_database))
+    if (!sameDerazDatabase(std::exchange(m_runTarget, nullptr).get(), m_database.get()))
         m_keepText = true;
     QString text = shownText(reply, false) + QLatin1Char('\n');
     // The commands typed while the reply was coming go now, one at a time, each behind
@@ -467,7 +460,7 @@ void DerazConsoleViewController::replyArrived(const QString &reply)
     // nowhere, and the console says so.
     while (!m_queued.isEmpty()) {
         const Queued next = m_queued.takeFirst();
-        if (sameDatabase(next.target, m_database)) {
+        if (sameDerazDatabase(next.target.get(), m_database.get())) {
             appendText(text + prompt + shownText(next.command, true) + QLatin1Char('\n'));
             send(next.command, m_database);
             showStatus();
@@ -519,7 +512,7 @@ void DerazConsoleViewController::showStatus()
     QStringList toSend;
     QStringList notToSend;
     for (const Queued &queued : m_queued)
-        (sameDatabase(queued.target, m_database) ? toSend : notToSend)
+        (sameDerazDatabase(queued.target.get(), m_database.get()) ? toSend : notToSend)
             .append(shownText(queued.command.trimmed(), false));
     QString status = toSend.isEmpty() ? L(QStringLiteral("ConsoleCommandRunning"))
                                       : Kestrune::fillPlaceholder(L(QStringLiteral("ConsoleCommandsQueued")),
@@ -580,7 +573,7 @@ void DerazConsoleViewController::dataStoreDerazDBChanged(SimpleDBViewState *, co
     }
     m_announced = true;
     // The same database (a reload makes new objects for it): no new choice, the text stays.
-    if (database == m_database || sameDatabase(database, m_database)) {
+    if (database == m_database || sameDerazDatabase(database.get(), m_database.get())) {
         m_database = database;
         return;
     }
