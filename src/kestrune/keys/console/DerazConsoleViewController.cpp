@@ -348,9 +348,10 @@ QString DerazConsoleViewController::nextPrompt()
 
 void DerazConsoleViewController::forgetClosedDatabase()
 {
-    // A database whose connection was closed is no database: a line sent to it would open
-    // that connection again, to a server no row shows.
-    if (m_database && !registry().dbStoreByNodeURL(QString::number(m_database->connID())))
+    // A database whose connection was closed (or made again under a new store) is no
+    // database: a line sent to it would open that connection again, to a server no row
+    // shows.
+    if (m_database && !registry().dbStoreServing(*m_database))
         m_database.reset();
 }
 
