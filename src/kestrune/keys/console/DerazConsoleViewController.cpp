@@ -333,7 +333,7 @@ QString DerazConsoleViewController::fullLine(const QString &line) const
     return full;
 }
 
-QString DerazConsoleViewController::nextPrompt()
+QString DerazConsoleViewController::settlePrompt()
 {
     // The prompt names the database the next command goes to, also when that one was
     // chosen before the console was first shown. Once the key tree announced a choice (or
@@ -368,7 +368,7 @@ void DerazConsoleViewController::clearBtnClicked()
     view();
     m_keepText = false;
     m_longLines.clear();
-    m_textView->setPlainText(nextPrompt());
+    m_textView->setPlainText(settlePrompt());
     m_textView->moveCursor(QTextCursor::End);
     colorRefresh();
     // The text that went, and what the replies in it left, go back to the system.
@@ -410,7 +410,7 @@ void DerazConsoleViewController::runCmd()
     const qsizetype mark = line.indexOf(QLatin1Char('>'));
     // At least two characters behind the first ">" make a command.
     if (mark < 0 || mark + 1 >= line.size() - 1) {
-        appendText(QLatin1Char('\n') + nextPrompt());
+        appendText(QLatin1Char('\n') + settlePrompt());
         return;
     }
     m_keepText = false;
@@ -418,7 +418,7 @@ void DerazConsoleViewController::runCmd()
     forgetClosedDatabase();
     if (!m_database) {
         appendText(QLatin1Char('\n') + L(QStringLiteral("ConsoleNotSentNoDatabase")) + QLatin1Char('\n') +
-                   nextPrompt());
+                   settlePrompt());
         return;
     }
     send(line.mid(mark + 1), m_database);
@@ -450,7 +450,7 @@ void DerazConsoleViewController::send(const QString &typed, const std::shared_pt
 void DerazConsoleViewController::replyArrived(const QString &reply)
 {
     m_running = false;
-    const QString prompt = nextPrompt();
+    const QString prompt = settlePrompt();
     // The reply is written under the line it answers, also when another database was
     // chosen meanwhile (or its connection closed): the next choice then keeps it.
     if (!sameDerazDatabase(std::exchange(m_runTarget, nullptr).get(), m_database.get()))
