@@ -161,8 +161,7 @@ bool KeyBrowserExchange::isStillCurrent(const std::shared_ptr<DerazDatabase> &ta
 {
     // While a modal panel was open a connection may have been closed, or added and its
     // first database chosen: another database than the one clicked in may be current.
-    const auto identity = derazDatabaseIdentity(target.get());
-    if (identity && identity == derazDatabaseIdentity(currentDatabase().get()))
+    if (sameDerazDatabase(target.get(), currentDatabase().get()))
         return true;
     emit errorRequested(tr("%1: %2, where you clicked %3, is no longer the chosen database.")
                             .arg(nothingDone, target ? target->name() : tr("the database"), action));

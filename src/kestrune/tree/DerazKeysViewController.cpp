@@ -69,17 +69,10 @@ QByteArrayList keyNames(const QVariant &names)
     return {keyBytes(names)};
 }
 
-// Whether both are the same database of the same connection (not the same objects: a
-// reload makes new ones).
-bool sameDatabase(const DerazDatabase *a, const DerazDatabase *b)
-{
-    return a && derazDatabaseIdentity(a) == derazDatabaseIdentity(b);
-}
-
 // Whether the database is the current one.
 bool isCurrent(const DerazDatabase &db)
 {
-    return sameDatabase(SimpleDBStateManager::sharedInstance().currentDatabase().get(), &db);
+    return sameDerazDatabase(SimpleDBStateManager::sharedInstance().currentDatabase().get(), &db);
 }
 
 } // namespace
@@ -553,7 +546,7 @@ void DerazKeysViewController::chooseNode(const QString &nodeURL, const std::func
         return;
     const auto db =
         std::dynamic_pointer_cast<DerazDatabase>(DataStoreBO::sharedInstance().databaseByNodeURL(nodeURL));
-    if (!db || sameDatabase(db.get(), m_database.get())) {
+    if (!db || sameDerazDatabase(db.get(), m_database.get())) {
         // Back in the database followed now (or on no database): a choice still waiting
         // for its server is dropped, or its answer would move the screens away from here.
         // The database is the latest object for it (a reload makes new ones).
@@ -580,7 +573,7 @@ void DerazKeysViewController::chooseNode(const QString &nodeURL, const std::func
         state->beginChoiceWait();
         state->dataStoreDerazDBChanged(QString());
     }
-    if (sameDatabase(db.get(), m_beingSelected.get())) {
+    if (sameDerazDatabase(db.get(), m_beingSelected.get())) {
         // Its selection is under way already (the screens' reads select on their own
         // connection, should a reload have made a new one meanwhile).
         m_beingSelected = db;
@@ -820,7 +813,7 @@ void DerazKeysViewController::removeAllKeyWithNodeURL(const QVariant &nodeURL)
     const QString confirmed = DataStoreBO::dbStoreURLFromNodeURL(nodeURL.toString());
     const auto named =
         std::dynamic_pointer_cast<DerazDatabase>(DataStoreBO::sharedInstance().databaseByNodeURL(confirmed));
-    if (!named || !sameDatabase(named.get(), db.get())) {
+    if (!named || !sameDerazDatabase(named.get(), db.get())) {
         showWarningInfo(
             tr("Nothing was emptied: the database you confirmed emptying is no longer the chosen one."));
         return;

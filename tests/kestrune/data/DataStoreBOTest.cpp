@@ -487,6 +487,28 @@ TEST_F(RegistryWithServer, ReconnectResetsTheStoresOfConnectionNodes)
     EXPECT_TRUE(first->isLoaded());
 }
 
+// A database is served by the store that made its connection, while that store is the
+// one registered for it: a refresh keeps the store, and a close leaves none.
+TEST_F(RegistryWithServer, ServesADatabaseOnlyByTheStoreThatMadeItsConnection)
+{
+    auto store = registry.dbStoreWithDBProfile(serverProfile());
+    ASSERT_NE(store, nullptr);
+    ASSERT_FALSE(StateTest::fetch(store).has_value());
+    const QString id = QString::number(store->profile()->connID());
+    const auto held = registry.databaseByNodeURL(id + QStringLiteral("/DB0"));
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(registry.dbStoreServing(*held), store);
+
+    // A refresh: the store connects anew, and still serves the database handed out before.
+    registry.cacheConnectionNode(id, QStringLiteral("connection"));
+    ASSERT_FALSE(registry.reConnect().isEmpty());
+    ASSERT_FALSE(StateTest::fetch(store).has_value());
+    EXPECT_EQ(registry.dbStoreServing(*held), store);
+
+    registry.closeDataStoreByConnIDs({id.toLongLong()});
+    EXPECT_EQ(registry.dbStoreServing(*held), nullptr);
+}
+
 // The current database is the current node's, and no other: with one profile registered
 // a node that names none of its databases answers none, not the first one.
 TEST_F(RegistryWithServer, CurrentDatabaseIsTheCurrentNodesOnly)

@@ -17,3 +17,11 @@ struct DerazDatabaseIdentity
 
 // The identity of db; nothing for no database.
 std::optional<DerazDatabaseIdentity> derazDatabaseIdentity(const DerazDatabase *db);
+
+// Whether a and b are the same database of the same connection, whichever objects stand
+// for it; no database is the same as none.
+inline bool sameDerazDatabase(const DerazDatabase *a, const DerazDatabase *b)
+{
+    const std::optional<DerazDatabaseIdentity> identity = derazDatabaseIdentity(a);
+    return identity && identity == derazDatabaseIdentity(b);
+}

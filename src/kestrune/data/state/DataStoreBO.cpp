@@ -262,6 +262,14 @@ DataStoreBO::StorePtr DataStoreBO::dbStoreByNodeURL(const QString &nodeURL) cons
     return m_storeCache.value(id);
 }
 
+DataStoreBO::StorePtr DataStoreBO::dbStoreServing(const DBDatabase &database) const
+{
+    const StorePtr store = dbStoreByNodeURL(QString::number(database.connID()));
+    if (!store || !database.connection() || store->profile() != database.connection()->profile())
+        return nullptr;
+    return store;
+}
+
 DataStoreBO::ProfilePtr DataStoreBO::profileByNodeURL(const QString &nodeURL) const
 {
     const qint64 id = connIDByNodeURL(nodeURL);

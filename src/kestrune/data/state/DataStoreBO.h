@@ -83,6 +83,10 @@ public:
 
     // --- Look-ups by node URL (null on every miss) ------------------------------------
     StorePtr dbStoreByNodeURL(const QString &nodeURL) const;
+    // The store that made the database's connection, while it is still the one registered
+    // for that connection: closing drops it, and connecting again registers a new store
+    // under a new identifier (a refresh keeps the store). Null otherwise.
+    StorePtr dbStoreServing(const DBDatabase &database) const;
     ProfilePtr profileByNodeURL(const QString &nodeURL) const;
     QString dbSchemaByNodeURL(const QString &nodeURL) const;
     std::shared_ptr<DBDatabase> databaseByNodeURL(const QString &nodeURL) const;

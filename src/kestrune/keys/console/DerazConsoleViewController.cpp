@@ -149,13 +149,6 @@ QString elementText(const DerazReply &reply, bool nested)
     return lines.join(QLatin1Char('\n'));
 }
 
-// Whether both are the same database of the same connection (a reload of the key lists
-// makes new objects for the same databases).
-bool sameDatabase(const std::shared_ptr<DerazDatabase> &one, const std::shared_ptr<DerazDatabase> &other)
-{
-    return one && other && derazDatabaseIdentity(one.get()) == derazDatabaseIdentity(other.get());
-}
-
 // Hands the memory the C heap holds free back to the system. Memory freed in large
 // amounts (a reply of a million lines, built on the connection's thread) mostly stays
 // with the heap, which returns little of it by itself: the process would keep most of
@@ -340,7 +333,7 @@ QString DerazConsoleViewController::fullLine(const QString &line) const
     return full;
 }
 
-QString DerazConsoleViewController::nextPrompt()
+QString DerazConsoleViewController::settlePrompt()
 {
     // The prompt names the database the next command goes to, also when that one was
     // chosen before the console was first shown. Once the key tree announced a choice (or
@@ -355,9 +348,10 @@ QString DerazConsoleViewController::nextPrompt()
 
 void DerazConsoleViewController::forgetClosedDatabase()
 {
-    // A database whose connection was closed is no database: a line sent to it would open
-    // that connection again, to a server no row shows.
-    if (m_database && !registry().dbStoreByNodeURL(QString::number(m_database->connID())))
+    // A database whose connection was closed (or made again under a new store) is no
+    // database: a line sent to it would open that connection again, to a server no row
+    // shows.
+    if (m_database && !registry().dbStoreServing(*m_database))
         m_database.reset();
 }
 
@@ -374,7 +368,7 @@ void DerazConsoleViewController::clearBtnClicked()
     view();
     m_keepText = false;
     m_longLines.clear();
-    m_textView->setPlainText(nextPrompt());
+    m_textView->setPlainText(settlePrompt());
     m_textView->moveCursor(QTextCursor::End);
     colorRefresh();
     // The text that went, and what the replies in it left, go back to the system.
@@ -416,7 +410,7 @@ void DerazConsoleViewController::runCmd()
     const qsizetype mark = line.indexOf(QLatin1Char('>'));
     // At least two characters behind the first ">" make a command.
     if (mark < 0 || mark + 1 >= line.size() - 1) {
-        appendText(QLatin1Char('\n') + nextPrompt());
+        appendText(QLatin1Char('\n') + settlePrompt());
         return;
     }
     m_keepText = false;
@@ -424,7 +418,7 @@ void DerazConsoleViewController::runCmd()
     forgetClosedDatabase();
     if (!m_database) {
         appendText(QLatin1Char('\n') + L(QStringLiteral("ConsoleNotSentNoDatabase")) + QLatin1Char('\n') +
-                   nextPrompt());
+                   settlePrompt());
         return;
     }
     send(line.mid(mark + 1), m_database);
@@ -456,10 +450,10 @@ void DerazConsoleViewController::send(const QString &typed, const std::shared_pt
 void DerazConsoleViewController::replyArrived(const QString &reply)
 {
     m_running = false;
-    const QString prompt = nextPrompt();
+    const QString prompt = settlePrompt();
     // The reply is written under the line it answers, also when another database was
     // chosen meanwhile (or its connection closed): the next choice then keeps it.
-    if (!sameDatabase(std::exchange(m_runTarget, nullptr), m_database))
+    if (!sameDerazDatabase(std::exchange(m_runTarget, nullptr).get(), m_database.get()))
         m_keepText = true;
     QString text = shownText(reply, false) + QLatin1Char('\n');
     // The commands typed while the reply was coming go now, one at a time, each behind
@@ -467,7 +461,7 @@ void DerazConsoleViewController::replyArrived(const QString &reply)
     // nowhere, and the console says so.
     while (!m_queued.isEmpty()) {
         const Queued next = m_queued.takeFirst();
-        if (sameDatabase(next.target, m_database)) {
+        if (sameDerazDatabase(next.target.get(), m_database.get())) {
             appendText(text + prompt + shownText(next.command, true) + QLatin1Char('\n'));
             send(next.command, m_database);
             showStatus();
@@ -519,7 +513,7 @@ void DerazConsoleViewController::showStatus()
     QStringList toSend;
     QStringList notToSend;
     for (const Queued &queued : m_queued)
-        (sameDatabase(queued.target, m_database) ? toSend : notToSend)
+        (sameDerazDatabase(queued.target.get(), m_database.get()) ? toSend : notToSend)
             .append(shownText(queued.command.trimmed(), false));
     QString status = toSend.isEmpty() ? L(QStringLiteral("ConsoleCommandRunning"))
                                       : Kestrune::fillPlaceholder(L(QStringLiteral("ConsoleCommandsQueued")),
@@ -580,7 +574,7 @@ void DerazConsoleViewController::dataStoreDerazDBChanged(SimpleDBViewState *, co
     }
     m_announced = true;
     // The same database (a reload makes new objects for it): no new choice, the text stays.
-    if (database == m_database || sameDatabase(database, m_database)) {
+    if (database == m_database || sameDerazDatabase(database.get(), m_database.get())) {
         m_database = database;
         return;
     }

@@ -130,8 +130,9 @@ private:
     SimpleDBStateManager &states() const;
     DataStoreBO &registry() const;
     QString lastLine() const;
-    // The prompt for the database the next command goes to (which it also records).
-    QString nextPrompt();
+    // Settles the database the next command goes to (the current one until the key tree
+    // announces, none once its connection closed) and answers its prompt.
+    QString settlePrompt();
     // Drops the database of the prompt when its connection was closed.
     void forgetClosedDatabase();
     // Sends the typed command text to the database.

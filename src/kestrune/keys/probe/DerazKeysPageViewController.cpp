@@ -324,9 +324,7 @@ void DerazKeysPageViewController::pageReadFailed(quint64 generation, const Bastw
 
 bool DerazKeysPageViewController::showsDatabase(const DerazDatabase *db) const
 {
-    const auto identity = derazDatabaseIdentity(db);
-    return identity && identity == m_shownDatabase &&
-           identity == derazDatabaseIdentity(currentDatabase().get());
+    return m_shownDatabase == derazDatabaseIdentity(db) && sameDerazDatabase(db, currentDatabase().get());
 }
 
 bool DerazKeysPageViewController::adoptCurrentDatabase()

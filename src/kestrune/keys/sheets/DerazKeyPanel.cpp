@@ -165,12 +165,8 @@ DataStoreBO &DerazKeyPanel::registry() const
 
 std::optional<QString> DerazKeyPanel::nodeURLWhileConnected(const DerazDatabase &database) const
 {
-    // Closing drops the connection's store from the registry, and connecting again
-    // registers a store under a new identifier; a refresh keeps the store, and the
-    // connection it made stays usable. Only the store that made the database's connection
-    // answers for it.
-    const auto store = registry().dbStoreByNodeURL(QString::number(database.connID()));
-    if (!store || !database.connection() || store->profile() != database.connection()->profile())
+    const auto store = registry().dbStoreServing(database);
+    if (!store)
         return std::nullopt;
     return DataStoreBO::dbNodeURLWithStore(*store, database.name());
 }
