@@ -12,6 +12,8 @@
 #include "kestrune/data/deraz/DerazSelection.h"
 #include "kestrune/data/deraz/DerazWatchedWrite.h"
 #include "kestrune/data/deraz/DerazWrites.h"
+#include "kestrune/data/deraz/HiredisSession.h"
+#include "kestrune/data/records/DBProfile.h"
 #include "kestrune/data/records/DerazCommandLine.h"
 
 #include <bastwick/platform/DispatchQueue.h>
@@ -85,6 +87,16 @@ std::optional<DerazDatabaseIdentity> derazDatabaseIdentity(const DerazDatabase *
     if (!db)
         return std::nullopt;
     return DerazDatabaseIdentity{db->connID(), db->name()};
+}
+
+QString derazDatabaseText(const DerazDatabase &db)
+{
+    const auto connection = db.connection();
+    const auto profile = connection ? connection->profile() : nullptr;
+    if (!profile)
+        return db.name();
+    return QStringLiteral("%1 of %2")
+        .arg(db.name(), HiredisSession::serverAddress(profile->host(), profile->port()));
 }
 
 std::shared_ptr<DerazConnection> DerazDatabase::derazConnection() const

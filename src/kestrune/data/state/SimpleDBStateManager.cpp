@@ -1,6 +1,7 @@
 #include <kestrune/data/state/SimpleDBStateManager.h>
 
 #include <kestrune/data/deraz/DerazDatabase.h>
+#include <kestrune/data/deraz/DerazDatabaseIdentity.h>
 #include <kestrune/data/state/DataStoreBO.h>
 #include <kestrune/data/state/SimpleDBState.h>
 #include <kestrune/data/state/SimpleDBViewState.h>
@@ -52,4 +53,15 @@ std::shared_ptr<DerazDatabase> SimpleDBStateManager::currentDatabase()
     if (state->isChoiceWaiting())
         return nullptr;
     return std::dynamic_pointer_cast<DerazDatabase>(registry().databaseByNodeURL(state->currentNodeURL()));
+}
+
+bool SimpleDBStateManager::isCurrentDatabase(const DerazDatabase *db)
+{
+    return sameDerazDatabase(db, currentDatabase().get());
+}
+
+QString SimpleDBStateManager::noLongerChosenText(const DerazDatabase &db)
+{
+    return QStringLiteral("Nothing was done: %1 is no longer the database chosen.")
+        .arg(derazDatabaseText(db));
 }

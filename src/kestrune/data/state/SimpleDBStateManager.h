@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QMutex>
+#include <QtCore/QString>
 
 #include <memory>
 
@@ -33,6 +34,15 @@ public:
     // current, and when the current node names no database of a registered connection
     // (a connection node, a closed connection). Never a database nobody chose.
     std::shared_ptr<DerazDatabase> currentDatabase();
+
+    // Whether db is the database currentDatabase() answers, whichever object stands for
+    // it. No database is never current. Every action the user confirmed for a database
+    // asks this before it acts, and acts only when it answers yes.
+    bool isCurrentDatabase(const DerazDatabase *db);
+
+    // What the user is told when such an action is dropped: names the database and its
+    // server, and says that nothing was done.
+    static QString noLongerChosenText(const DerazDatabase &db);
 
 private:
     DataStoreBO &registry() const;
