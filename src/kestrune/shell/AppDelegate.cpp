@@ -2,6 +2,7 @@
 
 #include <kestrune/AppNotifications.h>
 #include <kestrune/Localized.h>
+#include <kestrune/data/deraz/HiredisSession.h>
 #include <kestrune/exchange/DerazExportManager.h>
 #include <kestrune/profiles/DBProfileAdminViewController.h>
 #include <kestrune/profiles/DBProfileAdminWindowController.h>
@@ -178,10 +179,15 @@ void AppDelegate::awakeFromNib()
     registerWindowCloseNotify();
     registerNotifications();
     // Quitting gives up the exports in progress rather than waiting for them: a write to a
-    // device that stopped answering would keep the process for as long as it stalls.
+    // device that stopped answering would keep the process for as long as it stalls. Then
+    // every connection to a server closes before main() returns: such a process lives on,
+    // in the system's wait for the device, until the device answers, and nothing of it may
+    // talk to a server meanwhile.
     if (QCoreApplication *app = QCoreApplication::instance())
-        connect(app, &QCoreApplication::aboutToQuit, this,
-                [] { DerazExportManager::sharedInstance().abandonAll(kExportStopAtQuit); });
+        connect(app, &QCoreApplication::aboutToQuit, this, [] {
+            DerazExportManager::sharedInstance().abandonAll(kExportStopAtQuit);
+            HiredisSession::endEverySession();
+        });
     reportUnusableLocalStore();
     Kestrune::setStartPreferences();
     if (m_window) {

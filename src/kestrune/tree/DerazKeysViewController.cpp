@@ -343,20 +343,29 @@ void DerazKeysViewController::autoLogin()
         dao ? dao->findAllProfiles() : QList<std::shared_ptr<DBProfile>>();
     int connected = 0;
     bool refused = false;
+    // A marked profile that cannot connect is said so instead of being tried, and the
+    // quick-connect window opens as when no profile connects. At start the main window is
+    // not on screen yet: the alert waits for it.
+    const auto refuse = [this, &refused](const QString &text) {
+        refused = true;
+        Pavisade::whenWindowShown(parentWindow(), this,
+                                  [this, text] { Kestrune::showWarning(parentWindow(), text); });
+    };
     for (const std::shared_ptr<DBProfile> &profile : profiles) {
         if (!profile->autoLogin())
             continue;
         if (profile->host().trimmed().isEmpty()) {
-            // A profile without a host cannot connect; say so instead of trying.
-            refused = true;
-            // At start the main window is not on screen yet: the alert waits for it.
-            const QString text = L(QStringLiteral("ProfileHostNil")).arg(profile->name());
-            Pavisade::whenWindowShown(parentWindow(), this,
-                                      [this, text] { Kestrune::showWarning(parentWindow(), text); });
+            refuse(L(QStringLiteral("ProfileHostNil")).arg(profile->name()));
             continue;
         }
         profile->urlFormat();
-        loadShowingWait([&] { m_dataDelegate->connectToDBStoreWithProfile(profile, true); });
+        bool started = false;
+        loadShowingWait([&] { started = m_dataDelegate->connectToDBStoreWithProfile(profile, true); });
+        if (!started) {
+            // Only Deraz profiles have a store to connect.
+            refuse(L(QStringLiteral("ProfileSchemeNotConnectable")).arg(profile->name(), profile->scheme()));
+            continue;
+        }
         ++connected;
     }
     if (connected == 0 || refused)

@@ -162,13 +162,13 @@ void DerazKeysViewDataDelegate::becomeDelegateOf(Pavisade::OutlineView *tree)
 
 // --- Connecting, refreshing, closing ------------------------------------------------------
 
-void DerazKeysViewDataDelegate::connectToDBStoreWithProfile(const ProfilePtr &profile, bool reload)
+bool DerazKeysViewDataDelegate::connectToDBStoreWithProfile(const ProfilePtr &profile, bool reload)
 {
     if (!profile)
-        return;
+        return false;
     const DataStoreBO::StorePtr store = registry().dbStoreWithDBProfile(profile);
     if (!store)
-        return;
+        return false;
     if (reload)
         store->reload();
     ++m_connectsInFlight;
@@ -209,6 +209,7 @@ void DerazKeysViewDataDelegate::connectToDBStoreWithProfile(const ProfilePtr &pr
                 });
             });
         });
+    return true;
 }
 
 int DerazKeysViewDataDelegate::attemptEnded(qint64 connID)

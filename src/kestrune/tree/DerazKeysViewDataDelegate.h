@@ -56,8 +56,10 @@ public:
 
     // --- Connecting, refreshing, closing ------------------------------------------------
     // Connects the profile (reload: forget the store's databases first, so a new
-    // connection is opened) and shows its databases once they arrive.
-    void connectToDBStoreWithProfile(const ProfilePtr &profile, bool reload = true);
+    // connection is opened) and shows its databases once they arrive. False, with nothing
+    // set going and nothing told, when the registry has no store for it (a scheme other
+    // than Deraz): the caller says so.
+    bool connectToDBStoreWithProfile(const ProfilePtr &profile, bool reload = true);
     // Connects the profile without forgetting the store's databases; on success the
     // connection node is found or added (its children are kept for a Deraz connection)
     // and the given rows are redrawn. Nothing is posted, and nothing is made current.

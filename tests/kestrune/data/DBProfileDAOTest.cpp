@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 
 namespace {
 
@@ -92,6 +93,68 @@ TEST(DBProfileDAO, SaveUpdateDeleteAgainstLocalFile)
     EXPECT_TRUE(all[0]->isEqual(*b));
 
     manager->closeDataBase();
+}
+
+// A profile stored without a scheme (by a version whose table had no such column, or in a
+// row that holds none) is a Deraz profile, the one kind the application connects; one of
+// another kind keeps its own. Reading it writes nothing to the file.
+TEST(DBProfileDAO, AProfileStoredWithoutASchemeReadsAsADerazProfile)
+{
+    const QString earlierTable = QStringLiteral(
+        "CREATE TABLE DBProfile (ID INTEGER PRIMARY KEY, name TEXT, username TEXT, password TEXT, host TEXT, "
+        "port INTEGER, url TEXT, path TEXT, database TEXT, autoLogin BOOL)");
+    const QString table = QStringLiteral(
+        "CREATE TABLE DBProfile (ID INTEGER PRIMARY KEY, name TEXT, username TEXT, password TEXT, host TEXT, "
+        "port INTEGER, url TEXT, alias TEXT, path TEXT, database TEXT, autoLogin BOOL, scheme TEXT)");
+    const struct
+    {
+        const char *name;
+        QString table;
+        const char *scheme; // the stored value, as SQL
+        const char *read;
+    } cases[] = {
+        {"a table without the column", earlierTable, nullptr, "deraz"},
+        {"a null scheme", table, "NULL", "deraz"},
+        {"an empty scheme", table, "''", "deraz"},
+        {"a Deraz profile", table, "'deraz'", "deraz"},
+        {"a profile of another kind", table, "'mysql'", "mysql"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::FreshLocalStore store;
+        XXXDBManager *manager = XXXDBManager::sharedXXXDBManager();
+        TestSupport::TempDir dir;
+        ASSERT_TRUE(dir.isValid());
+        manager->setDocumentsPath(dir.path());
+        manager->setResourcePath(dir.path()); // no seed: a new, empty file
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("Deraz.sqlite"));
+        ASSERT_TRUE(manager->openDataBaseWithPath(path));
+        const QString insert =
+            c.scheme ? QStringLiteral("INSERT INTO DBProfile (name, host, port, autoLogin, scheme) VALUES "
+                                      "('kept', '127.0.0.1', 6379, 1, %1)")
+                           .arg(QLatin1String(c.scheme))
+                     : QStringLiteral("INSERT INTO DBProfile (name, host, port, autoLogin) VALUES "
+                                      "('kept', '127.0.0.1', 6379, 1)");
+        ASSERT_TRUE(manager->queue()->inDatabase([&](XXXRWDatabase *db) {
+            ASSERT_TRUE(db->executeUpdate(c.table)) << qPrintable(db->lastErrorMessage());
+            ASSERT_TRUE(db->executeUpdate(insert)) << qPrintable(db->lastErrorMessage());
+        }));
+        const auto bytes = [&] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray before = bytes();
+
+        auto dao = DBProfileDAO::create();
+        ASSERT_NE(dao, nullptr);
+        const auto all = dao->findAllProfiles();
+        ASSERT_EQ(all.size(), 1);
+        EXPECT_EQ(all[0]->name(), QStringLiteral("kept"));
+        EXPECT_EQ(all[0]->scheme().toStdString(), c.read);
+        EXPECT_TRUE(all[0]->autoLogin());
+        manager->closeDataBase();
+        EXPECT_EQ(bytes(), before) << "the file was written";
+    }
 }
 
 TEST(AppPreference, DefaultsAndFileList)

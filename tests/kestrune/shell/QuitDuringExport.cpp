@@ -15,7 +15,12 @@
 // systems, where devices hang, make none: the file is written under a temporary name beside
 // the target. unnamed: the local disk's way, a file without a name until it is put in place.
 // Before quitting it prints "partial:" and the files of the export's folder; as the quit
-// begins, "quit at " and the time of the system's steady clock in nanoseconds. Given a folder
+// begins, "quit at " and the time of the system's steady clock in nanoseconds. Once the
+// application's loop has returned, where main() returns, it prints "returned at " and that
+// clock's time, then waits for its standard input to end (the test looks at the server
+// meanwhile), as a process whose export is held up in a write to a device that stopped
+// answering stays, after main() returned, in the system's wait for that write; then
+// "released at " and the time, and main() returns. Given a folder
 // for screenshots, it shoots the screen there just before the quit (before-quit.png) and as
 // the quit begins (at-quit.png); run it so under Xvfb with QT_QPA_PLATFORM=xcb.
 
@@ -135,6 +140,16 @@ std::unique_ptr<QIODevice> quitTimeDevice(QIODevice &file, bool stall, std::atom
     });
 }
 
+// Prints what happens with the time of the system's steady clock, in nanoseconds.
+void printNow(const char *what)
+{
+    std::printf("%s %lld\n", what,
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                           std::chrono::steady_clock::now().time_since_epoch())
+                                           .count()));
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -164,11 +179,7 @@ int main(int argc, char *argv[])
     // Told first when the quit begins, before the application's own handlers.
     std::promise<void> quitting;
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&] {
-        std::printf("quit at %lld\n",
-                    static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                               std::chrono::steady_clock::now().time_since_epoch())
-                                               .count()));
-        std::fflush(stdout);
+        printNow("quit at");
         shoot("at-quit.png");
         quitting.set_value();
     });
@@ -223,5 +234,10 @@ int main(int argc, char *argv[])
         window.close();
     else
         QTest::keySequence(&window, QKeySequence(Qt::CTRL | Qt::Key_Q));
-    return app.exec();
+    const int code = app.exec();
+    printNow("returned at");
+    while (std::getchar() != EOF) {
+    }
+    printNow("released at");
+    return code;
 }

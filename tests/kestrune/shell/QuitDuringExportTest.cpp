@@ -3,6 +3,7 @@
 #include "support/Home.h"
 #include "support/RedisServer.h"
 #include "support/TempDir.h"
+#include "support/WaitFor.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
@@ -23,29 +24,59 @@ namespace {
 constexpr std::chrono::milliseconds kEndsWithin{1000};
 constexpr std::chrono::milliseconds kBusyMachine{400};
 
-// The time from the quit, as the application printed it ("quit at " and its steady clock's
-// nanoseconds), to now; none when it printed none.
-std::optional<std::chrono::milliseconds> sinceQuit(const QByteArray &out)
+// The moment the application printed after what ("quit at", "returned at", "released at"),
+// in its steady clock's nanoseconds; none when it printed none.
+std::optional<std::chrono::nanoseconds> printedMoment(const QByteArray &out, const QByteArray &what)
 {
-    const qsizetype at = out.indexOf("quit at ");
+    const QByteArray mark = what + ' ';
+    const qsizetype at = out.indexOf(mark);
     if (at < 0)
         return std::nullopt;
-    const qsizetype from = at + qsizetype(sizeof "quit at ") - 1;
+    const qsizetype from = at + mark.size();
     const qsizetype end = out.indexOf('\n', from);
     bool ok = false;
-    const qlonglong quit = out.mid(from, end < 0 ? -1 : end - from).toLongLong(&ok);
+    const qlonglong moment = out.mid(from, end < 0 ? -1 : end - from).toLongLong(&ok);
     if (!ok)
         return std::nullopt;
+    return std::chrono::nanoseconds(moment);
+}
+
+// The time the process took of its own from the quit to now, its end: all of it but the
+// while it was held where main() returns; none when it did not print those moments.
+std::optional<std::chrono::milliseconds> sinceQuit(const QByteArray &out)
+{
+    const auto quit = printedMoment(out, "quit at");
+    const auto returned = printedMoment(out, "returned at");
+    const auto released = printedMoment(out, "released at");
+    if (!quit || !returned || !released)
+        return std::nullopt;
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(now - std::chrono::nanoseconds(quit));
+    return std::chrono::duration_cast<std::chrono::milliseconds>(now - *quit - (*released - *returned));
+}
+
+// The clients of the server other than the one asking, as CLIENT LIST gives them.
+QList<QByteArray> otherClients(int port)
+{
+    ExportTest::Raw raw(port);
+    if (!raw.ok())
+        return {"no connection to ask the server"};
+    const QByteArray own = "id=" + raw.run({"CLIENT", "ID"}) + ' ';
+    QList<QByteArray> others;
+    for (const QByteArray &line : raw.run({"CLIENT", "LIST"}).split('\n'))
+        if (!line.trimmed().isEmpty() && !line.startsWith(own))
+            others.append(line.trimmed());
+    return others;
 }
 
 // Quitting while an export runs, by Ctrl+Q or the main window's close, ends the process within
 // the time promised, even while a write of the export is held up for good on a device where
-// removing the file waits for that write too. Nothing appears under the name chosen. The part
-// written so far is removed where the device lets it; where it is held up it stays under its
-// temporary name. Each run is the application in a process of its own (QuitDuringExport.cpp),
-// whose end the test waits for.
+// removing the file waits for that write too. By the time main() returns, the server has no
+// connection of the application left: a process held up so lives on after main() returned,
+// in the system's wait for the device, and nothing of it may still talk to a server. Nothing
+// appears under the name chosen. The part written so far is removed where the device lets
+// it; where it is held up it stays under its temporary name. Each run is the application in a
+// process of its own (QuitDuringExport.cpp), held where main() returns while the test asks the
+// server, then let go; the test waits for its end.
 TEST(QuitDuringExport, QuittingEndsPromptlyAndPutsNoFileInPlace)
 {
     TestSupport::RedisServer server;
@@ -114,10 +145,32 @@ TEST(QuitDuringExport, QuittingEndsPromptlyAndPutsNoFileInPlace)
                      QString::fromLatin1(c.how), QString::fromLatin1(c.named ? "named" : "unnamed")});
         ASSERT_TRUE(child.waitForStarted()) << qPrintable(child.errorString());
         // Generous: the application starts, connects and exports a page first; a process
-        // that waits for the stalled write never ends.
-        const bool ended = child.waitForFinished(30000);
+        // that waits for the stalled write never gets where main() returns.
+        QByteArray out;
+        const auto gotTo = [&](const char *what) {
+            out += child.readAllStandardOutput();
+            return out.contains(what);
+        };
+        const bool returned =
+            waitFor([&] { return gotTo("returned at ") || child.state() == QProcess::NotRunning; }, 30000) &&
+            gotTo("returned at ");
+        EXPECT_TRUE(returned) << "main() did not return after the quit";
+        if (returned) {
+            QList<QByteArray> others;
+            EXPECT_TRUE(waitFor(
+                [&] {
+                    others = otherClients(server.port());
+                    return others.isEmpty();
+                },
+                5000))
+                << "the server still had connections of the application when main() returned:\n"
+                << others.join('\n').constData();
+        }
+        child.closeWriteChannel();
+        const bool ended =
+            child.state() == QProcess::NotRunning || child.waitForFinished(returned ? 10000 : 1);
         // Timed as soon as it ended.
-        const QByteArray out = child.readAllStandardOutput();
+        out += child.readAllStandardOutput();
         const std::optional<std::chrono::milliseconds> took = sinceQuit(out);
         if (!ended) {
             child.kill();

@@ -398,28 +398,53 @@ TEST(Startup, TheDividerStaysWhereItWasPutWhateverTabShowsOrHowTheWindowIsResize
     EXPECT_EQ(split->sizes().value(0), placed);
 }
 
-TEST(Startup, AMarkedProfileWithoutAHostIsRefusedAndQuickConnectOpens)
+// A marked profile that cannot connect is not tried: the start says why, naming it, on the
+// main window, and the quick-connect window opens as when no profile connects.
+TEST(Startup, AMarkedProfileThatCannotConnectIsRefusedAndQuickConnectOpens)
 {
-    auto profile = std::make_shared<DBProfile>();
-    profile->setName(QStringLiteral("nohost"));
-    profile->setScheme(kDerazURLScheme);
-    profile->setPort(6379);
-    profile->setAutoLogin(true);
-    prepareLocalStore({profile});
-
-    Started app;
-    // The alert waits for the main window to be on screen, then opens on it.
-    ASSERT_TRUE(waitFor([&] { return openAlerts().size() == 1; }, 5000));
-    const auto alerts = openAlerts();
-    ASSERT_EQ(alerts.size(), 1);
-    EXPECT_EQ(alerts.first()->parentWidget(), &app.window);
-    EXPECT_TRUE(alerts.first()->informativeText().contains("nohost"))
-        << qPrintable(alerts.first()->informativeText());
-    DerazConnnectionWindowController *quick = app.keys()->derazConnnectionWindowController();
-    ASSERT_TRUE(quick->isWindowLoaded());
-    EXPECT_TRUE(waitFor([&] { return quick->window()->isVisible(); }, 5000));
-    ASSERT_TRUE(TestSupport::waitForGlobalQueue()); // the failed attempt and anything it set going
-    EXPECT_EQ(app.keys()->dataDelegate()->rowCount(), 0) << "nothing was connected";
+    ASSERT_TRUE(server().isRunning());
+    auto noHost = std::make_shared<DBProfile>();
+    noHost->setName(QStringLiteral("nohost"));
+    noHost->setScheme(kDerazURLScheme);
+    noHost->setPort(6379);
+    noHost->setAutoLogin(true);
+    // Of a kind of server the application does not connect, at the test server's address.
+    auto otherKind = markedProfile(QStringLiteral("warehouse"), server().port());
+    otherKind->setScheme(kMySQLURLScheme);
+    const struct
+    {
+        const char *name;
+        std::shared_ptr<DBProfile> profile;
+        const char *said;
+    } cases[] = {
+        {"without a host", noHost,
+         "The profile “nohost” has no host, so it cannot connect at start. Give it a host in the connection "
+         "manager."},
+        {"of another kind of server", otherKind,
+         "The profile “warehouse” is for “mysql” servers, so it cannot connect at start: only Deraz servers "
+         "can be connected."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(prepareLocalStore({c.profile}));
+        Started app;
+        // The alert waits for the main window to be on screen, then opens on it.
+        ASSERT_TRUE(waitFor([&] { return openAlerts().size() == 1; }, 5000));
+        ASSERT_TRUE(TestSupport::waitForPostedEvents());
+        const auto alerts = openAlerts();
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_EQ(alerts.first()->parentWidget(), &app.window);
+        EXPECT_EQ(alerts.first()->icon(), QMessageBox::Warning);
+        EXPECT_EQ(alerts.first()->informativeText().toStdString(), c.said);
+        DerazConnnectionWindowController *quick = app.keys()->derazConnnectionWindowController();
+        ASSERT_TRUE(quick->isWindowLoaded());
+        EXPECT_TRUE(waitFor([&] { return quick->window()->isVisible(); }, 5000));
+        ASSERT_TRUE(TestSupport::waitForGlobalQueue()); // the failed attempt and anything it set going
+        EXPECT_EQ(app.keys()->dataDelegate()->rowCount(), 0) << "nothing was connected";
+        EXPECT_EQ(app.keys()->dataDelegate()->connectsInFlight(), 0);
+        EXPECT_TRUE(app.keys()->progressIndicator()->isHidden()) << "no spinner waits for a connect";
+        TestSupport::closeAlerts();
+    }
 }
 
 TEST(Startup, AFailedConnectStopsTheSpinnerThatWaitedForIt)
@@ -1135,6 +1160,40 @@ INSTANTIATE_TEST_SUITE_P(
                      "read-only), so saved connections are shown but none can be added, changed or "
                      "deleted. What it holds is used as it is; nothing has been added to the file."}),
     [](const ::testing::TestParamInfo<LackingStore> &info) { return std::string(info.param.name); });
+
+// A store from before profiles had a scheme (its DBProfile table lacks the columns scheme and
+// alias) holds Deraz profiles: one marked for the start connects to its server, after the
+// start's one warning on the store, without the quick-connect window; the file is left as
+// it is.
+TEST(Startup, AMarkedProfileOfAStoreWithoutSchemesConnectsAtStart)
+{
+    TestSupport::FreshLocalStore store;
+    ASSERT_TRUE(store.hasSeed());
+    ASSERT_TRUE(server().isRunning());
+    server().flushAll();
+    server().command({"SET", "greeting", "hi"});
+    ASSERT_NO_FATAL_FAILURE(prepareLocalStore({markedProfile(QStringLiteral("earlier"), server().port())}));
+    const QString path = appDBPath();
+    ASSERT_NO_FATAL_FAILURE(runOnLocalStore({QStringLiteral("ALTER TABLE DBProfile DROP COLUMN alias"),
+                                             QStringLiteral("ALTER TABLE DBProfile DROP COLUMN scheme")}));
+    const QByteArray before = contentsOf(path);
+
+    Started app;
+    QString text;
+    ASSERT_NO_FATAL_FAILURE(oneLocalStoreWarning(app, &text));
+    EXPECT_TRUE(text.contains(QStringLiteral("so no connection can be saved"))) << text.toStdString();
+    auto *model = app.keys()->dataDelegate();
+    ASSERT_TRUE(waitFor([&] { return model->rowCount() == 1; }, 20000)) << "the marked profile connected";
+    EXPECT_EQ(model->rowCount(model->index(0, 0)), 16) << "the server's databases are shown";
+    ASSERT_TRUE(TestSupport::waitForPostedEvents());
+    EXPECT_EQ(openAlerts().size(), 1) << "nothing but the warning on the store";
+    EXPECT_FALSE(app.keys()->derazConnnectionWindowController()->isWindowLoaded())
+        << "no quick connect when a profile connects by itself";
+    TestSupport::closeAlerts();
+    DataBaseBO::sharedInstance().closeDataBase();
+    EXPECT_EQ(contentsOf(path), before) << "the file was changed";
+    server().flushAll();
+}
 
 // The warning on a store that lacks several things says each once, in one text that
 // names the file: why it cannot be written (a read-only file system says all), the

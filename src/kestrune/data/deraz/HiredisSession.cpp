@@ -10,11 +10,13 @@
 
 #include <hiredis/hiredis.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
+#include <unordered_set>
 
 namespace {
 
@@ -91,16 +93,58 @@ QString unexpectedAnswerText(const QByteArray &command, const DerazReply &reply)
         .arg(QString::fromLatin1(command), reply.describe(200));
 }
 
+// Every session of the process, so that its end reaches them all, and whether it has come.
+struct Sessions
+{
+    std::mutex lock;
+    std::unordered_set<HiredisSession *> live;
+    std::atomic<bool> ended{false};
+};
+
+Sessions &sessions()
+{
+    // Never destroyed: a session may go after the static objects, on a thread the end of
+    // the process left running.
+    static auto *const all = new Sessions;
+    return *all;
+}
+
+// Why a session connects no more once the process is ending.
+QString endedText()
+{
+    return QStringLiteral("the application is quitting, so no connection is made");
+}
+
 } // namespace
 
 HiredisSession::HiredisSession()
     : m_lastCommandDate(Bastwick::nowUtc())
 {
+    Sessions &all = sessions();
+    std::lock_guard lock(all.lock);
+    all.live.insert(this);
 }
 
 HiredisSession::~HiredisSession()
 {
+    {
+        Sessions &all = sessions();
+        std::lock_guard lock(all.lock);
+        all.live.erase(this);
+    }
     freeContext();
+}
+
+void HiredisSession::endEverySession()
+{
+    Sessions &all = sessions();
+    // Set first: a connect under way that the loop below misses sees it once its socket is
+    // known (connect()).
+    all.ended = true;
+    std::lock_guard lock(all.lock);
+    for (HiredisSession *session : all.live)
+        session->shutdownSocket();
+    XXXLog(QStringLiteral("the process ends: %1 sessions shut down").arg(all.live.size()));
 }
 
 bool HiredisSession::connect(const QString &host, int port)
@@ -114,6 +158,11 @@ bool HiredisSession::connect()
 {
     freeContext();
     m_authError = false;
+    if (sessions().ended) {
+        m_lastError = atServer(endedText());
+        XXXLog(Bastwick::logText(m_lastError));
+        return false;
+    }
     const QByteArray host = m_hostIP.toUtf8();
     struct timeval tv;
     tv.tv_sec = m_connectTimeoutMs / 1000;
@@ -128,6 +177,15 @@ bool HiredisSession::connect()
         std::lock_guard lock(m_socketLock);
         m_context = c;
         m_socket = c->fd;
+        // The process began to end while this connect was under way.
+        if (sessions().ended)
+            ::shutdown(m_socket, SHUT_RDWR);
+    }
+    if (sessions().ended) {
+        m_lastError = atServer(endedText());
+        XXXLog(Bastwick::logText(m_lastError));
+        freeContext();
+        return false;
     }
     if (c->err) {
         m_lastError = atServer(contextError());

@@ -113,6 +113,11 @@ public:
     // write blocked on another thread returns at once (and its operation fails). Safe
     // from any thread.
     void shutdownSocket();
+    // The process is ending (the application quits): shuts the socket of every session
+    // down, as shutdownSocket() does, and keeps every session, those made later included,
+    // from connecting again, so nothing of the process talks to a server any more, whatever
+    // its threads are still doing. For good; safe from any thread.
+    static void endEverySession();
     // True unless the command of that name is known to change nothing on the server.
     static bool mayWrite(QByteArrayView name);
 

@@ -30,8 +30,15 @@ QList<std::shared_ptr<DBProfile>> DBProfileDAO::findAllProfiles()
 {
     QList<std::shared_ptr<DBProfile>> profiles;
     for (const XXXModelRef &model : findAll()) {
-        if (auto profile = model.as<DBProfile>())
-            profiles.append(profile);
+        auto profile = model.as<DBProfile>();
+        if (!profile)
+            continue;
+        // Profiles were saved without a scheme before the table had the column (and a row
+        // may hold none): they are Deraz profiles, the one kind this application connects.
+        // The row itself stays as it is.
+        if (profile->scheme().isEmpty())
+            profile->setScheme(kDerazURLScheme);
+        profiles.append(profile);
     }
     return profiles;
 }

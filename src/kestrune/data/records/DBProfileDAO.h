@@ -19,6 +19,7 @@ public:
     // A new access object, or null while no local database is open.
     static std::shared_ptr<DBProfileDAO> create();
 
-    // Every saved profile, in row order.
+    // Every saved profile, in row order. A row without a scheme (a store from before the
+    // column, or a row that holds none) reads as a Deraz profile; nothing is written.
     QList<std::shared_ptr<DBProfile>> findAllProfiles();
 };

@@ -62,6 +62,10 @@ You can open it yourself:
         <translation>The profile “%1” has no host, so it cannot connect at start. Give it a host in the connection manager.</translation>
     </message>
     <message>
+        <source>ProfileSchemeNotConnectable</source>
+        <translation>The profile “%1” is for “%2” servers, so it cannot connect at start: only Deraz servers can be connected.</translation>
+    </message>
+    <message>
         <source>ProfileSchemeNotSupported</source>
         <translation>The profile is saved, but only Deraz servers can be connected, not “%1”.</translation>
     </message>
