@@ -4,6 +4,7 @@
 #include <kestrune/data/deraz/DerazConnection.h>
 #include <kestrune/data/deraz/DerazDatabase.h>
 #include <kestrune/data/deraz/DerazDatabaseIdentity.h>
+#include <kestrune/data/deraz/HiredisSession.h>
 #include <kestrune/data/records/CellText.h>
 #include <kestrune/data/records/DBProfile.h>
 #include <kestrune/data/records/DerazCommandLine.h>
@@ -291,7 +292,7 @@ QString DerazConsoleViewController::dbHostURL(const std::shared_ptr<DerazDatabas
     const auto profile = connection ? connection->profile() : nullptr;
     if (!profile)
         return kNoDatabasePrompt;
-    return QStringLiteral("%1:%2>").arg(profile->host()).arg(profile->port());
+    return HiredisSession::serverAddress(profile->host(), profile->port()) + QLatin1Char('>');
 }
 
 QString DerazConsoleViewController::replyText(const DerazReply &reply, bool report)
@@ -479,9 +480,7 @@ QString DerazConsoleViewController::notSentNote(const QString &command,
     const QString shown = Kestrune::boundedText(command.trimmed());
     if (!typedFor)
         return Kestrune::fillPlaceholder(L(QStringLiteral("ConsoleQueuedNotSentNoDatabase")), shown);
-    QString server = dbHostURL(typedFor);
-    server.chop(1);
-    return L(QStringLiteral("ConsoleQueuedNotSent")).arg(server, typedFor->name(), shown);
+    return L(QStringLiteral("ConsoleQueuedNotSent")).arg(derazDatabaseText(*typedFor), shown);
 }
 
 void DerazConsoleViewController::queueLastLine()

@@ -86,8 +86,9 @@ public:
     // the key tree announced none.
     std::shared_ptr<DerazDatabase> database() const { return m_database; }
 
-    // The prompt for a database: "<host>:<port>>" of its connection's profile, or
-    // kNoDatabasePrompt for none.
+    // The prompt for a database: "<host>:<port>>" of its connection's profile, the server
+    // named as every text names it ("[::1]:6379>" for an IPv6 host), or kNoDatabasePrompt
+    // for none.
     static QString dbHostURL(const std::shared_ptr<DerazDatabase> &database);
     QString dbHostURL() const { return dbHostURL(m_database); }
     // How a reply reads in the console (without the prompt that follows it): every text
@@ -138,7 +139,8 @@ private:
     // Sends the typed command text to the database.
     void send(const QString &typed, const std::shared_ptr<DerazDatabase> &target);
     void replyArrived(const QString &reply);
-    // Says that a queued command typed for another database than the prompt's is not sent.
+    // Says that a queued command typed for another database than the prompt's is not sent,
+    // naming that database with its server.
     static QString notSentNote(const QString &command, const std::shared_ptr<DerazDatabase> &typedFor);
     // Takes the last line off the text into the queue (a too short line stays).
     void queueLastLine();

@@ -231,7 +231,7 @@ You can open it yourself:
     </message>
     <message>
         <source>ConsoleQueuedNotSent</source>
-        <translation>Not sent to %1 %2, which is no longer the database chosen: %3</translation>
+        <translation>Not sent to %1, which is no longer the database chosen: %2</translation>
     </message>
     <message>
         <source>ConsoleQueuedNotSentNoDatabase</source>
