@@ -150,6 +150,13 @@ QString elementText(const DerazReply &reply, bool nested)
     return lines.join(QLatin1Char('\n'));
 }
 
+// Whether two announcements make one choice: the same database of the same connection,
+// whichever objects stand for it (a reload makes new ones), or no database both times.
+bool sameChoice(const DerazDatabase *a, const DerazDatabase *b)
+{
+    return derazDatabaseIdentity(a) == derazDatabaseIdentity(b);
+}
+
 // Hands the memory the C heap holds free back to the system. Memory freed in large
 // amounts (a reply of a million lines, built on the connection's thread) mostly stays
 // with the heap, which returns little of it by itself: the process would keep most of
@@ -572,8 +579,9 @@ void DerazConsoleViewController::dataStoreDerazDBChanged(SimpleDBViewState *, co
         return;
     }
     m_announced = true;
-    // The same database (a reload makes new objects for it): no new choice, the text stays.
-    if (database == m_database || sameDerazDatabase(database.get(), m_database.get())) {
+    // The same database (a reload makes new objects for it), or none again: no new choice,
+    // the text stays.
+    if (sameChoice(database.get(), m_database.get())) {
         m_database = database;
         return;
     }

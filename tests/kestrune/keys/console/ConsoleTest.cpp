@@ -351,6 +351,33 @@ TEST_F(ConsoleTest, NothingIsSentWithoutACurrentDatabase)
     EXPECT_EQ(server().command({"EXISTS", "k"}), QByteArray(":0\r\n"));
 }
 
+// An announcement of no database while the console follows none is no new choice: what
+// the console shows stays, as it does when the same database is announced again. Both
+// the first announcement (nothing chosen when the console was shown) and a second one in
+// a row (a choice under way, then its connection closed) keep it.
+TEST_F(ConsoleTest, AnnouncingNoDatabaseAgainKeepsTheText)
+{
+    const QString none = DerazConsoleViewController::kNoDatabasePrompt;
+    console.clearButton()->click();
+    ASSERT_EQ(text(), none);
+    for (const char *road : {"first announcement", "second announcement in a row"}) {
+        SCOPED_TRACE(road);
+        // A line answered by the console's note, and one typed but not yet sent.
+        type(QStringLiteral("set k v"));
+        QTest::keyClicks(console.textView(), QStringLiteral("get"));
+        const QString shown = text();
+        ASSERT_TRUE(shown.endsWith(L(QStringLiteral("ConsoleNotSentNoDatabase")) + QLatin1Char('\n') + none +
+                                   QStringLiteral("get")))
+            << qPrintable(shown);
+        states.dbViewState()->dataStoreDerazDBChanged(QString());
+        ASSERT_TRUE(TestSupport::waitForQueue(*states.dbViewState()->moduleQueue()));
+        EXPECT_EQ(text(), shown) << qPrintable(text());
+        EXPECT_FALSE(console.database());
+        // Return sends the typed line, which the console then refuses too.
+        QTest::keyClick(console.textView(), Qt::Key_Return);
+    }
+}
+
 // Where each key is, on a server: the databases holding it ("*0" for none).
 QByteArray databasesHolding(const TestSupport::RedisServer &on, const QByteArray &key)
 {
