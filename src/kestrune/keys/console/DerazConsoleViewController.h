@@ -78,7 +78,7 @@ public:
     // Says whether a command runs and which typed commands wait for its reply.
     QLabel *statusLabel() const { return m_statusLabel; }
     // True from sending a command until its reply is written.
-    bool isRunning() const { return m_running; }
+    bool isRunning() const { return m_runningOn != nullptr; }
     // The commands typed while a reply was coming, in the order they will be sent (or
     // said not to be, when another database was chosen since).
     QStringList queuedCommands() const;
@@ -134,6 +134,16 @@ private:
     // Settles the database the next command goes to (the current one until the key tree
     // announces, none once its connection closed) and answers its prompt.
     QString settlePrompt();
+    // The database a node URL announced by the key tree stands for: none for an empty
+    // one, and none for now for one not found yet (kept in m_pendingURL).
+    std::shared_ptr<DerazDatabase> announcedDatabase(const QString &nodeURL);
+    // Makes the database the prompt's; a new choice (not while a command runs) writes its
+    // prompt.
+    void followChoice(const std::shared_ptr<DerazDatabase> &database);
+    // Writes the prompt of the database just chosen: in place of the whole text, or, when a
+    // reply came after the choice began, under that reply (in place of the bare prompt
+    // `left` of the database left, when the text ends with it).
+    void writeChosenPrompt(const QString &left);
     // Drops the database of the prompt when its connection was closed.
     void forgetClosedDatabase();
     // Sends the typed command text to the database.
@@ -147,6 +157,8 @@ private:
     void showStatus();
     // Appends text at the end and leaves the caret behind it.
     void appendText(const QString &text);
+    // Puts text in place of the last line and leaves the caret behind it.
+    void replaceLastLine(const QString &text);
     void addDBViewStateObserver();
     void removeDBViewStateObserver();
 
@@ -160,9 +172,9 @@ private:
         std::shared_ptr<DerazDatabase> target;
     };
 
-    bool m_running = false;
-    // The database the running command went to.
-    std::shared_ptr<DerazDatabase> m_runTarget;
+    // The database the running command went to, from sending it until its reply is
+    // written; null while none runs.
+    std::shared_ptr<DerazDatabase> m_runningOn;
     QList<Queued> m_queued;
     std::shared_ptr<DerazDatabase> m_database;
     // A database announced while its connection's key lists were being read again (no
