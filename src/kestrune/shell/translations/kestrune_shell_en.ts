@@ -222,10 +222,6 @@ You can open it yourself:
         <translation>(%1 elements in all)</translation>
     </message>
     <message>
-        <source>ConsoleQueueNotSent</source>
-        <translation>No database is selected: the commands typed while the reply was coming were not sent.</translation>
-    </message>
-    <message>
         <source>ConsoleNotSentNoDatabase</source>
         <translation>Not sent: no database is chosen yet, or the one chosen is still being selected on its server.</translation>
     </message>
