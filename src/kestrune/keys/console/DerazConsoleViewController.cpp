@@ -4,6 +4,7 @@
 #include <kestrune/data/deraz/DerazConnection.h>
 #include <kestrune/data/deraz/DerazDatabase.h>
 #include <kestrune/data/deraz/DerazDatabaseIdentity.h>
+#include <kestrune/data/deraz/HiredisSession.h>
 #include <kestrune/data/records/CellText.h>
 #include <kestrune/data/records/DBProfile.h>
 #include <kestrune/data/records/DerazCommandLine.h>
@@ -149,6 +150,13 @@ QString elementText(const DerazReply &reply, bool nested)
     return lines.join(QLatin1Char('\n'));
 }
 
+// Whether two announcements make one choice: the same database of the same connection,
+// whichever objects stand for it (a reload makes new ones), or no database both times.
+bool sameChoice(const DerazDatabase *a, const DerazDatabase *b)
+{
+    return derazDatabaseIdentity(a) == derazDatabaseIdentity(b);
+}
+
 // Hands the memory the C heap holds free back to the system. Memory freed in large
 // amounts (a reply of a million lines, built on the connection's thread) mostly stays
 // with the heap, which returns little of it by itself: the process would keep most of
@@ -291,7 +299,7 @@ QString DerazConsoleViewController::dbHostURL(const std::shared_ptr<DerazDatabas
     const auto profile = connection ? connection->profile() : nullptr;
     if (!profile)
         return kNoDatabasePrompt;
-    return QStringLiteral("%1:%2>").arg(profile->host()).arg(profile->port());
+    return HiredisSession::serverAddress(profile->host(), profile->port()) + QLatin1Char('>');
 }
 
 QString DerazConsoleViewController::replyText(const DerazReply &reply, bool report)
@@ -380,6 +388,15 @@ QString DerazConsoleViewController::lastLine() const
     return m_textView->document()->lastBlock().text();
 }
 
+void DerazConsoleViewController::replaceLastLine(const QString &text)
+{
+    QTextCursor cursor(m_textView->document()->lastBlock());
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.insertText(text);
+    m_textView->setTextCursor(cursor);
+    m_textView->ensureCursorVisible();
+}
+
 void DerazConsoleViewController::appendText(const QString &text)
 {
     QTextCursor cursor(m_textView->document());
@@ -431,8 +448,7 @@ void DerazConsoleViewController::send(const QString &typed, const std::shared_pt
     // Only the command's name and argument count reach the log: arguments may hold a
     // password or a value the user keeps private.
     XXXLog(QStringLiteral("cmd %1").arg(DerazCommandLine::logSummary(arguments)));
-    m_running = true;
-    m_runTarget = target;
+    m_runningOn = target;
     showStatus();
     const bool report = isReportCommand(arguments);
     QPointer<DerazConsoleViewController> self(this);
@@ -449,11 +465,11 @@ void DerazConsoleViewController::send(const QString &typed, const std::shared_pt
 
 void DerazConsoleViewController::replyArrived(const QString &reply)
 {
-    m_running = false;
+    const std::shared_ptr<DerazDatabase> answered = std::exchange(m_runningOn, nullptr);
     const QString prompt = settlePrompt();
     // The reply is written under the line it answers, also when another database was
     // chosen meanwhile (or its connection closed): the next choice then keeps it.
-    if (!sameDerazDatabase(std::exchange(m_runTarget, nullptr).get(), m_database.get()))
+    if (!sameDerazDatabase(answered.get(), m_database.get()))
         m_keepText = true;
     QString text = shownText(reply, false) + QLatin1Char('\n');
     // The commands typed while the reply was coming go now, one at a time, each behind
@@ -479,9 +495,7 @@ QString DerazConsoleViewController::notSentNote(const QString &command,
     const QString shown = Kestrune::boundedText(command.trimmed());
     if (!typedFor)
         return Kestrune::fillPlaceholder(L(QStringLiteral("ConsoleQueuedNotSentNoDatabase")), shown);
-    QString server = dbHostURL(typedFor);
-    server.chop(1);
-    return L(QStringLiteral("ConsoleQueuedNotSent")).arg(server, typedFor->name(), shown);
+    return L(QStringLiteral("ConsoleQueuedNotSent")).arg(derazDatabaseText(*typedFor), shown);
 }
 
 void DerazConsoleViewController::queueLastLine()
@@ -495,10 +509,7 @@ void DerazConsoleViewController::queueLastLine()
         return;
     m_queued.append({command, m_database});
     // The line leaves the text for now and comes back behind its prompt when it is sent.
-    QTextCursor cursor(m_textView->document()->lastBlock());
-    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
-    m_textView->setTextCursor(cursor);
+    replaceLastLine(QString());
     showStatus();
 }
 
@@ -506,7 +517,7 @@ void DerazConsoleViewController::showStatus()
 {
     if (!m_statusLabel)
         return;
-    if (!m_running) {
+    if (!isRunning()) {
         m_statusLabel->clear();
         return;
     }
@@ -559,6 +570,11 @@ void DerazConsoleViewController::dataStoreConnectCompletion(SimpleDBState *)
 
 void DerazConsoleViewController::dataStoreDerazDBChanged(SimpleDBViewState *, const QString &nodeURL)
 {
+    followChoice(announcedDatabase(nodeURL));
+}
+
+std::shared_ptr<DerazDatabase> DerazConsoleViewController::announcedDatabase(const QString &nodeURL)
+{
     // An empty node URL announces that no database is chosen (a choice under way, a
     // connection closed): the prompt then names none, at once. A node not found (the key
     // lists being read again) is taken once its connection is complete; until then the
@@ -566,15 +582,16 @@ void DerazConsoleViewController::dataStoreDerazDBChanged(SimpleDBViewState *, co
     auto database = nodeURL.isEmpty()
                         ? nullptr
                         : std::dynamic_pointer_cast<DerazDatabase>(registry().databaseByNodeURL(nodeURL));
-    m_pendingURL.clear();
-    if (!nodeURL.isEmpty() && !database) {
-        dataStoreDerazDBChanged(nullptr, QString());
-        m_pendingURL = nodeURL;
-        return;
-    }
+    m_pendingURL = database ? QString() : nodeURL;
+    return database;
+}
+
+void DerazConsoleViewController::followChoice(const std::shared_ptr<DerazDatabase> &database)
+{
     m_announced = true;
-    // The same database (a reload makes new objects for it): no new choice, the text stays.
-    if (database == m_database || sameDerazDatabase(database.get(), m_database.get())) {
+    // The same database (a reload makes new objects for it), or none again: no new choice,
+    // the text stays.
+    if (sameChoice(database.get(), m_database.get())) {
         m_database = database;
         return;
     }
@@ -583,23 +600,23 @@ void DerazConsoleViewController::dataStoreDerazDBChanged(SimpleDBViewState *, co
     // A command still running keeps its line: its reply comes under it, and the prompt
     // that follows names this database. The queued lines typed for the one left are
     // no longer to be sent.
-    if (m_running) {
+    if (isRunning()) {
         showStatus();
         return;
     }
+    writeChosenPrompt(left);
+}
+
+void DerazConsoleViewController::writeChosenPrompt(const QString &left)
+{
     if (!std::exchange(m_keepText, false)) {
         clearBtnClicked();
         return;
     }
     // A reply came after the choice began: it stays, and the prompt is written under it
     // (in place of a bare prompt of the database left).
-    if (lastLine() == left) {
-        QTextCursor cursor(m_textView->document()->lastBlock());
-        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-        cursor.insertText(dbHostURL());
-        m_textView->setTextCursor(cursor);
-        m_textView->ensureCursorVisible();
-    } else {
+    if (lastLine() == left)
+        replaceLastLine(dbHostURL());
+    else
         appendText(QLatin1Char('\n') + dbHostURL());
-    }
 }

@@ -78,7 +78,7 @@ public:
     // Says whether a command runs and which typed commands wait for its reply.
     QLabel *statusLabel() const { return m_statusLabel; }
     // True from sending a command until its reply is written.
-    bool isRunning() const { return m_running; }
+    bool isRunning() const { return m_runningOn != nullptr; }
     // The commands typed while a reply was coming, in the order they will be sent (or
     // said not to be, when another database was chosen since).
     QStringList queuedCommands() const;
@@ -86,8 +86,9 @@ public:
     // the key tree announced none.
     std::shared_ptr<DerazDatabase> database() const { return m_database; }
 
-    // The prompt for a database: "<host>:<port>>" of its connection's profile, or
-    // kNoDatabasePrompt for none.
+    // The prompt for a database: "<host>:<port>>" of its connection's profile, the server
+    // named as every text names it ("[::1]:6379>" for an IPv6 host), or kNoDatabasePrompt
+    // for none.
     static QString dbHostURL(const std::shared_ptr<DerazDatabase> &database);
     QString dbHostURL() const { return dbHostURL(m_database); }
     // How a reply reads in the console (without the prompt that follows it): every text
@@ -133,18 +134,31 @@ private:
     // Settles the database the next command goes to (the current one until the key tree
     // announces, none once its connection closed) and answers its prompt.
     QString settlePrompt();
+    // The database a node URL announced by the key tree stands for: none for an empty
+    // one, and none for now for one not found yet (kept in m_pendingURL).
+    std::shared_ptr<DerazDatabase> announcedDatabase(const QString &nodeURL);
+    // Makes the database the prompt's; a new choice (not while a command runs) writes its
+    // prompt.
+    void followChoice(const std::shared_ptr<DerazDatabase> &database);
+    // Writes the prompt of the database just chosen: in place of the whole text, or, when a
+    // reply came after the choice began, under that reply (in place of the bare prompt
+    // `left` of the database left, when the text ends with it).
+    void writeChosenPrompt(const QString &left);
     // Drops the database of the prompt when its connection was closed.
     void forgetClosedDatabase();
     // Sends the typed command text to the database.
     void send(const QString &typed, const std::shared_ptr<DerazDatabase> &target);
     void replyArrived(const QString &reply);
-    // Says that a queued command typed for another database than the prompt's is not sent.
+    // Says that a queued command typed for another database than the prompt's is not sent,
+    // naming that database with its server.
     static QString notSentNote(const QString &command, const std::shared_ptr<DerazDatabase> &typedFor);
     // Takes the last line off the text into the queue (a too short line stays).
     void queueLastLine();
     void showStatus();
     // Appends text at the end and leaves the caret behind it.
     void appendText(const QString &text);
+    // Puts text in place of the last line and leaves the caret behind it.
+    void replaceLastLine(const QString &text);
     void addDBViewStateObserver();
     void removeDBViewStateObserver();
 
@@ -158,9 +172,9 @@ private:
         std::shared_ptr<DerazDatabase> target;
     };
 
-    bool m_running = false;
-    // The database the running command went to.
-    std::shared_ptr<DerazDatabase> m_runTarget;
+    // The database the running command went to, from sending it until its reply is
+    // written; null while none runs.
+    std::shared_ptr<DerazDatabase> m_runningOn;
     QList<Queued> m_queued;
     std::shared_ptr<DerazDatabase> m_database;
     // A database announced while its connection's key lists were being read again (no

@@ -226,16 +226,12 @@ You can open it yourself:
         <translation>(%1 elements in all)</translation>
     </message>
     <message>
-        <source>ConsoleQueueNotSent</source>
-        <translation>No database is selected: the commands typed while the reply was coming were not sent.</translation>
-    </message>
-    <message>
         <source>ConsoleNotSentNoDatabase</source>
         <translation>Not sent: no database is chosen yet, or the one chosen is still being selected on its server.</translation>
     </message>
     <message>
         <source>ConsoleQueuedNotSent</source>
-        <translation>Not sent to %1 %2, which is no longer the database chosen: %3</translation>
+        <translation>Not sent to %1, which is no longer the database chosen: %2</translation>
     </message>
     <message>
         <source>ConsoleQueuedNotSentNoDatabase</source>

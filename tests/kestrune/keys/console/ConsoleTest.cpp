@@ -17,6 +17,7 @@
 #include "support/AwkwardKeys.h"
 #include "support/FakeDerazServer.h"
 #include "support/LogCapture.h"
+#include "support/Needs.h"
 #include "support/ProcessMemory.h"
 #include "support/RedisServer.h"
 #include "support/TestSetup.h"
@@ -34,6 +35,10 @@
 #include <map>
 #include <mutex>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 using Kestrune::L;
@@ -49,6 +54,14 @@ TestSupport::RedisServer &server()
 QByteArray bulk(const QByteArray &bytes)
 {
     return '$' + QByteArray::number(bytes.size()) + "\r\n" + bytes + "\r\n";
+}
+
+// What the console writes under a reply for a line queued behind it and not sent, since
+// the database it was typed for (named with its server) is no longer the one chosen.
+QString notSentNote(const QString &database, const QString &command)
+{
+    return QStringLiteral("Not sent to %1, which is no longer the database chosen: %2")
+        .arg(database, command);
 }
 
 // A console over a registry and view state of its own, connected to the test server.
@@ -338,6 +351,33 @@ TEST_F(ConsoleTest, NothingIsSentWithoutACurrentDatabase)
     EXPECT_EQ(server().command({"EXISTS", "k"}), QByteArray(":0\r\n"));
 }
 
+// An announcement of no database while the console follows none is no new choice: what
+// the console shows stays, as it does when the same database is announced again. Both
+// the first announcement (nothing chosen when the console was shown) and a second one in
+// a row (a choice under way, then its connection closed) keep it.
+TEST_F(ConsoleTest, AnnouncingNoDatabaseAgainKeepsTheText)
+{
+    const QString none = DerazConsoleViewController::kNoDatabasePrompt;
+    console.clearButton()->click();
+    ASSERT_EQ(text(), none);
+    for (const char *road : {"first announcement", "second announcement in a row"}) {
+        SCOPED_TRACE(road);
+        // A line answered by the console's note, and one typed but not yet sent.
+        type(QStringLiteral("set k v"));
+        QTest::keyClicks(console.textView(), QStringLiteral("get"));
+        const QString shown = text();
+        ASSERT_TRUE(shown.endsWith(L(QStringLiteral("ConsoleNotSentNoDatabase")) + QLatin1Char('\n') + none +
+                                   QStringLiteral("get")))
+            << qPrintable(shown);
+        states.dbViewState()->dataStoreDerazDBChanged(QString());
+        ASSERT_TRUE(TestSupport::waitForQueue(*states.dbViewState()->moduleQueue()));
+        EXPECT_EQ(text(), shown) << qPrintable(text());
+        EXPECT_FALSE(console.database());
+        // Return sends the typed line, which the console then refuses too.
+        QTest::keyClick(console.textView(), Qt::Key_Return);
+    }
+}
+
 // Where each key is, on a server: the databases holding it ("*0" for none).
 QByteArray databasesHolding(const TestSupport::RedisServer &on, const QByteArray &key)
 {
@@ -480,9 +520,8 @@ TEST_F(TwoServersConsoleTest, AQueuedLineGoesToTheDatabaseItWasTypedForOrNowhere
             Kestrune::fillPlaceholder(L(QStringLiteral("ConsoleQueueNotToBeSent")), "SET queued_for_a0 1")))
             << qPrintable(console.statusLabel()->text());
         const QString expectedStart = prompt() + QStringLiteral("BLPOP nokeyq 0\nnokeyq\nx\n") +
-                                      L(QStringLiteral("ConsoleQueuedNotSent"))
-                                          .arg(QStringLiteral("127.0.0.1:%1").arg(server().port()),
-                                               QStringLiteral("DB0"), QStringLiteral("SET queued_for_a0 1")) +
+                                      notSentNote(QStringLiteral("DB0 of 127.0.0.1:%1").arg(server().port()),
+                                                  QStringLiteral("SET queued_for_a0 1")) +
                                       QLatin1Char('\n');
         QString expected;
         if (c.replyDuringChoice) {
@@ -545,9 +584,8 @@ TEST_F(ConsoleTest, ClosingTheConnectionEndsABlockedLine)
     const QString none = DerazConsoleViewController::kNoDatabasePrompt;
     ASSERT_TRUE(waitFor([&] { return !console.isRunning() && text().endsWith(none); }, 10000))
         << qPrintable(text());
-    const QString notSent = L(QStringLiteral("ConsoleQueuedNotSent"))
-                                .arg(QStringLiteral("127.0.0.1:%1").arg(server().port()),
-                                     QStringLiteral("DB0"), QStringLiteral("SET queued_before_close 1"));
+    const QString notSent = notSentNote(QStringLiteral("DB0 of 127.0.0.1:%1").arg(server().port()),
+                                        QStringLiteral("SET queued_before_close 1"));
     ASSERT_TRUE(text().endsWith(QLatin1Char('\n') + notSent + QLatin1Char('\n') + none))
         << qPrintable(text());
     const QString reply = text().mid(line.size()).chopped(notSent.size() + none.size() + 2);
@@ -564,6 +602,53 @@ TEST_F(ConsoleTest, ClosingTheConnectionEndsABlockedLine)
     ASSERT_TRUE(TestSupport::waitForMainQueue());
     EXPECT_EQ(server().command({"EXISTS", "queued_before_close"}), ":0\r\n");
     EXPECT_EQ(server().command({"EXISTS", "typed_after_close"}), ":0\r\n");
+}
+
+// What this machine lacks to serve on the IPv6 loopback ("" when it has it).
+QString ipv6LoopbackMissing()
+{
+    const int socket = ::socket(AF_INET6, SOCK_STREAM, 0);
+    if (socket < 0)
+        return QStringLiteral("IPv6 sockets (the test serves on ::1)");
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_loopback;
+    const bool bound = ::bind(socket, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    ::close(socket);
+    return bound ? QString() : QStringLiteral("an IPv6 loopback address ::1 to serve on");
+}
+
+// A server of an IPv6 address is named as every text names a server, its address in
+// brackets so that the port stays apart from it: in the prompt, and in the note of a
+// queued line not sent, which names the database it was typed for with its server.
+TEST_F(ConsoleTest, AnIPv6ServerIsNamedWithItsAddressInBrackets)
+{
+    KESTRUNE_NEEDS(ipv6LoopbackMissing());
+    TestSupport::RedisServer v6;
+    // Also on 127.0.0.1, where the checks talk to it.
+    ASSERT_TRUE(v6.start({"--bind", "127.0.0.1", "::1"})) << qPrintable(v6.error());
+    auto v6Store = registry.dbStoreWithDBProfile(StateTest::derazProfile(QStringLiteral("::1"), v6.port()));
+    ASSERT_NE(v6Store, nullptr);
+    ASSERT_FALSE(StateTest::fetch(v6Store).has_value());
+    const QString v6Prompt = QStringLiteral("[::1]:%1>").arg(v6.port());
+    select(DataStoreBO::dbNodeURLWithStore(*v6Store, QStringLiteral("DB0")));
+    ASSERT_TRUE(waitFor([&] { return console.database() != nullptr; }));
+    EXPECT_EQ(text(), v6Prompt) << qPrintable(text());
+
+    type(QStringLiteral("BLPOP held 0"));
+    ASSERT_TRUE(waitFor([&] { return v6.command({"CLIENT", "LIST"}).contains("cmd=blpop"); }));
+    type(QStringLiteral("SET queued 1"));
+    ASSERT_EQ(console.queuedCommands(), QStringList{"SET queued 1"});
+    select(DataStoreBO::dbNodeURLWithStore(*v6Store, QStringLiteral("DB1")));
+    v6.command({"RPUSH", "held", "x"});
+    ASSERT_TRUE(waitFor([&] { return !console.isRunning() && console.queuedCommands().isEmpty(); }, 10000));
+    const QString note =
+        notSentNote(QStringLiteral("DB0 of [::1]:%1").arg(v6.port()), QStringLiteral("SET queued 1"));
+    EXPECT_TRUE(text().contains(QLatin1Char('\n') + note + QLatin1Char('\n'))) << qPrintable(text());
+    EXPECT_TRUE(
+        text().endsWith(QStringLiteral("BLPOP held 0\nheld\nx\n") + note + QLatin1Char('\n') + v6Prompt))
+        << qPrintable(text());
+    EXPECT_EQ(databasesHolding(v6, "queued"), kNowhere);
 }
 
 // A server that sends bytes nobody asked for after each answer to SELECT: the session
