@@ -258,6 +258,8 @@ void KeyBrowserExchange::importBtnClicked()
     }
     // Files come back from where exports go.
     manager.openDirectory = exportFolder();
+    // The panel names the database the file goes into, with its server.
+    manager.openTitle = tr("Import into %1").arg(derazDatabaseText(*target));
     m_panelTarget = target;
     manager.showOpenPanel();
     m_panelTarget.reset();

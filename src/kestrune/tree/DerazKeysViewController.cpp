@@ -14,6 +14,7 @@
 #include <kestrune/data/state/DataStoreBO.h>
 #include <kestrune/data/state/SimpleDBStateManager.h>
 #include <kestrune/data/state/SimpleDBViewState.h>
+#include <kestrune/keys/probe/DerazKeysPageViewController.h>
 #include <kestrune/keys/sheets/DerazAddKeyPanel.h>
 #include <kestrune/keys/sheets/DerazUpdatePanel.h>
 #include <kestrune/tree/DarkListLook.h>
@@ -749,21 +750,26 @@ void DerazKeysViewController::removeKey()
     // selected in, which its node URL names.
     QStringList names;
     QStringList databases;
+    QStringList databaseTexts;
     QHash<QString, QByteArrayList> keysByDatabase;
     for (const auto &node : nodes) {
         if (!node || node->value(QStringLiteral("type")).toString() != kDerazKeyNode)
             continue;
         const QString dbURL = DataStoreBO::dbStoreURLFromNodeURL(node->url());
-        if (!keysByDatabase.contains(dbURL))
+        if (!keysByDatabase.contains(dbURL)) {
             databases.append(dbURL);
+            if (const auto db = std::dynamic_pointer_cast<DerazDatabase>(
+                    DataStoreBO::sharedInstance().databaseByNodeURL(dbURL)))
+                databaseTexts.append(derazDatabaseText(*db));
+        }
         keysByDatabase[dbURL].append(DerazKeysViewDataDelegate::keyOfNode(node));
         names.append(node->value(QStringLiteral("name")).toString());
     }
     if (names.isEmpty())
         return;
-    // Each name is bounded, and so are the names together (a selection of thousands).
+    // The question names every database the keys go from, each with its server.
     const QString text =
-        L(QStringLiteral("DropKeyMessage")).arg(Kestrune::boundedText(names.join(QLatin1Char(','))));
+        DerazKeysPageViewController::dropKeyMessage(names, databaseTexts.join(QStringLiteral(", ")));
     QPointer<DerazKeysViewController> self(this);
     Kestrune::confirmWarning(
         parentWindow(), text,
@@ -838,7 +844,7 @@ void DerazKeysViewController::magicData()
     }
     const QString text = L(QStringLiteral("MagicTestDataMessage"))
                              .arg(AppPreference::sharedPreference()->magicNumbers())
-                             .arg(db->name());
+                             .arg(derazDatabaseText(*db));
     QPointer<DerazKeysViewController> self(this);
     const QString nodeURL = dbViewState()->currentNodeURL();
     Kestrune::confirmWarning(

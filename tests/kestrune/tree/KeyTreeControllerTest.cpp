@@ -186,8 +186,11 @@ TEST_F(KeyTreeController, RemovesKeysSelectedInSeveralDatabasesEachFromItsOwn)
     keys.removeKey();
     ASSERT_EQ(openAlerts().size(), 1);
     QMessageBox *question = openAlerts().first();
-    EXPECT_EQ(question->informativeText(), "Remove the keys user/1,c? This cannot be undone.")
-        << "only key nodes are listed, joined without blanks";
+    EXPECT_EQ(question->informativeText(),
+              QStringLiteral("Remove the keys user/1,c from DB0 of 127.0.0.1:%1, DB3 of 127.0.0.1:%1? This "
+                             "cannot be undone.")
+                  .arg(server().port()))
+        << "only key nodes are listed, joined without blanks, and each database they go from";
     press(question, QMessageBox::AcceptRole);
 
     EXPECT_TRUE(showsCount(0, 2));
@@ -476,7 +479,8 @@ TEST_F(KeyTreeController, SampleDataFillsTheSelectedDatabaseAfterConfirmation)
 
     post(kDBMagicMsg);
     ASSERT_EQ(openAlerts().size(), 1);
-    EXPECT_EQ(openAlerts().first()->informativeText(), "Add 12 sample keys to DB5?");
+    EXPECT_EQ(openAlerts().first()->informativeText(),
+              QStringLiteral("Add 12 sample keys to DB5 of 127.0.0.1:%1?").arg(server().port()));
     press(openAlerts().first(), QMessageBox::AcceptRole);
 
     ASSERT_TRUE(waitFor([&] { return sizeOf(5) > 0; }, 20000));
@@ -786,8 +790,10 @@ TEST_F(KeyTreeController, ReturnOpensTheSelectedKeyAndDeleteAsksToRemoveTheSelec
     ASSERT_EQ(openAlerts().size(), 1);
     // The keys are named in the tree's order, which is the server's.
     const QString asked = openAlerts().first()->informativeText();
-    EXPECT_TRUE(asked == QStringLiteral("Remove the keys user/1,user/2? This cannot be undone.") ||
-                asked == QStringLiteral("Remove the keys user/2,user/1? This cannot be undone."))
+    const QString from = QStringLiteral("DB0 of 127.0.0.1:%1").arg(server().port());
+    EXPECT_TRUE(
+        asked == QStringLiteral("Remove the keys user/1,user/2 from %1? This cannot be undone.").arg(from) ||
+        asked == QStringLiteral("Remove the keys user/2,user/1 from %1? This cannot be undone.").arg(from))
         << qPrintable(asked);
     press(openAlerts().first(), QMessageBox::AcceptRole);
     EXPECT_TRUE(showsCount(0, 0));

@@ -310,13 +310,14 @@ void DerazKeysBrowseViewController::magicData()
 void DerazKeysBrowseViewController::removeKey()
 {
     const QByteArrayList keys = selectedKeys();
-    if (keys.isEmpty()) {
+    const auto shown = currentDatabase();
+    if (keys.isEmpty() || !shown) {
         showWarningKey(QStringLiteral("RemoveItemNil"));
         return;
     }
-    const QString text = dropKeyMessage(keys);
+    const QString text = dropKeyMessage(keys, *shown);
     QPointer<DerazKeysBrowseViewController> self(this);
-    const std::weak_ptr<DerazDatabase> asked = currentDatabase();
+    const std::weak_ptr<DerazDatabase> asked = shown;
     confirm(
         text,
         [self, keys, asked] {
@@ -338,7 +339,8 @@ void DerazKeysBrowseViewController::trashAllKey()
         return;
     }
     const QString nodeURL = stateDelegate()->currentNodeURL();
-    const QString text = Kestrune::fillPlaceholder(L(QStringLiteral("EmptyAllKeyMessage")), db->name());
+    const QString text =
+        Kestrune::fillPlaceholder(L(QStringLiteral("EmptyAllKeyMessage")), derazDatabaseText(*db));
     confirm(
         text,
         [nodeURL] { Bastwick::NotificationCenter::defaultCenter().post(kDerazRemoveAllKeyInDBMsg, nodeURL); },

@@ -486,13 +486,19 @@ void DerazKeysPageViewController::confirm(const QString &text, std::function<voi
         [cancelledLog] { XXXLog(cancelledLog); });
 }
 
-QString DerazKeysPageViewController::dropKeyMessage(const QByteArrayList &keys)
+QString DerazKeysPageViewController::dropKeyMessage(const QByteArrayList &keys, const DerazDatabase &db)
 {
     QStringList names;
     names.reserve(keys.size());
     for (const QByteArray &key : keys)
         names.append(Kestrune::displayText(key));
-    // Each name is bounded, and so are the names together (a selection of thousands).
-    return Kestrune::fillPlaceholder(L(QStringLiteral("DropKeyMessage")),
-                                     Kestrune::boundedText(names.join(QLatin1Char(','))));
+    return dropKeyMessage(names, derazDatabaseText(db));
+}
+
+QString DerazKeysPageViewController::dropKeyMessage(const QStringList &names, const QString &databases)
+{
+    // Each name is bounded, and so are the names together (a selection of thousands). One
+    // pass fills both places, so nothing of a name is read as a placeholder.
+    return L(QStringLiteral("DropKeyMessage"))
+        .arg(Kestrune::boundedText(names.join(QLatin1Char(','))), databases);
 }

@@ -10,6 +10,7 @@
 #include <bastwick/platform/Error.h>
 
 #include <QtCore/QByteArrayList>
+#include <QtCore/QStringList>
 
 #include <functional>
 #include <memory>
@@ -91,6 +92,10 @@ public:
     // from another database than the current one.
     QByteArrayList selectedKeys() const;
 
+    // The question before keys are removed: the names (bounded together) and the databases
+    // they go from, each with its server. The key tree asks it too.
+    static QString dropKeyMessage(const QStringList &names, const QString &databases);
+
     // Whether the database is the one whose rows, pages and messages the screen shows, and
     // still the current one: the same database number of the same connection (a reconnect
     // makes new database objects for the same databases).
@@ -143,8 +148,9 @@ protected:
     void showWarningKey(const QString &key);
     // The "Ok"/"Cancel" confirmation; onCancel logs what was cancelled.
     void confirm(const QString &text, std::function<void()> onOk, const QString &cancelledLog);
-    // The question that names the keys to remove, each in its display form.
-    static QString dropKeyMessage(const QByteArrayList &keys);
+    // The question that names the keys to remove, each in its display form, and the
+    // database they go from with its server.
+    static QString dropKeyMessage(const QByteArrayList &keys, const DerazDatabase &db);
 
 private:
     // The newest page read under way.

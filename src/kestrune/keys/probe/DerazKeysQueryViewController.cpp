@@ -258,7 +258,8 @@ void DerazKeysQueryViewController::fetchPage(DerazDatabase &db, const Bastwick::
 void DerazKeysQueryViewController::removeSelectedKey()
 {
     const QByteArrayList keys = selectedKeys();
-    if (keys.isEmpty()) {
+    const auto shown = currentDatabase();
+    if (keys.isEmpty() || !shown) {
         showWarningKey(QStringLiteral("RemoveItemNil"));
         return;
     }
@@ -268,9 +269,9 @@ void DerazKeysQueryViewController::removeSelectedKey()
     XXXTableViewDataDelegate::RowList rows;
     for (const QModelIndex &index : tableView()->selectionModel()->selectedRows())
         rows.append(model->itemOfRow(index.row()));
-    const QString text = dropKeyMessage(keys);
+    const QString text = dropKeyMessage(keys, *shown);
     QPointer<DerazKeysQueryViewController> self(this);
-    const std::weak_ptr<DerazDatabase> asked = currentDatabase();
+    const std::weak_ptr<DerazDatabase> asked = shown;
     confirm(
         text,
         [self, rows, keys, asked] {
@@ -368,7 +369,7 @@ QString DerazKeysQueryViewController::removeAllQueryKeyMessage(const DerazDataba
     for (const QByteArray &argument : db.queryPattern())
         pattern.append(Kestrune::displayText(argument));
     return L(QStringLiteral("EmptyQueryKeysMessage"))
-        .arg(db.name(),
+        .arg(derazDatabaseText(db),
              pattern.isEmpty() ? Kestrune::displayText(QByteArray()) : pattern.join(QLatin1Char(' ')),
              QString::number(db.numberOfQueryKeys()));
 }

@@ -494,8 +494,9 @@ TEST_F(KeyBrowserTest, RemovalIsAskedOfTheKeyTreeOnlyAfterConfirmation)
     click(2);
     ASSERT_EQ(openAlerts().size(), 1);
     EXPECT_EQ(openAlerts().first()->informativeText(),
-              QStringLiteral("Remove the keys %1? This cannot be undone.")
-                  .arg(QString::fromUtf8(expected.at(0) + ',' + expected.at(1))));
+              QStringLiteral("Remove the keys %1 from DB0 of 127.0.0.1:%2? This cannot be undone.")
+                  .arg(QString::fromUtf8(expected.at(0) + ',' + expected.at(1)))
+                  .arg(server().port()));
     ASSERT_TRUE(answerAlert("Cancel"));
     EXPECT_TRUE(removed.isEmpty());
     click(2);
@@ -506,7 +507,9 @@ TEST_F(KeyBrowserTest, RemovalIsAskedOfTheKeyTreeOnlyAfterConfirmation)
 
     click(7);
     ASSERT_EQ(openAlerts().size(), 1);
-    EXPECT_EQ(openAlerts().first()->informativeText(), "Remove every key of DB0 from the server?");
+    EXPECT_EQ(
+        openAlerts().first()->informativeText(),
+        QStringLiteral("Remove every key of DB0 of 127.0.0.1:%1 from the server?").arg(server().port()));
     ASSERT_TRUE(answerAlert("Ok"));
     ASSERT_EQ(emptied.size(), 1);
     EXPECT_EQ(emptied.first().toString(), nodeURL(0));
@@ -542,8 +545,9 @@ TEST_F(KeyBrowserTest, ReturnAsksForTheSelectedKeysSheetAndDeleteForItsRemoval)
     QTest::keyClick(table, Qt::Key_Delete);
     ASSERT_EQ(openAlerts().size(), 1);
     EXPECT_EQ(openAlerts().first()->informativeText(),
-              QStringLiteral("Remove the keys %1? This cannot be undone.")
-                  .arg(QString::fromUtf8(keys.at(0) + ',' + keys.at(2))));
+              QStringLiteral("Remove the keys %1 from DB0 of 127.0.0.1:%2? This cannot be undone.")
+                  .arg(QString::fromUtf8(keys.at(0) + ',' + keys.at(2)))
+                  .arg(server().port()));
     ASSERT_TRUE(answerAlert("Ok"));
     ASSERT_EQ(removed.size(), 1);
     EXPECT_EQ(removed.first().value<QByteArrayList>(), (QByteArrayList{keys.at(0), keys.at(2)}));

@@ -264,9 +264,11 @@ TEST_F(KeyQueryTest, RemoveAllDeletesTheResultsOnTheServer)
     // whole database.
     click(7);
     ASSERT_EQ(openAlerts().size(), 1);
-    EXPECT_EQ(openAlerts().first()->informativeText(),
-              "Remove the keys of DB0 that match gone:* from the server? Matching keys: 3. This cannot be "
-              "undone.");
+    EXPECT_EQ(
+        openAlerts().first()->informativeText(),
+        QStringLiteral("Remove the keys of DB0 of 127.0.0.1:%1 that match gone:* from the server? Matching "
+                       "keys: 3. This cannot be undone.")
+            .arg(server().port()));
     // One match goes meanwhile: the log counts what the server removed.
     server().command({"DEL", "gone:001"});
     ASSERT_TRUE(answerAlert("Ok"));
