@@ -70,12 +70,6 @@ QByteArrayList keyNames(const QVariant &names)
     return {keyBytes(names)};
 }
 
-// Whether the database is the current one.
-bool isCurrent(const DerazDatabase &db)
-{
-    return sameDerazDatabase(SimpleDBStateManager::sharedInstance().currentDatabase().get(), &db);
-}
-
 } // namespace
 
 void DerazKeysView::drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const
@@ -448,7 +442,7 @@ void DerazKeysViewController::readKeyForSheet(const std::shared_ptr<DerazDatabas
             self->endKeyRead();
             // Its database is not the current one (the user chose another while the key
             // was read): the sheet would open over another database's keys.
-            if (!isCurrent(*db))
+            if (!SimpleDBStateManager::sharedInstance().isCurrentDatabase(db.get()))
                 return;
             if (!unit) {
                 self->showWarningInfo(tr("The key \"%1\" no longer exists.").arg(name));
@@ -811,20 +805,20 @@ void DerazKeysViewController::removeKeyWithName(const QVariant &names)
 
 void DerazKeysViewController::removeAllKeyWithNodeURL(const QVariant &nodeURL)
 {
-    const auto db = currentDatabaseOrWarn();
-    if (!db)
-        return;
     // The user confirmed emptying the database the node URL names: no other is emptied in
     // its place, whatever became current since the question was asked.
     const QString confirmed = DataStoreBO::dbStoreURLFromNodeURL(nodeURL.toString());
     const auto named =
         std::dynamic_pointer_cast<DerazDatabase>(DataStoreBO::sharedInstance().databaseByNodeURL(confirmed));
-    if (!named || !sameDerazDatabase(named.get(), db.get())) {
-        showWarningInfo(
-            tr("Nothing was emptied: the database you confirmed emptying is no longer the chosen one."));
+    if (!named) {
+        warn(QStringLiteral("DataBaseSelectedNil"));
         return;
     }
-    db->removeAllKey(removalCompletion(confirmed, {}));
+    if (!SimpleDBStateManager::sharedInstance().isCurrentDatabase(named.get())) {
+        showWarningInfo(SimpleDBStateManager::noLongerChosenText(*named));
+        return;
+    }
+    named->removeAllKey(removalCompletion(confirmed, {}));
 }
 
 std::shared_ptr<DerazDatabase> DerazKeysViewController::currentDatabaseOrWarn()
@@ -856,10 +850,8 @@ void DerazKeysViewController::magicData()
             // Only into the database asked about, while it is still the current one: its
             // connection may have been closed behind the question (a write would open it
             // again, to a server no row shows), and another database chosen.
-            if (!isCurrent(*db)) {
-                self->showWarningInfo(tr("No sample keys were added: %1, which you confirmed, is no longer "
-                                         "the chosen database.")
-                                          .arg(db->name()));
+            if (!SimpleDBStateManager::sharedInstance().isCurrentDatabase(db.get())) {
+                self->showWarningInfo(SimpleDBStateManager::noLongerChosenText(*db));
                 return;
             }
             // Read again: the preferences window may have changed it meanwhile.

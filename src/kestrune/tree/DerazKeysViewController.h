@@ -98,7 +98,8 @@ public:
     void removeKeyWithName(const QVariant &names);
     // Empties the database the node URL names (the poster asked the user about that one),
     // only while it is the current database: when another one is current by then, or
-    // none, nothing is emptied and a warning says why.
+    // none, nothing is emptied and the warning names it (a node URL that names no
+    // database: "DataBaseSelectedNil").
     void removeAllKeyWithNodeURL(const QVariant &nodeURL);
     // Asks, then fills the current database with the preferred number of sample keys:
     // only while the database asked about is still the current one (else a warning).

@@ -340,15 +340,26 @@ TEST_F(KeyTreeController, RemovalRequestsActOnTheCurrentDatabase)
 
     // Emptying empties the database the poster asked the user about, only while it is
     // the current one: a request naming another database (or a closed connection's)
-    // empties none, neither the one it names nor the current one.
+    // empties none, neither the one it names nor the current one, and the warning names
+    // the database asked about where there is one.
     const QString db2 = model()->nodeForIndex(dbIndex(2))->url();
     const QString db4 = model()->nodeForIndex(dbIndex(4))->url();
-    for (const QString &other : {db4, db4 + QStringLiteral("/kept"), QStringLiteral("999/DB2")}) {
-        SCOPED_TRACE(qPrintable(other));
-        post(kDerazRemoveAllKeyInDBMsg, other);
+    const QString notChosen =
+        QStringLiteral("Nothing was done: DB4 of 127.0.0.1:%1 is no longer the database chosen.")
+            .arg(server().port());
+    const struct
+    {
+        QString nodeURL;
+        QString told;
+    } others[] = {{db4, notChosen},
+                  {db4 + QStringLiteral("/kept"), notChosen},
+                  {QStringLiteral("999/DB2"), QStringLiteral("Select a database first.")}};
+    for (const auto &other : others) {
+        SCOPED_TRACE(qPrintable(other.nodeURL));
+        post(kDerazRemoveAllKeyInDBMsg, other.nodeURL);
         ASSERT_EQ(openAlerts().size(), 1);
-        EXPECT_TRUE(openAlerts().first()->informativeText().startsWith("Nothing was emptied"))
-            << qPrintable(openAlerts().first()->informativeText());
+        EXPECT_EQ(openAlerts().first()->informativeText(), other.told);
+        EXPECT_EQ(openAlerts().first()->text(), "Warning");
         closeAlerts();
         ASSERT_TRUE(settled());
         EXPECT_TRUE(existsIn(2, "three"));
@@ -528,11 +539,11 @@ TEST_F(KeyTreeController, SampleDataConfirmedAfterTheChoiceChangedAddsNothing)
         ASSERT_FALSE(HasFatalFailure());
         press(question, QMessageBox::AcceptRole);
         const auto alerts = openAlerts();
-        EXPECT_TRUE(
-            alerts.size() == 1 &&
-            alerts.first()->informativeText() ==
-                "No sample keys were added: DB5, which you confirmed, is no longer the chosen database.")
-            << alerts.size() << " alerts";
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_EQ(alerts.first()->informativeText(),
+                  QStringLiteral("Nothing was done: DB5 of 127.0.0.1:%1 is no longer the database chosen.")
+                      .arg(server().port()));
+        EXPECT_EQ(alerts.first()->text(), "Warning");
         closeAlerts();
         // Whatever was sent on the asked database's connection has run by now.
         ASSERT_TRUE(

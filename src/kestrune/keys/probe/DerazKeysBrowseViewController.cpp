@@ -112,7 +112,7 @@ KeyBrowserExchange *DerazKeysBrowseViewController::exchange()
         return m_exchange;
     m_exchange = new KeyBrowserExchange(this);
     connect(m_exchange, &KeyBrowserExchange::warningRequested, this,
-            [this](const QString &key) { showWarningKey(key); });
+            [this](const QString &text) { Kestrune::showWarning(parentWindow(), text); });
     connect(m_exchange, &KeyBrowserExchange::errorRequested, this, [this](const QString &message) {
         showExchangeAlert("ErrorStr", message, Pavisade::AlertStyleWarning);
     });
@@ -317,16 +317,16 @@ void DerazKeysBrowseViewController::removeKey()
     }
     const QString text = dropKeyMessage(keys, *shown);
     QPointer<DerazKeysBrowseViewController> self(this);
-    const std::weak_ptr<DerazDatabase> asked = shown;
     confirm(
         text,
-        [self, keys, asked] {
+        [self, keys, shown] {
             // The key tree removes from the database current at Ok: only when the rows
             // were read from it.
-            const auto db = asked.lock();
-            if (!self || !db || !self->showsDatabase(db.get()))
-                return;
-            Bastwick::NotificationCenter::defaultCenter().post(kDerazRemoveKeyMsg, QVariant::fromValue(keys));
+            if (self)
+                self->actIfStillShown(*shown, [&] {
+                    Bastwick::NotificationCenter::defaultCenter().post(kDerazRemoveKeyMsg,
+                                                                       QVariant::fromValue(keys));
+                });
         },
         QStringLiteral("dropTable cancelled"));
 }
@@ -341,9 +341,16 @@ void DerazKeysBrowseViewController::trashAllKey()
     const QString nodeURL = stateDelegate()->currentNodeURL();
     const QString text =
         Kestrune::fillPlaceholder(L(QStringLiteral("EmptyAllKeyMessage")), derazDatabaseText(*db));
+    QPointer<DerazKeysBrowseViewController> self(this);
     confirm(
         text,
-        [nodeURL] { Bastwick::NotificationCenter::defaultCenter().post(kDerazRemoveAllKeyInDBMsg, nodeURL); },
+        [self, db, nodeURL] {
+            // Only the database asked about, while it is still the one shown and current.
+            if (self)
+                self->actIfStillShown(*db, [&] {
+                    Bastwick::NotificationCenter::defaultCenter().post(kDerazRemoveAllKeyInDBMsg, nodeURL);
+                });
+        },
         QStringLiteral("trashAllKey cancelled"));
 }
 

@@ -322,9 +322,24 @@ void DerazKeysPageViewController::pageReadFailed(quint64 generation, const Bastw
     showWarningInfo(error.description);
 }
 
+bool DerazKeysPageViewController::isCurrent(const DerazDatabase *db) const
+{
+    // SimpleDBStateManager::isCurrentDatabase, put to the screen's own source of the
+    // current database (the view state's unless a subclass answers another).
+    return sameDerazDatabase(db, currentDatabase().get());
+}
+
 bool DerazKeysPageViewController::showsDatabase(const DerazDatabase *db) const
 {
-    return m_shownDatabase == derazDatabaseIdentity(db) && sameDerazDatabase(db, currentDatabase().get());
+    return m_shownDatabase == derazDatabaseIdentity(db) && isCurrent(db);
+}
+
+void DerazKeysPageViewController::actIfStillShown(const DerazDatabase &db, const std::function<void()> &act)
+{
+    if (showsDatabase(&db))
+        act();
+    else
+        showWarningInfo(SimpleDBStateManager::noLongerChosenText(db));
 }
 
 bool DerazKeysPageViewController::adoptCurrentDatabase()

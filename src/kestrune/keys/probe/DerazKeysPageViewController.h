@@ -100,6 +100,10 @@ public:
     // still the current one: the same database number of the same connection (a reconnect
     // makes new database objects for the same databases).
     bool showsDatabase(const DerazDatabase *db) const;
+    // What an action the user confirmed for the database does at Ok: act runs while the
+    // database is still the one shown and current; otherwise nothing runs and a warning
+    // says that nothing was done, naming the database.
+    void actIfStillShown(const DerazDatabase &db, const std::function<void()> &act);
 
     // SimpleDBStateDelegate: the key tree chose a database or a key, or the current
     // database changed (to none while a choice waits). Another database than the one
@@ -113,6 +117,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
     virtual std::shared_ptr<DerazDatabase> currentDatabase() const;
+    // Whether db is the database currentDatabase() answers: the screen's one question
+    // for it (null is never current).
+    bool isCurrent(const DerazDatabase *db) const;
     // The key source of the screen.
     virtual qsizetype keyCount(const DerazDatabase &db) const = 0;
     virtual void fetchPage(DerazDatabase &db, const Bastwick::IndexSet &indexes,

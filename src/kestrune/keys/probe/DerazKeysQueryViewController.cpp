@@ -5,6 +5,7 @@
 #include <kestrune/data/deraz/DerazDatabase.h>
 #include <kestrune/data/deraz/WriteOutcome.h>
 #include <kestrune/data/records/CellText.h>
+#include <kestrune/data/state/SimpleDBStateManager.h>
 #include <kestrune/data/state/SimpleDBViewState.h>
 #include <kestrune/keys/SpinnerReload.h>
 #include <kestrune/keys/probe/DerazKeysBrowseViewDataDelegate.h>
@@ -271,25 +272,28 @@ void DerazKeysQueryViewController::removeSelectedKey()
         rows.append(model->itemOfRow(index.row()));
     const QString text = dropKeyMessage(keys, *shown);
     QPointer<DerazKeysQueryViewController> self(this);
-    const std::weak_ptr<DerazDatabase> asked = shown;
     confirm(
         text,
-        [self, rows, keys, asked] {
+        [self, rows, keys, shown] {
             // The key tree removes from the database current at Ok: only when the rows were
             // found in it (another database may have become current behind the question).
-            const auto db = asked.lock();
-            if (!self || !db || !self->showsDatabase(db.get()))
-                return;
-            DerazKeysBrowseViewDataDelegate *model = self->dataDelegate();
-            Bastwick::IndexSet shown;
-            for (qsizetype i = 0; i < model->itemCount(); ++i) {
-                if (rows.contains(model->itemOfRow(i)))
-                    shown.addIndex(i);
-            }
-            model->deleteDataIndexes(shown);
-            Bastwick::NotificationCenter::defaultCenter().post(kDerazRemoveKeyMsg, QVariant::fromValue(keys));
+            if (self)
+                self->actIfStillShown(*shown, [&] { self->removeRows(rows, keys); });
         },
         QStringLiteral("dropTable cancelled"));
+}
+
+void DerazKeysQueryViewController::removeRows(const XXXTableViewDataDelegate::RowList &rows,
+                                              const QByteArrayList &keys)
+{
+    DerazKeysBrowseViewDataDelegate *model = dataDelegate();
+    Bastwick::IndexSet shown;
+    for (qsizetype i = 0; i < model->itemCount(); ++i) {
+        if (rows.contains(model->itemOfRow(i)))
+            shown.addIndex(i);
+    }
+    model->deleteDataIndexes(shown);
+    Bastwick::NotificationCenter::defaultCenter().post(kDerazRemoveKeyMsg, QVariant::fromValue(keys));
 }
 
 void DerazKeysQueryViewController::trashAllQueryKey()
@@ -311,9 +315,7 @@ void DerazKeysQueryViewController::trashAllQueryKey()
             // its connection may have been closed behind the question (a removal would open
             // it again, to a server no row shows), or another database chosen.
             if (!self->showsDatabase(db.get())) {
-                self->showWarningInfo(
-                    tr("Nothing was removed: %1, which you confirmed, is no longer the chosen database.")
-                        .arg(db->name()));
+                self->showWarningInfo(SimpleDBStateManager::noLongerChosenText(*db));
                 return;
             }
             const QByteArrayList keys = db->queryKeys().value_or(DerazKeyList()).toList();

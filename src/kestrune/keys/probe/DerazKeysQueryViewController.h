@@ -80,6 +80,8 @@ private:
     void runQuery(const QString &text);
     // The log's text, which speaks of db (nothing for no text).
     void showLog(const QString &text, const DerazDatabase *db);
+    // Removes the rows from the table and asks the key tree to remove their keys.
+    void removeRows(const XXXTableViewDataDelegate::RowList &rows, const QByteArrayList &keys);
 
     QPlainTextEdit *m_queryTextView = nullptr;
     QPlainTextEdit *m_logTextView = nullptr;

@@ -343,10 +343,11 @@ TEST_F(KeyQueryTest, RemoveAllConfirmedAfterTheChoiceChangedRemovesNothing)
         c.behindTheQuestion(*db);
         ASSERT_TRUE(answerAlert("Ok"));
         const auto alerts = openAlerts();
-        EXPECT_TRUE(alerts.size() == 1 &&
-                    alerts.first()->informativeText() ==
-                        "Nothing was removed: DB0, which you confirmed, is no longer the chosen database.")
-            << alerts.size() << " alerts";
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_EQ(alerts.first()->informativeText(),
+                  QStringLiteral("Nothing was done: DB0 of 127.0.0.1:%1 is no longer the database chosen.")
+                      .arg(server().port()));
+        EXPECT_EQ(alerts.first()->text(), "Warning");
         closeAlerts();
         ASSERT_TRUE(StateTest::waitForDatabaseWork(*db, *state()));
         EXPECT_EQ(server().command({"EXISTS", "gone:000", "gone:001", "gone:002"}), ":3\r\n");
