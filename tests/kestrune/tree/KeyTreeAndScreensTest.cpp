@@ -1483,8 +1483,9 @@ TEST_F(KeyTreeAndScreens, WhatIsCurrentIsWhatTheTreeShowsChosenOnEveryRoad)
             r.chosenIn == None
                 ? ""
                 : QStringLiteral("%1/DB%2").arg(ports[r.chosenIn]).arg(r.chosenDB).toStdString();
-        if (!chosen.empty())
+        if (!chosen.empty()) {
             EXPECT_TRUE(waitFor([&] { return placeOf(current()) == chosen; }));
+        }
         ASSERT_TRUE(waitFor(
             [&] {
                 return model()->connectsInFlight() == 0 && !keys->progressIndicator()->isVisible() &&

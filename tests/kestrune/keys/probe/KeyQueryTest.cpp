@@ -204,24 +204,45 @@ TEST_F(KeyQueryTest, RemovingSelectedRowsAfterASortRemovesThoseRows)
 }
 
 // The removal of found keys is asked of the key tree, which removes them from the
-// database current at Ok: another database that became current behind the question
-// (a connection closed, one added and its first database chosen) gets no removal, and
-// the rows stay.
+// database current at Ok: when the database asked about is no longer current by then
+// (another database chosen, or its connection closed), nothing is asked of the key tree,
+// the rows stay, and a warning names the database asked about.
 TEST_F(KeyQueryTest, ARemovalConfirmedAfterAnotherDatabaseBecameCurrentAsksNothing)
 {
-    fillKeys("k:", 3);
-    ASSERT_TRUE(connect());
-    ASSERT_TRUE(run("k:*"));
-    ASSERT_TRUE(showsPage("1/1", 3));
-    selectRows({0});
+    const struct
+    {
+        const char *name;
+        std::function<void(const DerazDatabase &)> behindTheQuestion;
+    } cases[] = {
+        {"another database current", [&](const DerazDatabase &) { select(1); }},
+        {"its connection closed",
+         [&](const DerazDatabase &db) {
+             DataStoreBO::sharedInstance().closeDataStoreByConnIDs({db.connID()});
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server().flushAll();
+        fillKeys("k:", 3);
+        const auto db = connect();
+        ASSERT_TRUE(db);
+        ASSERT_TRUE(run("k:*"));
+        ASSERT_TRUE(showsPage("1/1", 3));
+        selectRows({0});
 
-    RemovalRequests requests;
-    click(2);
-    ASSERT_EQ(openAlerts().size(), 1);
-    select(1);
-    ASSERT_TRUE(answerAlert("Ok"));
-    EXPECT_TRUE(requests.posted.isEmpty());
-    EXPECT_EQ(screen->dataDelegate()->itemCount(), 3);
+        RemovalRequests requests;
+        click(2);
+        ASSERT_EQ(openAlerts().size(), 1);
+        c.behindTheQuestion(*db);
+        ASSERT_TRUE(answerAlert("Ok"));
+        EXPECT_TRUE(requests.posted.isEmpty());
+        EXPECT_EQ(screen->dataDelegate()->itemCount(), 3);
+        ASSERT_EQ(openAlerts().size(), 1);
+        EXPECT_EQ(openAlerts().first()->informativeText(),
+                  QStringLiteral("Nothing was done: DB0 of 127.0.0.1:%1 is no longer the database chosen.")
+                      .arg(server().port()));
+        closeAlerts();
+    }
 }
 
 // A key name of megabytes found by a query shows as its start and its length, and its
