@@ -8,6 +8,7 @@
 #include <kestrune/data/deraz/DerazDatabase.h>
 #include <kestrune/data/deraz/HiredisClient.h>
 #include <kestrune/data/records/AppPreference.h>
+#include <kestrune/data/records/DBProfile.h>
 #include <kestrune/data/state/DataStoreBO.h>
 #include <kestrune/data/state/SimpleDBStateManager.h>
 #include <kestrune/data/state/SimpleDBViewState.h>
@@ -1695,6 +1696,54 @@ TEST_F(KeyTreeAndScreens, EveryConfirmedWriteNamesTheDatabaseChosenAndItsServer)
         EXPECT_EQ(keysIn(other), seeded) << "B's DB3 is as it was";
         EXPECT_EQ(other.command({"INFO", "keyspace"}), otherBefore) << "B received no write";
     }
+}
+
+// Every match of a query removed while another database gets chosen: the removal waits
+// behind a console command on its connection, and the user chooses a database of
+// another server meanwhile. The change is told for the database the removal ran in: the
+// key lists of the server that lost the keys are read again (its row shows the new
+// count), and no other server's.
+TEST_F(KeyTreeAndScreens, RemovingEveryMatchRereadsTheServerThatLostTheKeys)
+{
+    TestSupport::RedisServer other;
+    ASSERT_TRUE(other.start()) << qPrintable(other.error());
+    other.command({"SET", "elsewhere", "v"});
+    server().command({"MSET", "m:1", "v", "m:2", "v", "m:3", "v", "m:4", "v", "keep:1", "v", "keep:2", "v"});
+    ASSERT_TRUE(connectTree());
+    ASSERT_TRUE(connectSecond(other.port()).isValid());
+    const auto rowOf = [&](int port) {
+        for (int row = 0; row < model()->rowCount(); ++row)
+            if (model()->nodeForIndex(model()->index(row, 0))->value(QStringLiteral("port")).toInt() == port)
+                return model()->index(row, 0);
+        return QModelIndex();
+    };
+    const auto db0Of = [&](int port) { return model()->index(0, 0, rowOf(port)); };
+    choose(db0Of(server().port()));
+    ASSERT_TRUE(waitFor(
+        [&] { return placeOf(current()) == QStringLiteral("%1/DB0").arg(server().port()).toStdString(); }));
+    ASSERT_TRUE(settledAll());
+    ASSERT_EQ(db0Of(server().port()).data().toString(), "DB0(6)");
+    ASSERT_TRUE(runQuery(QStringLiteral("m:*"), 4));
+
+    ASSERT_TRUE(holdConnection());
+    toolButton(query.get(), 7)->click();
+    ASSERT_TRUE(answerAlert("Ok"));
+    choose(db0Of(other.port()));
+    ASSERT_TRUE(waitFor(
+        [&] { return placeOf(current()) == QStringLiteral("%1/DB0").arg(other.port()).toStdString(); }));
+    ASSERT_TRUE(settledAll() && TestSupport::waitForMainQueue());
+    QSignalSpy attempts(model(), &DerazKeysViewDataDelegate::connectFinished);
+    ASSERT_TRUE(releaseConnection());
+
+    EXPECT_TRUE(waitFor([&] { return db0Of(server().port()).data().toString() == "DB0(2)"; }, 20000))
+        << qPrintable(db0Of(server().port()).data().toString());
+    ASSERT_TRUE(waitFor([&] { return model()->connectsInFlight() == 0; }, 20000));
+    EXPECT_EQ(server().command({"DBSIZE"}), ":2\r\n");
+    for (const QList<QVariant> &attempt : attempts)
+        EXPECT_EQ(attempt.at(1).value<std::shared_ptr<DBProfile>>()->port(), server().port())
+            << "only the server that lost the keys is read again";
+    EXPECT_EQ(db0Of(other.port()).data().toString(), "DB0(1)");
+    closeAlerts();
 }
 
 // An import waits on the chosen connection behind a console command when the user closes

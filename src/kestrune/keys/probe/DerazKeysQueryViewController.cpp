@@ -5,6 +5,7 @@
 #include <kestrune/data/deraz/DerazDatabase.h>
 #include <kestrune/data/deraz/WriteOutcome.h>
 #include <kestrune/data/records/CellText.h>
+#include <kestrune/data/state/DataStoreBO.h>
 #include <kestrune/data/state/SimpleDBStateManager.h>
 #include <kestrune/data/state/SimpleDBViewState.h>
 #include <kestrune/keys/SpinnerReload.h>
@@ -305,10 +306,12 @@ void DerazKeysQueryViewController::trashAllQueryKey()
     }
     const QString text = removeAllQueryKeyMessage(*db);
     const qsizetype found = db->numberOfQueryKeys();
+    // The database's own node: the change is told for it, whatever is current by then.
+    const QString nodeURL = DataStoreBO::dbStoreURLFromNodeURL(stateDelegate()->currentNodeURL());
     QPointer<DerazKeysQueryViewController> self(this);
     confirm(
         text,
-        [self, db, found] {
+        [self, db, found, nodeURL] {
             if (!self)
                 return;
             // Only in the database asked about, while it is still the one shown and current:
@@ -320,7 +323,7 @@ void DerazKeysQueryViewController::trashAllQueryKey()
             }
             const QByteArrayList keys = db->queryKeys().value_or(DerazKeyList()).toList();
             db->removeAllQueryKeyCounted(
-                [self, db, keys, found](qint64 removed, const WriteOutcome &outcome) {
+                [self, db, keys, found, nodeURL](qint64 removed, const WriteOutcome &outcome) {
                     if (!self)
                         return;
                     // As the key tree's removals: the reason says what was removed and why the
@@ -354,10 +357,11 @@ void DerazKeysQueryViewController::trashAllQueryKey()
                         self->showLog(self->m_removalNote, db.get());
                     }
                     // The key lists hear only of a removal after which they may no longer
-                    // show what the server holds: they read everything again, and the
+                    // show what the server holds: the lists of the server that lost the keys
+                    // are read again (another database may be chosen by now), and the
                     // stored query runs again.
                     if (outcome.keyListsMustBeReadAgain())
-                        self->stateDelegate()->dataStoreDerazKeyRemoved(keys);
+                        self->stateDelegate()->dataStoreDerazKeyRemoved(nodeURL, keys);
                 });
         },
         QStringLiteral("trashAllKey cancelled"));
