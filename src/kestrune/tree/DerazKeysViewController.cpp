@@ -542,46 +542,62 @@ void DerazKeysViewController::chooseNode(const QString &nodeURL, const std::func
     const auto db =
         std::dynamic_pointer_cast<DerazDatabase>(DataStoreBO::sharedInstance().databaseByNodeURL(nodeURL));
     if (!db || sameDerazDatabase(db.get(), m_database.get())) {
-        // Back in the database followed now (or on no database): a choice still waiting
-        // for its server is dropped, or its answer would move the screens away from here.
-        // The database is the latest object for it (a reload makes new ones).
-        if (db)
-            m_database = db;
-        endChoiceWait();
-        m_announce = {};
-        if (announce) {
-            announce();
-            // Told without a selection sent: the screens that follow only told choices
-            // (the console) hear of it all the same, also of a database no object stands
-            // for yet (its connection's key lists being read again).
-            dbViewState()->dataStoreDerazDBChanged(nodeURL);
-        }
+        stayInFollowedDatabase(db, nodeURL, announce);
         return;
     }
     // The latest choice is told once its database is selected; a later one in the same
     // database takes the place of the one before it.
     m_announce = announce;
-    const auto state = dbViewState();
-    if (announce && !state->isChoiceWaiting()) {
-        // From the user's choice on, nothing of the database left is offered: no database
-        // is current until the choice is told, and the screens drop what they show.
-        state->beginChoiceWait();
-        state->dataStoreDerazDBChanged(QString());
-    }
+    if (announce)
+        offerNothingWhileChoiceWaits();
     if (sameDerazDatabase(db.get(), m_beingSelected.get())) {
         // Its selection is under way already (the screens' reads select on their own
         // connection, should a reload have made a new one meanwhile).
         m_beingSelected = db;
         return;
     }
+    selectChosenDatabase(db, nodeURL);
+}
+
+void DerazKeysViewController::stayInFollowedDatabase(const std::shared_ptr<DerazDatabase> &db,
+                                                     const QString &nodeURL,
+                                                     const std::function<void()> &announce)
+{
+    // Back in the database followed now (or on no database): a choice still waiting for
+    // its server is dropped, or its answer would move the screens away from here. The
+    // database is the latest object for it (a reload makes new ones).
+    if (db)
+        m_database = db;
+    endChoiceWait();
+    m_announce = {};
+    if (!announce)
+        return;
+    announce();
+    // Told without a selection sent: the screens that follow only told choices (the
+    // console) hear of it all the same, also of a database no object stands for yet (its
+    // connection's key lists being read again).
+    dbViewState()->dataStoreDerazDBChanged(nodeURL);
+}
+
+void DerazKeysViewController::offerNothingWhileChoiceWaits()
+{
+    // From the user's choice on, nothing of the database left is offered: no database is
+    // current until the choice is told, and the screens drop what they show.
+    const auto state = dbViewState();
+    if (state->isChoiceWaiting())
+        return;
+    state->beginChoiceWait();
+    state->dataStoreDerazDBChanged(QString());
+}
+
+void DerazKeysViewController::selectChosenDatabase(const std::shared_ptr<DerazDatabase> &db,
+                                                   const QString &nodeURL)
+{
     m_beingSelected = db;
     const quint64 choice = ++m_choiceCount;
     // The screens hear of the choice once its database is selected on the server: their
     // reads of it then find it selected, and none is sent to a server that did not
-    // answer. Such a server is told once, here, and its connection closed as a failed
-    // reload closes it: left open, every later reload would try it again and tell it
-    // again over whatever the user did on another server. A refusal leaves the
-    // connection usable: the screens' reads select again and tell it.
+    // answer.
     QPointer<DerazKeysViewController> self(this);
     const auto waiting = [self, choice] {
         return self && self->m_beingSelected && self->m_choiceCount == choice;
@@ -593,20 +609,30 @@ void DerazKeysViewController::chooseNode(const QString &nodeURL, const std::func
     });
     db->chooseSelf([self, waiting, nodeURL](const std::optional<Bastwick::Error> &error, bool answered) {
         // Another database chosen meanwhile is the one followed now.
-        if (!waiting())
-            return;
-        const auto chosen = self->m_beingSelected;
-        self->endChoiceWait();
-        const std::function<void()> announce = std::exchange(self->m_announce, {});
-        if (error && !answered) {
-            self->choiceFailed(nodeURL, *error);
-            return;
-        }
-        self->m_database = chosen;
-        if (announce)
-            announce();
-        self->dbViewState()->dataStoreDerazDBChanged(nodeURL);
+        if (waiting())
+            self->chosenDatabaseSelected(nodeURL, error, answered);
     });
+}
+
+void DerazKeysViewController::chosenDatabaseSelected(const QString &nodeURL,
+                                                     const std::optional<Bastwick::Error> &error,
+                                                     bool answered)
+{
+    const auto chosen = m_beingSelected;
+    endChoiceWait();
+    const std::function<void()> announce = std::exchange(m_announce, {});
+    // A server that did not answer is told once, here, and its connection closed as a
+    // failed reload closes it: left open, every later reload would try it again and tell
+    // it again over whatever the user did on another server. A refusal leaves the
+    // connection usable: the screens' reads select again and tell it.
+    if (error && !answered) {
+        choiceFailed(nodeURL, *error);
+        return;
+    }
+    m_database = chosen;
+    if (announce)
+        announce();
+    dbViewState()->dataStoreDerazDBChanged(nodeURL);
 }
 
 void DerazKeysViewController::endChoiceWait()

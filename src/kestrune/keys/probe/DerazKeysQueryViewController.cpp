@@ -305,66 +305,71 @@ void DerazKeysQueryViewController::trashAllQueryKey()
         return;
     }
     const QString text = removeAllQueryKeyMessage(*db);
-    const qsizetype found = db->numberOfQueryKeys();
     // The database's own node: the change is told for it, whatever is current by then.
-    const QString nodeURL = DataStoreBO::dbStoreURLFromNodeURL(stateDelegate()->currentNodeURL());
+    const MatchRemoval removal{db, DataStoreBO::dbStoreURLFromNodeURL(stateDelegate()->currentNodeURL()),
+                               db->numberOfQueryKeys()};
     QPointer<DerazKeysQueryViewController> self(this);
     confirm(
         text,
-        [self, db, found, nodeURL] {
-            if (!self)
-                return;
+        [self, removal] {
             // Only in the database asked about, while it is still the one shown and current:
             // its connection may have been closed behind the question (a removal would open
             // it again, to a server no row shows), or another database chosen.
-            if (!self->showsDatabase(db.get())) {
-                self->showWarningInfo(SimpleDBStateManager::noLongerChosenText(*db));
-                return;
-            }
-            const QByteArrayList keys = db->queryKeys().value_or(DerazKeyList()).toList();
-            db->removeAllQueryKeyCounted(
-                [self, db, keys, found, nodeURL](qint64 removed, const WriteOutcome &outcome) {
-                    if (!self)
-                        return;
-                    // As the key tree's removals: the reason says what was removed and why the
-                    // rest was not. The log and the rows are those of the database shown.
-                    const bool shown = self->showsDatabase(db.get());
-                    bool removedAll = false;
-                    switch (outcome.kind()) {
-                    case WriteOutcome::Kind::Written:
-                    case WriteOutcome::Kind::NothingToSend:
-                        removedAll = true;
-                        break;
-                    case WriteOutcome::Kind::AppliedInPart:
-                        // What was removed is gone from the rows; the alert says what was not.
-                        self->showWarningInfo(outcome.reason());
-                        removedAll = true;
-                        break;
-                    case WriteOutcome::Kind::Refused:
-                    case WriteOutcome::Kind::ChangedByAnotherClient:
-                    case WriteOutcome::Kind::OutcomeUnknown:
-                    case WriteOutcome::Kind::Cancelled:
-                        // Nothing was removed, or what happened is unknown: the rows stay, and
-                        // the reason stays in the log.
-                        self->showWarningInfo(outcome.reason());
-                        if (shown)
-                            self->showLog(outcome.reason(), db.get());
-                        break;
-                    }
-                    if (removedAll && shown) {
-                        self->dataDelegate()->setData(XXXTableViewDataDelegate::RowList());
-                        self->m_removalNote = L(QStringLiteral("QueryKeysRemoved")).arg(removed).arg(found);
-                        self->showLog(self->m_removalNote, db.get());
-                    }
-                    // The key lists hear only of a removal after which they may no longer
-                    // show what the server holds: the lists of the server that lost the keys
-                    // are read again (another database may be chosen by now), and the
-                    // stored query runs again.
-                    if (outcome.keyListsMustBeReadAgain())
-                        self->stateDelegate()->dataStoreDerazKeyRemoved(nodeURL, keys);
-                });
+            if (self)
+                self->actIfStillShown(*removal.db, [&] { self->removeEveryMatch(removal); });
         },
         QStringLiteral("trashAllKey cancelled"));
+}
+
+void DerazKeysQueryViewController::removeEveryMatch(const MatchRemoval &removal)
+{
+    const QByteArrayList keys = removal.db->queryKeys().value_or(DerazKeyList()).toList();
+    QPointer<DerazKeysQueryViewController> self(this);
+    removal.db->removeAllQueryKeyCounted([self, removal, keys](qint64 removed, const WriteOutcome &outcome) {
+        if (self)
+            self->everyMatchRemoved(removal, keys, removed, outcome);
+    });
+}
+
+void DerazKeysQueryViewController::everyMatchRemoved(const MatchRemoval &removal, const QByteArrayList &keys,
+                                                     qint64 removed, const WriteOutcome &outcome)
+{
+    // As the key tree's removals: the reason says what was removed and why the rest was
+    // not. The log and the rows are those of the database shown.
+    const DerazDatabase *db = removal.db.get();
+    const bool shown = showsDatabase(db);
+    bool removedAll = false;
+    switch (outcome.kind()) {
+    case WriteOutcome::Kind::Written:
+    case WriteOutcome::Kind::NothingToSend:
+        removedAll = true;
+        break;
+    case WriteOutcome::Kind::AppliedInPart:
+        // What was removed is gone from the rows; the alert says what was not.
+        showWarningInfo(outcome.reason());
+        removedAll = true;
+        break;
+    case WriteOutcome::Kind::Refused:
+    case WriteOutcome::Kind::ChangedByAnotherClient:
+    case WriteOutcome::Kind::OutcomeUnknown:
+    case WriteOutcome::Kind::Cancelled:
+        // Nothing was removed, or what happened is unknown: the rows stay, and the reason
+        // stays in the log.
+        showWarningInfo(outcome.reason());
+        if (shown)
+            showLog(outcome.reason(), db);
+        break;
+    }
+    if (removedAll && shown) {
+        dataDelegate()->setData(XXXTableViewDataDelegate::RowList());
+        m_removalNote = L(QStringLiteral("QueryKeysRemoved")).arg(removed).arg(removal.found);
+        showLog(m_removalNote, db);
+    }
+    // The key lists hear only of a removal after which they may no longer show what the
+    // server holds: the lists of the server that lost the keys are read again (another
+    // database may be chosen by now), and the stored query runs again.
+    if (outcome.keyListsMustBeReadAgain())
+        stateDelegate()->dataStoreDerazKeyRemoved(removal.nodeURL, keys);
 }
 
 QString DerazKeysQueryViewController::removeAllQueryKeyMessage(const DerazDatabase &db)
