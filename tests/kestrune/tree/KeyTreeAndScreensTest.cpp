@@ -1593,6 +1593,10 @@ TEST_F(KeyTreeAndScreens, EveryConfirmedWriteNamesTheDatabaseChosenAndItsServer)
         answerAlert("Ok");
         return text;
     };
+    // A's DB3 holds exactly these keys.
+    const auto holds = [](const QByteArrayList &expected) {
+        return [expected](const QByteArrayList &in) { return in == expected; };
+    };
     const auto removeFirstRow = [&](DerazKeysPageViewController *screen, qint64 tag) {
         screen->tableView()->sortByColumn(0, Qt::AscendingOrder);
         screen->tableView()->selectRow(0);
@@ -1619,22 +1623,17 @@ TEST_F(KeyTreeAndScreens, EveryConfirmedWriteNamesTheDatabaseChosenAndItsServer)
              toolButton(browser.get(), 7)->click();
              return answerOk();
          },
-         QStringLiteral("Remove every key of %1 from the server?").arg(aDB3),
-         [](const QByteArrayList &in) { return in.isEmpty(); }},
+         QStringLiteral("Remove every key of %1 from the server?").arg(aDB3), holds({})},
         {"removing a key in the browser", [&] { return removeFirstRow(browser.get(), 2); },
          QStringLiteral("Remove the keys k:1 from %1? This cannot be undone.").arg(aDB3),
-         [](const QByteArrayList &in) {
-             return in == QByteArrayList{"k:2", "k:3"};
-         }},
+         holds({"k:2", "k:3"})},
         {"removing a query result",
          [&] {
              EXPECT_TRUE(runQuery(QStringLiteral("k:*"), 3));
              return removeFirstRow(query.get(), 2);
          },
          QStringLiteral("Remove the keys k:1 from %1? This cannot be undone.").arg(aDB3),
-         [](const QByteArrayList &in) {
-             return in == QByteArrayList{"k:2", "k:3"};
-         }},
+         holds({"k:2", "k:3"})},
         {"removing every match",
          [&] {
              EXPECT_TRUE(runQuery(QStringLiteral("k:*"), 3));
@@ -1645,17 +1644,14 @@ TEST_F(KeyTreeAndScreens, EveryConfirmedWriteNamesTheDatabaseChosenAndItsServer)
              "Remove the keys of %1 that match k:* from the server? Matching keys: 3. This cannot be "
              "undone.")
              .arg(aDB3),
-         [](const QByteArrayList &in) { return in.isEmpty(); }},
+         holds({})},
         {"an import",
          [&] {
              panel->title.clear();
              toolButton(browser.get(), 5)->click();
              return panel->title;
          },
-         QStringLiteral("Import into %1").arg(aDB3),
-         [](const QByteArrayList &in) {
-             return in == QByteArrayList{"k:1", "k:2", "k:3", "zz_imported"};
-         }},
+         QStringLiteral("Import into %1").arg(aDB3), holds({"k:1", "k:2", "k:3", "zz_imported"})},
     };
     const auto rowOf = [&](int port) {
         for (int row = 0; row < model()->rowCount(); ++row)
@@ -1690,6 +1686,8 @@ TEST_F(KeyTreeAndScreens, EveryConfirmedWriteNamesTheDatabaseChosenAndItsServer)
         EXPECT_EQ(c.ask(), c.asked);
         EXPECT_TRUE(waitFor([&] { return c.written(keysIn(server())); }, 20000))
             << keysIn(server()).join(' ').toStdString();
+        // The write's rereads are over.
+        ASSERT_TRUE(waitFor([&] { return model()->connectsInFlight() == 0 && current(); }, 20000));
         ASSERT_TRUE(settledAll());
         EXPECT_TRUE(openAlerts().isEmpty()) << qPrintable(openAlerts().first()->informativeText());
         closeAlerts();
