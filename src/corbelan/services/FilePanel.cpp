@@ -56,6 +56,8 @@ std::optional<QStringList> FileDialogPanel::runOpenPanel(const OpenPanelOptions 
         dialog.setNameFilter(nameFilter(options.allowedFileTypes));
     if (!options.directory.isEmpty())
         dialog.setDirectory(options.directory);
+    if (!options.title.isEmpty())
+        dialog.setWindowTitle(options.title);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     QStringList paths;

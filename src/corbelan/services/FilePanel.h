@@ -18,6 +18,7 @@ struct OpenPanelOptions
     bool allowsMultipleSelection = false;
     QStringList allowedFileTypes; // extensions without the dot; empty = any
     QString directory;            // the folder the panel starts in; empty: where the panel likes
+    QString title;                // the panel's title; empty: the panel's own
 };
 
 // The options of a save panel; empty fields are not applied.

@@ -21,6 +21,7 @@ void XXXOpenFileManager::showOpenPanel()
     options.canChooseDirectories = canChooseDirectories;
     options.allowsMultipleSelection = allowsMultipleSelection;
     options.directory = openDirectory;
+    options.title = openTitle;
     if (!fileTypes.isEmpty())
         options.allowedFileTypes = fileTypes;
 

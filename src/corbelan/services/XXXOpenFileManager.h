@@ -36,6 +36,8 @@ public:
     bool canChooseDirectories = false;
     // The folder the open panel starts in; empty: where the panel likes.
     QString openDirectory;
+    // The open panel's title (what the chosen file is for); empty: the panel's own.
+    QString openTitle;
 
     QString saveTitle;
     QString saveMessage;

@@ -3,6 +3,7 @@
 #include <kestrune/exchange/DerazExportManager.h>
 
 #include <kestrune/AppNotifications.h>
+#include <kestrune/Localized.h>
 
 #include <kestrune/data/deraz/DerazDatabase.h>
 #include <kestrune/data/deraz/DerazDatabaseIdentity.h>
@@ -116,11 +117,11 @@ void KeyBrowserExchange::exportBtnClicked(qint64 pageTotalNum, const QPoint &glo
     // Without a database (none chosen, or the chosen one still being selected) the
     // screen's pages are emptied too: they say nothing of the keys the server holds.
     if (!currentDatabase()) {
-        emit warningRequested(QStringLiteral("NoDatabaseChosenYet"));
+        emit warningRequested(Kestrune::L(QStringLiteral("DataBaseSelectedNil")));
         return;
     }
     if (pageTotalNum == 0) {
-        emit warningRequested(QStringLiteral("ExportDataNil"));
+        emit warningRequested(Kestrune::L(QStringLiteral("ExportDataNil")));
         return;
     }
     exportMenu()->popup(globalPosition);
@@ -131,7 +132,7 @@ void KeyBrowserExchange::exportDataMenuItemClick(qint64 tag)
     // The keys written are those of the database the format was chosen in, or none.
     const auto target = currentDatabase();
     if (!target) {
-        emit warningRequested(QStringLiteral("NoDatabaseChosenYet"));
+        emit warningRequested(Kestrune::L(QStringLiteral("DataBaseSelectedNil")));
         return;
     }
     const int type = exportFromIndex(tag);
@@ -140,11 +141,8 @@ void KeyBrowserExchange::exportDataMenuItemClick(qint64 tag)
         QPointer<KeyBrowserExchange> self(this);
         // The type is read when the path arrives: the one chosen last.
         manager.saveCallback = [self](const QString &path) {
-            if (self && !path.isEmpty() &&
-                self->isStillCurrent(self->m_panelTarget,
-                                     tr("No keys were exported to %1").arg(QFileInfo(path).fileName()),
-                                     tr("Export")))
-                self->saveFileAtPath(path, self->m_dataExportType);
+            if (self && !path.isEmpty())
+                self->actIfStillCurrent([&] { self->saveFileAtPath(path, self->m_dataExportType); });
         };
     }
     m_dataExportType = type;
@@ -156,16 +154,21 @@ void KeyBrowserExchange::exportDataMenuItemClick(qint64 tag)
     m_panelTarget.reset();
 }
 
-bool KeyBrowserExchange::isStillCurrent(const std::shared_ptr<DerazDatabase> &target,
-                                        const QString &nothingDone, const QString &action)
+bool KeyBrowserExchange::isCurrent(const DerazDatabase *db) const
+{
+    // SimpleDBStateManager::isCurrentDatabase, put to this exchange's source of the
+    // current database (the view state's unless a test gave another).
+    return sameDerazDatabase(db, currentDatabase().get());
+}
+
+void KeyBrowserExchange::actIfStillCurrent(const std::function<void()> &act)
 {
     // While a modal panel was open a connection may have been closed, or added and its
     // first database chosen: another database than the one clicked in may be current.
-    if (sameDerazDatabase(target.get(), currentDatabase().get()))
-        return true;
-    emit errorRequested(tr("%1: %2, where you clicked %3, is no longer the chosen database.")
-                            .arg(nothingDone, target ? target->name() : tr("the database"), action));
-    return false;
+    if (isCurrent(m_panelTarget.get()))
+        act();
+    else if (m_panelTarget)
+        emit warningRequested(SimpleDBStateManager::noLongerChosenText(*m_panelTarget));
 }
 
 void KeyBrowserExchange::saveFileAtPath(const QString &path, int type)
@@ -239,7 +242,7 @@ void KeyBrowserExchange::importBtnClicked()
     // The file goes into the database the user clicked Import in, or nowhere.
     const auto target = currentDatabase();
     if (!target) {
-        emit warningRequested(QStringLiteral("DataBaseSelectedNil"));
+        emit warningRequested(Kestrune::L(QStringLiteral("DataBaseSelectedNil")));
         return;
     }
     XXXOpenFileManager &manager = openImportFileManager();
@@ -249,15 +252,14 @@ void KeyBrowserExchange::importBtnClicked()
             const QString path = paths.metaType() == QMetaType::fromType<QStringList>()
                                      ? paths.toStringList().value(0)
                                      : paths.toString();
-            if (self && !path.isEmpty() &&
-                self->isStillCurrent(self->m_panelTarget,
-                                     tr("Nothing of %1 was imported").arg(QFileInfo(path).fileName()),
-                                     tr("Import")))
-                self->importDataFromFile(path);
+            if (self && !path.isEmpty())
+                self->actIfStillCurrent([&] { self->importDataFromFile(path); });
         };
     }
     // Files come back from where exports go.
     manager.openDirectory = exportFolder();
+    // The panel names the database the file goes into, with its server.
+    manager.openTitle = tr("Import into %1").arg(derazDatabaseText(*target));
     m_panelTarget = target;
     manager.showOpenPanel();
     m_panelTarget.reset();
@@ -267,7 +269,7 @@ void KeyBrowserExchange::importDataFromFile(const QString &path)
 {
     const auto db = currentDatabase();
     if (!db) {
-        emit warningRequested(QStringLiteral("DataBaseSelectedNil"));
+        emit warningRequested(Kestrune::L(QStringLiteral("DataBaseSelectedNil")));
         return;
     }
     if (QFileInfo(path).suffix().compare(QLatin1String("json"), Qt::CaseInsensitive) == 0) {

@@ -56,23 +56,24 @@ public:
     int dataExportType() const { return m_dataExportType; }
 
     // Export button: with no current database (none chosen yet, or the chosen one still
-    // being selected) the "NoDatabaseChosenYet" warning, whatever the pages; with no page,
+    // being selected) the "DataBaseSelectedNil" warning, whatever the pages; with no page,
     // "ExportDataNil"; else the format menu pops up at the point (in global coordinates,
     // the screen passes its button's corner).
     void exportBtnClicked(qint64 pageTotalNum, const QPoint &globalPosition);
-    // A format chosen: with no current database, the "NoDatabaseChosenYet" warning and no
+    // A format chosen: with no current database, the "DataBaseSelectedNil" warning and no
     // panel. Otherwise its type is kept, then the save panel asks for the file, into which
     // the keys of the database current at the choice are exported, only while it is still
-    // the current one: else nothing is exported and an error says so.
+    // the current one: else nothing is exported and a warning says so, naming it.
     void exportDataMenuItemClick(qint64 tag);
     // Starts the export of the current database to the path (nothing without one).
     void saveFileAtPath(const QString &path, int type);
 
     // Import button: with no current database, the "DataBaseSelectedNil" warning and no
-    // panel. Otherwise the open panel for a command file, starting in the export folder;
-    // the file chosen is imported into the database current at the click, only while it
-    // is still the current one (the panel is modal, but connections complete behind it):
-    // else nothing is imported and an error says so.
+    // panel. Otherwise the open panel for a command file, titled with the database it goes
+    // into, starting in the export folder; the file chosen is imported into the database
+    // current at the click, only while it is still the current one (the panel is modal,
+    // but connections complete behind it): else nothing is imported and a warning says
+    // so, naming it.
     void importBtnClicked();
     // With no current database, the "DataBaseSelectedNil" warning. A JSON-lines file is
     // refused (it carries no type or time to live). Otherwise the file's lines run as
@@ -96,8 +97,8 @@ public:
     void operationProgress(DerazExportOperation *operation, qint64 written, qint64 total) override;
 
 signals:
-    // An alert with the text of a key of the string tables ("ExportDataNil", ...).
-    void warningRequested(const QString &key);
+    // A warning alert with the text (looked up already: "Select a database first.", ...).
+    void warningRequested(const QString &text);
     // An error alert with a message.
     void errorRequested(const QString &message);
     // The import's progress sheet opens with a text, and closes.
@@ -117,10 +118,13 @@ signals:
 
 private:
     std::shared_ptr<DerazDatabase> currentDatabase() const;
-    // Whether the database a panel was opened for is still the current one; if not, an
-    // error says that nothing was done (nothingDone) and why (action: the button's name).
-    bool isStillCurrent(const std::shared_ptr<DerazDatabase> &target, const QString &nothingDone,
-                        const QString &action);
+    // Whether db is the database currentDatabase() answers: this exchange's one question
+    // for it (null is never current).
+    bool isCurrent(const DerazDatabase *db) const;
+    // What a panel's answer does: act runs while the database the panel was opened for
+    // is still the current one; otherwise nothing runs and a warning says that nothing
+    // was done, naming that database.
+    void actIfStillCurrent(const std::function<void()> &act);
     XXXOpenFileManager &openImportFileManager();
     XXXOpenFileManager &openExportFileManager();
 

@@ -14,6 +14,7 @@
 #include <kestrune/data/state/DataStoreBO.h>
 #include <kestrune/data/state/SimpleDBStateManager.h>
 #include <kestrune/data/state/SimpleDBViewState.h>
+#include <kestrune/keys/probe/DerazKeysPageViewController.h>
 #include <kestrune/keys/sheets/DerazAddKeyPanel.h>
 #include <kestrune/keys/sheets/DerazUpdatePanel.h>
 #include <kestrune/tree/DarkListLook.h>
@@ -67,12 +68,6 @@ QByteArrayList keyNames(const QVariant &names)
         return keys;
     }
     return {keyBytes(names)};
-}
-
-// Whether the database is the current one.
-bool isCurrent(const DerazDatabase &db)
-{
-    return sameDerazDatabase(SimpleDBStateManager::sharedInstance().currentDatabase().get(), &db);
 }
 
 } // namespace
@@ -456,7 +451,7 @@ void DerazKeysViewController::readKeyForSheet(const std::shared_ptr<DerazDatabas
             self->endKeyRead();
             // Its database is not the current one (the user chose another while the key
             // was read): the sheet would open over another database's keys.
-            if (!isCurrent(*db))
+            if (!SimpleDBStateManager::sharedInstance().isCurrentDatabase(db.get()))
                 return;
             if (!unit) {
                 self->showWarningInfo(tr("The key \"%1\" no longer exists.").arg(name));
@@ -556,46 +551,62 @@ void DerazKeysViewController::chooseNode(const QString &nodeURL, const std::func
     const auto db =
         std::dynamic_pointer_cast<DerazDatabase>(DataStoreBO::sharedInstance().databaseByNodeURL(nodeURL));
     if (!db || sameDerazDatabase(db.get(), m_database.get())) {
-        // Back in the database followed now (or on no database): a choice still waiting
-        // for its server is dropped, or its answer would move the screens away from here.
-        // The database is the latest object for it (a reload makes new ones).
-        if (db)
-            m_database = db;
-        endChoiceWait();
-        m_announce = {};
-        if (announce) {
-            announce();
-            // Told without a selection sent: the screens that follow only told choices
-            // (the console) hear of it all the same, also of a database no object stands
-            // for yet (its connection's key lists being read again).
-            dbViewState()->dataStoreDerazDBChanged(nodeURL);
-        }
+        stayInFollowedDatabase(db, nodeURL, announce);
         return;
     }
     // The latest choice is told once its database is selected; a later one in the same
     // database takes the place of the one before it.
     m_announce = announce;
-    const auto state = dbViewState();
-    if (announce && !state->isChoiceWaiting()) {
-        // From the user's choice on, nothing of the database left is offered: no database
-        // is current until the choice is told, and the screens drop what they show.
-        state->beginChoiceWait();
-        state->dataStoreDerazDBChanged(QString());
-    }
+    if (announce)
+        offerNothingWhileChoiceWaits();
     if (sameDerazDatabase(db.get(), m_beingSelected.get())) {
         // Its selection is under way already (the screens' reads select on their own
         // connection, should a reload have made a new one meanwhile).
         m_beingSelected = db;
         return;
     }
+    selectChosenDatabase(db, nodeURL);
+}
+
+void DerazKeysViewController::stayInFollowedDatabase(const std::shared_ptr<DerazDatabase> &db,
+                                                     const QString &nodeURL,
+                                                     const std::function<void()> &announce)
+{
+    // Back in the database followed now (or on no database): a choice still waiting for
+    // its server is dropped, or its answer would move the screens away from here. The
+    // database is the latest object for it (a reload makes new ones).
+    if (db)
+        m_database = db;
+    endChoiceWait();
+    m_announce = {};
+    if (!announce)
+        return;
+    announce();
+    // Told without a selection sent: the screens that follow only told choices (the
+    // console) hear of it all the same, also of a database no object stands for yet (its
+    // connection's key lists being read again).
+    dbViewState()->dataStoreDerazDBChanged(nodeURL);
+}
+
+void DerazKeysViewController::offerNothingWhileChoiceWaits()
+{
+    // From the user's choice on, nothing of the database left is offered: no database is
+    // current until the choice is told, and the screens drop what they show.
+    const auto state = dbViewState();
+    if (state->isChoiceWaiting())
+        return;
+    state->beginChoiceWait();
+    state->dataStoreDerazDBChanged(QString());
+}
+
+void DerazKeysViewController::selectChosenDatabase(const std::shared_ptr<DerazDatabase> &db,
+                                                   const QString &nodeURL)
+{
     m_beingSelected = db;
     const quint64 choice = ++m_choiceCount;
     // The screens hear of the choice once its database is selected on the server: their
     // reads of it then find it selected, and none is sent to a server that did not
-    // answer. Such a server is told once, here, and its connection closed as a failed
-    // reload closes it: left open, every later reload would try it again and tell it
-    // again over whatever the user did on another server. A refusal leaves the
-    // connection usable: the screens' reads select again and tell it.
+    // answer.
     QPointer<DerazKeysViewController> self(this);
     const auto waiting = [self, choice] {
         return self && self->m_beingSelected && self->m_choiceCount == choice;
@@ -607,20 +618,30 @@ void DerazKeysViewController::chooseNode(const QString &nodeURL, const std::func
     });
     db->chooseSelf([self, waiting, nodeURL](const std::optional<Bastwick::Error> &error, bool answered) {
         // Another database chosen meanwhile is the one followed now.
-        if (!waiting())
-            return;
-        const auto chosen = self->m_beingSelected;
-        self->endChoiceWait();
-        const std::function<void()> announce = std::exchange(self->m_announce, {});
-        if (error && !answered) {
-            self->choiceFailed(nodeURL, *error);
-            return;
-        }
-        self->m_database = chosen;
-        if (announce)
-            announce();
-        self->dbViewState()->dataStoreDerazDBChanged(nodeURL);
+        if (waiting())
+            self->chosenDatabaseSelected(nodeURL, error, answered);
     });
+}
+
+void DerazKeysViewController::chosenDatabaseSelected(const QString &nodeURL,
+                                                     const std::optional<Bastwick::Error> &error,
+                                                     bool answered)
+{
+    const auto chosen = m_beingSelected;
+    endChoiceWait();
+    const std::function<void()> announce = std::exchange(m_announce, {});
+    // A server that did not answer is told once, here, and its connection closed as a
+    // failed reload closes it: left open, every later reload would try it again and tell
+    // it again over whatever the user did on another server. A refusal leaves the
+    // connection usable: the screens' reads select again and tell it.
+    if (error && !answered) {
+        choiceFailed(nodeURL, *error);
+        return;
+    }
+    m_database = chosen;
+    if (announce)
+        announce();
+    dbViewState()->dataStoreDerazDBChanged(nodeURL);
 }
 
 void DerazKeysViewController::endChoiceWait()
@@ -758,21 +779,26 @@ void DerazKeysViewController::removeKey()
     // selected in, which its node URL names.
     QStringList names;
     QStringList databases;
+    QStringList databaseTexts;
     QHash<QString, QByteArrayList> keysByDatabase;
     for (const auto &node : nodes) {
         if (!node || node->value(QStringLiteral("type")).toString() != kDerazKeyNode)
             continue;
         const QString dbURL = DataStoreBO::dbStoreURLFromNodeURL(node->url());
-        if (!keysByDatabase.contains(dbURL))
+        if (!keysByDatabase.contains(dbURL)) {
             databases.append(dbURL);
+            if (const auto db = std::dynamic_pointer_cast<DerazDatabase>(
+                    DataStoreBO::sharedInstance().databaseByNodeURL(dbURL)))
+                databaseTexts.append(derazDatabaseText(*db));
+        }
         keysByDatabase[dbURL].append(DerazKeysViewDataDelegate::keyOfNode(node));
         names.append(node->value(QStringLiteral("name")).toString());
     }
     if (names.isEmpty())
         return;
-    // Each name is bounded, and so are the names together (a selection of thousands).
+    // The question names every database the keys go from, each with its server.
     const QString text =
-        L(QStringLiteral("DropKeyMessage")).arg(Kestrune::boundedText(names.join(QLatin1Char(','))));
+        DerazKeysPageViewController::dropKeyMessage(names, databaseTexts.join(QStringLiteral(", ")));
     QPointer<DerazKeysViewController> self(this);
     Kestrune::confirmWarning(
         parentWindow(), text,
@@ -814,20 +840,20 @@ void DerazKeysViewController::removeKeyWithName(const QVariant &names)
 
 void DerazKeysViewController::removeAllKeyWithNodeURL(const QVariant &nodeURL)
 {
-    const auto db = currentDatabaseOrWarn();
-    if (!db)
-        return;
     // The user confirmed emptying the database the node URL names: no other is emptied in
     // its place, whatever became current since the question was asked.
     const QString confirmed = DataStoreBO::dbStoreURLFromNodeURL(nodeURL.toString());
     const auto named =
         std::dynamic_pointer_cast<DerazDatabase>(DataStoreBO::sharedInstance().databaseByNodeURL(confirmed));
-    if (!named || !sameDerazDatabase(named.get(), db.get())) {
-        showWarningInfo(
-            tr("Nothing was emptied: the database you confirmed emptying is no longer the chosen one."));
+    if (!named) {
+        warn(QStringLiteral("DataBaseSelectedNil"));
         return;
     }
-    db->removeAllKey(removalCompletion(confirmed, {}));
+    if (!SimpleDBStateManager::sharedInstance().isCurrentDatabase(named.get())) {
+        showWarningInfo(SimpleDBStateManager::noLongerChosenText(*named));
+        return;
+    }
+    named->removeAllKey(removalCompletion(confirmed, {}));
 }
 
 std::shared_ptr<DerazDatabase> DerazKeysViewController::currentDatabaseOrWarn()
@@ -847,7 +873,7 @@ void DerazKeysViewController::magicData()
     }
     const QString text = L(QStringLiteral("MagicTestDataMessage"))
                              .arg(AppPreference::sharedPreference()->magicNumbers())
-                             .arg(db->name());
+                             .arg(derazDatabaseText(*db));
     QPointer<DerazKeysViewController> self(this);
     const QString nodeURL = dbViewState()->currentNodeURL();
     Kestrune::confirmWarning(
@@ -859,10 +885,8 @@ void DerazKeysViewController::magicData()
             // Only into the database asked about, while it is still the current one: its
             // connection may have been closed behind the question (a write would open it
             // again, to a server no row shows), and another database chosen.
-            if (!isCurrent(*db)) {
-                self->showWarningInfo(tr("No sample keys were added: %1, which you confirmed, is no longer "
-                                         "the chosen database.")
-                                          .arg(db->name()));
+            if (!SimpleDBStateManager::sharedInstance().isCurrentDatabase(db.get())) {
+                self->showWarningInfo(SimpleDBStateManager::noLongerChosenText(*db));
                 return;
             }
             // Read again: the preferences window may have changed it meanwhile.

@@ -98,7 +98,8 @@ public:
     void removeKeyWithName(const QVariant &names);
     // Empties the database the node URL names (the poster asked the user about that one),
     // only while it is the current database: when another one is current by then, or
-    // none, nothing is emptied and a warning says why.
+    // none, nothing is emptied and the warning names it (a node URL that names no
+    // database: "DataBaseSelectedNil").
     void removeAllKeyWithNodeURL(const QVariant &nodeURL);
     // Asks, then fills the current database with the preferred number of sample keys:
     // only while the database asked about is still the current one (else a warning).
@@ -154,6 +155,20 @@ private:
     // is then the current one; one read at a time, and none while a sheet is open.
     void readKeyForSheet(const std::shared_ptr<DerazDatabase> &db, const QByteArray &key);
     void endKeyRead();
+    // The steps of chooseNode. The node is in the database followed now, or in none: that
+    // stays followed, a choice still waiting is dropped, and announce (when given) tells
+    // the screens at once.
+    void stayInFollowedDatabase(const std::shared_ptr<DerazDatabase> &db, const QString &nodeURL,
+                                const std::function<void()> &announce);
+    // The user chose another database: until it is told, no database is current and the
+    // screens show nothing (once per waiting choice).
+    void offerNothingWhileChoiceWaits();
+    // Sends the selection of the chosen database to its server, with the spinner shown
+    // should it take long; its answer is taken only while it is still the latest choice.
+    void selectChosenDatabase(const std::shared_ptr<DerazDatabase> &db, const QString &nodeURL);
+    // The server answered the latest choice's selection (or did not answer at all).
+    void chosenDatabaseSelected(const QString &nodeURL, const std::optional<Bastwick::Error> &error,
+                                bool answered);
     // The choice waits no more: its spinner goes.
     void endChoiceWait();
     // What the tree's one spinner shows: it shows while any of them waits.

@@ -108,11 +108,11 @@ public:
     // row of the view state's current node.
     void expandOpenNode();
     void updateNodeLastSelection();
-    // A connection just added while no node is current and no choice waits: its first
-    // database is chosen as a click chooses it (its row selected, the choice told to the
-    // screens through the view state). Otherwise nothing: what is current is only ever
-    // what the user sees chosen.
-    void updateStateNodeURL(const Node &addedConnection);
+    // Chooses the first database of a connection just added, as a click chooses it (its
+    // row selected, the choice told to the screens through the view state), when no node
+    // is current and no choice waits. Otherwise it chooses nothing: what is current is
+    // only ever what the user sees chosen.
+    void chooseFirstDatabaseOf(const Node &addedConnection);
 
     // --- Row look-ups (visible rows, from the top) --------------------------------------
     qint64 nodeItemIndex(const QString &url) const;

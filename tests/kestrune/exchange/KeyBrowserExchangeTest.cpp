@@ -1,5 +1,6 @@
 #include "ExportTestHelpers.h"
 
+#include <kestrune/Localized.h>
 #include <kestrune/data/records/AppPreference.h>
 #include <kestrune/exchange/KeyBrowserExchange.h>
 #include <kestrune/shell/Startup.h>
@@ -131,16 +132,18 @@ TEST(KeyBrowserExchangeMenu, TagsGiveTypesAndExtensions)
     EXPECT_EQ(actions.at(0)->data().toLongLong(), 0);
     EXPECT_EQ(actions.at(1)->data().toLongLong(), 1);
 
-    // Without a database the pages say nothing of the keys: no database is chosen,
-    // whatever their count.
+    // Without a database the pages say nothing of the keys: export and import give the
+    // one answer, whatever the count of pages.
+    Kestrune::installAppTranslations();
     QSignalSpy warnings(&exchange, &KeyBrowserExchange::warningRequested);
     exchange.exportBtnClicked(0, QPoint());
     exchange.exportBtnClicked(3, QPoint());
+    exchange.exportDataMenuItemClick(1);
+    exchange.importBtnClicked();
     exchange.importDataFromFile(QStringLiteral("/tmp/x.txt"));
-    ASSERT_EQ(warnings.size(), 3);
-    EXPECT_EQ(warnings.at(0).at(0).toString(), "NoDatabaseChosenYet");
-    EXPECT_EQ(warnings.at(1).at(0).toString(), "NoDatabaseChosenYet");
-    EXPECT_EQ(warnings.at(2).at(0).toString(), "DataBaseSelectedNil");
+    ASSERT_EQ(warnings.size(), 5);
+    for (const QList<QVariant> &warning : warnings)
+        EXPECT_EQ(warning.at(0).toString(), "Select a database first.");
 }
 
 TEST_F(KeyBrowserExchangeTest, EachChosenFormatExportsItsOwnFile)
@@ -288,16 +291,15 @@ TEST_F(KeyBrowserExchangeTest, ImportAndExportActOnTheDatabaseClickedInOrNothing
         const char *name;
         std::function<void()> click;
         QString path;
-        const char *withoutDatabase;
-        const char *refused;
     } actions[] = {
-        {"import", [&] { exchange->importBtnClicked(); }, file, "DataBaseSelectedNil",
-         "Nothing of keys.txt was imported: DB0, where you clicked Import, is no longer the chosen "
-         "database."},
-        {"export", [&] { exchange->exportDataMenuItemClick(1); }, exported, "NoDatabaseChosenYet",
-         "No keys were exported to out.txt: DB0, where you clicked Export, is no longer the chosen "
-         "database."},
+        {"import", [&] { exchange->importBtnClicked(); }, file},
+        {"export", [&] { exchange->exportDataMenuItemClick(1); }, exported},
     };
+    Kestrune::installAppTranslations();
+    const QString withoutDatabase = QStringLiteral("Select a database first.");
+    const QString refused = QStringLiteral("Nothing was done: DB0 of %1:%2 is no longer the database chosen.")
+                                .arg(DerazTest::redis().host())
+                                .arg(DerazTest::redis().port());
     const struct
     {
         const char *name;
@@ -330,8 +332,8 @@ TEST_F(KeyBrowserExchangeTest, ImportAndExportActOnTheDatabaseClickedInOrNothing
                     all.append(signal.at(0).toString());
                 return all;
             };
-            EXPECT_EQ(texts(warnings), c.atClick ? QStringList() : QStringList{a.withoutDatabase});
-            EXPECT_EQ(texts(errors), c.atClick ? QStringList{a.refused} : QStringList());
+            EXPECT_EQ(texts(warnings), QStringList{c.atClick ? refused : withoutDatabase});
+            EXPECT_EQ(texts(errors), QStringList());
             EXPECT_TRUE(started.isEmpty()) << "an import began";
             EXPECT_TRUE(busy.isEmpty()) << "an export began";
         }

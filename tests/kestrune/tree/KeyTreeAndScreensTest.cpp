@@ -8,6 +8,7 @@
 #include <kestrune/data/deraz/DerazDatabase.h>
 #include <kestrune/data/deraz/HiredisClient.h>
 #include <kestrune/data/records/AppPreference.h>
+#include <kestrune/data/records/DBProfile.h>
 #include <kestrune/data/state/DataStoreBO.h>
 #include <kestrune/data/state/SimpleDBStateManager.h>
 #include <kestrune/data/state/SimpleDBViewState.h>
@@ -25,6 +26,8 @@
 
 #include <pavisade/forms/XXXSpinningProgressIndicator.h>
 #include <pavisade/toolbar/XXXButtonToolBar.h>
+
+#include <corbelan/services/FilePanel.h>
 
 #include <bastwick/platform/NotificationCenter.h>
 
@@ -51,6 +54,7 @@
 #include <QtWidgets/QTableView>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <map>
 #include <mutex>
@@ -1480,8 +1484,9 @@ TEST_F(KeyTreeAndScreens, WhatIsCurrentIsWhatTheTreeShowsChosenOnEveryRoad)
             r.chosenIn == None
                 ? ""
                 : QStringLiteral("%1/DB%2").arg(ports[r.chosenIn]).arg(r.chosenDB).toStdString();
-        if (!chosen.empty())
+        if (!chosen.empty()) {
             EXPECT_TRUE(waitFor([&] { return placeOf(current()) == chosen; }));
+        }
         ASSERT_TRUE(waitFor(
             [&] {
                 return model()->connectsInFlight() == 0 && !keys->progressIndicator()->isVisible() &&
@@ -1518,6 +1523,225 @@ TEST_F(KeyTreeAndScreens, WhatIsCurrentIsWhatTheTreeShowsChosenOnEveryRoad)
             << qPrintable(console.textView()->toPlainText());
         closeAlerts();
     }
+}
+
+// Runs a command against one database of the server (each command of the server helper
+// is a connection of its own, so the database is chosen inside a script).
+QByteArray commandOn(const TestSupport::RedisServer &on, int db, const QList<QByteArray> &args)
+{
+    QList<QByteArray> eval{"EVAL", "redis.call('select', ARGV[1]); return redis.call(unpack(ARGV, 2))", "0",
+                           QByteArray::number(db)};
+    eval.append(args);
+    return on.command(eval);
+}
+
+// A's DB3 chosen, then B's connection row clicked: a connection row changes nothing
+// current, so every write the screens confirm still goes to A's DB3. Each question (the
+// import's panel for an import) names that database with its server, so the user can
+// tell where Ok writes before saying it; B receives nothing.
+TEST_F(KeyTreeAndScreens, EveryConfirmedWriteNamesTheDatabaseChosenAndItsServer)
+{
+    TestSupport::RedisServer other;
+    ASSERT_TRUE(other.start()) << qPrintable(other.error());
+    const int a = server().port();
+    const int b = other.port();
+    // The import's file, and the title its panel showed.
+    struct ImportPanel : Corbelan::FilePanel
+    {
+        std::optional<QStringList> runOpenPanel(const Corbelan::OpenPanelOptions &options) override
+        {
+            title = options.title;
+            return QStringList{path};
+        }
+        std::optional<QString> runSavePanel(const Corbelan::SavePanelOptions &) override { return {}; }
+        QString path;
+        QString title;
+    };
+    auto panel = std::make_shared<ImportPanel>();
+    Corbelan::FilePanel::setShared(panel);
+    const struct Restore
+    {
+        ~Restore() { Corbelan::FilePanel::setShared(nullptr); }
+    } restore;
+    TestSupport::TempDir dir;
+    panel->path = dir.path("in.txt");
+    {
+        QFile file(panel->path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("SET zz_imported v\n");
+    }
+    AppPreference::sharedPreference()->setMagicNumbers(5);
+
+    // The keys of DB3 on a server, sorted.
+    const auto keysIn = [](const TestSupport::RedisServer &on) {
+        QByteArrayList names;
+        const QByteArray reply = commandOn(on, 3, {"KEYS", "*"});
+        for (const QByteArray &line : reply.split('\n'))
+            if (!line.isEmpty() && line.front() != '*' && line.front() != '$')
+                names.append(line.trimmed());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const QByteArrayList seeded{"k:1", "k:2", "k:3"};
+    const QString aDB3 = QStringLiteral("DB3 of 127.0.0.1:%1").arg(a);
+    // The text the user is asked, then Ok: the one question's text, or how many were open.
+    const auto answerOk = [] {
+        const QList<QMessageBox *> alerts = openAlerts();
+        if (alerts.size() != 1)
+            return QStringLiteral("(%1 questions)").arg(alerts.size());
+        const QString text = alerts.first()->informativeText();
+        answerAlert("Ok");
+        return text;
+    };
+    // A's DB3 holds exactly these keys.
+    const auto holds = [](const QByteArrayList &expected) {
+        return [expected](const QByteArrayList &in) { return in == expected; };
+    };
+    const auto removeFirstRow = [&](DerazKeysPageViewController *screen, qint64 tag) {
+        screen->tableView()->sortByColumn(0, Qt::AscendingOrder);
+        screen->tableView()->selectRow(0);
+        toolButton(screen, tag)->click();
+        return answerOk();
+    };
+    const struct
+    {
+        const char *action;
+        std::function<QString()> ask;
+        QString asked;
+        // A's DB3 once the write is done.
+        std::function<bool(const QByteArrayList &)> written;
+    } cases[] = {
+        {"sample keys",
+         [&] {
+             toolButton(browser.get(), 4)->click();
+             return answerOk();
+         },
+         QStringLiteral("Add 5 sample keys to %1?").arg(aDB3),
+         [&](const QByteArrayList &in) { return in.size() > 3 && in.size() <= 8; }},
+        {"emptying the database",
+         [&] {
+             toolButton(browser.get(), 7)->click();
+             return answerOk();
+         },
+         QStringLiteral("Remove every key of %1 from the server?").arg(aDB3), holds({})},
+        {"removing a key in the browser", [&] { return removeFirstRow(browser.get(), 2); },
+         QStringLiteral("Remove the keys k:1 from %1? This cannot be undone.").arg(aDB3),
+         holds({"k:2", "k:3"})},
+        {"removing a query result",
+         [&] {
+             EXPECT_TRUE(runQuery(QStringLiteral("k:*"), 3));
+             return removeFirstRow(query.get(), 2);
+         },
+         QStringLiteral("Remove the keys k:1 from %1? This cannot be undone.").arg(aDB3),
+         holds({"k:2", "k:3"})},
+        {"removing every match",
+         [&] {
+             EXPECT_TRUE(runQuery(QStringLiteral("k:*"), 3));
+             toolButton(query.get(), 7)->click();
+             return answerOk();
+         },
+         QStringLiteral(
+             "Remove the keys of %1 that match k:* from the server? Matching keys: 3. This cannot be "
+             "undone.")
+             .arg(aDB3),
+         holds({})},
+        {"an import",
+         [&] {
+             panel->title.clear();
+             toolButton(browser.get(), 5)->click();
+             return panel->title;
+         },
+         QStringLiteral("Import into %1").arg(aDB3), holds({"k:1", "k:2", "k:3", "zz_imported"})},
+    };
+    const auto rowOf = [&](int port) {
+        for (int row = 0; row < model()->rowCount(); ++row)
+            if (model()->nodeForIndex(model()->index(row, 0))->value(QStringLiteral("port")).toInt() == port)
+                return model()->index(row, 0);
+        return QModelIndex();
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.action);
+        // The last case's rereads are over before its connections go.
+        ASSERT_TRUE(waitFor([&] { return model()->connectsInFlight() == 0; }, 20000));
+        StateTest::forgetSharedConnections();
+        keys->dataDelegate()->refresh();
+        ASSERT_TRUE(waitFor([&] { return model()->rowCount() == 0 && model()->connectsInFlight() == 0; }));
+        for (const TestSupport::RedisServer *on : {&server(), &other}) {
+            on->flushAll();
+            commandOn(*on, 3, {"MSET", "k:1", "v", "k:2", "v", "k:3", "v"});
+        }
+        for (const int port : {a, b}) {
+            keys->connectProfile(derazProfile(port));
+            ASSERT_TRUE(
+                waitFor([&] { return rowOf(port).isValid() && model()->connectsInFlight() == 0; }, 20000));
+        }
+        choose(model()->index(3, 0, rowOf(a)));
+        ASSERT_TRUE(waitFor([&] { return ProbeTest::shownKeys(browser.get()).size() == 3; }) && settledAll());
+        choose(rowOf(b));
+        ASSERT_TRUE(settledAll());
+        ASSERT_EQ(placeOf(current()), QStringLiteral("%1/DB3").arg(a).toStdString())
+            << "a connection row changes nothing current";
+        const QByteArray otherBefore = other.command({"INFO", "keyspace"});
+
+        EXPECT_EQ(c.ask(), c.asked);
+        EXPECT_TRUE(waitFor([&] { return c.written(keysIn(server())); }, 20000))
+            << keysIn(server()).join(' ').toStdString();
+        // The write's rereads are over.
+        ASSERT_TRUE(waitFor([&] { return model()->connectsInFlight() == 0 && current(); }, 20000));
+        ASSERT_TRUE(settledAll());
+        EXPECT_TRUE(openAlerts().isEmpty()) << qPrintable(openAlerts().first()->informativeText());
+        closeAlerts();
+        EXPECT_EQ(keysIn(other), seeded) << "B's DB3 is as it was";
+        EXPECT_EQ(other.command({"INFO", "keyspace"}), otherBefore) << "B received no write";
+    }
+}
+
+// Every match of a query removed while another database gets chosen: the removal waits
+// behind a console command on its connection, and the user chooses a database of
+// another server meanwhile. The change is told for the database the removal ran in: the
+// key lists of the server that lost the keys are read again (its row shows the new
+// count), and no other server's.
+TEST_F(KeyTreeAndScreens, RemovingEveryMatchRereadsTheServerThatLostTheKeys)
+{
+    TestSupport::RedisServer other;
+    ASSERT_TRUE(other.start()) << qPrintable(other.error());
+    other.command({"SET", "elsewhere", "v"});
+    server().command({"MSET", "m:1", "v", "m:2", "v", "m:3", "v", "m:4", "v", "keep:1", "v", "keep:2", "v"});
+    ASSERT_TRUE(connectTree());
+    ASSERT_TRUE(connectSecond(other.port()).isValid());
+    const auto rowOf = [&](int port) {
+        for (int row = 0; row < model()->rowCount(); ++row)
+            if (model()->nodeForIndex(model()->index(row, 0))->value(QStringLiteral("port")).toInt() == port)
+                return model()->index(row, 0);
+        return QModelIndex();
+    };
+    const auto db0Of = [&](int port) { return model()->index(0, 0, rowOf(port)); };
+    choose(db0Of(server().port()));
+    ASSERT_TRUE(waitFor(
+        [&] { return placeOf(current()) == QStringLiteral("%1/DB0").arg(server().port()).toStdString(); }));
+    ASSERT_TRUE(settledAll());
+    ASSERT_EQ(db0Of(server().port()).data().toString(), "DB0(6)");
+    ASSERT_TRUE(runQuery(QStringLiteral("m:*"), 4));
+
+    ASSERT_TRUE(holdConnection());
+    toolButton(query.get(), 7)->click();
+    ASSERT_TRUE(answerAlert("Ok"));
+    choose(db0Of(other.port()));
+    ASSERT_TRUE(waitFor(
+        [&] { return placeOf(current()) == QStringLiteral("%1/DB0").arg(other.port()).toStdString(); }));
+    ASSERT_TRUE(settledAll() && TestSupport::waitForMainQueue());
+    QSignalSpy attempts(model(), &DerazKeysViewDataDelegate::connectFinished);
+    ASSERT_TRUE(releaseConnection());
+
+    EXPECT_TRUE(waitFor([&] { return db0Of(server().port()).data().toString() == "DB0(2)"; }, 20000))
+        << qPrintable(db0Of(server().port()).data().toString());
+    ASSERT_TRUE(waitFor([&] { return model()->connectsInFlight() == 0; }, 20000));
+    EXPECT_EQ(server().command({"DBSIZE"}), ":2\r\n");
+    for (const QList<QVariant> &attempt : attempts)
+        EXPECT_EQ(attempt.at(1).value<std::shared_ptr<DBProfile>>()->port(), server().port())
+            << "only the server that lost the keys is read again";
+    EXPECT_EQ(db0Of(other.port()).data().toString(), "DB0(1)");
+    closeAlerts();
 }
 
 // An import waits on the chosen connection behind a console command when the user closes

@@ -186,8 +186,11 @@ TEST_F(KeyTreeController, RemovesKeysSelectedInSeveralDatabasesEachFromItsOwn)
     keys.removeKey();
     ASSERT_EQ(openAlerts().size(), 1);
     QMessageBox *question = openAlerts().first();
-    EXPECT_EQ(question->informativeText(), "Remove the keys user/1,c? This cannot be undone.")
-        << "only key nodes are listed, joined without blanks";
+    EXPECT_EQ(question->informativeText(),
+              QStringLiteral("Remove the keys user/1,c from DB0 of 127.0.0.1:%1, DB3 of 127.0.0.1:%1? This "
+                             "cannot be undone.")
+                  .arg(server().port()))
+        << "only key nodes are listed, joined without blanks, and each database they go from";
     press(question, QMessageBox::AcceptRole);
 
     EXPECT_TRUE(showsCount(0, 2));
@@ -337,15 +340,26 @@ TEST_F(KeyTreeController, RemovalRequestsActOnTheCurrentDatabase)
 
     // Emptying empties the database the poster asked the user about, only while it is
     // the current one: a request naming another database (or a closed connection's)
-    // empties none, neither the one it names nor the current one.
+    // empties none, neither the one it names nor the current one, and the warning names
+    // the database asked about where there is one.
     const QString db2 = model()->nodeForIndex(dbIndex(2))->url();
     const QString db4 = model()->nodeForIndex(dbIndex(4))->url();
-    for (const QString &other : {db4, db4 + QStringLiteral("/kept"), QStringLiteral("999/DB2")}) {
-        SCOPED_TRACE(qPrintable(other));
-        post(kDerazRemoveAllKeyInDBMsg, other);
+    const QString notChosen =
+        QStringLiteral("Nothing was done: DB4 of 127.0.0.1:%1 is no longer the database chosen.")
+            .arg(server().port());
+    const struct
+    {
+        QString nodeURL;
+        QString told;
+    } others[] = {{db4, notChosen},
+                  {db4 + QStringLiteral("/kept"), notChosen},
+                  {QStringLiteral("999/DB2"), QStringLiteral("Select a database first.")}};
+    for (const auto &other : others) {
+        SCOPED_TRACE(qPrintable(other.nodeURL));
+        post(kDerazRemoveAllKeyInDBMsg, other.nodeURL);
         ASSERT_EQ(openAlerts().size(), 1);
-        EXPECT_TRUE(openAlerts().first()->informativeText().startsWith("Nothing was emptied"))
-            << qPrintable(openAlerts().first()->informativeText());
+        EXPECT_EQ(openAlerts().first()->informativeText(), other.told);
+        EXPECT_EQ(openAlerts().first()->text(), "Warning");
         closeAlerts();
         ASSERT_TRUE(settled());
         EXPECT_TRUE(existsIn(2, "three"));
@@ -476,7 +490,8 @@ TEST_F(KeyTreeController, SampleDataFillsTheSelectedDatabaseAfterConfirmation)
 
     post(kDBMagicMsg);
     ASSERT_EQ(openAlerts().size(), 1);
-    EXPECT_EQ(openAlerts().first()->informativeText(), "Add 12 sample keys to DB5?");
+    EXPECT_EQ(openAlerts().first()->informativeText(),
+              QStringLiteral("Add 12 sample keys to DB5 of 127.0.0.1:%1?").arg(server().port()));
     press(openAlerts().first(), QMessageBox::AcceptRole);
 
     ASSERT_TRUE(waitFor([&] { return sizeOf(5) > 0; }, 20000));
@@ -524,11 +539,11 @@ TEST_F(KeyTreeController, SampleDataConfirmedAfterTheChoiceChangedAddsNothing)
         ASSERT_FALSE(HasFatalFailure());
         press(question, QMessageBox::AcceptRole);
         const auto alerts = openAlerts();
-        EXPECT_TRUE(
-            alerts.size() == 1 &&
-            alerts.first()->informativeText() ==
-                "No sample keys were added: DB5, which you confirmed, is no longer the chosen database.")
-            << alerts.size() << " alerts";
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_EQ(alerts.first()->informativeText(),
+                  QStringLiteral("Nothing was done: DB5 of 127.0.0.1:%1 is no longer the database chosen.")
+                      .arg(server().port()));
+        EXPECT_EQ(alerts.first()->text(), "Warning");
         closeAlerts();
         // Whatever was sent on the asked database's connection has run by now.
         ASSERT_TRUE(
@@ -786,8 +801,10 @@ TEST_F(KeyTreeController, ReturnOpensTheSelectedKeyAndDeleteAsksToRemoveTheSelec
     ASSERT_EQ(openAlerts().size(), 1);
     // The keys are named in the tree's order, which is the server's.
     const QString asked = openAlerts().first()->informativeText();
-    EXPECT_TRUE(asked == QStringLiteral("Remove the keys user/1,user/2? This cannot be undone.") ||
-                asked == QStringLiteral("Remove the keys user/2,user/1? This cannot be undone."))
+    const QString from = QStringLiteral("DB0 of 127.0.0.1:%1").arg(server().port());
+    EXPECT_TRUE(
+        asked == QStringLiteral("Remove the keys user/1,user/2 from %1? This cannot be undone.").arg(from) ||
+        asked == QStringLiteral("Remove the keys user/2,user/1 from %1? This cannot be undone.").arg(from))
         << qPrintable(asked);
     press(openAlerts().first(), QMessageBox::AcceptRole);
     EXPECT_TRUE(showsCount(0, 0));

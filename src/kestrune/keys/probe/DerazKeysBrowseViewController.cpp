@@ -112,7 +112,7 @@ KeyBrowserExchange *DerazKeysBrowseViewController::exchange()
         return m_exchange;
     m_exchange = new KeyBrowserExchange(this);
     connect(m_exchange, &KeyBrowserExchange::warningRequested, this,
-            [this](const QString &key) { showWarningKey(key); });
+            [this](const QString &text) { Kestrune::showWarning(parentWindow(), text); });
     connect(m_exchange, &KeyBrowserExchange::errorRequested, this, [this](const QString &message) {
         showExchangeAlert("ErrorStr", message, Pavisade::AlertStyleWarning);
     });
@@ -310,22 +310,23 @@ void DerazKeysBrowseViewController::magicData()
 void DerazKeysBrowseViewController::removeKey()
 {
     const QByteArrayList keys = selectedKeys();
-    if (keys.isEmpty()) {
+    const auto shown = currentDatabase();
+    if (keys.isEmpty() || !shown) {
         showWarningKey(QStringLiteral("RemoveItemNil"));
         return;
     }
-    const QString text = dropKeyMessage(keys);
+    const QString text = dropKeyMessage(keys, *shown);
     QPointer<DerazKeysBrowseViewController> self(this);
-    const std::weak_ptr<DerazDatabase> asked = currentDatabase();
     confirm(
         text,
-        [self, keys, asked] {
+        [self, keys, shown] {
             // The key tree removes from the database current at Ok: only when the rows
             // were read from it.
-            const auto db = asked.lock();
-            if (!self || !db || !self->showsDatabase(db.get()))
-                return;
-            Bastwick::NotificationCenter::defaultCenter().post(kDerazRemoveKeyMsg, QVariant::fromValue(keys));
+            if (self)
+                self->actIfStillShown(*shown, [&] {
+                    Bastwick::NotificationCenter::defaultCenter().post(kDerazRemoveKeyMsg,
+                                                                       QVariant::fromValue(keys));
+                });
         },
         QStringLiteral("dropTable cancelled"));
 }
@@ -338,10 +339,18 @@ void DerazKeysBrowseViewController::trashAllKey()
         return;
     }
     const QString nodeURL = stateDelegate()->currentNodeURL();
-    const QString text = Kestrune::fillPlaceholder(L(QStringLiteral("EmptyAllKeyMessage")), db->name());
+    const QString text =
+        Kestrune::fillPlaceholder(L(QStringLiteral("EmptyAllKeyMessage")), derazDatabaseText(*db));
+    QPointer<DerazKeysBrowseViewController> self(this);
     confirm(
         text,
-        [nodeURL] { Bastwick::NotificationCenter::defaultCenter().post(kDerazRemoveAllKeyInDBMsg, nodeURL); },
+        [self, db, nodeURL] {
+            // Only the database asked about, while it is still the one shown and current.
+            if (self)
+                self->actIfStillShown(*db, [&] {
+                    Bastwick::NotificationCenter::defaultCenter().post(kDerazRemoveAllKeyInDBMsg, nodeURL);
+                });
+        },
         QStringLiteral("trashAllKey cancelled"));
 }
 

@@ -322,9 +322,24 @@ void DerazKeysPageViewController::pageReadFailed(quint64 generation, const Bastw
     showWarningInfo(error.description);
 }
 
+bool DerazKeysPageViewController::isCurrent(const DerazDatabase *db) const
+{
+    // SimpleDBStateManager::isCurrentDatabase, put to the screen's own source of the
+    // current database (the view state's unless a subclass answers another).
+    return sameDerazDatabase(db, currentDatabase().get());
+}
+
 bool DerazKeysPageViewController::showsDatabase(const DerazDatabase *db) const
 {
-    return m_shownDatabase == derazDatabaseIdentity(db) && sameDerazDatabase(db, currentDatabase().get());
+    return m_shownDatabase == derazDatabaseIdentity(db) && isCurrent(db);
+}
+
+void DerazKeysPageViewController::actIfStillShown(const DerazDatabase &db, const std::function<void()> &act)
+{
+    if (showsDatabase(&db))
+        act();
+    else
+        showWarningInfo(SimpleDBStateManager::noLongerChosenText(db));
 }
 
 bool DerazKeysPageViewController::adoptCurrentDatabase()
@@ -486,13 +501,19 @@ void DerazKeysPageViewController::confirm(const QString &text, std::function<voi
         [cancelledLog] { XXXLog(cancelledLog); });
 }
 
-QString DerazKeysPageViewController::dropKeyMessage(const QByteArrayList &keys)
+QString DerazKeysPageViewController::dropKeyMessage(const QByteArrayList &keys, const DerazDatabase &db)
 {
     QStringList names;
     names.reserve(keys.size());
     for (const QByteArray &key : keys)
         names.append(Kestrune::displayText(key));
-    // Each name is bounded, and so are the names together (a selection of thousands).
-    return Kestrune::fillPlaceholder(L(QStringLiteral("DropKeyMessage")),
-                                     Kestrune::boundedText(names.join(QLatin1Char(','))));
+    return dropKeyMessage(names, derazDatabaseText(db));
+}
+
+QString DerazKeysPageViewController::dropKeyMessage(const QStringList &names, const QString &databases)
+{
+    // Each name is bounded, and so are the names together (a selection of thousands). One
+    // pass fills both places, so nothing of a name is read as a placeholder.
+    return L(QStringLiteral("DropKeyMessage"))
+        .arg(Kestrune::boundedText(names.join(QLatin1Char(','))), databases);
 }

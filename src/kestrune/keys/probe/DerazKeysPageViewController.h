@@ -10,6 +10,7 @@
 #include <bastwick/platform/Error.h>
 
 #include <QtCore/QByteArrayList>
+#include <QtCore/QStringList>
 
 #include <functional>
 #include <memory>
@@ -91,10 +92,18 @@ public:
     // from another database than the current one.
     QByteArrayList selectedKeys() const;
 
+    // The question before keys are removed: the names (bounded together) and the databases
+    // they go from, each with its server. The key tree asks it too.
+    static QString dropKeyMessage(const QStringList &names, const QString &databases);
+
     // Whether the database is the one whose rows, pages and messages the screen shows, and
     // still the current one: the same database number of the same connection (a reconnect
     // makes new database objects for the same databases).
     bool showsDatabase(const DerazDatabase *db) const;
+    // What an action the user confirmed for the database does at Ok: act runs while the
+    // database is still the one shown and current; otherwise nothing runs and a warning
+    // says that nothing was done, naming the database.
+    void actIfStillShown(const DerazDatabase &db, const std::function<void()> &act);
 
     // SimpleDBStateDelegate: the key tree chose a database or a key, or the current
     // database changed (to none while a choice waits). Another database than the one
@@ -108,6 +117,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
     virtual std::shared_ptr<DerazDatabase> currentDatabase() const;
+    // Whether db is the database currentDatabase() answers: the screen's one question
+    // for it (null is never current).
+    bool isCurrent(const DerazDatabase *db) const;
     // The key source of the screen.
     virtual qsizetype keyCount(const DerazDatabase &db) const = 0;
     virtual void fetchPage(DerazDatabase &db, const Bastwick::IndexSet &indexes,
@@ -143,8 +155,9 @@ protected:
     void showWarningKey(const QString &key);
     // The "Ok"/"Cancel" confirmation; onCancel logs what was cancelled.
     void confirm(const QString &text, std::function<void()> onOk, const QString &cancelledLog);
-    // The question that names the keys to remove, each in its display form.
-    static QString dropKeyMessage(const QByteArrayList &keys);
+    // The question that names the keys to remove, each in its display form, and the
+    // database they go from with its server.
+    static QString dropKeyMessage(const QByteArrayList &keys, const DerazDatabase &db);
 
 private:
     // The newest page read under way.

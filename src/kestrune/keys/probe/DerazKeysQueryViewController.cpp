@@ -5,6 +5,8 @@
 #include <kestrune/data/deraz/DerazDatabase.h>
 #include <kestrune/data/deraz/WriteOutcome.h>
 #include <kestrune/data/records/CellText.h>
+#include <kestrune/data/state/DataStoreBO.h>
+#include <kestrune/data/state/SimpleDBStateManager.h>
 #include <kestrune/data/state/SimpleDBViewState.h>
 #include <kestrune/keys/SpinnerReload.h>
 #include <kestrune/keys/probe/DerazKeysBrowseViewDataDelegate.h>
@@ -258,7 +260,8 @@ void DerazKeysQueryViewController::fetchPage(DerazDatabase &db, const Bastwick::
 void DerazKeysQueryViewController::removeSelectedKey()
 {
     const QByteArrayList keys = selectedKeys();
-    if (keys.isEmpty()) {
+    const auto shown = currentDatabase();
+    if (keys.isEmpty() || !shown) {
         showWarningKey(QStringLiteral("RemoveItemNil"));
         return;
     }
@@ -268,27 +271,30 @@ void DerazKeysQueryViewController::removeSelectedKey()
     XXXTableViewDataDelegate::RowList rows;
     for (const QModelIndex &index : tableView()->selectionModel()->selectedRows())
         rows.append(model->itemOfRow(index.row()));
-    const QString text = dropKeyMessage(keys);
+    const QString text = dropKeyMessage(keys, *shown);
     QPointer<DerazKeysQueryViewController> self(this);
-    const std::weak_ptr<DerazDatabase> asked = currentDatabase();
     confirm(
         text,
-        [self, rows, keys, asked] {
+        [self, rows, keys, shown] {
             // The key tree removes from the database current at Ok: only when the rows were
             // found in it (another database may have become current behind the question).
-            const auto db = asked.lock();
-            if (!self || !db || !self->showsDatabase(db.get()))
-                return;
-            DerazKeysBrowseViewDataDelegate *model = self->dataDelegate();
-            Bastwick::IndexSet shown;
-            for (qsizetype i = 0; i < model->itemCount(); ++i) {
-                if (rows.contains(model->itemOfRow(i)))
-                    shown.addIndex(i);
-            }
-            model->deleteDataIndexes(shown);
-            Bastwick::NotificationCenter::defaultCenter().post(kDerazRemoveKeyMsg, QVariant::fromValue(keys));
+            if (self)
+                self->actIfStillShown(*shown, [&] { self->removeRows(rows, keys); });
         },
         QStringLiteral("dropTable cancelled"));
+}
+
+void DerazKeysQueryViewController::removeRows(const XXXTableViewDataDelegate::RowList &rows,
+                                              const QByteArrayList &keys)
+{
+    DerazKeysBrowseViewDataDelegate *model = dataDelegate();
+    Bastwick::IndexSet shown;
+    for (qsizetype i = 0; i < model->itemCount(); ++i) {
+        if (rows.contains(model->itemOfRow(i)))
+            shown.addIndex(i);
+    }
+    model->deleteDataIndexes(shown);
+    Bastwick::NotificationCenter::defaultCenter().post(kDerazRemoveKeyMsg, QVariant::fromValue(keys));
 }
 
 void DerazKeysQueryViewController::trashAllQueryKey()
@@ -299,65 +305,71 @@ void DerazKeysQueryViewController::trashAllQueryKey()
         return;
     }
     const QString text = removeAllQueryKeyMessage(*db);
-    const qsizetype found = db->numberOfQueryKeys();
+    // The database's own node: the change is told for it, whatever is current by then.
+    const MatchRemoval removal{db, DataStoreBO::dbStoreURLFromNodeURL(stateDelegate()->currentNodeURL()),
+                               db->numberOfQueryKeys()};
     QPointer<DerazKeysQueryViewController> self(this);
     confirm(
         text,
-        [self, db, found] {
-            if (!self)
-                return;
+        [self, removal] {
             // Only in the database asked about, while it is still the one shown and current:
             // its connection may have been closed behind the question (a removal would open
             // it again, to a server no row shows), or another database chosen.
-            if (!self->showsDatabase(db.get())) {
-                self->showWarningInfo(
-                    tr("Nothing was removed: %1, which you confirmed, is no longer the chosen database.")
-                        .arg(db->name()));
-                return;
-            }
-            const QByteArrayList keys = db->queryKeys().value_or(DerazKeyList()).toList();
-            db->removeAllQueryKeyCounted(
-                [self, db, keys, found](qint64 removed, const WriteOutcome &outcome) {
-                    if (!self)
-                        return;
-                    // As the key tree's removals: the reason says what was removed and why the
-                    // rest was not. The log and the rows are those of the database shown.
-                    const bool shown = self->showsDatabase(db.get());
-                    bool removedAll = false;
-                    switch (outcome.kind()) {
-                    case WriteOutcome::Kind::Written:
-                    case WriteOutcome::Kind::NothingToSend:
-                        removedAll = true;
-                        break;
-                    case WriteOutcome::Kind::AppliedInPart:
-                        // What was removed is gone from the rows; the alert says what was not.
-                        self->showWarningInfo(outcome.reason());
-                        removedAll = true;
-                        break;
-                    case WriteOutcome::Kind::Refused:
-                    case WriteOutcome::Kind::ChangedByAnotherClient:
-                    case WriteOutcome::Kind::OutcomeUnknown:
-                    case WriteOutcome::Kind::Cancelled:
-                        // Nothing was removed, or what happened is unknown: the rows stay, and
-                        // the reason stays in the log.
-                        self->showWarningInfo(outcome.reason());
-                        if (shown)
-                            self->showLog(outcome.reason(), db.get());
-                        break;
-                    }
-                    if (removedAll && shown) {
-                        self->dataDelegate()->setData(XXXTableViewDataDelegate::RowList());
-                        self->m_removalNote = L(QStringLiteral("QueryKeysRemoved")).arg(removed).arg(found);
-                        self->showLog(self->m_removalNote, db.get());
-                    }
-                    // The key lists hear only of a removal after which they may no longer
-                    // show what the server holds: they read everything again, and the
-                    // stored query runs again.
-                    if (outcome.keyListsMustBeReadAgain())
-                        self->stateDelegate()->dataStoreDerazKeyRemoved(keys);
-                });
+            if (self)
+                self->actIfStillShown(*removal.db, [&] { self->removeEveryMatch(removal); });
         },
         QStringLiteral("trashAllKey cancelled"));
+}
+
+void DerazKeysQueryViewController::removeEveryMatch(const MatchRemoval &removal)
+{
+    const QByteArrayList keys = removal.db->queryKeys().value_or(DerazKeyList()).toList();
+    QPointer<DerazKeysQueryViewController> self(this);
+    removal.db->removeAllQueryKeyCounted([self, removal, keys](qint64 removed, const WriteOutcome &outcome) {
+        if (self)
+            self->everyMatchRemoved(removal, keys, removed, outcome);
+    });
+}
+
+void DerazKeysQueryViewController::everyMatchRemoved(const MatchRemoval &removal, const QByteArrayList &keys,
+                                                     qint64 removed, const WriteOutcome &outcome)
+{
+    // As the key tree's removals: the reason says what was removed and why the rest was
+    // not. The log and the rows are those of the database shown.
+    const DerazDatabase *db = removal.db.get();
+    const bool shown = showsDatabase(db);
+    bool removedAll = false;
+    switch (outcome.kind()) {
+    case WriteOutcome::Kind::Written:
+    case WriteOutcome::Kind::NothingToSend:
+        removedAll = true;
+        break;
+    case WriteOutcome::Kind::AppliedInPart:
+        // What was removed is gone from the rows; the alert says what was not.
+        showWarningInfo(outcome.reason());
+        removedAll = true;
+        break;
+    case WriteOutcome::Kind::Refused:
+    case WriteOutcome::Kind::ChangedByAnotherClient:
+    case WriteOutcome::Kind::OutcomeUnknown:
+    case WriteOutcome::Kind::Cancelled:
+        // Nothing was removed, or what happened is unknown: the rows stay, and the reason
+        // stays in the log.
+        showWarningInfo(outcome.reason());
+        if (shown)
+            showLog(outcome.reason(), db);
+        break;
+    }
+    if (removedAll && shown) {
+        dataDelegate()->setData(XXXTableViewDataDelegate::RowList());
+        m_removalNote = L(QStringLiteral("QueryKeysRemoved")).arg(removed).arg(removal.found);
+        showLog(m_removalNote, db);
+    }
+    // The key lists hear only of a removal after which they may no longer show what the
+    // server holds: the lists of the server that lost the keys are read again (another
+    // database may be chosen by now), and the stored query runs again.
+    if (outcome.keyListsMustBeReadAgain())
+        stateDelegate()->dataStoreDerazKeyRemoved(removal.nodeURL, keys);
 }
 
 QString DerazKeysQueryViewController::removeAllQueryKeyMessage(const DerazDatabase &db)
@@ -368,7 +380,7 @@ QString DerazKeysQueryViewController::removeAllQueryKeyMessage(const DerazDataba
     for (const QByteArray &argument : db.queryPattern())
         pattern.append(Kestrune::displayText(argument));
     return L(QStringLiteral("EmptyQueryKeysMessage"))
-        .arg(db.name(),
+        .arg(derazDatabaseText(db),
              pattern.isEmpty() ? Kestrune::displayText(QByteArray()) : pattern.join(QLatin1Char(' ')),
              QString::number(db.numberOfQueryKeys()));
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 class QPlainTextEdit;
+class WriteOutcome;
 class QPushButton;
 
 // The "Query" tab: the user types a key pattern ("user:*", or a whole "keys ..."
@@ -80,6 +81,22 @@ private:
     void runQuery(const QString &text);
     // The log's text, which speaks of db (nothing for no text).
     void showLog(const QString &text, const DerazDatabase *db);
+    // Removes the rows from the table and asks the key tree to remove their keys.
+    void removeRows(const XXXTableViewDataDelegate::RowList &rows, const QByteArrayList &keys);
+    // The removal of every match the user confirmed: its database, that database's node,
+    // and the number of matches the question named.
+    struct MatchRemoval
+    {
+        std::shared_ptr<DerazDatabase> db;
+        QString nodeURL;
+        qsizetype found = 0;
+    };
+    // Removes the matches of the last query from the database.
+    void removeEveryMatch(const MatchRemoval &removal);
+    // The removal ended: the alert and the log say how, the rows go when the keys did,
+    // and the key lists of the database's server hear of it.
+    void everyMatchRemoved(const MatchRemoval &removal, const QByteArrayList &keys, qint64 removed,
+                           const WriteOutcome &outcome);
 
     QPlainTextEdit *m_queryTextView = nullptr;
     QPlainTextEdit *m_logTextView = nullptr;

@@ -25,7 +25,7 @@
     </message>
     <message>
         <source>DropKeyMessage</source>
-        <translation>Remove the keys %1? This cannot be undone.</translation>
+        <translation>Remove the keys %1 from %2? This cannot be undone.</translation>
     </message>
     <message>
         <source>CloseConnectionMessage</source>

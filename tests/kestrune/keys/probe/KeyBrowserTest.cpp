@@ -494,8 +494,9 @@ TEST_F(KeyBrowserTest, RemovalIsAskedOfTheKeyTreeOnlyAfterConfirmation)
     click(2);
     ASSERT_EQ(openAlerts().size(), 1);
     EXPECT_EQ(openAlerts().first()->informativeText(),
-              QStringLiteral("Remove the keys %1? This cannot be undone.")
-                  .arg(QString::fromUtf8(expected.at(0) + ',' + expected.at(1))));
+              QStringLiteral("Remove the keys %1 from DB0 of 127.0.0.1:%2? This cannot be undone.")
+                  .arg(QString::fromUtf8(expected.at(0) + ',' + expected.at(1)))
+                  .arg(server().port()));
     ASSERT_TRUE(answerAlert("Cancel"));
     EXPECT_TRUE(removed.isEmpty());
     click(2);
@@ -506,7 +507,9 @@ TEST_F(KeyBrowserTest, RemovalIsAskedOfTheKeyTreeOnlyAfterConfirmation)
 
     click(7);
     ASSERT_EQ(openAlerts().size(), 1);
-    EXPECT_EQ(openAlerts().first()->informativeText(), "Remove every key of DB0 from the server?");
+    EXPECT_EQ(
+        openAlerts().first()->informativeText(),
+        QStringLiteral("Remove every key of DB0 of 127.0.0.1:%1 from the server?").arg(server().port()));
     ASSERT_TRUE(answerAlert("Ok"));
     ASSERT_EQ(emptied.size(), 1);
     EXPECT_EQ(emptied.first().toString(), nodeURL(0));
@@ -542,8 +545,9 @@ TEST_F(KeyBrowserTest, ReturnAsksForTheSelectedKeysSheetAndDeleteForItsRemoval)
     QTest::keyClick(table, Qt::Key_Delete);
     ASSERT_EQ(openAlerts().size(), 1);
     EXPECT_EQ(openAlerts().first()->informativeText(),
-              QStringLiteral("Remove the keys %1? This cannot be undone.")
-                  .arg(QString::fromUtf8(keys.at(0) + ',' + keys.at(2))));
+              QStringLiteral("Remove the keys %1 from DB0 of 127.0.0.1:%2? This cannot be undone.")
+                  .arg(QString::fromUtf8(keys.at(0) + ',' + keys.at(2)))
+                  .arg(server().port()));
     ASSERT_TRUE(answerAlert("Ok"));
     ASSERT_EQ(removed.size(), 1);
     EXPECT_EQ(removed.first().value<QByteArrayList>(), (QByteArrayList{keys.at(0), keys.at(2)}));
@@ -740,7 +744,7 @@ TEST_F(KeyBrowserTest, ExportAndImportButtonsReachTheExchange)
     fillKeys("key:", 3);
     click(6);
     ASSERT_EQ(openAlerts().size(), 1);
-    EXPECT_EQ(openAlerts().first()->informativeText(), Kestrune::L(QStringLiteral("NoDatabaseChosenYet")));
+    EXPECT_EQ(openAlerts().first()->informativeText(), "Select a database first.");
     closeAlerts();
 
     const auto db = connect();
@@ -793,7 +797,7 @@ TEST_F(KeyBrowserTest, ExportSaysWhyItCannotRunDuringAChoice)
         bool choosing;
         QString alert;
     } cases[] = {
-        {"a choice under way", 3, true, Kestrune::L(QStringLiteral("NoDatabaseChosenYet"))},
+        {"a choice under way", 3, true, QStringLiteral("Select a database first.")},
         {"a database without keys", 0, false, QStringLiteral("There are no keys to export.")},
     };
     for (const auto &c : cases) {
@@ -858,10 +862,12 @@ struct KeyTreeRequests
         auto &center = Bastwick::NotificationCenter::defaultCenter();
         center.addObserver(&context, kDerazUpdateKeyMsg, [this](const auto &) { ++sheets; });
         center.addObserver(&context, kDerazRemoveKeyMsg, [this](const auto &) { ++removals; });
+        center.addObserver(&context, kDerazRemoveAllKeyInDBMsg, [this](const auto &) { ++emptyings; });
     }
     QObject context;
     int sheets = 0;
     int removals = 0;
+    int emptyings = 0;
 };
 
 // The rows, the pages and the message line belong to the database chosen in the key
@@ -1027,16 +1033,35 @@ TEST_F(KeyBrowserTest, RowsOfADatabaseNoLongerChosenOpenNoSheetAndRemoveNothing)
     EXPECT_EQ(requests.sheets, 0);
     EXPECT_EQ(requests.removals, 0);
 
-    // Back on DB0, with its rows: the removal is asked, then DB1 becomes current before Ok.
+    // Back on DB0, with its rows: the removal, or the emptying, is asked, then DB1 becomes
+    // current before Ok. Nothing is asked of the key tree, and a warning says so, naming
+    // the database confirmed.
     select(0);
     selectRow(1);
     browser->doubleClickRow();
     EXPECT_EQ(requests.sheets, 1) << "the rows of the current database open their sheet";
-    click(2);
-    ASSERT_EQ(openAlerts().size(), 1);
-    select(1);
-    ASSERT_TRUE(answerAlert("Ok"));
+    const QString told =
+        QStringLiteral("Nothing was done: DB0 of 127.0.0.1:%1 is no longer the database chosen.")
+            .arg(server().port());
+    for (const qint64 tag : {2, 7}) {
+        SCOPED_TRACE(tag == 2 ? "removing the selected keys" : "emptying the database");
+        select(0);
+        ASSERT_TRUE(waitFor([&] {
+            const QByteArrayList shown = shownKeys(browser.get());
+            return shown.size() == 5 && shown.first().startsWith("zero:");
+        }));
+        selectRow(1);
+        click(tag);
+        ASSERT_EQ(openAlerts().size(), 1);
+        select(1);
+        ASSERT_TRUE(answerAlert("Ok"));
+        ASSERT_EQ(openAlerts().size(), 1);
+        EXPECT_EQ(openAlerts().first()->informativeText(), told);
+        EXPECT_EQ(openAlerts().first()->text(), "Warning");
+        closeAlerts();
+    }
     EXPECT_EQ(requests.removals, 0);
+    EXPECT_EQ(requests.emptyings, 0);
 }
 
 // Holds the import between its two passes (on the connection's queue) until the test

@@ -203,27 +203,6 @@ TEST_F(KeyQueryTest, RemovingSelectedRowsAfterASortRemovesThoseRows)
     EXPECT_EQ(left, (QByteArrayList{"k:000", "k:001", "k:002"}));
 }
 
-// The removal of found keys is asked of the key tree, which removes them from the
-// database current at Ok: another database that became current behind the question
-// (a connection closed, one added and its first database chosen) gets no removal, and
-// the rows stay.
-TEST_F(KeyQueryTest, ARemovalConfirmedAfterAnotherDatabaseBecameCurrentAsksNothing)
-{
-    fillKeys("k:", 3);
-    ASSERT_TRUE(connect());
-    ASSERT_TRUE(run("k:*"));
-    ASSERT_TRUE(showsPage("1/1", 3));
-    selectRows({0});
-
-    RemovalRequests requests;
-    click(2);
-    ASSERT_EQ(openAlerts().size(), 1);
-    select(1);
-    ASSERT_TRUE(answerAlert("Ok"));
-    EXPECT_TRUE(requests.posted.isEmpty());
-    EXPECT_EQ(screen->dataDelegate()->itemCount(), 3);
-}
-
 // A key name of megabytes found by a query shows as its start and its length, and its
 // removal is asked for the whole name.
 TEST_F(KeyQueryTest, AVeryLongKeyNameFoundIsShownBoundedAndRemovedWhole)
@@ -264,9 +243,11 @@ TEST_F(KeyQueryTest, RemoveAllDeletesTheResultsOnTheServer)
     // whole database.
     click(7);
     ASSERT_EQ(openAlerts().size(), 1);
-    EXPECT_EQ(openAlerts().first()->informativeText(),
-              "Remove the keys of DB0 that match gone:* from the server? Matching keys: 3. This cannot be "
-              "undone.");
+    EXPECT_EQ(
+        openAlerts().first()->informativeText(),
+        QStringLiteral("Remove the keys of DB0 of 127.0.0.1:%1 that match gone:* from the server? Matching "
+                       "keys: 3. This cannot be undone.")
+            .arg(server().port()));
     // One match goes meanwhile: the log counts what the server removed.
     server().command({"DEL", "gone:001"});
     ASSERT_TRUE(answerAlert("Ok"));
@@ -312,42 +293,64 @@ TEST_F(KeyQueryTest, RemoveAllDeletesTheResultsOnTheServer)
     state()->removeDelegate(recorder);
 }
 
-// Removing every match happens in the database the question named, only while it is
-// still the one shown and current: not after another database became current behind the
-// question, nor after its connection was closed (a removal would open it again).
-TEST_F(KeyQueryTest, RemoveAllConfirmedAfterTheChoiceChangedRemovesNothing)
+// The removal of the selected results (asked of the key tree, which removes from the
+// database current at Ok) and the removal of every match happen in the database the
+// question named, only while it is still the one shown and current: not after another
+// database became current behind the question, nor after its connection was closed (a
+// removal would open it again). Nothing is removed, the rows stay, and a warning names
+// the database asked about.
+TEST_F(KeyQueryTest, RemovalsConfirmedAfterTheChoiceChangedRemoveNothing)
 {
     const struct
     {
         const char *name;
+        qint64 tag;
+    } removals[] = {{"the selected results", 2}, {"every match", 7}};
+    const struct
+    {
+        const char *name;
         std::function<void(const DerazDatabase &)> behindTheQuestion;
+        // The screen keeps its rows (those of a closed connection go with it).
+        bool rowsStay;
     } cases[] = {
-        {"another database current", [&](const DerazDatabase &) { select(1); }},
+        {"another database current", [&](const DerazDatabase &) { select(1); }, true},
         {"its connection closed",
          [&](const DerazDatabase &db) {
              DataStoreBO::sharedInstance().closeDataStoreByConnIDs({db.connID()});
-         }},
+         },
+         false},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        server().flushAll();
-        fillKeys("gone:", 3);
-        const auto db = connect();
-        ASSERT_TRUE(db);
-        ASSERT_TRUE(run("gone:*"));
-        ASSERT_TRUE(showsPage("1/1", 3));
-        click(7);
-        ASSERT_EQ(openAlerts().size(), 1);
-        c.behindTheQuestion(*db);
-        ASSERT_TRUE(answerAlert("Ok"));
-        const auto alerts = openAlerts();
-        EXPECT_TRUE(alerts.size() == 1 &&
-                    alerts.first()->informativeText() ==
-                        "Nothing was removed: DB0, which you confirmed, is no longer the chosen database.")
-            << alerts.size() << " alerts";
-        closeAlerts();
-        ASSERT_TRUE(StateTest::waitForDatabaseWork(*db, *state()));
-        EXPECT_EQ(server().command({"EXISTS", "gone:000", "gone:001", "gone:002"}), ":3\r\n");
+    for (const auto &r : removals) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(r.name) + ", " + c.name);
+            server().flushAll();
+            fillKeys("gone:", 3);
+            const auto db = connect();
+            ASSERT_TRUE(db);
+            ASSERT_TRUE(run("gone:*"));
+            ASSERT_TRUE(showsPage("1/1", 3));
+            selectRows({0});
+
+            RemovalRequests requests;
+            click(r.tag);
+            ASSERT_EQ(openAlerts().size(), 1);
+            c.behindTheQuestion(*db);
+            ASSERT_TRUE(answerAlert("Ok"));
+            if (c.rowsStay) {
+                EXPECT_EQ(screen->dataDelegate()->itemCount(), 3);
+            }
+            const auto alerts = openAlerts();
+            ASSERT_EQ(alerts.size(), 1);
+            EXPECT_EQ(
+                alerts.first()->informativeText(),
+                QStringLiteral("Nothing was done: DB0 of 127.0.0.1:%1 is no longer the database chosen.")
+                    .arg(server().port()));
+            EXPECT_EQ(alerts.first()->text(), "Warning");
+            closeAlerts();
+            ASSERT_TRUE(StateTest::waitForDatabaseWork(*db, *state()));
+            EXPECT_TRUE(requests.posted.isEmpty()) << "a removal was asked of the key tree";
+            EXPECT_EQ(server().command({"EXISTS", "gone:000", "gone:001", "gone:002"}), ":3\r\n");
+        }
     }
 }
 
