@@ -62,21 +62,33 @@ inline Bastwick::Error otherTypeError(const QByteArray &type)
                           .arg(name));
 }
 
+// What a value read answers for a key that holds a value: a text (nil once the key is
+// gone), a list of texts, or a list of texts in pairs (field and value, member and score);
+// a list is empty once the key is gone.
+enum class ValueAnswer { Text, List, Pairs };
+
 // The command that reads the value of a key of each type: its name, then the key, then
-// the words after it.
+// the words after it, and the shape of its answer.
 struct ValueRead
 {
     QByteArrayView name;
     std::array<QByteArrayView, 3> after;
     size_t afterCount;
+    ValueAnswer answer;
 };
 inline constexpr ValueRead kValueReads[] = {
-    {"GET", {}, 0},
-    {"HGETALL", {}, 0},
-    {"LRANGE", {"0", "-1"}, 2},
-    {"SMEMBERS", {}, 0},
-    {"ZREVRANGE", {"0", "-1", "WITHSCORES"}, 3},
+    {"GET", {}, 0, ValueAnswer::Text},
+    {"HGETALL", {}, 0, ValueAnswer::Pairs},
+    {"LRANGE", {"0", "-1"}, 2, ValueAnswer::List},
+    {"SMEMBERS", {}, 0, ValueAnswer::List},
+    {"ZREVRANGE", {"0", "-1", "WITHSCORES"}, 3, ValueAnswer::Pairs},
 };
+
+// The value read of a key of that type, or null for no type.
+inline const ValueRead *valueReadOf(int type)
+{
+    return type >= 0 && size_t(type) < std::size(kValueReads) ? &kValueReads[size_t(type)] : nullptr;
+}
 
 // That command for the page reads, made once per type (null for no type).
 inline const RespWriter::KeyCommand *valueKeyCommand(int type)
@@ -93,9 +105,10 @@ inline const RespWriter::KeyCommand *valueKeyCommand(int type)
 // The same as an argument vector (empty for no type).
 inline DerazArgv valueCommand(int type, const QByteArray &key)
 {
-    if (type < 0 || size_t(type) >= std::size(kValueReads))
+    const ValueRead *const of = valueReadOf(type);
+    if (!of)
         return {};
-    const ValueRead &read = kValueReads[type];
+    const ValueRead &read = *of;
     DerazArgv argv{read.name.toByteArray(), key};
     for (size_t i = 0; i < read.afterCount; ++i)
         argv.append(read.after[i].toByteArray());
@@ -152,14 +165,15 @@ class ValueAnswerCheck
 {
 public:
     explicit ValueAnswerCheck(int type)
-        : m_type(type)
+        : m_command(valueReadOf(type) ? valueReadOf(type)->name : QByteArrayView())
+        , m_shape(valueReadOf(type) ? valueReadOf(type)->answer : ValueAnswer::List)
     {
     }
 
     // The reply itself: its kind, its text, its integer or number of elements.
     void answer(DerazReply::Kind kind, QByteArrayView text, qint64 integer)
     {
-        const bool string = m_type == 0;
+        const bool string = m_shape == ValueAnswer::Text;
         switch (kind) {
         case DerazReply::Kind::Error:
             return;
@@ -171,7 +185,7 @@ public:
         case DerazReply::Kind::Array:
             if (string)
                 break;
-            if ((m_type == 1 || m_type == 4) && integer % 2 != 0) {
+            if (m_shape == ValueAnswer::Pairs && integer % 2 != 0) {
                 note(listOfElements(integer) + QStringLiteral(", not of pairs"));
                 return;
             }
@@ -208,11 +222,7 @@ public:
     // Its error, naming the server.
     Bastwick::Error error(const HiredisClient &client) const
     {
-        return unexpectedReadError(client,
-                                   m_type >= 0 && size_t(m_type) < std::size(kValueReads)
-                                       ? kValueReads[m_type].name
-                                       : QByteArrayView(),
-                                   m_unexpected.value_or(QString()));
+        return unexpectedReadError(client, m_command, m_unexpected.value_or(QString()));
     }
 
 private:
@@ -222,7 +232,8 @@ private:
             m_unexpected = answered;
     }
 
-    int m_type;
+    QByteArrayView m_command;
+    ValueAnswer m_shape;
     std::optional<QString> m_unexpected;
 };
 
@@ -298,7 +309,8 @@ inline void fillUnit(DerazUnit &unit, const std::optional<QByteArray> &text,
 // bytes once (a page may hold values of millions of elements).
 inline void updateUnit(DerazUnit &unit, const DerazRawReply &reply)
 {
-    if (unit.type() == 0)
+    const ValueRead *const read = valueReadOf(unit.type());
+    if (read && read->answer == ValueAnswer::Text)
         fillUnit(unit, textValue(reply), std::nullopt);
     else
         fillUnit(unit, std::nullopt, listValue(reply));
