@@ -983,6 +983,9 @@ TEST_F(DerazConnectionTest, ATransactionAnswerThatIsNoKeyListFailsTheConnect)
         {"SELECT answered by an integer", F::array({F::integer(1), F::array({})}), db3 + "the integer 1"},
         {"a key list holding a number", F::array({F::ok(), F::array({F::bulk("a"), F::integer(2)})}),
          db3 + "an array of 2 elements"},
+        // A status is no key's name: KEYS answers bulk texts.
+        {"a key list holding a status", F::array({F::ok(), F::array({F::bulk("a"), F::status("b")})}),
+         db3 + "an array of 2 elements"},
         {"the transaction refused", F::error("ERR odd server"), QStringLiteral("ERR odd server")},
         {"the transaction refused without words", F::error(""), noWords},
         {"the key list refused without words", F::array({F::ok(), F::error("")}), noWords},

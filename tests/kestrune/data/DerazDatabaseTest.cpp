@@ -1820,6 +1820,52 @@ TEST_F(DerazDatabaseTest, AWriteOfOneCommandIsJudgedByTheAnswersItsCommandGives)
     EXPECT_EQ(appended->description, QStringLiteral("OK"));
 }
 
+// KEYS answers a list of key names, each a bulk text, and the query judges that answer as
+// the connection's load does: a list holding an error, nil, a number, a status or a list
+// is no key list. The query then fails naming the server and saying what came, so it never
+// shows "0 keys found" or one key fewer, nor a status as a key's name, and leaves no list
+// for "remove every match" to act on.
+TEST_F(DerazDatabaseTest, AQueryAnsweredWithAListOfAnythingButKeyNamesFails)
+{
+    using Fake = TestSupport::FakeDerazServer;
+    ScriptedList list;
+    ASSERT_TRUE(list.loaded);
+    ScriptedKeys &server = list.server;
+    const auto &db = list.db;
+    const QString address = HiredisClient::serverAddress(server.fake().host(), server.fake().port());
+    const struct
+    {
+        const char *name;
+        QByteArray reply;
+        // What the error says came.
+        const char *told;
+    } cases[] = {
+        {"an error", Fake::array({Fake::error("ERR no")}), "a list whose element 1 is (error) ERR no"},
+        {"an error after a key", Fake::array({Fake::bulk("a"), Fake::error("ERR no")}),
+         "a list whose element 2 is (error) ERR no"},
+        {"nil", Fake::array({Fake::bulk("a"), Fake::nil()}), "a list whose element 2 is (nil)"},
+        {"a number", Fake::array({Fake::integer(3), Fake::bulk("a")}),
+         "a list whose element 1 is (integer) 3"},
+        {"a status", Fake::array({Fake::bulk("a"), Fake::status("b")}), "a list whose element 2 is b"},
+        {"a list", Fake::array({Fake::bulk("a"), Fake::array({Fake::bulk("b")})}),
+         "a list whose element 2 is a list of 1 element"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.rawOutside.clear();
+        ASSERT_FALSE(await([&](auto d) { db->execQuery("*", d); }));
+        ASSERT_EQ(db->queryKeys().value_or(DerazKeyList()).size(), 1) << "the query before found L";
+        server.rawOutside = {{"KEYS", c.reply}};
+        const std::optional<Bastwick::Error> error = await([&](auto d) { db->execQuery("*", d); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code, kDerazFailedCode);
+        EXPECT_EQ(error->description.toStdString(), QStringLiteral("%1: unexpected reply to KEYS: %2")
+                                                        .arg(address, QLatin1StringView(c.told))
+                                                        .toStdString());
+        EXPECT_FALSE(db->queryKeys()) << "no list is left to remove";
+    }
+}
+
 // Every way a write ends is one value, decided where its replies are judged: its kind,
 // its reason (only when it did not succeed), the code its error carries, whether the
 // write may have changed the server (only written, applied in part, or of unknown

@@ -16,7 +16,8 @@
 #include <optional>
 #include <span>
 
-// The reads of a key's type and value that the page reads and the update's compare share.
+// The reads of a key's type and value that the page reads and the update's compare share,
+// and the judge of a list of key names that the query and the connection's load share.
 namespace Kestrune {
 
 // The type code of a TYPE answer's text, compared in place, or -1.
@@ -165,8 +166,14 @@ class ValueAnswerCheck
 {
 public:
     explicit ValueAnswerCheck(int type)
-        : m_command(valueReadOf(type) ? valueReadOf(type)->name : QByteArrayView())
-        , m_shape(valueReadOf(type) ? valueReadOf(type)->answer : ValueAnswer::List)
+        : ValueAnswerCheck(valueReadOf(type) ? valueReadOf(type)->name : QByteArrayView(),
+                           valueReadOf(type) ? valueReadOf(type)->answer : ValueAnswer::List)
+    {
+    }
+    // The answer to another command of that shape.
+    ValueAnswerCheck(QByteArrayView command, ValueAnswer shape)
+        : m_command(command)
+        , m_shape(shape)
     {
     }
 
@@ -236,6 +243,16 @@ private:
     ValueAnswer m_shape;
     std::optional<QString> m_unexpected;
 };
+
+// The judge of KEYS's answer, whoever reads it (the query, the connection's load of every
+// database's keys): a list of key names, each a bulk text. An error is the server's
+// refusal, judged apart; nil, a status, a number, a text, and a list holding anything but
+// bulk texts (an error, nil, a number, a status, a list) are no key list, so no key is
+// dropped from what is shown and no status is taken for a key's name.
+inline ValueAnswerCheck keyListCheck()
+{
+    return ValueAnswerCheck("KEYS", ValueAnswer::List);
+}
 
 // The error of the whole answer to a key's value read, none when it gives the record its
 // values, or leaves it without them because the key's type changed since it was read
