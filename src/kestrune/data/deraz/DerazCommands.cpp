@@ -166,7 +166,10 @@ DerazCommands::Found DerazCommands::query(HiredisClient &client, const DerazArgv
                     found.keys ? logKeyList(*found.keys) : logReply(reply)));
     if (found.keys)
         return found;
-    if (reply.isError() || reply.isNoReply())
+    // A refusal names the server, as every other failure of a read does.
+    if (reply.isError())
+        found.error = derazError(kDerazFailedCode, client.atServer(refusalText(reply.text())));
+    else if (reply.isNoReply())
         found.error = derazReplyError(reply);
     else
         found.error = check.error(client);

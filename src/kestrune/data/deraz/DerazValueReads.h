@@ -116,36 +116,6 @@ inline DerazArgv valueCommand(int type, const QByteArray &key)
     return argv;
 }
 
-// "a list of 3 elements".
-inline QString listOfElements(qint64 count)
-{
-    return count == 1 ? QStringLiteral("a list of 1 element")
-                      : QStringLiteral("a list of %1 elements").arg(count);
-}
-
-// One part of a reply as an unexpected reply tells it: a list by its length (its elements
-// are told apart), anything else as a log line shows it.
-inline QString describeReplyPart(DerazReply::Kind kind, QByteArrayView text, qint64 integer)
-{
-    switch (kind) {
-    case DerazReply::Kind::Array:
-        return listOfElements(integer);
-    case DerazReply::Kind::String:
-        return logReply(DerazReply::string(text.toByteArray()));
-    case DerazReply::Kind::Status:
-        return logReply(DerazReply::status(text.toByteArray()));
-    case DerazReply::Kind::Error:
-        return logReply(DerazReply::error(text.toByteArray()));
-    case DerazReply::Kind::Integer:
-        return logReply(DerazReply::integer(integer));
-    case DerazReply::Kind::Nil:
-        return logReply(DerazReply::nil());
-    case DerazReply::Kind::NoReply:
-        return logReply(DerazReply());
-    }
-    return QString();
-}
-
 // The error of an answer a read's command cannot give: "<host>:<port>: unexpected reply to
 // COMMAND: <what it answered>". Its caller cannot tell what the server holds, so the read
 // fails rather than show something else.
@@ -257,14 +227,14 @@ inline ValueAnswerCheck keyListCheck()
 // The error of the whole answer to a key's value read, none when it gives the record its
 // values, or leaves it without them because the key's type changed since it was read
 // (WRONGTYPE) and wrongTypeIsResult: the server's refusal for any other error, and an
-// answer the command cannot give told with the server's name.
+// answer the command cannot give, each told with the server's name.
 inline std::optional<Bastwick::Error> valueReadError(const HiredisClient &client, int type,
                                                      const DerazRawReply &reply, bool wrongTypeIsResult)
 {
     if (reply.isError()) {
         if (wrongTypeIsResult && isWrongType(reply))
             return std::nullopt;
-        return derazError(kDerazFailedCode, refusalText(reply.text()));
+        return derazError(kDerazFailedCode, client.atServer(refusalText(reply.text())));
     }
     ValueAnswerCheck check(type);
     check.reply(reply);
