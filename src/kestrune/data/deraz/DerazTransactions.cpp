@@ -221,6 +221,17 @@ QString unexpectedReplyText(const HiredisClient &client, QByteArrayView command,
                                .arg(QString::fromLatin1(command.toByteArray()), answered));
 }
 
+namespace {
+
+// Whether an answer of that kind and text is the one a write command gives once it ran.
+bool givesWriteAnswer(WriteAnswer answer, DerazReply::Kind kind, QByteArrayView text)
+{
+    return answer == WriteAnswer::Number ? kind == DerazReply::Kind::Integer
+                                         : kind == DerazReply::Kind::Status && text == "OK";
+}
+
+} // namespace
+
 WriteOutcome judgeWriteReply(const HiredisClient &client, QByteArrayView command, const DerazReply &reply,
                              const std::function<WriteOutcome(qint64)> &ofNumber)
 {
@@ -228,10 +239,8 @@ WriteOutcome judgeWriteReply(const HiredisClient &client, QByteArrayView command
         return WriteOutcome::noReply(reply.errorText(), reply.outcomeUnknown());
     if (reply.isError())
         return WriteOutcome::refused(refusalText(reply.text()));
-    if (ofNumber && reply.isInteger())
-        return ofNumber(reply.integer());
-    if (!ofNumber && reply.isStatus() && reply.text() == "OK")
-        return WriteOutcome::written();
+    if (givesWriteAnswer(ofNumber ? WriteAnswer::Number : WriteAnswer::Ok, reply.kind(), reply.text()))
+        return ofNumber ? ofNumber(reply.integer()) : WriteOutcome::written();
     // The command went out and an answer it cannot give tells nothing of how it ended.
     return WriteOutcome::outcomeUnknown(unexpectedReplyText(client, command, reply) + QStringLiteral(". ") +
                                         HiredisClient::outcomeUnknownText());
@@ -567,14 +576,15 @@ public:
         if (element.depth != 1 || element.index >= m_count || m_unexpected.index() >= 0 ||
             element.kind == DerazReply::Kind::Error)
             return;
+        // Commands of one name come in runs (a removal is DEL after DEL): the answer of the
+        // last name is looked up again only when the name changes.
         const QByteArrayView name = m_name(element.index);
-        const std::optional<WriteAnswer> answer = writeAnswerOf(name);
-        if (!answer)
-            return;
-        const bool answers = *answer == WriteAnswer::Number
-                                 ? element.kind == DerazReply::Kind::Integer
-                                 : element.kind == DerazReply::Kind::Status && element.text == "OK";
-        if (answers)
+        if (!m_lookedUp || name != m_lastName) {
+            m_lookedUp = true;
+            m_lastName = name;
+            m_lastAnswer = writeAnswerOf(name);
+        }
+        if (!m_lastAnswer || givesWriteAnswer(*m_lastAnswer, element.kind, element.text))
             return;
         m_unexpected.keep(element);
         m_unexpectedCommand = name.toByteArray().toUpper();
@@ -599,6 +609,10 @@ private:
     ExecReplyLog *const m_execLog;
     KeptElement m_unexpected;
     QByteArray m_unexpectedCommand;
+    // The last name looked up, and what it answers.
+    bool m_lookedUp = false;
+    QByteArrayView m_lastName;
+    std::optional<WriteAnswer> m_lastAnswer;
 };
 
 // The judge of a transaction [MULTI, count commands, EXEC] from the replies of its batch,
