@@ -796,6 +796,53 @@ TEST_F(DerazConnectionTest, CloseEndsAnOperationBlockedOnTheServerAtOnce)
     EXPECT_TRUE(waitFor([&] { return weak.expired(); }));
 }
 
+// A console line cut by the application's own close (the user closed the connection)
+// tells that close, not the server's: the reply never came because the connection was
+// closed here. A command that may write says, as any write cut short does, that its
+// outcome is unknown.
+TEST_F(DerazConnectionTest, ALineCutByTheApplicationsOwnCloseSaysTheConnectionWasClosed)
+{
+    // A server that loads, then never answers the console's commands.
+    FakeDerazServer fake;
+    std::atomic<int> waiting{0};
+    fake.start([&waiting](const FakeDerazServer::Command &c, int) {
+        const QByteArray name = c.first().toUpper();
+        if (name == "MULTI" || name == "SELECT")
+            return FakeDerazServer::Action{FakeDerazServer::ok()};
+        if (name == "EXEC")
+            return FakeDerazServer::Action{
+                FakeDerazServer::array({FakeDerazServer::ok(), FakeDerazServer::array({})})};
+        if (name == "KEYS")
+            return FakeDerazServer::Action{FakeDerazServer::status("QUEUED")};
+        ++waiting;
+        return FakeDerazServer::Action{{}, false, true};
+    });
+    const QString closed = QStringLiteral("%1: The connection was closed before the reply came.")
+                               .arg(HiredisClient::serverAddress(fake.host(), fake.port()));
+    const struct
+    {
+        const char *line;
+        QString told;
+    } cases[] = {
+        {"GET k", closed},
+        {"BLPOP k 0", closed + QLatin1Char(' ') + HiredisClient::outcomeUnknownText()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        // No time limit: only the close can end the line.
+        Opened opened = openWithLimit(fake.host(), fake.port(), 0);
+        ASSERT_TRUE(opened.ok) << qPrintable(opened.error.description);
+        const int before = waiting;
+        std::optional<DerazReply> reply;
+        opened.databases.value(0)->execCommand(c.line, [&](const DerazReply &r) { reply = r; });
+        ASSERT_TRUE(waitFor([&] { return waiting > before; }));
+        EXPECT_TRUE(opened.connection->close(nullptr));
+        ASSERT_TRUE(waitFor([&] { return reply.has_value(); }, 5000));
+        EXPECT_TRUE(reply->isNoReply());
+        EXPECT_EQ(reply->errorText().toStdString(), c.told.toStdString());
+    }
+}
+
 TEST_F(DerazConnectionTest, ReadsSendTheirCommandsInTheirOrder)
 {
     // A server whose every database holds the string keys "a" and "b"; it records what it
@@ -935,6 +982,9 @@ TEST_F(DerazConnectionTest, ATransactionAnswerThatIsNoKeyListFailsTheConnect)
         {"the key list answered by an integer", F::array({F::ok(), F::integer(5)}), db3 + "the integer 5"},
         {"SELECT answered by an integer", F::array({F::integer(1), F::array({})}), db3 + "the integer 1"},
         {"a key list holding a number", F::array({F::ok(), F::array({F::bulk("a"), F::integer(2)})}),
+         db3 + "an array of 2 elements"},
+        // A status is no key's name: KEYS answers bulk texts.
+        {"a key list holding a status", F::array({F::ok(), F::array({F::bulk("a"), F::status("b")})}),
          db3 + "an array of 2 elements"},
         {"the transaction refused", F::error("ERR odd server"), QStringLiteral("ERR odd server")},
         {"the transaction refused without words", F::error(""), noWords},

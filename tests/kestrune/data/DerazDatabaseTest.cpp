@@ -1510,6 +1510,25 @@ struct ScriptedList
     std::optional<DerazUnit> loaded;
 };
 
+// That server, its list L holding a and b at their indexes too, for the roads that write in
+// a transaction: a command file of the commands given to import, and a list record n of x
+// to save.
+struct WritingRoads : ScriptedList
+{
+    explicit WritingRoads(const QByteArray &commands)
+    {
+        server.listElements = {{"L", {"a", "b"}}};
+        fileWritten = writeFile(path, commands);
+        added.setKey("n");
+        added.setValues({"x"});
+    }
+
+    TestSupport::TempDir dir;
+    const QString path = dir.path(QStringLiteral("import.txt"));
+    bool fileWritten = false;
+    DerazListKV added;
+};
+
 } // namespace
 
 // WATCH, UNWATCH and the reads of a save's first step write nothing: a save whose server
@@ -1607,7 +1626,12 @@ TEST_F(DerazDatabaseTest, ARefusedTypeReadOfASaveIsToldWithTheServersReason)
         server.fake().clearReceived();
         const std::optional<Bastwick::Error> error = road.run();
         ASSERT_TRUE(error);
-        EXPECT_EQ(error->description.toStdString(), noPermission.toStdString() + "; nothing was saved.");
+        // A refused read names the server.
+        EXPECT_EQ(
+            error->description.toStdString(),
+            (HiredisClient::serverAddress(server.fake().host(), server.fake().port()) + QStringLiteral(": "))
+                    .toStdString() +
+                noPermission.toStdString() + "; nothing was saved.");
         EXPECT_NE(error->code, kDerazKeyChangedCode);
         for (const Fake::Command &command : server.fake().received())
             EXPECT_NE(command.first().toUpper(), "MULTI") << "nothing is written";
@@ -1799,11 +1823,12 @@ TEST_F(DerazDatabaseTest, AWriteOfOneCommandIsJudgedByTheAnswersItsCommandGives)
             continue;
         }
         ASSERT_TRUE(error);
+        // A refused read names the server too.
         EXPECT_EQ(error->description.toStdString(), answer.told
                                                         ? QStringLiteral("%1: unexpected reply to KEYS: %2")
                                                               .arg(address, QLatin1StringView(answer.told))
                                                               .toStdString()
-                                                        : std::string("OK"));
+                                                        : (address + QStringLiteral(": OK")).toStdString());
         EXPECT_FALSE(db->queryKeys());
     }
     server.rawOutside.clear();
@@ -1818,6 +1843,52 @@ TEST_F(DerazDatabaseTest, AWriteOfOneCommandIsJudgedByTheAnswersItsCommandGives)
     });
     ASSERT_TRUE(appended);
     EXPECT_EQ(appended->description, QStringLiteral("OK"));
+}
+
+// KEYS answers a list of key names, each a bulk text, and the query judges that answer as
+// the connection's load does: a list holding an error, nil, a number, a status or a list
+// is no key list. The query then fails naming the server and saying what came, so it never
+// shows "0 keys found" or one key fewer, nor a status as a key's name, and leaves no list
+// for "remove every match" to act on.
+TEST_F(DerazDatabaseTest, AQueryAnsweredWithAListOfAnythingButKeyNamesFails)
+{
+    using Fake = TestSupport::FakeDerazServer;
+    ScriptedList list;
+    ASSERT_TRUE(list.loaded);
+    ScriptedKeys &server = list.server;
+    const auto &db = list.db;
+    const QString address = HiredisClient::serverAddress(server.fake().host(), server.fake().port());
+    const struct
+    {
+        const char *name;
+        QByteArray reply;
+        // What the error says came.
+        const char *told;
+    } cases[] = {
+        {"an error", Fake::array({Fake::error("ERR no")}), "a list whose element 1 is (error) ERR no"},
+        {"an error after a key", Fake::array({Fake::bulk("a"), Fake::error("ERR no")}),
+         "a list whose element 2 is (error) ERR no"},
+        {"nil", Fake::array({Fake::bulk("a"), Fake::nil()}), "a list whose element 2 is (nil)"},
+        {"a number", Fake::array({Fake::integer(3), Fake::bulk("a")}),
+         "a list whose element 1 is (integer) 3"},
+        {"a status", Fake::array({Fake::bulk("a"), Fake::status("b")}), "a list whose element 2 is b"},
+        {"a list", Fake::array({Fake::bulk("a"), Fake::array({Fake::bulk("b")})}),
+         "a list whose element 2 is a list of 1 element"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.rawOutside.clear();
+        ASSERT_FALSE(await([&](auto d) { db->execQuery("*", d); }));
+        ASSERT_EQ(db->queryKeys().value_or(DerazKeyList()).size(), 1) << "the query before found L";
+        server.rawOutside = {{"KEYS", c.reply}};
+        const std::optional<Bastwick::Error> error = await([&](auto d) { db->execQuery("*", d); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code, kDerazFailedCode);
+        EXPECT_EQ(error->description.toStdString(), QStringLiteral("%1: unexpected reply to KEYS: %2")
+                                                        .arg(address, QLatin1StringView(c.told))
+                                                        .toStdString());
+        EXPECT_FALSE(db->queryKeys()) << "no list is left to remove";
+    }
 }
 
 // Every way a write ends is one value, decided where its replies are judged: its kind,
@@ -1950,7 +2021,10 @@ TEST_F(DerazDatabaseTest, AnUpdateKeepsWhatHappenedWhenTheKeyCannotBeReadAgain)
         ASSERT_TRUE(result.error);
         EXPECT_EQ(result.error->code, c.code);
         EXPECT_EQ(outcome.reason().toStdString(),
-                  std::string(c.reason) + " The key could not be read again: " + readRefused.toStdString());
+                  std::string(c.reason) + " The key could not be read again: " +
+                      HiredisClient::serverAddress(list.server.fake().host(), list.server.fake().port())
+                          .toStdString() +
+                      ": " + readRefused.toStdString());
         EXPECT_TRUE(outcome.keyListsMustBeReadAgain());
         EXPECT_FALSE(result.readAgain);
     }
@@ -1965,18 +2039,13 @@ TEST_F(DerazDatabaseTest, AnUpdateKeepsWhatHappenedWhenTheKeyCannotBeReadAgain)
 TEST_F(DerazDatabaseTest, AnExecAnswerThatIsNoListOfItsResultsIsOfUnknownOutcome)
 {
     using Fake = TestSupport::FakeDerazServer;
-    ScriptedList list;
-    ASSERT_TRUE(list.loaded);
+    WritingRoads list("SET imported 1\nSET imported 2\nDEL gone\n");
+    ASSERT_TRUE(list.loaded && list.fileWritten);
     ScriptedKeys &server = list.server;
-    server.listElements = {{"L", {"a", "b"}}};
     const auto &db = list.db;
     const DerazUnit &loaded = *list.loaded;
-    TestSupport::TempDir dir;
-    const QString path = dir.path(QStringLiteral("import.txt"));
-    ASSERT_TRUE(writeFile(path, "SET imported 1\nSET imported 2\nDEL gone\n"));
-    DerazListKV added;
-    added.setKey("n");
-    added.setValues({"x"});
+    const QString &path = list.path;
+    const DerazListKV &added = list.added;
     struct Road
     {
         const char *name;
@@ -2052,6 +2121,109 @@ TEST_F(DerazDatabaseTest, AnExecAnswerThatIsNoListOfItsResultsIsOfUnknownOutcome
                           .toStdString());
         }
     }
+}
+
+// Each result of a transaction that a save, an update, a removal or a list element's
+// removal sends is judged by what its command answers, as a write of one command is: OK
+// for SET, HMSET and LSET, a number for RPUSH, EXPIRE, DEL and LREM. A result that is
+// neither an error nor that answer leaves the outcome unknown (never "written"), told with
+// the server's name and the command it answered. An error of no text is told in words on
+// every road, the import's included, whose commands (the user's own) are judged only for
+// errors.
+TEST_F(DerazDatabaseTest, EachResultOfATransactionIsJudgedByWhatItsCommandAnswers)
+{
+    using Fake = TestSupport::FakeDerazServer;
+    using Kind = WriteOutcome::Kind;
+    WritingRoads list("SET imported 1\nSET imported 2\n");
+    ASSERT_TRUE(list.loaded && list.fileWritten);
+    ScriptedKeys &server = list.server;
+    const auto &db = list.db;
+    const DerazUnit &loaded = *list.loaded;
+    const QString &path = list.path;
+    const DerazListKV &added = list.added;
+    const QString address = HiredisClient::serverAddress(server.fake().host(), server.fake().port());
+    const auto unexpected = [&](const char *command, const char *answered) {
+        return QStringLiteral("%1: unexpected reply to %2: %3. %4")
+            .arg(address, QLatin1StringView(command), QLatin1StringView(answered),
+                 HiredisClient::outcomeUnknownText());
+    };
+    const QString noWords = QStringLiteral("the server refused without giving a reason");
+    const std::function<WriteOutcome()> save = [&] {
+        // RPUSH n x, EXPIRE n 60
+        return awaitWrite([&](auto d) { db->saveKVs({QVariant::fromValue(added)}, 2, 60, d); });
+    };
+    const std::function<WriteOutcome()> ttlOnly = [&] {
+        // EXPIRE L 100
+        return update(db, loaded, listRecord(loaded, {"a", "b"}), 100).outcome;
+    };
+    const std::function<WriteOutcome()> removal = [&] {
+        // DEL L
+        return awaitWrite([&](auto d) { db->removeKeys({"L"}, d); });
+    };
+    const std::function<WriteOutcome()> elementRemoval = [&] {
+        // LSET L 1 <marker>, LREM L 1 <marker>
+        return awaitWrite([&](auto d) { db->removeListKey("L", 1, "b", d); });
+    };
+    const std::function<WriteOutcome()> import = [&] {
+        // SET imported 1, SET imported 2
+        return awaitWrite([&](auto d) { db->importFile(path, d); });
+    };
+    const struct
+    {
+        const char *name;
+        std::function<WriteOutcome()> run;
+        QByteArray exec;
+        Kind kind;
+        QString reason;
+    } cases[] = {
+        {"update of the time to live alone, OK", ttlOnly, Fake::array({Fake::ok()}), Kind::OutcomeUnknown,
+         unexpected("EXPIRE", "OK")},
+        {"update of the time to live alone, nil", ttlOnly, Fake::array({Fake::nil()}), Kind::OutcomeUnknown,
+         unexpected("EXPIRE", "(nil)")},
+        {"update of the time to live alone, a list", ttlOnly, Fake::array({Fake::array({Fake::bulk("a")})}),
+         Kind::OutcomeUnknown, unexpected("EXPIRE", "[a]")},
+        {"update of the time to live alone, an error of no text", ttlOnly, Fake::array({Fake::error("")}),
+         Kind::Refused, "Command 1 of 1 (EXPIRE) failed (" + noWords + "); nothing was applied."},
+        {"update of the time to live alone, a number",
+         ttlOnly,
+         Fake::array({Fake::integer(1)}),
+         Kind::Written,
+         {}},
+        {"save, a text and a list", save, Fake::array({Fake::bulk("a"), Fake::array({Fake::bulk("b")})}),
+         Kind::OutcomeUnknown, unexpected("RPUSH", "a")},
+        {"save, a status and a number", save, Fake::array({Fake::status("list"), Fake::integer(-1)}),
+         Kind::OutcomeUnknown, unexpected("RPUSH", "list")},
+        {"save, a number and OK", save, Fake::array({Fake::integer(1), Fake::ok()}), Kind::OutcomeUnknown,
+         unexpected("EXPIRE", "OK")},
+        {"save, an error and OK: the unknown outcome first", save,
+         Fake::array({Fake::error("ERR no"), Fake::ok()}), Kind::OutcomeUnknown, unexpected("EXPIRE", "OK")},
+        {"save, an error of no text", save, Fake::array({Fake::integer(1), Fake::error("")}),
+         Kind::AppliedInPart,
+         "Command 2 of 2 (EXPIRE) failed (" + noWords + "); the other command was applied."},
+        {"removal, OK", removal, Fake::array({Fake::ok()}), Kind::OutcomeUnknown, unexpected("DEL", "OK")},
+        {"removal, an error of no text", removal, Fake::array({Fake::error("")}), Kind::Refused,
+         "Command 1 of 1 (DEL) failed (" + noWords + "); nothing was applied."},
+        {"list element's removal, OK twice", elementRemoval, Fake::array({Fake::ok(), Fake::ok()}),
+         Kind::OutcomeUnknown, unexpected("LREM", "OK")},
+        {"list element's removal, a number to LSET", elementRemoval,
+         Fake::array({Fake::integer(1), Fake::integer(1)}), Kind::OutcomeUnknown,
+         unexpected("LSET", "(integer) 1")},
+        {"import, an error of no text", import, Fake::array({Fake::ok(), Fake::error("")}),
+         Kind::AppliedInPart, "Line 2 failed (" + noWords + "); the other command was applied."},
+        {"import, numbers: the user's commands are judged only for errors",
+         import,
+         Fake::array({Fake::integer(1), Fake::integer(1)}),
+         Kind::Written,
+         {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.answerWritesWith(c.exec);
+        const WriteOutcome outcome = c.run();
+        EXPECT_EQ(outcome.kind(), c.kind) << qPrintable(outcome.reason());
+        EXPECT_EQ(outcome.reason().toStdString(), c.reason.toStdString());
+    }
+    server.answerWritesWith(std::nullopt);
 }
 
 namespace {
@@ -2206,13 +2378,14 @@ TEST_F(DerazDatabaseTest, AnExecAnswerThatIsNoListOfItsResultsFailsEveryRead)
         {"a text", Fake::bulk("string"), "string, not a list of results"},
         {"nil of an array", QByteArray("*-1\r\n"), "(nil), not a list of results"},
         {"nil of a text", Fake::nil(), "(nil), not a list of results"},
-        // An error reply is a refusal, whatever its words: the read fails with them.
+        // An error reply is a refusal, whatever its words: the read fails with them, naming
+        // the server.
         {"an error that reads OK", Fake::error("OK"), "OK", true},
         {"an empty list", QByteArray("*0\r\n"), "0 results for "},
     };
     const QString address = HiredisClient::serverAddress(server.fake().host(), server.fake().port());
     const auto told = [&](const Answer &answer) {
-        return answer.refusal ? QString::fromLatin1(answer.answered)
+        return answer.refusal ? QStringLiteral("%1: %2").arg(address, QLatin1StringView(answer.answered))
                               : QStringLiteral("%1: unexpected reply: EXEC answered %2")
                                     .arg(address, QLatin1StringView(answer.answered));
     };
@@ -2274,7 +2447,8 @@ TEST_F(DerazDatabaseTest, AnExecAnswerThatIsNoListOfItsResultsFailsEveryRead)
 // element, and a record is never left without values but for WRONGTYPE. WRONGTYPE alone
 // says the key's type changed between its reads: the screens' reads keep the record without
 // values, the others fail with it, and the update is told the key changed. Any other error
-// is the server's refusal, told by its words (none, for an error of no text).
+// is the server's refusal, told by its words (none, for an error of no text). A read that
+// fails names the server, whichever way it fails.
 TEST_F(DerazDatabaseTest, EveryReadIsJudgedByWhatItsCommandsCanAnswer)
 {
     using Fake = TestSupport::FakeDerazServer;
@@ -2483,15 +2657,16 @@ TEST_F(DerazDatabaseTest, EveryReadIsJudgedByWhatItsCommandsCanAnswer)
                         EXPECT_EQ(read.records, 1);
                         EXPECT_FALSE(read.withValues);
                     } else {
-                        EXPECT_EQ(read.error ? read.error->description.toStdString() : "no error",
-                                  wrongType.toStdString());
+                        EXPECT_EQ(
+                            read.error ? read.error->description.toStdString() : "no error",
+                            (address + QStringLiteral(": ") + QString::fromUtf8(wrongType)).toStdString());
                     }
                     continue;
                 }
                 if (told) {
                     const QString expected =
                         (answer.error == Answer::Refusal
-                             ? QString::fromUtf8(told)
+                             ? QStringLiteral("%1: %2").arg(address, QString::fromUtf8(told))
                              : QStringLiteral("%1: unexpected reply to %2: %3")
                                    .arg(address, QString::fromLatin1(command.toByteArray()),
                                         QLatin1StringView(told))) +
@@ -2730,6 +2905,9 @@ TEST_F(DerazDatabaseTest, TransactionsRefusedForWantOfPermissionGiveTheServersRe
         return QStringLiteral("NOPERM this user has no permissions to run the '%1' command")
             .arg(QLatin1String(command));
     };
+    // A refused read names the server, as its other failures do.
+    const QString atServer =
+        HiredisClient::serverAddress(server.host(), server.port()) + QStringLiteral(": ");
     struct Case
     {
         const char *denied;
@@ -2743,7 +2921,7 @@ TEST_F(DerazDatabaseTest, TransactionsRefusedForWantOfPermissionGiveTheServersRe
              db->derazUnitsFromKeys({"s"}, &error);
              return error.domain.isEmpty() ? std::nullopt : std::optional(error);
          },
-         noPermission("ttl")},
+         atServer + noPermission("ttl")},
         {"type",
          [&] {
              std::optional<Bastwick::Error> error;
@@ -2757,7 +2935,7 @@ TEST_F(DerazDatabaseTest, TransactionsRefusedForWantOfPermissionGiveTheServersRe
              EXPECT_TRUE(waitFor([&] { return done; }, 20000));
              return error;
          },
-         noPermission("type")},
+         atServer + noPermission("type")},
         {"del", [&] { return await([&](auto d) { db->removeKeys({"s"}, d); }); },
          "Command 1 of 1 (DEL) was refused (" + noPermission("del") + "); nothing was applied."},
         {"incr", [&] { return await([&](auto d) { db->importFile(path, d); }); },

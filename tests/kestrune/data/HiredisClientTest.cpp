@@ -1189,3 +1189,21 @@ TEST(HiredisClientFailures, EachNamesTheServerOnce)
         EXPECT_EQ(client.lastError(), reply.errorText());
     }
 }
+
+// Bytes nobody asked for end the session, and the failure says so once: what the server
+// did and that nothing was sent. Whether the connection is closed for it is the caller's
+// to tell (the key tree closes it and says so in its own words), so the text does not.
+TEST(HiredisClientFailures, BytesNobodyAskedForAreToldWithoutSayingTheConnectionWasClosed)
+{
+    ScriptedServer fake([](const FakeDerazServer::Command &) {
+        return FakeDerazServer::Action{FakeDerazServer::ok() + FakeDerazServer::ok()};
+    });
+    HiredisClient client;
+    client.setPassword("pw");
+    ASSERT_FALSE(client.connect(fake.server.host(), fake.server.port()));
+    EXPECT_EQ(client.lastError().toStdString(),
+              QStringLiteral("%1: Protocol error: the server sent bytes nobody asked for, so its replies "
+                             "cannot be trusted; nothing was sent.")
+                  .arg(HiredisClient::serverAddress(fake.server.host(), fake.server.port()))
+                  .toStdString());
+}

@@ -142,7 +142,12 @@ private:
             const qsizetype at = index < 0 ? elements.size() + index : index;
             return at >= 0 && at < elements.size() ? Fake::bulk(elements.at(at)) : Fake::nil();
         }
-        if (name == "HSET" || name == "SADD" || name == "RPUSH" || name == "EXPIRE")
+        // The writes that answer a number (the others a save, an update or a removal sends
+        // answer OK).
+        static const QList<QByteArray> counting = {"HSET",   "HDEL",    "SADD", "SREM",  "RPUSH",
+                                                   "LREM",   "ZADD",    "ZREM", "SETNX", "LINSERT",
+                                                   "EXPIRE", "PERSIST", "DEL"};
+        if (counting.contains(name))
             return Fake::integer(1);
         return Fake::ok();
     }

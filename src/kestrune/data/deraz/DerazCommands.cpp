@@ -3,6 +3,7 @@
 #include "kestrune/data/deraz/CommandFileImport.h"
 #include "kestrune/data/deraz/DerazSelection.h"
 #include "kestrune/data/deraz/DerazTransactions.h"
+#include "kestrune/data/deraz/DerazValueReads.h"
 #include "kestrune/data/deraz/HiredisClient.h"
 #include "kestrune/data/records/DerazCommandLine.h"
 
@@ -139,25 +140,38 @@ DerazCommands::Found DerazCommands::query(HiredisClient &client, const DerazArgv
 {
     Found found;
     DerazReply reply;
+    // KEYS answers a list of names, judged as the connection's load judges it: an error is
+    // the server's refusal, anything else no answer of KEYS.
+    ValueAnswerCheck check = keyListCheck();
     const HiredisClient::BatchResult read =
         client.batch(HiredisClient::BatchPlan::of({arguments}, [&](qsizetype, const DerazRawReply &raw) {
-            if (raw.isArray()) {
-                found.keys = raw.toKeyList();
-                reply = DerazReply::array({});
-            } else {
+            if (raw.isError()) {
                 reply = raw.toReply();
+                return;
             }
+            check.reply(raw);
+            if (check.isUnexpected()) {
+                reply = raw.toReply();
+                return;
+            }
+            found.keys = raw.toKeyList();
+            reply = DerazReply::array({});
         }));
-    if (!read.done)
+    if (!read.done) {
+        found.keys.reset();
         reply = read.noReply();
+    }
     XXXLog(QStringLiteral("execQuery formatCmd query %1 status %2 ")
                .arg(DerazCommandLine::logSummary(arguments),
                     found.keys ? logKeyList(*found.keys) : logReply(reply)));
-    // KEYS answers a list of names: an error is the server's refusal, anything else no
-    // answer of KEYS.
-    if (reply.isArray() || reply.isError() || reply.isNoReply())
+    if (found.keys)
+        return found;
+    // A refusal names the server, as every other failure of a read does.
+    if (reply.isError())
+        found.error = derazError(kDerazFailedCode, client.atServer(refusalText(reply.text())));
+    else if (reply.isNoReply())
         found.error = derazReplyError(reply);
     else
-        found.error = derazError(kDerazFailedCode, unexpectedReplyText(client, "KEYS", reply));
+        found.error = check.error(client);
     return found;
 }

@@ -2,12 +2,15 @@
 
 #include "kestrune/data/deraz/DerazDatabase.h"
 #include "kestrune/data/deraz/DerazTextsAndLimits.h"
+#include "kestrune/data/deraz/DerazValueReads.h"
 #include "kestrune/data/records/DBProfile.h"
 #include "kestrune/data/records/DerazKeyList.h"
 
 #include <bastwick/platform/Log.h>
 
 #include <QtCore/QMutexLocker>
+
+#include <vector>
 
 namespace {
 
@@ -81,10 +84,11 @@ struct DerazConnection::KeyListLoad : DerazElementReader
     QList<std::optional<QString>> keysRefused = QList<std::optional<QString>>(kDatabaseCount);
     std::optional<QString> serverRefusal;
     // Per database, the EXEC reply's elements as they came: SELECT's answer, KEYS's answer,
-    // and how many of its elements were no key name.
+    // and that answer judged as the query judges it (keyListCheck).
     QList<Shape> selectAnswers = QList<Shape>(kDatabaseCount);
     QList<Shape> keysAnswers = QList<Shape>(kDatabaseCount);
-    QList<qsizetype> notKeys = QList<qsizetype>(kDatabaseCount, 0);
+    std::vector<Kestrune::ValueAnswerCheck> keysChecks =
+        std::vector<Kestrune::ValueAnswerCheck>(kDatabaseCount, Kestrune::keyListCheck());
 
     // Sends the batch and takes its replies; false with the reason when the server refused
     // it (a refused password, a database whose keys cannot be read) or the connection broke.
@@ -135,6 +139,7 @@ struct DerazConnection::KeyListLoad : DerazElementReader
                 selectAnswers[db] = Shape::of(e);
             } else if (e.index == 1) {
                 keysAnswers[db] = Shape::of(e);
+                keysChecks[size_t(db)].answer(e.kind, e.text, e.integer);
                 // Room for the names announced, but no more than a server could send soon:
                 // memory follows the bytes that arrive.
                 if (e.kind == DerazReply::Kind::Array)
@@ -144,10 +149,9 @@ struct DerazConnection::KeyListLoad : DerazElementReader
         }
         if (e.depth != 2 || e.top != 1)
             return;
-        if (e.kind == DerazReply::Kind::String || e.kind == DerazReply::Kind::Status)
+        keysChecks[size_t(db)].element(e.index, e.kind, e.text, e.integer);
+        if (e.kind == DerazReply::Kind::String)
             keyLists[db].append(e.text);
-        else
-            ++notKeys[db];
     }
 
     void take(qsizetype index, const DerazRawReply &reply)
@@ -201,7 +205,8 @@ struct DerazConnection::KeyListLoad : DerazElementReader
             keysRefused[db] = refusalText(keys.text);
             return;
         }
-        if (keys.kind != DerazReply::Kind::Array || notKeys[db] > 0 || list.size() != keys.size) {
+        if (keys.kind != DerazReply::Kind::Array || keysChecks[size_t(db)].isUnexpected() ||
+            list.size() != keys.size) {
             keysRefused[db] = unreadableKeys(db, keys);
             return;
         }

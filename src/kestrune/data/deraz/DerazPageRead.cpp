@@ -39,13 +39,9 @@ public:
     // The first answer TYPE or ttl cannot give, in reply order (-1: none): a TYPE answer
     // that is no text, or a ttl answer that is no integer for a key with a type; the
     // command, and that answer (an array with the texts and numbers of its own elements).
-    qsizetype unexpected() const { return m_unexpected; }
-    QByteArrayView unexpectedCommand() const { return m_unexpected < m_keys ? "TYPE" : "TTL"; }
-    DerazReply unexpectedReply() const
-    {
-        return m_unexpectedAnswer.kind() == DerazReply::Kind::Array ? DerazReply::array(m_unexpectedElements)
-                                                                    : m_unexpectedAnswer;
-    }
+    qsizetype unexpected() const { return m_unexpected.index(); }
+    QByteArrayView unexpectedCommand() const { return m_unexpected.index() < m_keys ? "TYPE" : "TTL"; }
+    DerazReply unexpectedReply() const { return m_unexpected.reply(); }
 
 protected:
     void take(const DerazReplyElement &e) override
@@ -75,48 +71,20 @@ protected:
                 m_ttls[size_t(key)] = e.integer;
             else if (e.kind != DerazReply::Kind::Error && m_types[size_t(key)] >= 0)
                 noteUnexpected(e);
-        } else if (e.depth == 2 && e.top == m_unexpected) {
-            m_unexpectedElements.append(replyOf(e));
+        } else {
+            m_unexpected.take(e);
         }
     }
 
 private:
-    static DerazReply replyOf(const DerazReplyElement &e)
-    {
-        switch (e.kind) {
-        case DerazReply::Kind::String:
-            return DerazReply::string(e.text.toByteArray());
-        case DerazReply::Kind::Status:
-            return DerazReply::status(e.text.toByteArray());
-        case DerazReply::Kind::Error:
-            return DerazReply::error(e.text.toByteArray());
-        case DerazReply::Kind::Integer:
-            return DerazReply::integer(e.integer);
-        case DerazReply::Kind::Nil:
-            return DerazReply::nil();
-        case DerazReply::Kind::Array:
-            return DerazReply::array({});
-        default:
-            return DerazReply();
-        }
-    }
-
-    void noteUnexpected(const DerazReplyElement &e)
-    {
-        if (m_unexpected >= 0)
-            return;
-        m_unexpected = e.top;
-        m_unexpectedAnswer = replyOf(e);
-    }
+    void noteUnexpected(const DerazReplyElement &e) { m_unexpected.keep(e); }
 
     const qsizetype m_keys;
     std::vector<int> m_types;
     QHash<qsizetype, QByteArray> m_otherTypes;
     std::vector<qint64> m_ttls;
-    // The position in the EXEC reply of the first unexpected answer.
-    qsizetype m_unexpected = -1;
-    DerazReply m_unexpectedAnswer;
-    QList<DerazReply> m_unexpectedElements;
+    // The first unexpected answer, by its position in the EXEC reply.
+    KeptElement m_unexpected;
 };
 
 // The values of a page's records, each from the answer of its type's read command: the

@@ -14,7 +14,8 @@ DerazRemoval::Removed DerazRemoval::removeKeys(HiredisClient &client, const Dera
                               [&keys](qsizetype i) {
                                   return DerazArgv{QByteArrayLiteral("DEL"), keys.at(i)};
                               },
-                              {.operation = QStringLiteral("removeKeys")});
+                              {.operation = QStringLiteral("removeKeys"),
+                               .commandName = [](qsizetype) { return QByteArrayView("DEL"); }});
     return {.outcome = batch.outcome, .count = batch.integerSum};
 }
 

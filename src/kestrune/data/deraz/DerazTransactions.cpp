@@ -7,6 +7,8 @@
 
 #include <QtCore/QLocale>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -90,6 +92,78 @@ QString logKeyList(const DerazKeyList &keys)
     return Bastwick::logText(text + QLatin1Char(']'));
 }
 
+QString listOfElements(qint64 count)
+{
+    return count == 1 ? QStringLiteral("a list of 1 element")
+                      : QStringLiteral("a list of %1 elements").arg(count);
+}
+
+QString describeReplyPart(DerazReply::Kind kind, QByteArrayView text, qint64 integer)
+{
+    switch (kind) {
+    case DerazReply::Kind::Array:
+        return listOfElements(integer);
+    case DerazReply::Kind::String:
+        return logReply(DerazReply::string(text.toByteArray()));
+    case DerazReply::Kind::Status:
+        return logReply(DerazReply::status(text.toByteArray()));
+    case DerazReply::Kind::Error:
+        return logReply(DerazReply::error(text.toByteArray()));
+    case DerazReply::Kind::Integer:
+        return logReply(DerazReply::integer(integer));
+    case DerazReply::Kind::Nil:
+        return logReply(DerazReply::nil());
+    case DerazReply::Kind::NoReply:
+        return logReply(DerazReply());
+    }
+    return QString();
+}
+
+namespace {
+
+// An element as a reply of its own (a list without its elements).
+DerazReply replyOf(const DerazReplyElement &e)
+{
+    switch (e.kind) {
+    case DerazReply::Kind::String:
+        return DerazReply::string(e.text.toByteArray());
+    case DerazReply::Kind::Status:
+        return DerazReply::status(e.text.toByteArray());
+    case DerazReply::Kind::Error:
+        return DerazReply::error(e.text.toByteArray());
+    case DerazReply::Kind::Integer:
+        return DerazReply::integer(e.integer);
+    case DerazReply::Kind::Nil:
+        return DerazReply::nil();
+    case DerazReply::Kind::Array:
+        return DerazReply::array({});
+    case DerazReply::Kind::NoReply:
+        break;
+    }
+    return DerazReply();
+}
+
+} // namespace
+
+void KeptElement::keep(const DerazReplyElement &element)
+{
+    if (m_index >= 0)
+        return;
+    m_index = element.top;
+    m_answer = replyOf(element);
+}
+
+void KeptElement::take(const DerazReplyElement &element)
+{
+    if (m_index >= 0 && element.depth == 2 && element.top == m_index)
+        m_elements.append(replyOf(element));
+}
+
+DerazReply KeptElement::reply() const
+{
+    return m_answer.kind() == DerazReply::Kind::Array ? DerazReply::array(m_elements) : m_answer;
+}
+
 void ExecReplyLog::element(qsizetype, const DerazReplyElement &element)
 {
     if (m_cut || m_hidden)
@@ -147,6 +221,17 @@ QString unexpectedReplyText(const HiredisClient &client, QByteArrayView command,
                                .arg(QString::fromLatin1(command.toByteArray()), answered));
 }
 
+namespace {
+
+// Whether an answer of that kind and text is the one a write command gives once it ran.
+bool givesWriteAnswer(WriteAnswer answer, DerazReply::Kind kind, QByteArrayView text)
+{
+    return answer == WriteAnswer::Number ? kind == DerazReply::Kind::Integer
+                                         : kind == DerazReply::Kind::Status && text == "OK";
+}
+
+} // namespace
+
 WriteOutcome judgeWriteReply(const HiredisClient &client, QByteArrayView command, const DerazReply &reply,
                              const std::function<WriteOutcome(qint64)> &ofNumber)
 {
@@ -154,13 +239,25 @@ WriteOutcome judgeWriteReply(const HiredisClient &client, QByteArrayView command
         return WriteOutcome::noReply(reply.errorText(), reply.outcomeUnknown());
     if (reply.isError())
         return WriteOutcome::refused(refusalText(reply.text()));
-    if (ofNumber && reply.isInteger())
-        return ofNumber(reply.integer());
-    if (!ofNumber && reply.isStatus() && reply.text() == "OK")
-        return WriteOutcome::written();
+    if (givesWriteAnswer(ofNumber ? WriteAnswer::Number : WriteAnswer::Ok, reply.kind(), reply.text()))
+        return ofNumber ? ofNumber(reply.integer()) : WriteOutcome::written();
     // The command went out and an answer it cannot give tells nothing of how it ended.
     return WriteOutcome::outcomeUnknown(unexpectedReplyText(client, command, reply) + QStringLiteral(". ") +
                                         HiredisClient::outcomeUnknownText());
+}
+
+std::optional<WriteAnswer> writeAnswerOf(QByteArrayView name)
+{
+    static constexpr QByteArrayView ok[] = {"SET", "SETEX", "HMSET", "LSET"};
+    static constexpr QByteArrayView number[] = {"DEL",     "RPUSH",  "SADD",   "ZADD", "HSET",
+                                                "HDEL",    "ZREM",   "SREM",   "LREM", "SETNX",
+                                                "LINSERT", "EXPIRE", "PERSIST"};
+    const auto named = [name](QByteArrayView known) { return name.compare(known, Qt::CaseInsensitive) == 0; };
+    if (std::any_of(std::begin(ok), std::end(ok), named))
+        return WriteAnswer::Ok;
+    if (std::any_of(std::begin(number), std::end(number), named))
+        return WriteAnswer::Number;
+    return std::nullopt;
 }
 
 namespace {
@@ -191,7 +288,9 @@ std::optional<Bastwick::Error> readExecError(const HiredisClient &client, const 
     case ExecAnswer::Results:
         return std::nullopt;
     case ExecAnswer::Refused:
-        return refusal.inPlaceOf(derazError(kDerazFailedCode, refusalText(exec.text())));
+        // A refused read names the server, as its other failures do.
+        return derazError(kDerazFailedCode, client.atServer(refusal.command >= 0 ? refusal.reason()
+                                                                                 : refusalText(exec.text())));
     case ExecAnswer::ResultCountMismatch:
         return derazError(kDerazFailedCode, client.atServer(resultCountText(exec.size(), count)));
     case ExecAnswer::Nil:
@@ -361,7 +460,7 @@ public:
         if (outcome)
             return;
         if (const auto refused = transaction.results->firstRefusal(transaction.wrongTypeIsResult))
-            outcome = derazError(kDerazFailedCode, *refused);
+            outcome = derazError(kDerazFailedCode, client.atServer(*refused));
         else
             outcome = transaction.read(client);
     }
@@ -448,10 +547,79 @@ QString troubleText(const TransactionTrouble &trouble, const QString &subject, c
 
 namespace {
 
+// The results of a transaction's EXEC reply as they arrive, each that is no error judged by
+// what its command can answer (writeAnswerOf, BatchRules::commandName): the first that is
+// none is kept, with its command's name. Handed on to the log's reader too, if any.
+class ExecWriteAnswers : public ExecElementReader
+{
+public:
+    ExecWriteAnswers(qsizetype count, const BatchRules &rules, ExecReplyLog *execLog)
+        : ExecElementReader(count)
+        , m_count(count)
+        , m_name(rules.commandName)
+        , m_execLog(execLog)
+    {
+    }
+
+    // Whether the results are read element by element at all.
+    bool needed() const { return m_execLog || m_name; }
+    // Whether a result was no answer of its command.
+    bool foundUnexpected() const { return m_unexpected.index() >= 0; }
+
+    void element(qsizetype reply, const DerazReplyElement &element) override
+    {
+        if (m_execLog)
+            m_execLog->element(reply, element);
+        if (!m_name)
+            return;
+        m_unexpected.take(element);
+        if (element.depth != 1 || element.index >= m_count || m_unexpected.index() >= 0 ||
+            element.kind == DerazReply::Kind::Error)
+            return;
+        // Commands of one name come in runs (a removal is DEL after DEL): the answer of the
+        // last name is looked up again only when the name changes.
+        const QByteArrayView name = m_name(element.index);
+        if (!m_lookedUp || name != m_lastName) {
+            m_lookedUp = true;
+            m_lastName = name;
+            m_lastAnswer = writeAnswerOf(name);
+        }
+        if (!m_lastAnswer || givesWriteAnswer(*m_lastAnswer, element.kind, element.text))
+            return;
+        m_unexpected.keep(element);
+        m_unexpectedCommand = name.toByteArray().toUpper();
+    }
+
+    // The outcome of the first result that is no answer of its command, judged as that
+    // command's answer alone is: of unknown outcome, naming the server. Nothing when every
+    // result is one.
+    std::optional<WriteOutcome> unexpected(const HiredisClient &client) const
+    {
+        if (m_unexpected.index() < 0)
+            return std::nullopt;
+        const bool ofNumber = writeAnswerOf(m_unexpectedCommand) == WriteAnswer::Number;
+        return judgeWriteReply(client, m_unexpectedCommand, m_unexpected.reply(),
+                               ofNumber ? [](qint64) { return WriteOutcome::written(); }
+                                        : std::function<WriteOutcome(qint64)>());
+    }
+
+private:
+    const qsizetype m_count;
+    const std::function<QByteArrayView(qsizetype)> &m_name;
+    ExecReplyLog *const m_execLog;
+    KeptElement m_unexpected;
+    QByteArray m_unexpectedCommand;
+    // The last name looked up, and what it answers.
+    bool m_lookedUp = false;
+    QByteArrayView m_lastName;
+    std::optional<WriteAnswer> m_lastAnswer;
+};
+
 // The judge of a transaction [MULTI, count commands, EXEC] from the replies of its batch,
 // in three steps: the acknowledgements of the queued commands noted as they come (only a
 // refusal among them), EXEC's reply judged once it comes (read as a summary: its results
-// are counted and only the first error is kept), and the outcome made from what was found.
+// are counted, only the first error is kept, and each other result is judged by its
+// command when the rules name them), and the outcome made from what was found.
 class TransactionJudge
 {
 public:
@@ -459,12 +627,15 @@ public:
         : m_count(count)
         , m_rules(rules)
         , m_execLog(execLog)
+        , m_answers(count, rules, execLog)
     {
         m_trouble.count = count;
     }
 
     // The index of EXEC's reply in the batch.
     qsizetype exec() const { return m_count + 1; }
+    // What takes the results of EXEC's reply as they arrive, if anything does.
+    DerazElementReader *elements() { return m_answers.needed() ? &m_answers : nullptr; }
 
     void take(qsizetype index, const DerazRawReply &reply)
     {
@@ -489,7 +660,7 @@ public:
 
 private:
     // Every way a transaction ends, each told once.
-    enum class End { Applied, Troubled, Discarded, Refused, CountMismatch, NoResults };
+    enum class End { Applied, Troubled, Discarded, Refused, CountMismatch, NoResults, UnexpectedResult };
 
     // Every reply but EXEC's is an acknowledgement (millions of them in an import): only
     // an error among them is noted, as the refusal.
@@ -554,11 +725,18 @@ private:
     {
         m_status = resultsStatus(exec);
         m_integerSum = exec.integerSum();
+        // A result that is no answer of its command: what that command did is unknown,
+        // whatever the others say.
+        if (m_answers.foundUnexpected()) {
+            m_end = End::UnexpectedResult;
+            return;
+        }
         if (m_rules.check != DerazReplyCheck::Transaction)
             return;
         if (const qsizetype failed = exec.firstErrorElement(); failed >= 0) {
             m_trouble.command = failed;
-            m_trouble.reason = QString::fromUtf8(exec.at(failed).text());
+            // An error of no text is a refusal all the same, told in words.
+            m_trouble.reason = refusalText(exec.at(failed).text());
             m_trouble.failures = exec.errorElements();
             m_end = End::Troubled;
         }
@@ -589,6 +767,8 @@ private:
             // An answer that holds no results cannot tell whether the commands ran.
             return WriteOutcome::outcomeUnknown(client.atServer(
                 noResultsText(m_status) + QStringLiteral(". ") + HiredisClient::outcomeUnknownText()));
+        case End::UnexpectedResult:
+            return m_answers.unexpected(client).value_or(WriteOutcome::outcomeUnknown(QString()));
         }
         // Every end is decided above; the build fails when a new one is not.
         Q_UNREACHABLE();
@@ -598,6 +778,7 @@ private:
     const qsizetype m_count;
     const BatchRules &m_rules;
     ExecReplyLog *const m_execLog;
+    ExecWriteAnswers m_answers;
     End m_end = End::Applied;
     QueueRefusal m_queueRefusal;
     TransactionTrouble m_trouble;
@@ -628,7 +809,7 @@ CheckedBatch runCheckedBatch(const HiredisClient &client, qsizetype count, const
     TransactionJudge judge(count, rules, execLog);
     const HiredisClient::BatchResult sent =
         send([&judge](qsizetype index, const DerazRawReply &reply) { judge.take(index, reply); },
-             judge.exec(), execLog);
+             judge.exec(), judge.elements());
     CheckedBatch result = sent.done ? judge.result(client) : judge.unanswered(sent);
     XXXLog(QStringLiteral("%1 status %2 ")
                .arg(rules.operation, Bastwick::logText(sent.done ? judge.status() : sent.error)));

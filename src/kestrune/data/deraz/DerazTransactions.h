@@ -33,6 +33,32 @@ QString logReplyTo(const DerazArgv &command, const DerazReply &reply);
 // An array reply of key names as logReply shows it, made from the list.
 QString logKeyList(const DerazKeyList &keys);
 
+// One part of a reply as an unexpected reply tells it: a list by its length (its elements
+// are told apart), anything else as a log line shows it.
+QString describeReplyPart(DerazReply::Kind kind, QByteArrayView text, qint64 integer);
+// "a list of 3 elements".
+QString listOfElements(qint64 count);
+
+// One element of an array reply read element by element, kept as a reply: the first one a
+// judge finds to be no answer its command gives, with the elements of its own when it is a
+// list (theirs are not kept, so what is kept stays small), for the text that tells it.
+class KeptElement
+{
+public:
+    // Keeps the element (of depth 1) unless one is kept already.
+    void keep(const DerazReplyElement &element);
+    // Takes an element of the reply: kept when it is an element of the one kept.
+    void take(const DerazReplyElement &element);
+    // The position of the one kept (-1: none).
+    qsizetype index() const { return m_index; }
+    DerazReply reply() const;
+
+private:
+    qsizetype m_index = -1;
+    DerazReply m_answer;
+    QList<DerazReply> m_elements;
+};
+
 // Takes the elements of a transaction's EXEC reply, the reply at position count + 1 of the
 // batch [MULTI, count commands, EXEC], as they arrive.
 class ExecElementReader : public DerazElementReader
@@ -87,13 +113,6 @@ struct QueueRefusal
         }
     }
     QString reason() const { return refusalText(text); }
-    // EXEC's error when it stands for the refusal: the refusal's text in its place.
-    std::optional<Bastwick::Error> inPlaceOf(std::optional<Bastwick::Error> execError) const
-    {
-        if (execError && command >= 0)
-            return derazError(kDerazFailedCode, reason());
-        return execError;
-    }
 };
 
 // What EXEC answered a transaction of a known number of commands: the one classification
@@ -129,9 +148,18 @@ QString unexpectedReplyText(const HiredisClient &client, QByteArrayView command,
 // for the reply rule). An error reply is the server's refusal, whatever its words; no reply
 // is told as WriteOutcome::noReply tells it; anything else (a number or nil where the
 // command answers OK, OK where it answers a number, a list) is no answer of that command,
-// so whether it ran is unknown, told with the server's name.
+// so whether it ran is unknown, told with the server's name. Each result of a transaction
+// of writes is judged by it too (BatchRules::commandName).
 WriteOutcome judgeWriteReply(const HiredisClient &client, QByteArrayView command, const DerazReply &reply,
                              const std::function<WriteOutcome(qint64)> &ofNumber = {});
+
+// What a write command this application sends answers once it ran: a status OK, or a
+// number.
+enum class WriteAnswer { Ok, Number };
+// That answer for the command of that name (any letter case), among those a save, an
+// update or a removal sends; nothing for any other, whose answers are not known here (a
+// user's own command may take options that change them).
+std::optional<WriteAnswer> writeAnswerOf(QByteArrayView name);
 
 // Takes the results of a transaction from its EXEC reply as they arrive: no object is
 // built for them.
@@ -260,6 +288,12 @@ struct BatchRules
     // Makes the log line's text of EXEC's reply; without it the line shows how many
     // results EXEC answered.
     ExecReplyLog *execLog = nullptr;
+    // The name of each command (by its index), by which each of EXEC's results that is no
+    // error is judged as judgeWriteReply judges the answer of that command alone
+    // (writeAnswerOf): the first that is no answer of its command leaves the outcome
+    // unknown, told with the server's name, whatever the other results are. Not given
+    // (the user's own commands), only the results that are errors fail.
+    std::function<QByteArrayView(qsizetype command)> commandName = {};
 };
 
 // What a transaction came to: its outcome, decided here from its replies; the command

@@ -47,7 +47,7 @@ public:
             // the server's, not a change.
             // An answer TYPE cannot give tells nothing of it either.
             if (reply.isError())
-                m_failure = derazError(kDerazFailedCode, refusalText(reply.text()));
+                m_failure = derazError(kDerazFailedCode, m_client.atServer(refusalText(reply.text())));
             else if (!typeText(reply))
                 m_failure = unexpectedReadError(m_client, "TYPE", logReply(reply.toReply()));
             m_sameType = !m_failure && typeCode(reply) == m_loaded.type();

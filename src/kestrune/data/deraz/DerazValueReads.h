@@ -16,7 +16,8 @@
 #include <optional>
 #include <span>
 
-// The reads of a key's type and value that the page reads and the update's compare share.
+// The reads of a key's type and value that the page reads and the update's compare share,
+// and the judge of a list of key names that the query and the connection's load share.
 namespace Kestrune {
 
 // The type code of a TYPE answer's text, compared in place, or -1.
@@ -62,21 +63,33 @@ inline Bastwick::Error otherTypeError(const QByteArray &type)
                           .arg(name));
 }
 
+// What a value read answers for a key that holds a value: a text (nil once the key is
+// gone), a list of texts, or a list of texts in pairs (field and value, member and score);
+// a list is empty once the key is gone.
+enum class ValueAnswer { Text, List, Pairs };
+
 // The command that reads the value of a key of each type: its name, then the key, then
-// the words after it.
+// the words after it, and the shape of its answer.
 struct ValueRead
 {
     QByteArrayView name;
     std::array<QByteArrayView, 3> after;
     size_t afterCount;
+    ValueAnswer answer;
 };
 inline constexpr ValueRead kValueReads[] = {
-    {"GET", {}, 0},
-    {"HGETALL", {}, 0},
-    {"LRANGE", {"0", "-1"}, 2},
-    {"SMEMBERS", {}, 0},
-    {"ZREVRANGE", {"0", "-1", "WITHSCORES"}, 3},
+    {"GET", {}, 0, ValueAnswer::Text},
+    {"HGETALL", {}, 0, ValueAnswer::Pairs},
+    {"LRANGE", {"0", "-1"}, 2, ValueAnswer::List},
+    {"SMEMBERS", {}, 0, ValueAnswer::List},
+    {"ZREVRANGE", {"0", "-1", "WITHSCORES"}, 3, ValueAnswer::Pairs},
 };
+
+// The value read of a key of that type, or null for no type.
+inline const ValueRead *valueReadOf(int type)
+{
+    return type >= 0 && size_t(type) < std::size(kValueReads) ? &kValueReads[size_t(type)] : nullptr;
+}
 
 // That command for the page reads, made once per type (null for no type).
 inline const RespWriter::KeyCommand *valueKeyCommand(int type)
@@ -93,43 +106,14 @@ inline const RespWriter::KeyCommand *valueKeyCommand(int type)
 // The same as an argument vector (empty for no type).
 inline DerazArgv valueCommand(int type, const QByteArray &key)
 {
-    if (type < 0 || size_t(type) >= std::size(kValueReads))
+    const ValueRead *const of = valueReadOf(type);
+    if (!of)
         return {};
-    const ValueRead &read = kValueReads[type];
+    const ValueRead &read = *of;
     DerazArgv argv{read.name.toByteArray(), key};
     for (size_t i = 0; i < read.afterCount; ++i)
         argv.append(read.after[i].toByteArray());
     return argv;
-}
-
-// "a list of 3 elements".
-inline QString listOfElements(qint64 count)
-{
-    return count == 1 ? QStringLiteral("a list of 1 element")
-                      : QStringLiteral("a list of %1 elements").arg(count);
-}
-
-// One part of a reply as an unexpected reply tells it: a list by its length (its elements
-// are told apart), anything else as a log line shows it.
-inline QString describeReplyPart(DerazReply::Kind kind, QByteArrayView text, qint64 integer)
-{
-    switch (kind) {
-    case DerazReply::Kind::Array:
-        return listOfElements(integer);
-    case DerazReply::Kind::String:
-        return logReply(DerazReply::string(text.toByteArray()));
-    case DerazReply::Kind::Status:
-        return logReply(DerazReply::status(text.toByteArray()));
-    case DerazReply::Kind::Error:
-        return logReply(DerazReply::error(text.toByteArray()));
-    case DerazReply::Kind::Integer:
-        return logReply(DerazReply::integer(integer));
-    case DerazReply::Kind::Nil:
-        return logReply(DerazReply::nil());
-    case DerazReply::Kind::NoReply:
-        return logReply(DerazReply());
-    }
-    return QString();
 }
 
 // The error of an answer a read's command cannot give: "<host>:<port>: unexpected reply to
@@ -152,14 +136,21 @@ class ValueAnswerCheck
 {
 public:
     explicit ValueAnswerCheck(int type)
-        : m_type(type)
+        : ValueAnswerCheck(valueReadOf(type) ? valueReadOf(type)->name : QByteArrayView(),
+                           valueReadOf(type) ? valueReadOf(type)->answer : ValueAnswer::List)
+    {
+    }
+    // The answer to another command of that shape.
+    ValueAnswerCheck(QByteArrayView command, ValueAnswer shape)
+        : m_command(command)
+        , m_shape(shape)
     {
     }
 
     // The reply itself: its kind, its text, its integer or number of elements.
     void answer(DerazReply::Kind kind, QByteArrayView text, qint64 integer)
     {
-        const bool string = m_type == 0;
+        const bool string = m_shape == ValueAnswer::Text;
         switch (kind) {
         case DerazReply::Kind::Error:
             return;
@@ -171,7 +162,7 @@ public:
         case DerazReply::Kind::Array:
             if (string)
                 break;
-            if ((m_type == 1 || m_type == 4) && integer % 2 != 0) {
+            if (m_shape == ValueAnswer::Pairs && integer % 2 != 0) {
                 note(listOfElements(integer) + QStringLiteral(", not of pairs"));
                 return;
             }
@@ -208,11 +199,7 @@ public:
     // Its error, naming the server.
     Bastwick::Error error(const HiredisClient &client) const
     {
-        return unexpectedReadError(client,
-                                   m_type >= 0 && size_t(m_type) < std::size(kValueReads)
-                                       ? kValueReads[m_type].name
-                                       : QByteArrayView(),
-                                   m_unexpected.value_or(QString()));
+        return unexpectedReadError(client, m_command, m_unexpected.value_or(QString()));
     }
 
 private:
@@ -222,21 +209,32 @@ private:
             m_unexpected = answered;
     }
 
-    int m_type;
+    QByteArrayView m_command;
+    ValueAnswer m_shape;
     std::optional<QString> m_unexpected;
 };
+
+// The judge of KEYS's answer, whoever reads it (the query, the connection's load of every
+// database's keys): a list of key names, each a bulk text. An error is the server's
+// refusal, judged apart; nil, a status, a number, a text, and a list holding anything but
+// bulk texts (an error, nil, a number, a status, a list) are no key list, so no key is
+// dropped from what is shown and no status is taken for a key's name.
+inline ValueAnswerCheck keyListCheck()
+{
+    return ValueAnswerCheck("KEYS", ValueAnswer::List);
+}
 
 // The error of the whole answer to a key's value read, none when it gives the record its
 // values, or leaves it without them because the key's type changed since it was read
 // (WRONGTYPE) and wrongTypeIsResult: the server's refusal for any other error, and an
-// answer the command cannot give told with the server's name.
+// answer the command cannot give, each told with the server's name.
 inline std::optional<Bastwick::Error> valueReadError(const HiredisClient &client, int type,
                                                      const DerazRawReply &reply, bool wrongTypeIsResult)
 {
     if (reply.isError()) {
         if (wrongTypeIsResult && isWrongType(reply))
             return std::nullopt;
-        return derazError(kDerazFailedCode, refusalText(reply.text()));
+        return derazError(kDerazFailedCode, client.atServer(refusalText(reply.text())));
     }
     ValueAnswerCheck check(type);
     check.reply(reply);
@@ -298,7 +296,8 @@ inline void fillUnit(DerazUnit &unit, const std::optional<QByteArray> &text,
 // bytes once (a page may hold values of millions of elements).
 inline void updateUnit(DerazUnit &unit, const DerazRawReply &reply)
 {
-    if (unit.type() == 0)
+    const ValueRead *const read = valueReadOf(unit.type());
+    if (read && read->answer == ValueAnswer::Text)
         fillUnit(unit, textValue(reply), std::nullopt);
     else
         fillUnit(unit, std::nullopt, listValue(reply));

@@ -76,10 +76,13 @@ WriteOutcome stoppedBeforeSending(const WriteOutcome &stop, const QString &nothi
 WriteOutcome runWatchedWrite(HiredisClient &client, const WatchedWrite &write)
 {
     const auto commandAt = [&write](qsizetype i) { return write.body.at(i); };
+    // Each result is judged by what its command answers.
+    const auto commandName = [&write](qsizetype i) { return QByteArrayView(write.body.at(i).constFirst()); };
     const QString nothingDone =
         write.nothingDone.isEmpty() ? databaseText("nothing was saved") : write.nothingDone;
     if (write.written.isEmpty() && write.watchedToo.isEmpty())
-        return runCheckedTransaction(client, write.body.size(), commandAt, {.operation = write.operation})
+        return runCheckedTransaction(client, write.body.size(), commandAt,
+                                     {.operation = write.operation, .commandName = commandName})
             .outcome;
     DerazArgv watch{QByteArrayLiteral("WATCH")};
     watch.append(write.written);
@@ -103,20 +106,21 @@ WriteOutcome runWatchedWrite(HiredisClient &client, const WatchedWrite &write)
             // Only +OK is WATCH's answer: an error (whatever its words) is the server's
             // refusal, anything else no answer of WATCH; either way nothing is sent. A TYPE
             // refused (no permission for it, say) tells nothing of the key: the reason is the
-            // server's.
-            const auto refusal = [&](QByteArrayView command) {
+            // server's, named as every refused read names it.
+            const auto refusal = [&](QByteArrayView command, bool read) {
+                const QString reason = refusalText(reply.text());
                 return WriteOutcome::refused(reply.isError()
-                                                 ? refusalText(reply.text())
+                                                 ? (read ? client.atServer(reason) : reason)
                                                  : unexpectedReplyText(client, command, reply.toReply()));
             };
             if (index == 0) {
                 if (!(reply.kind() == DerazReply::Kind::Status && reply.toText() == "OK"))
-                    stop = refusal("WATCH");
+                    stop = refusal("WATCH", false);
                 return;
             }
             const std::optional<QByteArray> named = typeName(reply);
             if (!named)
-                stop = refusal("TYPE");
+                stop = refusal("TYPE", true);
             else if (*named != "none" && DerazTypeCodeFromReply(*named) != write.type)
                 stop = WriteOutcome::refused(otherTypeRefusal(write.written.at(index - 1), *named));
         }));
@@ -133,7 +137,9 @@ WriteOutcome runWatchedWrite(HiredisClient &client, const WatchedWrite &write)
         return stoppedBeforeSending(*stop, nothingDone);
     }
     return runCheckedTransaction(client, write.body.size(), commandAt,
-                                 {.operation = write.operation, .changedReason = write.changedReason})
+                                 {.operation = write.operation,
+                                  .changedReason = write.changedReason,
+                                  .commandName = commandName})
         .outcome;
 }
 

@@ -83,7 +83,7 @@ void logUnaskedBytes()
 QString unaskedBytesText()
 {
     return QStringLiteral("Protocol error: the server sent bytes nobody asked for, so its replies cannot "
-                          "be trusted; the connection was closed and nothing was sent.");
+                          "be trusted; nothing was sent.");
 }
 
 // A reply to AUTH or SELECT that is neither OK nor an error: no answer to that command.
@@ -177,6 +177,7 @@ bool HiredisSession::connect()
         std::lock_guard lock(m_socketLock);
         m_context = c;
         m_socket = c->fd;
+        m_shutHere = false;
         // The process began to end while this connect was under way.
         if (sessions().ended)
             ::shutdown(m_socket, SHUT_RDWR);
@@ -394,8 +395,10 @@ void HiredisSession::close()
 void HiredisSession::shutdownSocket()
 {
     std::lock_guard lock(m_socketLock);
-    if (m_socket >= 0)
+    if (m_socket >= 0) {
         ::shutdown(m_socket, SHUT_RDWR);
+        m_shutHere = true;
+    }
 }
 
 void HiredisSession::freeContext()
@@ -440,11 +443,19 @@ QString HiredisSession::failureText(const QString &reason, bool writeSent)
     // The server may be slow rather than gone, or have applied the write before the
     // connection broke: what reached it may be applied.
     m_outcomeUnknown = writeSent;
+    bool shutHere = false;
+    {
+        std::lock_guard lock(m_socketLock);
+        shutHere = m_shutHere;
+    }
+    // The socket only reports how it ended ("Server closed the connection"), which after
+    // our own close would blame the server.
+    const QString told =
+        shutHere ? QStringLiteral("The connection was closed before the reply came.") : reason;
     if (!writeSent)
-        return atServer(reason);
+        return atServer(told);
     // hiredis's own reasons ("Server closed the connection") end without a full stop.
-    return atServer(reason) +
-           (reason.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(". ")) +
+    return atServer(told) + (told.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(". ")) +
            outcomeUnknownText();
 }
 

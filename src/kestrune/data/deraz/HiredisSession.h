@@ -166,6 +166,9 @@ protected:
     // The reason of a failure that ends an operation; with writeSent (a command that may
     // write had reached the server), it says that the outcome of that write is unknown,
     // which the no reply of the commands it leaves unanswered carries too (unanswered()).
+    // Once shutdownSocket() cut the session, whatever the socket reported (an end of
+    // stream, a reset) is told as that close, which was this application's, not the
+    // server's.
     QString failureText(const QString &reason, bool writeSent);
     // Puts one argument vector into the context's output buffer, its reply due.
     bool append(const DerazArgv &argv);
@@ -217,6 +220,8 @@ private:
     // descriptor that was closed (and maybe reused) meanwhile.
     std::mutex m_socketLock;
     int m_socket = -1;
+    // shutdownSocket() cut the session of m_context (guarded by m_socketLock too).
+    bool m_shutHere = false;
     int m_replyTimeLimitMs = kNoTimeLimit;
     bool m_withoutTimeLimit = false;
     QString m_hostIP;
