@@ -214,59 +214,66 @@ void DerazKeyPanel::ok()
     if (!currentViewController()->commitEdits())
         return;
     const QVariantList kvs = currentViewController()->kvs();
-    if (kvs.isEmpty()) {
-        // Only the string editor hands no record: no row of it has a key.
-        showWarning(tr("No row has a key; nothing was saved."));
-        return;
-    }
     const int type = int(lastViewIndex());
+    if (const std::optional<QString> refused = recordsRefusal(kvs, type)) {
+        showWarning(*refused);
+        return;
+    }
+    const std::optional<QString> nodeURL = destinationNodeURL();
+    if (!nodeURL)
+        return;
+    send(kvs, type, *nodeURL);
+}
+
+std::optional<QString> DerazKeyPanel::recordsRefusal(const QVariantList &kvs, int type) const
+{
+    // Only the string editor hands no record: no row of it has a key.
+    if (kvs.isEmpty())
+        return tr("No row has a key; nothing was saved.");
     if (type != DerazKeyTypeString) {
-        if (keyOfRecord(kvs.first(), type).isEmpty()) {
-            showWarning(tr("The key has no name; nothing was saved."));
-            return;
-        }
-        if (!hasRows(kvs.first(), type)) {
-            showWarning(tr("A %1 key needs at least one filled-in row; nothing was saved.")
-                            .arg(DerazType(quint32(type))));
-            return;
-        }
+        if (keyOfRecord(kvs.first(), type).isEmpty())
+            return tr("The key has no name; nothing was saved.");
+        if (!hasRows(kvs.first(), type))
+            return tr("A %1 key needs at least one filled-in row; nothing was saved.")
+                .arg(DerazType(quint32(type)));
     }
-    if (const std::optional<QString> refused = refusal(kvs, type)) {
-        showWarning(*refused);
-        return;
-    }
-    if (const std::optional<QString> refused = currentViewController()->ttlRefusal()) {
-        showWarning(*refused);
-        return;
-    }
-    const qint64 ttl = currentViewController()->ttl();
-    const std::optional<QString> leftOut = currentViewController()->leftOutText();
+    if (std::optional<QString> refused = refusal(kvs, type))
+        return refused;
+    return currentViewController()->ttlRefusal();
+}
+
+std::optional<QString> DerazKeyPanel::destinationNodeURL()
+{
     // The database the sheet began on, never the one current now: the user may have chosen
     // another meanwhile, or its connection may have closed behind the sheet.
-    const std::shared_ptr<DerazDatabase> database = m_database;
-    if (!database) {
-        hideActivityView();
+    if (!m_database) {
         showWarning(L(QStringLiteral("DataBaseSelectedNil")));
-        return;
+        return std::nullopt;
     }
     // A write on a closed connection would open it again, to a server the user has left.
-    const std::optional<QString> nodeURL = nodeURLWhileConnected(*database);
+    const std::optional<QString> nodeURL = nodeURLWhileConnected(*m_database);
     if (!nodeURL) {
         const std::shared_ptr<DBProfile> profile =
-            database->connection() ? database->connection()->profile() : nullptr;
+            m_database->connection() ? m_database->connection()->profile() : nullptr;
         showWarning(tr("This sheet saves into %1 of %2, and that connection has been closed since the sheet "
                        "opened. Nothing was saved.")
-                        .arg(database->name(),
+                        .arg(m_database->name(),
                              profile ? HiredisSession::serverAddress(profile->host(), profile->port())
                                      : tr("its server")));
-        return;
     }
+    return nodeURL;
+}
+
+void DerazKeyPanel::send(const QVariantList &kvs, int type, const QString &nodeURL)
+{
+    const qint64 ttl = currentViewController()->ttl();
+    const std::optional<QString> leftOut = currentViewController()->leftOutText();
     displayActivityView();
     setSaving(true);
     QPointer<DerazKeyPanel> self(this);
-    save(database, kvs, type, ttl, [self, kvs, leftOut, nodeURL](const WriteOutcome &outcome, bool told) {
+    save(m_database, kvs, type, ttl, [self, kvs, leftOut, nodeURL](const WriteOutcome &outcome, bool told) {
         if (self)
-            self->saveFinished(outcome, told, *nodeURL, kvs, leftOut);
+            self->saveFinished(outcome, told, nodeURL, kvs, leftOut);
     });
 }
 

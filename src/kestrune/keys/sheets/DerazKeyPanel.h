@@ -93,14 +93,14 @@ public:
 
     QWidget *parentWindow() const { return m_parentWindow; }
     void setParentWindow(QWidget *window) { m_parentWindow = window; }
-    // The state manager whose current database the sheet takes when it begins, and the
-    // registry that holds the connections (the shared ones unless set).
+    // The registry that holds the connections, and the state manager whose current
+    // database the sheet takes when it begins (the shared ones unless set).
     SimpleDBStateManager *stateManager() const;
     DataStoreBO &registry() const;
-    void setStateManager(SimpleDBStateManager *manager, DataStoreBO *registry = nullptr)
+    void setDataSources(DataStoreBO *registry, SimpleDBStateManager *states)
     {
-        m_stateManager = manager;
         m_registry = registry;
+        m_stateManager = states;
     }
     // The database the sheet writes into: the one current when it began, until it ends.
     const std::shared_ptr<DerazDatabase> &database() const { return m_database; }
@@ -141,6 +141,15 @@ protected:
 
 private:
     void viewControllersConfig();
+    // OK's steps. Why the editor's records cannot be saved as they are (no key, no rows,
+    // what the sheet or the editor refuses), or nothing.
+    std::optional<QString> recordsRefusal(const QVariantList &kvs, int type) const;
+    // The node URL of the sheet's database while its connection is open; nothing, after a
+    // warning that says why, when the records can go nowhere.
+    std::optional<QString> destinationNodeURL();
+    // Sends the records with the editor's time to live to the sheet's database, the sheet
+    // saving until the save completes.
+    void send(const QVariantList &kvs, int type, const QString &nodeURL);
     // leftOut: what the editor left out of the records (its new rows that name nothing),
     // told once the sheet has ended.
     void saveFinished(const WriteOutcome &outcome, bool told, const QString &nodeURL, const QVariantList &kvs,

@@ -288,7 +288,7 @@ protected:
     template <class Panel> Panel *make()
     {
         auto *panel = new Panel;
-        panel->setStateManager(&states, &registry);
+        panel->setDataSources(&registry, &states);
         for (DerazKeyEditorViewController *editor : panel->controllers())
             new QAbstractItemModelTester(editor->dataDelegate(),
                                          QAbstractItemModelTester::FailureReportingMode::Fatal,
@@ -1020,7 +1020,7 @@ TEST_F(KeySheetsTest, WithoutACurrentDatabaseTheSheetWarnsAndStaysOpen)
     DataStoreBO emptyRegistry{&preferences.preference};
     SimpleDBStateManager noDatabase{&emptyRegistry};
     auto *panel = make<DerazAddKeyPanel>();
-    panel->setStateManager(&noDatabase, &emptyRegistry);
+    panel->setDataSources(&emptyRegistry, &noDatabase);
     begin(panel)->keyTypeSegments()->button(1)->click();
     panel->currentViewController()->keyTextField()->setText("h");
     addRow(panel->currentViewController(), {{"key", "f"}, {"value", "v"}});
@@ -1348,7 +1348,7 @@ TEST_F(KeySheetsTest, ASaveThatMayHaveChangedTheServerIsToldAsSuchAndReloads)
     scripted.failWhenRun = {{"EXPIRE", "ERR invalid expire time in 'expire' command"}};
 
     auto *update = make<DerazUpdatePanel>();
-    update->setStateManager(&scriptedStates, &scriptedRegistry);
+    update->setDataSources(&scriptedRegistry, &scriptedStates);
     const std::optional<DerazUnit> loaded = scriptedDatabase->derazUnitFromKey("L");
     ASSERT_TRUE(loaded);
     begin(update, QVariant::fromValue(*loaded));
@@ -1375,7 +1375,7 @@ TEST_F(KeySheetsTest, ASaveThatMayHaveChangedTheServerIsToldAsSuchAndReloads)
     update->cancelButton()->click();
 
     auto *add = make<DerazAddKeyPanel>();
-    add->setStateManager(&scriptedStates, &scriptedRegistry);
+    add->setDataSources(&scriptedRegistry, &scriptedStates);
     begin(add);
     add->keyTypeSegments()->button(1)->click();
     editor = add->currentViewController();
@@ -1564,7 +1564,7 @@ TEST_F(KeySheetsTest, TheUpdateSheetShowsTheKeyItBeganWithInItsEditor)
     const std::optional<DerazUnit> unit = database->derazUnitFromKey("s");
     ASSERT_TRUE(unit);
     auto *panel = new DerazUpdatePanel;
-    panel->setStateManager(&states);
+    panel->setDataSources(nullptr, &states);
     panels.append(panel);
     QWidget keyTree(&window); // the opener makes itself the panel's parent
     panel->setParent(&keyTree);
