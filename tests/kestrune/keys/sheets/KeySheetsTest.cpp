@@ -1134,31 +1134,36 @@ TEST_F(KeySheetsOnTwoServersTest, OkWritesIntoTheDatabaseTheSheetWasOpenedOn)
              return ownURL;
          }},
     };
+    // Each road reports on its own: a failed assertion ends its road, not the test.
+    const auto check = [&](SheetKind kind, const Road &road) {
+        closeAlerts();
+        putKeys();
+        auto *panel = openEdited(kind);
+        const QString chosen = road.nodeURL();
+        choose(chosen);
+        commandsRun(other);
+        const qsizetype announced = recorder.nodeURLs.size();
+        const qsizetype endings = ended.size();
+        okAndWait(panel);
+        EXPECT_TRUE(openAlerts().isEmpty()) << qPrintable(openAlerts().value(0)->informativeText());
+        closeAlerts();
+        EXPECT_EQ(ended.mid(endings), QList<qint64>{1});
+        const QByteArray written = bulk(kEdit.toLatin1());
+        EXPECT_EQ(raw({"GET", kind == SheetKind::Update ? "c1_k1" : "added"}), written);
+        EXPECT_EQ(commandsRun(other), QStringList()) << "the other server received nothing";
+        EXPECT_EQ(other.command({"GET", "c1_k1"}), bulk("other server"));
+        EXPECT_EQ(other.command({"EXISTS", "added"}), ":0\r\n");
+        const auto db1 = databaseAt(connect(server(), QStringLiteral("DB1")));
+        ASSERT_TRUE(db1);
+        EXPECT_EQ(db1->derazUnitFromKey("c1_k1").value_or(DerazUnit()).values(), QByteArrayList{"db1"});
+        EXPECT_FALSE(db1->derazUnitFromKey("added"));
+        ASSERT_TRUE(waitFor([&] { return recorder.nodeURLs.size() > announced; }));
+        EXPECT_EQ(recorder.nodeURLs.last(), ownURL);
+    };
     for (const SheetKind kind : {SheetKind::Update, SheetKind::Add}) {
         for (const Road &road : roads) {
             SCOPED_TRACE(std::string(sheetName(kind)) + ", then chosen: " + road.chosen);
-            putKeys();
-            auto *panel = openEdited(kind);
-            const QString chosen = road.nodeURL();
-            choose(chosen);
-            commandsRun(other);
-            const qsizetype announced = recorder.nodeURLs.size();
-            const qsizetype endings = ended.size();
-            okAndWait(panel);
-            EXPECT_TRUE(openAlerts().isEmpty()) << qPrintable(openAlerts().value(0)->informativeText());
-            closeAlerts();
-            EXPECT_EQ(ended.mid(endings), QList<qint64>{1});
-            const QByteArray written = bulk(kEdit.toLatin1());
-            EXPECT_EQ(raw({"GET", kind == SheetKind::Update ? "c1_k1" : "added"}), written);
-            EXPECT_EQ(commandsRun(other), QStringList()) << "the other server received nothing";
-            EXPECT_EQ(other.command({"GET", "c1_k1"}), bulk("other server"));
-            EXPECT_EQ(other.command({"EXISTS", "added"}), ":0\r\n");
-            const auto db1 = databaseAt(connect(server(), QStringLiteral("DB1")));
-            ASSERT_TRUE(db1);
-            EXPECT_EQ(db1->derazUnitFromKey("c1_k1").value_or(DerazUnit()).values(), QByteArrayList{"db1"});
-            EXPECT_FALSE(db1->derazUnitFromKey("added"));
-            ASSERT_TRUE(waitFor([&] { return recorder.nodeURLs.size() > announced; }));
-            EXPECT_EQ(recorder.nodeURLs.last(), ownURL);
+            check(kind, road);
         }
     }
 }
@@ -1180,36 +1185,41 @@ TEST_F(KeySheetsOnTwoServersTest, OkOnADatabaseWhoseConnectionClosedIsRefusedNam
         QStringLiteral("This sheet saves into DB0 of 127.0.0.1:%1, and that connection has been "
                        "closed since the sheet opened. Nothing was saved.")
             .arg(server().port());
+    // Each road reports on its own: a failed assertion ends its road, not the test.
+    const auto check = [&](SheetKind kind, const Road &road) {
+        closeAlerts();
+        putKeys();
+        auto *panel = openEdited(kind);
+        const std::shared_ptr<DerazDatabase> own = panel->database();
+        ASSERT_TRUE(own);
+        registry.closeDataStoreByConnIDs({own->connID()});
+        choose(road.connectedAgain ? connect(server()) : connect(other));
+        ASSERT_TRUE(states.currentDatabase());
+        commandsRun();
+        commandsRun(other);
+        const qsizetype endings = ended.size();
+        panel->okButton()->click();
+        EXPECT_EQ(takeAlert(), told);
+        EXPECT_TRUE(panel->isSheetRunning());
+        EXPECT_EQ(ended.size(), endings);
+        EXPECT_TRUE(panel->okButton()->isEnabled());
+        EXPECT_TRUE(panel->loadingIndicator()->isHidden());
+        EXPECT_EQ(cell(panel->currentViewController(), 0, "value"), kEdit);
+        ASSERT_TRUE(StateTest::waitForDatabaseWork(*own, *states.dbViewState()));
+        ASSERT_TRUE(StateTest::waitForDatabaseWork(*states.currentDatabase(), *states.dbViewState()));
+        EXPECT_EQ(commandsRun(), QStringList()) << "the sheet's server received nothing";
+        EXPECT_EQ(commandsRun(other), QStringList()) << "the other server received nothing";
+        EXPECT_EQ(raw({"GET", "c1_k1"}), bulk("mine"));
+        EXPECT_EQ(other.command({"GET", "c1_k1"}), bulk("other server"));
+        for (const TestSupport::RedisServer *on : {&server(), &other})
+            EXPECT_EQ(on->command({"EXISTS", "added"}), ":0\r\n");
+        panel->cancelButton()->click();
+        EXPECT_EQ(ended.mid(endings), QList<qint64>{0});
+    };
     for (const SheetKind kind : {SheetKind::Update, SheetKind::Add}) {
         for (const Road &road : roads) {
             SCOPED_TRACE(std::string(sheetName(kind)) + ", " + road.name);
-            putKeys();
-            auto *panel = openEdited(kind);
-            const std::shared_ptr<DerazDatabase> own = panel->database();
-            ASSERT_TRUE(own);
-            registry.closeDataStoreByConnIDs({own->connID()});
-            choose(road.connectedAgain ? connect(server()) : connect(other));
-            ASSERT_TRUE(states.currentDatabase());
-            commandsRun();
-            commandsRun(other);
-            const qsizetype endings = ended.size();
-            panel->okButton()->click();
-            EXPECT_EQ(takeAlert(), told);
-            EXPECT_TRUE(panel->isSheetRunning());
-            EXPECT_EQ(ended.size(), endings);
-            EXPECT_TRUE(panel->okButton()->isEnabled());
-            EXPECT_TRUE(panel->loadingIndicator()->isHidden());
-            EXPECT_EQ(cell(panel->currentViewController(), 0, "value"), kEdit);
-            ASSERT_TRUE(StateTest::waitForDatabaseWork(*own, *states.dbViewState()));
-            ASSERT_TRUE(StateTest::waitForDatabaseWork(*states.currentDatabase(), *states.dbViewState()));
-            EXPECT_EQ(commandsRun(), QStringList()) << "the sheet's server received nothing";
-            EXPECT_EQ(commandsRun(other), QStringList()) << "the other server received nothing";
-            EXPECT_EQ(raw({"GET", "c1_k1"}), bulk("mine"));
-            EXPECT_EQ(other.command({"GET", "c1_k1"}), bulk("other server"));
-            for (const TestSupport::RedisServer *on : {&server(), &other})
-                EXPECT_EQ(on->command({"EXISTS", "added"}), ":0\r\n");
-            panel->cancelButton()->click();
-            EXPECT_EQ(ended.mid(endings), QList<qint64>{0});
+            check(kind, road);
         }
     }
 }
