@@ -57,10 +57,10 @@ QList<int> databasesHolding(const TestSupport::RedisServer &on, const QByteArray
 }
 
 // The text of the first alert open, or "".
-QString alertText()
+std::string alertText()
 {
     const QList<QMessageBox *> alerts = openAlerts();
-    return alerts.isEmpty() ? QString() : alerts.first()->informativeText();
+    return alerts.isEmpty() ? std::string() : alerts.first()->informativeText().toStdString();
 }
 
 // The key tree and the key browser, as the main window holds them, with the suite's
@@ -212,7 +212,7 @@ TEST_F(SheetsFromTheTree, ASheetOpenedDuringARereadSavesIntoTheDatabaseTheTreeSh
                 EXPECT_EQ(line(), savesInto("DB3", port) + kOnceRead);
                 typeRow();
                 ASSERT_TRUE(waitFor([&] { return line() == savesInto("DB3", port); }, 20000)) << line();
-                ASSERT_TRUE(okAndEnd()) << qPrintable(alertText());
+                ASSERT_TRUE(okAndEnd()) << alertText();
                 const TestSupport::RedisServer &chosen = port == server().port() ? server() : other;
                 const TestSupport::RedisServer &left = port == server().port() ? other : server();
                 EXPECT_EQ(databasesHolding(chosen, "added"), QList<int>{3});
@@ -252,7 +252,7 @@ TEST_F(SheetsFromTheTree, ADatabaseChosenAfterASheetOpenedDuringARereadIsNotTheO
             choose(model()->index(5, 0, rowOf(b)));
             ASSERT_TRUE(chooseDatabase(b, 5));
             EXPECT_TRUE(named()) << line();
-            ASSERT_TRUE(okAndEnd()) << qPrintable(alertText());
+            ASSERT_TRUE(okAndEnd()) << alertText();
             EXPECT_EQ(databasesHolding(server(), "added"), QList<int>{3});
             EXPECT_EQ(databasesHolding(other, "added"), QList<int>{});
         }();
@@ -260,6 +260,43 @@ TEST_F(SheetsFromTheTree, ADatabaseChosenAfterASheetOpenedDuringARereadIsNotTheO
         if (sheet()->isSheetRunning())
             sheet()->cancel();
     }
+}
+
+// A sheet waiting for its database's connection to be read again: Ok before then saves
+// nothing and says so; when the reread fails (the server went away) and the tree closes
+// that connection, Ok says the connection has been closed. The sheet stays open, and
+// nothing is written anywhere.
+TEST_F(SheetsFromTheTree, OkOnASheetStillWaitingForItsDatabaseSaysWhyAndSavesNothing)
+{
+    const int b = other.port();
+    ASSERT_TRUE(chooseDatabase(b, 3));
+    reloadThenAdd(b, adds.first().second);
+    ASSERT_TRUE(sheet()->isVisible());
+    typeRow();
+    const QString db3 = QStringLiteral("DB3 of 127.0.0.1:%1").arg(b);
+    sheet()->okButton()->click();
+    ASSERT_TRUE(waitFor([] { return !openAlerts().isEmpty(); }));
+    EXPECT_EQ(alertText(),
+              QStringLiteral("Nothing was saved: %1 is still being read again. Press Ok again once "
+                             "this sheet says it saves into it.")
+                  .arg(db3)
+                  .toStdString());
+    closeAlerts();
+    other.stop();
+    ASSERT_TRUE(waitFor([&] { return !rowOf(b).isValid(); }, 20000)) << "the tree closes the connection";
+    ASSERT_TRUE(waitFor([] { return !openAlerts().isEmpty(); })) << "the tree tells the failure";
+    closeAlerts();
+    EXPECT_EQ(line(), savesInto("DB3", b));
+    sheet()->okButton()->click();
+    ASSERT_TRUE(waitFor([] { return !openAlerts().isEmpty(); }));
+    EXPECT_EQ(alertText(),
+              QStringLiteral("This sheet saves into %1, and that connection has been closed since "
+                             "the sheet opened. Nothing was saved.")
+                  .arg(db3)
+                  .toStdString());
+    closeAlerts();
+    EXPECT_TRUE(sheet()->isSheetRunning());
+    EXPECT_EQ(databasesHolding(server(), "added"), QList<int>{});
 }
 
 } // namespace
