@@ -42,6 +42,26 @@ inline QByteArray command(int port, const QByteArray &line)
     return reply.trimmed();
 }
 
+// Runs one command given as its arguments, in the protocol's length-prefixed form (a
+// name of many MiB goes whole), over a fresh connection; answers the first reply line.
+inline QByteArray commandArgs(int port, const QList<QByteArray> &args)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+    if (!socket.waitForConnected(5000))
+        return {};
+    QByteArray request = '*' + QByteArray::number(args.size()) + "\r\n";
+    for (const QByteArray &arg : args)
+        request += '$' + QByteArray::number(arg.size()) + "\r\n" + arg + "\r\n";
+    socket.write(request);
+    while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(60000)) {
+    }
+    QByteArray reply;
+    while (!reply.contains("\r\n") && socket.waitForReadyRead(60000))
+        reply += socket.readAll();
+    return reply.trimmed();
+}
+
 // Waits for pred while the event loop runs; false when the time ran out.
 inline bool runUntil(const std::function<bool()> &pred, int timeoutMs)
 {

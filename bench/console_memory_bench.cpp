@@ -64,17 +64,8 @@ int main(int argc, char *argv[])
     auto profile = KestruneBench::startApplication(app, port);
     profile->urlFormat();
     DerazKeysViewController tree;
-    tree.setParentWindow(&tree);
-    tree.view();
-    tree.resize(320, 700);
-    tree.show();
-    tree.connectProfile(profile);
-    auto *model = tree.dataDelegate();
-    if (!runUntil([&] { return model->rowCount() == 1 && model->rowCount(model->index(0, 0)) > 0; },
-                  600000)) {
-        std::fprintf(stderr, "the tree did not connect\n");
+    if (!KestruneBench::connectTree(tree, profile, 320))
         return 1;
-    }
     const auto state = SimpleDBStateManager::sharedInstance().dbViewState();
     const std::shared_ptr<DBStore> store = DataStoreBO::sharedInstance().dbStoreWithDBProfile(profile);
     const QString url = DataStoreBO::dbNodeURLWithStore(*store, QStringLiteral("DB0"));

@@ -100,19 +100,7 @@ int main(int argc, char *argv[])
     }
     // The long names go in through the protocol's own length-prefixed form.
     const auto setKey = [port](const QByteArray &key) {
-        QTcpSocket socket;
-        socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
-        if (!socket.waitForConnected(5000))
-            return false;
-        const QByteArray request =
-            "*3\r\n$3\r\nSET\r\n$" + QByteArray::number(key.size()) + "\r\n" + key + "\r\n$5\r\nvalue\r\n";
-        socket.write(request);
-        while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(60000)) {
-        }
-        QByteArray reply;
-        while (!reply.contains("\r\n") && socket.waitForReadyRead(60000))
-            reply += socket.readAll();
-        return reply.startsWith("+OK");
+        return KestruneBench::commandArgs(port, {"SET", key, "value"}) == "+OK";
     };
     if (!setKey(QByteArray(nameBytes, 'n')) || !setKey(QByteArray(1 << 20, 'm')) ||
         command(port, "DEBUG POPULATE 20 small 8") != "+OK") {
@@ -126,17 +114,9 @@ int main(int argc, char *argv[])
 
     // The key tree: connect, then expand the database and select every key.
     DerazKeysViewController keys;
-    keys.setParentWindow(&keys);
-    keys.view();
-    keys.resize(320, 700);
-    keys.show();
-    keys.connectProfile(profile);
-    auto *model = keys.dataDelegate();
-    if (!runUntil([&] { return model->rowCount() == 1 && model->rowCount(model->index(0, 0)) > 0; },
-                  600000)) {
-        std::fprintf(stderr, "the tree did not connect\n");
+    if (!KestruneBench::connectTree(keys, profile, 320))
         return 1;
-    }
+    auto *model = keys.dataDelegate();
     auto *tree = keys.derazKeysView();
     const QModelIndex db0 = model->index(0, 0, model->index(0, 0));
     meter.start();

@@ -3,6 +3,7 @@
 #include "kestrune/data/deraz/CommandFileImport.h"
 #include "kestrune/data/deraz/DerazCommands.h"
 #include "kestrune/data/deraz/DerazConnection.h"
+#include "kestrune/data/deraz/DerazDatabaseText.h"
 #include "kestrune/data/deraz/DerazExport.h"
 #include "kestrune/data/deraz/DerazImport.h"
 #include "kestrune/data/deraz/DerazKeyDetail.h"
@@ -93,10 +94,15 @@ QString derazDatabaseText(const DerazDatabase &db)
 {
     const auto connection = db.connection();
     const auto profile = connection ? connection->profile() : nullptr;
+    return derazDatabaseText(db.name(), profile.get());
+}
+
+QString derazDatabaseText(const QString &name, const DBProfile *profile)
+{
     if (!profile)
-        return db.name();
+        return name;
     return QStringLiteral("%1 of %2")
-        .arg(db.name(), HiredisSession::serverAddress(profile->host(), profile->port()));
+        .arg(name, HiredisSession::serverAddress(profile->host(), profile->port()));
 }
 
 std::shared_ptr<DerazConnection> DerazDatabase::derazConnection() const

@@ -220,29 +220,34 @@ QString boundedText(const QString &text)
     return text.size() <= kLongText ? text : longTextForm(text, text.size());
 }
 
-QString displayText(const QByteArray &bytes)
+QString displayText(const QByteArray &bytes, qsizetype *length)
 {
+    qsizetype ignored = 0;
+    qsizetype &textLength = length ? *length : ignored;
+    textLength = 0;
     if (bytes.isEmpty())
         return QStringLiteral("\"\"");
     // Every character of the display form comes from at most three bytes (four for a
     // surrogate pair): more bytes than this always make a text past the bound.
     constexpr qsizetype kShortBytes = 3 * kLongText;
-    if (bytes.size() <= kShortBytes)
-        return boundedText(cellText(bytes));
+    if (bytes.size() <= kShortBytes) {
+        const QString text = cellText(bytes);
+        textLength = text.size();
+        return boundedText(text);
+    }
     // Enough bytes for the shown start in either form (an escape is four characters
     // for one byte, a character at most four bytes).
     constexpr qsizetype kStartBytes = 4 * kLongTextPrefix;
-    qsizetype length = 0;
     if (isPlainText(bytes)) {
         qsizetype take = kStartBytes;
         // The start ends before a character's first byte, so no character is cut.
         while (take > 0 && (uchar(bytes.at(take)) & 0xC0) == 0x80)
             --take;
-        length = Bastwick::textLength(bytes);
-        return longTextForm(Bastwick::textFromBytes(bytes.constData(), take), length);
+        textLength = Bastwick::textLength(bytes);
+        return longTextForm(Bastwick::textFromBytes(bytes.constData(), take), textLength);
     }
-    const QByteArray start = DerazCommandLine::quotedStart(bytes, kStartBytes, &length);
-    return longTextForm(Bastwick::textFromBytes(start), length);
+    const QByteArray start = DerazCommandLine::quotedStart(bytes, kStartBytes, &textLength);
+    return longTextForm(Bastwick::textFromBytes(start), textLength);
 }
 
 std::optional<QByteArray> bytesFromCellText(const QString &text, QString *why)

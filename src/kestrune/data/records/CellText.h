@@ -60,7 +60,8 @@ QString longTextForm(QStringView start, qsizetype length);
 // empty name or value is seen, and bounded as above. Texts within the bound never read
 // the same for different bytes. A long text is made from the start of the bytes only:
 // what it costs to show grows with the bytes by no more than a few passes over them.
-QString displayText(const QByteArray &bytes);
+// length, when given, receives the length of cellText(bytes), found in the same passes.
+QString displayText(const QByteArray &bytes, qsizetype *length = nullptr);
 
 // The longest time to live, in seconds, that a write sends. The server keeps an expiry
 // as a signed 64-bit count of milliseconds since 1970 and refuses one whose seconds times

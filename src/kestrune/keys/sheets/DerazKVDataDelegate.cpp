@@ -68,8 +68,20 @@ std::shared_ptr<DerazKVEditRow> DerazKVDataDelegate::editRow(qsizetype index) co
 
 QVariant DerazKVDataDelegate::data(const QModelIndex &index, int role) const
 {
+    // What a cell shows is bounded; what an edit starts from (the edit role) is whole. A key
+    // or value cell is shown (and styled) from the start of its bytes: its whole text is made
+    // only when an edit asks for it.
+    if (role != Qt::EditRole &&
+        checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
+        if (const auto row = editRow(index.row())) {
+            if (const std::optional<QString> shown = row->shownText(columnIdentifier(index.column()))) {
+                if (role == Qt::DisplayRole)
+                    return *shown;
+                return isColumnCellRole(role) ? columnCellData(index.column(), QVariant(), role) : QVariant();
+            }
+        }
+    }
     QVariant value = XXXTableViewDataDelegate::data(index, role);
-    // What a cell shows is bounded; what an edit starts from (the edit role) is whole.
     if (role == Qt::DisplayRole && value.typeId() == QMetaType::QString)
         return Kestrune::boundedText(value.toString());
     return value;

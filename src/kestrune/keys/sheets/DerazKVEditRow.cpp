@@ -35,6 +35,20 @@ QVariant DerazKVEditRow::valueForKey(const QString &key) const
     return {};
 }
 
+std::optional<QString> DerazKVEditRow::shownText(const QString &key) const
+{
+    if (key != u"key" && key != u"value")
+        return std::nullopt;
+    const bool isKey = key == u"key";
+    std::optional<QString> &shown = isKey ? m_keyShown : m_valueShown;
+    if (!shown) {
+        const QByteArray &bytes = isKey ? m_record.key() : m_record.value();
+        // The bounded cell text; an empty key or value shows as an empty cell.
+        shown = bytes.isEmpty() ? QString() : Kestrune::displayText(bytes);
+    }
+    return shown;
+}
+
 bool DerazKVEditRow::setValueForKey(const QString &key, const QVariant &value)
 {
     if (!value.isValid())
@@ -49,9 +63,11 @@ bool DerazKVEditRow::setValueForKey(const QString &key, const QVariant &value)
         if (key == u"key") {
             m_record.setKey(*bytes);
             m_keyText.reset();
+            m_keyShown.reset();
         } else {
             m_record.setValue(*bytes);
             m_valueText.reset();
+            m_valueShown.reset();
         }
         return true;
     }

@@ -30,6 +30,10 @@ public:
     void setPosition(qsizetype position) { m_position = position; }
 
     QVariant valueForKey(const QString &key) const override;
+    // What the "key" and "value" cells show: their cell text bounded (displayText), made
+    // from the start of the bytes only, so showing a key of many megabytes never makes its
+    // whole text; empty bytes show as an empty cell. Nothing for the other columns.
+    std::optional<QString> shownText(const QString &key) const;
     bool setValueForKey(const QString &key, const QVariant &value) override;
     Pavisade::TableRowPtr clone() const override;
     bool isEqual(const TableRow &other) const override;
@@ -43,4 +47,7 @@ private:
     // every paint of its cell).
     mutable std::optional<QString> m_keyText;
     mutable std::optional<QString> m_valueText;
+    // What their cells show (shownText), made on first paint.
+    mutable std::optional<QString> m_keyShown;
+    mutable std::optional<QString> m_valueShown;
 };

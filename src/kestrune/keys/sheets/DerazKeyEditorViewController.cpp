@@ -366,12 +366,16 @@ QByteArray DerazKeyEditorViewController::typedKey() const
 void DerazKeyEditorViewController::showKeyFields(const DerazUnit &unit)
 {
     if (m_keyTextField) {
-        const QString text = Kestrune::cellText(unit.key());
-        const bool tooLong = text.size() > Pavisade::kLongestInPlaceText;
+        // A key too long to edit is shown bounded, made from its start: the whole text of a
+        // name of many megabytes is never made here.
+        qsizetype length = 0;
+        const QString shown = Kestrune::displayText(unit.key(), &length);
+        const bool tooLong = length > Pavisade::kLongestInPlaceText;
+        const QString text = tooLong ? shown : Kestrune::cellText(unit.key());
         m_wholeKey = tooLong ? Kestrune::nonNullBytes(unit.key()) : QByteArray();
         m_keyTextField->setReadOnly(tooLong);
-        m_keyTextField->setToolTip(tooLong ? Pavisade::tooLongToEditText(text.size()) : QString());
-        m_keyTextField->setText(tooLong ? Kestrune::boundedText(text) : text);
+        m_keyTextField->setToolTip(tooLong ? Pavisade::tooLongToEditText(length) : QString());
+        m_keyTextField->setText(text);
         m_shownKey = tooLong ? QString() : text;
     }
     if (m_ttlTextField)

@@ -2,7 +2,8 @@
 
 #include <kestrune/Localized.h>
 #include <kestrune/data/deraz/DerazDatabase.h>
-#include <kestrune/data/deraz/HiredisSession.h>
+#include <kestrune/data/deraz/DerazDatabaseIdentity.h>
+#include <kestrune/data/deraz/DerazDatabaseText.h>
 #include <kestrune/data/deraz/WriteOutcome.h>
 #include <kestrune/data/model/DBConnection.h>
 #include <kestrune/data/model/DBStore.h>
@@ -10,6 +11,7 @@
 #include <kestrune/data/records/DerazKV.h>
 #include <kestrune/data/records/DerazType.h>
 #include <kestrune/data/state/DataStoreBO.h>
+#include <kestrune/data/state/SimpleDBStateDelegate.h>
 #include <kestrune/data/state/SimpleDBStateManager.h>
 #include <kestrune/data/state/SimpleDBViewState.h>
 #include <kestrune/keys/sheets/DerazAddHashViewController.h>
@@ -21,6 +23,7 @@
 #include <pavisade/forms/XXXSpinningProgressIndicator.h>
 #include <pavisade/sheets/AlertSheet.h>
 
+#include <bastwick/platform/DispatchQueue.h>
 #include <bastwick/platform/Log.h>
 
 #include <QtWidgets/QButtonGroup>
@@ -35,6 +38,24 @@ using Kestrune::L;
 namespace {
 
 constexpr int kTypeCount = 5;
+
+// Hears the view state's announcements that come when a connection's databases may have
+// been read (a connection completed, the database changed), for a sheet that waits for
+// them.
+class RereadWatch : public QObject, public SimpleDBStateDelegate
+{
+public:
+    RereadWatch(std::function<void()> heard, QObject *parent)
+        : QObject(parent)
+        , m_heard(std::move(heard))
+    {
+    }
+    void dataStoreConnectCompletion(SimpleDBState *) override { m_heard(); }
+    void dataStoreDerazDBChanged(SimpleDBViewState *, const QString &) override { m_heard(); }
+
+private:
+    std::function<void()> m_heard;
+};
 
 } // namespace
 
@@ -92,6 +113,13 @@ DerazKeyPanel::DerazKeyPanel(QWidget *parent)
     layout->addWidget(m_mainView, 1);
     m_screens = Kestrune::ScreenSwitch(m_mainView);
 
+    // What OK saves into, on a line of its own: a long host name wraps rather than widening
+    // the sheet.
+    m_databaseLabel = new QLabel(this);
+    m_databaseLabel->setObjectName(QStringLiteral("databaseLabel"));
+    m_databaseLabel->setWordWrap(true);
+    layout->addWidget(m_databaseLabel);
+
     auto *bottom = new QHBoxLayout;
     m_loadingIndicator = new XXXSpinningProgressIndicator(this);
     m_loadingIndicator->setFixedSize(20, 20);
@@ -109,7 +137,10 @@ DerazKeyPanel::DerazKeyPanel(QWidget *parent)
     connect(m_okButton, &QPushButton::clicked, this, &DerazKeyPanel::ok);
     connect(m_cancelButton, &QPushButton::clicked, this, &DerazKeyPanel::cancel);
     // An ended sheet holds no database: the next one takes its own when it begins.
-    connect(this, &XSheet::sheetEnded, this, [this] { m_database.reset(); });
+    connect(this, &XSheet::sheetEnded, this, [this] {
+        m_database.reset();
+        stopAwaiting();
+    });
 
     hideActivityView();
     viewControllersConfig();
@@ -214,59 +245,82 @@ void DerazKeyPanel::ok()
     if (!currentViewController()->commitEdits())
         return;
     const QVariantList kvs = currentViewController()->kvs();
-    if (kvs.isEmpty()) {
-        // Only the string editor hands no record: no row of it has a key.
-        showWarning(tr("No row has a key; nothing was saved."));
-        return;
-    }
     const int type = int(lastViewIndex());
+    if (const std::optional<QString> refused = recordsRefusal(kvs, type)) {
+        showWarning(*refused);
+        return;
+    }
+    const std::optional<QString> nodeURL = destinationNodeURL();
+    if (!nodeURL)
+        return;
+    send(kvs, type, *nodeURL);
+}
+
+std::optional<QString> DerazKeyPanel::recordsRefusal(const QVariantList &kvs, int type) const
+{
+    // Only the string editor hands no record: no row of it has a key.
+    if (kvs.isEmpty())
+        return tr("No row has a key; nothing was saved.");
     if (type != DerazKeyTypeString) {
-        if (keyOfRecord(kvs.first(), type).isEmpty()) {
-            showWarning(tr("The key has no name; nothing was saved."));
-            return;
-        }
-        if (!hasRows(kvs.first(), type)) {
-            showWarning(tr("A %1 key needs at least one filled-in row; nothing was saved.")
-                            .arg(DerazType(quint32(type))));
-            return;
-        }
+        if (keyOfRecord(kvs.first(), type).isEmpty())
+            return tr("The key has no name; nothing was saved.");
+        if (!hasRows(kvs.first(), type))
+            return tr("A %1 key needs at least one filled-in row; nothing was saved.")
+                .arg(DerazType(quint32(type)));
     }
-    if (const std::optional<QString> refused = refusal(kvs, type)) {
-        showWarning(*refused);
-        return;
-    }
-    if (const std::optional<QString> refused = currentViewController()->ttlRefusal()) {
-        showWarning(*refused);
-        return;
-    }
-    const qint64 ttl = currentViewController()->ttl();
-    const std::optional<QString> leftOut = currentViewController()->leftOutText();
+    if (std::optional<QString> refused = refusal(kvs, type))
+        return refused;
+    return currentViewController()->ttlRefusal();
+}
+
+std::optional<QString> DerazKeyPanel::destinationNodeURL()
+{
     // The database the sheet began on, never the one current now: the user may have chosen
     // another meanwhile, or its connection may have closed behind the sheet.
-    const std::shared_ptr<DerazDatabase> database = m_database;
-    if (!database) {
-        hideActivityView();
-        showWarning(L(QStringLiteral("DataBaseSelectedNil")));
-        return;
+    takeAwaitedDatabase();
+    if (!m_database) {
+        showWarning(noDatabaseText());
+        return std::nullopt;
     }
     // A write on a closed connection would open it again, to a server the user has left.
-    const std::optional<QString> nodeURL = nodeURLWhileConnected(*database);
-    if (!nodeURL) {
-        const std::shared_ptr<DBProfile> profile =
-            database->connection() ? database->connection()->profile() : nullptr;
-        showWarning(tr("This sheet saves into %1 of %2, and that connection has been closed since the sheet "
-                       "opened. Nothing was saved.")
-                        .arg(database->name(),
-                             profile ? HiredisSession::serverAddress(profile->host(), profile->port())
-                                     : tr("its server")));
-        return;
-    }
+    const std::optional<QString> nodeURL = nodeURLWhileConnected(*m_database);
+    if (!nodeURL)
+        showWarning(closedText(derazDatabaseText(*m_database)));
+    return nodeURL;
+}
+
+QString DerazKeyPanel::noDatabaseText() const
+{
+    if (m_awaitedNodeURL.isEmpty())
+        return L(QStringLiteral("DataBaseSelectedNil"));
+    if (isBeingRead(m_awaitedNodeURL))
+        return tr("Nothing was saved: %1 is still being read again. Press Ok again once this sheet says it "
+                  "saves into it.")
+            .arg(m_awaitedText);
+    // The reread failed, and its connection was closed; or it ended without the database.
+    if (!registry().profileByNodeURL(m_awaitedNodeURL))
+        return closedText(m_awaitedText);
+    return tr("This sheet saves into %1, and its server no longer has that database. Nothing was saved.")
+        .arg(m_awaitedText);
+}
+
+QString DerazKeyPanel::closedText(const QString &database)
+{
+    return tr("This sheet saves into %1, and that connection has been closed since the sheet opened. Nothing "
+              "was saved.")
+        .arg(database);
+}
+
+void DerazKeyPanel::send(const QVariantList &kvs, int type, const QString &nodeURL)
+{
+    const qint64 ttl = currentViewController()->ttl();
+    const std::optional<QString> leftOut = currentViewController()->leftOutText();
     displayActivityView();
     setSaving(true);
     QPointer<DerazKeyPanel> self(this);
-    save(database, kvs, type, ttl, [self, kvs, leftOut, nodeURL](const WriteOutcome &outcome, bool told) {
+    save(m_database, kvs, type, ttl, [self, kvs, leftOut, nodeURL](const WriteOutcome &outcome, bool told) {
         if (self)
-            self->saveFinished(outcome, told, *nodeURL, kvs, leftOut);
+            self->saveFinished(outcome, told, nodeURL, kvs, leftOut);
     });
 }
 
@@ -320,12 +374,82 @@ void DerazKeyPanel::showWarning(const QString &text)
 
 void DerazKeyPanel::beginAsSheet(QWidget *window)
 {
+    // A sheet without a database to save into could never save: it does not open, and the
+    // click that asked for it says why.
+    if (!takeDatabase()) {
+        Kestrune::showWarning(window, L(QStringLiteral("DataBaseSelectedNil")));
+        return;
+    }
     // An opener that made itself the parent (QWidget::setParent resets the window
     // flags) has turned the panel into a plain child widget: make it a sheet again.
     if (!isWindow())
         setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    beginOnWindow(window, [](qint64) {});
+}
+
+bool DerazKeyPanel::takeDatabase()
+{
+    stopAwaiting();
     // The database current now is the one the user sees the sheet aimed at (the update
     // sheet's opener begins it only while its key's database is current).
     m_database = stateManager()->currentDatabase();
-    beginOnWindow(window, [](qint64) {});
+    if (!m_database) {
+        // No object stands for the chosen database while its connection's databases are
+        // read again: the sheet waits for them, on the node the tree shows chosen now and
+        // on no other. A choice waiting for its server is not shown chosen yet.
+        const auto state = stateDelegate();
+        const QString nodeURL = state->currentNodeURL();
+        if (state->isChoiceWaiting() || !isBeingRead(nodeURL))
+            return false;
+        m_awaitedNodeURL = nodeURL;
+        m_awaitedText =
+            derazDatabaseText(DataStoreBO::dbNameByURL(nodeURL), registry().profileByNodeURL(nodeURL).get());
+        auto *watch = new RereadWatch([this] { takeAwaitedDatabase(); }, this);
+        m_rereadWatch = watch;
+        state->addDelegate<SimpleDBStateDelegate>(watch, Bastwick::mainQueue());
+    }
+    showDatabase();
+    return true;
+}
+
+bool DerazKeyPanel::isBeingRead(const QString &nodeURL) const
+{
+    if (DataStoreBO::dbNameByURL(nodeURL).isNull())
+        return false;
+    const auto store = registry().dbStoreByNodeURL(nodeURL);
+    return store && !store->isLoaded();
+}
+
+void DerazKeyPanel::takeAwaitedDatabase()
+{
+    if (m_awaitedNodeURL.isEmpty())
+        return;
+    if (auto db = std::dynamic_pointer_cast<DerazDatabase>(registry().databaseByNodeURL(m_awaitedNodeURL))) {
+        m_database = std::move(db);
+        stopAwaiting();
+    }
+    showDatabase();
+}
+
+void DerazKeyPanel::stopAwaiting()
+{
+    m_awaitedNodeURL.clear();
+    if (QObject *watch = m_rereadWatch) {
+        stateDelegate()->removeDelegate(watch, nullptr, false);
+        // It may be telling the sheet now.
+        watch->deleteLater();
+    }
+    m_rereadWatch.clear();
+}
+
+void DerazKeyPanel::showDatabase()
+{
+    QString text;
+    if (m_database)
+        text = tr("Saves into %1").arg(derazDatabaseText(*m_database));
+    else if (isBeingRead(m_awaitedNodeURL))
+        text = tr("Saves into %1 once its server's databases have been read again").arg(m_awaitedText);
+    else if (!m_awaitedNodeURL.isEmpty())
+        text = tr("Saves into %1").arg(m_awaitedText);
+    m_databaseLabel->setText(text);
 }

@@ -49,11 +49,16 @@ QT_END_NAMESPACE
 //
 // The sheet's database is the one current when the sheet began (the update sheet's is
 // the database its key was read from): OK writes there whatever is current by then, and
-// the announcement names it. Without a current database at the beginning, OK warns
-// "DataBaseSelectedNil" and the sheet stays open. When the connection of the sheet's
-// database has been closed since (connecting again makes another connection, whose
-// databases are other objects), OK sends nothing anywhere: a warning names the database
-// and its server, and the sheet stays open. A one-key record
+// the announcement names it. A line beside the buttons names it with its server ("Saves
+// into DB3 of 127.0.0.1:7350"). A sheet begins only with a database to save into: without
+// a current database it does not begin, and its window gets the "DataBaseSelectedNil"
+// warning instead. One exception: while the key tree's chosen database has its
+// connection's databases read again (a reload; no object stands for it until they are),
+// the sheet begins on that node, which it names at once, and takes its database as soon
+// as they are read (OK before then saves nothing and says why). When the connection of
+// the sheet's database has been closed since (connecting again makes another connection,
+// whose databases are other objects), OK sends nothing anywhere: a warning names the
+// database and its server, and the sheet stays open. A one-key record
 // without a key or without rows is refused with a warning instead of being written as
 // nothing. New rows the editor left out (they named nothing) are told on the parent
 // window once the sheet has ended. Cancel (clicked, or Escape wherever the keyboard is,
@@ -93,17 +98,20 @@ public:
 
     QWidget *parentWindow() const { return m_parentWindow; }
     void setParentWindow(QWidget *window) { m_parentWindow = window; }
-    // The state manager whose current database the sheet takes when it begins, and the
-    // registry that holds the connections (the shared ones unless set).
+    // The registry that holds the connections, and the state manager whose current
+    // database the sheet takes when it begins (the shared ones unless set).
     SimpleDBStateManager *stateManager() const;
     DataStoreBO &registry() const;
-    void setStateManager(SimpleDBStateManager *manager, DataStoreBO *registry = nullptr)
+    void setDataSources(DataStoreBO *registry, SimpleDBStateManager *states)
     {
-        m_stateManager = manager;
         m_registry = registry;
+        m_stateManager = states;
     }
-    // The database the sheet writes into: the one current when it began, until it ends.
+    // The database the sheet writes into: the one current when it began, until it ends
+    // (null while it waits for its connection's databases to be read again).
     const std::shared_ptr<DerazDatabase> &database() const { return m_database; }
+    // The line that names the database the sheet saves into.
+    QLabel *databaseLabel() const { return m_databaseLabel; }
     std::shared_ptr<SimpleDBViewState> stateDelegate() const;
 
     void displayActivityView();
@@ -132,8 +140,9 @@ protected:
     void showWarning(const QString &text);
     // Shows the type's image and checks its segment.
     void showKeyType(int type);
-    // Takes the current database as the sheet's and begins the sheet on the window with a
-    // completion that does nothing.
+    // Takes the current database as the sheet's (or the chosen node whose databases are
+    // being read again) and begins the sheet on the window with a completion that does
+    // nothing; without either, the window gets a warning and the sheet does not begin.
     void beginAsSheet(QWidget *window);
 
     void accept() override { ok(); }
@@ -141,6 +150,29 @@ protected:
 
 private:
     void viewControllersConfig();
+    // OK's steps. Why the editor's records cannot be saved as they are (no key, no rows,
+    // what the sheet or the editor refuses), or nothing.
+    std::optional<QString> recordsRefusal(const QVariantList &kvs, int type) const;
+    // The node URL of the sheet's database while its connection is open; nothing, after a
+    // warning that says why, when the records can go nowhere.
+    std::optional<QString> destinationNodeURL();
+    // Sends the records with the editor's time to live to the sheet's database, the sheet
+    // saving until the save completes.
+    void send(const QVariantList &kvs, int type, const QString &nodeURL);
+    // Takes what the sheet saves into when it begins; false when there is nothing to take.
+    bool takeDatabase();
+    // Whether the node names a database whose connection's databases are being read.
+    bool isBeingRead(const QString &nodeURL) const;
+    // Takes the awaited node's database once its connection's databases are read, and
+    // names what the sheet saves into.
+    void takeAwaitedDatabase();
+    void stopAwaiting();
+    void showDatabase();
+    // Why OK finds no database to save into, for a sheet still without one.
+    QString noDatabaseText() const;
+    // The refusal for a database (as derazDatabaseText names it) whose connection was
+    // closed since the sheet opened.
+    static QString closedText(const QString &database);
     // leftOut: what the editor left out of the records (its new rows that name nothing),
     // told once the sheet has ended.
     void saveFinished(const WriteOutcome &outcome, bool told, const QString &nodeURL, const QVariantList &kvs,
@@ -162,5 +194,12 @@ private:
     SimpleDBStateManager *m_stateManager = nullptr;
     DataStoreBO *m_registry = nullptr;
     std::shared_ptr<DerazDatabase> m_database;
+    QLabel *m_databaseLabel = nullptr;
+    // The chosen node the sheet began on while its connection's databases were being read
+    // again, until the sheet takes its database; how the sheet names it; what tells the
+    // sheet that they may have been read.
+    QString m_awaitedNodeURL;
+    QString m_awaitedText;
+    QPointer<QObject> m_rereadWatch;
     bool m_saving = false;
 };

@@ -440,7 +440,9 @@ TEST(CellText, ALongShownTextIsItsStartAndItsLength)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString whole = cellText(c.bytes);
-        const QString shown = displayText(c.bytes);
+        qsizetype length = -1;
+        const QString shown = displayText(c.bytes, &length);
+        EXPECT_EQ(length, whole.size()) << "the whole text's length, found without making it";
         if (whole.size() <= kLongText) {
             EXPECT_EQ(shown, whole);
             continue;

@@ -17,6 +17,7 @@
 
 #include "../../data/ScriptedKeys.h"
 #include "../../data/StateTestHelpers.h"
+#include "SheetCells.h"
 #include "support/Alerts.h"
 #include "support/RedisServer.h"
 #include "support/WaitFor.h"
@@ -46,6 +47,10 @@
 
 namespace {
 
+using SheetCells::addRow;
+using SheetCells::cell;
+using SheetCells::column;
+using SheetCells::setCell;
 using TestSupport::closeAlerts;
 using TestSupport::openAlerts;
 
@@ -135,29 +140,6 @@ void expectTtl(const QByteArray &key, qint64 expected)
 // The row of an editor whose column holds the text, or -1.
 int rowOf(DerazKeyEditorViewController *editor, const QString &identifier, const QString &text);
 
-int column(DerazKeyEditorViewController *editor, const QString &identifier)
-{
-    const auto &defs = editor->dataDelegate()->columnDefs();
-    for (int i = 0; i < defs.size(); ++i) {
-        if (defs.at(i).identifier() == identifier)
-            return i;
-    }
-    ADD_FAILURE() << "no column " << qPrintable(identifier);
-    return -1;
-}
-
-void setCell(DerazKeyEditorViewController *editor, int row, const QString &identifier, const QString &text)
-{
-    auto *model = editor->dataDelegate();
-    model->setData(model->index(row, column(editor, identifier)), text, Qt::EditRole);
-}
-
-QString cell(DerazKeyEditorViewController *editor, int row, const QString &identifier)
-{
-    auto *model = editor->dataDelegate();
-    return model->index(row, column(editor, identifier)).data(Qt::EditRole).toString();
-}
-
 int rowOf(DerazKeyEditorViewController *editor, const QString &identifier, const QString &text)
 {
     for (int row = 0; row < editor->dataDelegate()->itemCount(); ++row)
@@ -204,15 +186,6 @@ std::optional<QString> editCell(DerazKeyEditorViewController *editor, int row, c
 QByteArray bulk(const QByteArray &value)
 {
     return '$' + QByteArray::number(value.size()) + "\r\n" + value + "\r\n";
-}
-
-// A new row filled column by column ({identifier, typed text}).
-void addRow(DerazKeyEditorViewController *editor, const QList<std::pair<QString, QString>> &cells)
-{
-    editor->addNewKVPair();
-    const int row = int(editor->dataDelegate()->itemCount()) - 1;
-    for (const auto &[identifier, text] : cells)
-        setCell(editor, row, identifier, text);
 }
 
 // The sheets of the tests of refused cells, each opened with a cell's editor holding the
@@ -288,7 +261,7 @@ protected:
     template <class Panel> Panel *make()
     {
         auto *panel = new Panel;
-        panel->setStateManager(&states, &registry);
+        panel->setDataSources(&registry, &states);
         for (DerazKeyEditorViewController *editor : panel->controllers())
             new QAbstractItemModelTester(editor->dataDelegate(),
                                          QAbstractItemModelTester::FailureReportingMode::Fatal,
@@ -1015,22 +988,23 @@ TEST_F(KeySheetsTest, AScoreThatIsNotANumberIsRefusedAndTheRowKeepsItsScore)
     EXPECT_EQ(arrayItems(raw({"ZRANGE", "z", "0", "-1", "WITHSCORES"})), (QByteArrayList{"m", "2.25"}));
 }
 
-TEST_F(KeySheetsTest, WithoutACurrentDatabaseTheSheetWarnsAndStaysOpen)
+// A sheet without a database to save into could never save: with no database current
+// neither sheet begins, and the window says why.
+TEST_F(KeySheetsTest, WithoutACurrentDatabaseNoSheetBeginsAndTheWindowSaysWhy)
 {
     DataStoreBO emptyRegistry{&preferences.preference};
     SimpleDBStateManager noDatabase{&emptyRegistry};
-    auto *panel = make<DerazAddKeyPanel>();
-    panel->setStateManager(&noDatabase, &emptyRegistry);
-    begin(panel)->keyTypeSegments()->button(1)->click();
-    panel->currentViewController()->keyTextField()->setText("h");
-    addRow(panel->currentViewController(), {{"key", "f"}, {"value", "v"}});
-    okAndWait(panel);
-    ASSERT_EQ(openAlerts().size(), 1);
-    EXPECT_EQ(openAlerts().first()->informativeText(), "Select a database first.");
-    EXPECT_TRUE(panel->isSheetRunning());
-    EXPECT_TRUE(panel->loadingIndicator()->isHidden());
-    EXPECT_TRUE(panel->okButton()->isEnabled());
-    EXPECT_EQ(raw({"DBSIZE"}), ":0\r\n");
+    raw({"HSET", "h", "f", "v"});
+    const QVariant unit = unitOf("h");
+    for (DerazKeyPanel *panel : QList<DerazKeyPanel *>{make<DerazAddKeyPanel>(), make<DerazUpdatePanel>()}) {
+        SCOPED_TRACE(panel->metaObject()->className());
+        panel->setDataSources(&emptyRegistry, &noDatabase);
+        begin(panel, unit);
+        EXPECT_FALSE(panel->isSheetRunning());
+        EXPECT_FALSE(panel->isVisible());
+        EXPECT_EQ(takeAlert(), "Select a database first.");
+    }
+    EXPECT_EQ(raw({"DBSIZE"}), ":1\r\n");
 }
 
 // A second server beside the test's, registered in the same registry: the user's other
@@ -1134,31 +1108,56 @@ TEST_F(KeySheetsOnTwoServersTest, OkWritesIntoTheDatabaseTheSheetWasOpenedOn)
              return ownURL;
          }},
     };
+    // Each road reports on its own: a failed assertion ends its road, not the test.
+    const auto check = [&](SheetKind kind, const Road &road) {
+        closeAlerts();
+        putKeys();
+        auto *panel = openEdited(kind);
+        const QString chosen = road.nodeURL();
+        choose(chosen);
+        commandsRun(other);
+        const qsizetype announced = recorder.nodeURLs.size();
+        const qsizetype endings = ended.size();
+        okAndWait(panel);
+        EXPECT_TRUE(openAlerts().isEmpty()) << qPrintable(openAlerts().value(0)->informativeText());
+        closeAlerts();
+        EXPECT_EQ(ended.mid(endings), QList<qint64>{1});
+        const QByteArray written = bulk(kEdit.toLatin1());
+        EXPECT_EQ(raw({"GET", kind == SheetKind::Update ? "c1_k1" : "added"}), written);
+        EXPECT_EQ(commandsRun(other), QStringList()) << "the other server received nothing";
+        EXPECT_EQ(other.command({"GET", "c1_k1"}), bulk("other server"));
+        EXPECT_EQ(other.command({"EXISTS", "added"}), ":0\r\n");
+        const auto db1 = databaseAt(connect(server(), QStringLiteral("DB1")));
+        ASSERT_TRUE(db1);
+        EXPECT_EQ(db1->derazUnitFromKey("c1_k1").value_or(DerazUnit()).values(), QByteArrayList{"db1"});
+        EXPECT_FALSE(db1->derazUnitFromKey("added"));
+        ASSERT_TRUE(waitFor([&] { return recorder.nodeURLs.size() > announced; }));
+        EXPECT_EQ(recorder.nodeURLs.last(), ownURL);
+    };
     for (const SheetKind kind : {SheetKind::Update, SheetKind::Add}) {
         for (const Road &road : roads) {
             SCOPED_TRACE(std::string(sheetName(kind)) + ", then chosen: " + road.chosen);
-            putKeys();
-            auto *panel = openEdited(kind);
-            const QString chosen = road.nodeURL();
-            choose(chosen);
-            commandsRun(other);
-            const qsizetype announced = recorder.nodeURLs.size();
-            const qsizetype endings = ended.size();
-            okAndWait(panel);
-            EXPECT_TRUE(openAlerts().isEmpty()) << qPrintable(openAlerts().value(0)->informativeText());
-            closeAlerts();
-            EXPECT_EQ(ended.mid(endings), QList<qint64>{1});
-            const QByteArray written = bulk(kEdit.toLatin1());
-            EXPECT_EQ(raw({"GET", kind == SheetKind::Update ? "c1_k1" : "added"}), written);
-            EXPECT_EQ(commandsRun(other), QStringList()) << "the other server received nothing";
-            EXPECT_EQ(other.command({"GET", "c1_k1"}), bulk("other server"));
-            EXPECT_EQ(other.command({"EXISTS", "added"}), ":0\r\n");
-            const auto db1 = databaseAt(connect(server(), QStringLiteral("DB1")));
-            ASSERT_TRUE(db1);
-            EXPECT_EQ(db1->derazUnitFromKey("c1_k1").value_or(DerazUnit()).values(), QByteArrayList{"db1"});
-            EXPECT_FALSE(db1->derazUnitFromKey("added"));
-            ASSERT_TRUE(waitFor([&] { return recorder.nodeURLs.size() > announced; }));
-            EXPECT_EQ(recorder.nodeURLs.last(), ownURL);
+            check(kind, road);
+        }
+    }
+}
+
+// Both sheets name the database they save into and its server, in the one form every
+// text uses: the one current when they began, whichever server it is on.
+TEST_F(KeySheetsOnTwoServersTest, BothSheetsNameTheDatabaseTheySaveIntoWithItsServer)
+{
+    putKeys();
+    for (const TestSupport::RedisServer *on : {&server(), &other}) {
+        choose(connect(*on, QStringLiteral("DB0")));
+        const QString expected = QStringLiteral("Saves into DB0 of 127.0.0.1:%1").arg(on->port());
+        for (DerazKeyPanel *panel : QList<DerazKeyPanel *>{
+                 open<DerazAddKeyPanel>(),
+                 open<DerazUpdatePanel>(unitIn(states.dbViewState()->currentNodeURL(), "c1_k1"))}) {
+            SCOPED_TRACE(std::string(panel->metaObject()->className()) + " on " + std::to_string(on->port()));
+            EXPECT_TRUE(panel->isSheetRunning());
+            EXPECT_EQ(panel->databaseLabel()->text(), expected);
+            EXPECT_TRUE(panel->databaseLabel()->isVisible());
+            panel->cancel();
         }
     }
 }
@@ -1180,36 +1179,41 @@ TEST_F(KeySheetsOnTwoServersTest, OkOnADatabaseWhoseConnectionClosedIsRefusedNam
         QStringLiteral("This sheet saves into DB0 of 127.0.0.1:%1, and that connection has been "
                        "closed since the sheet opened. Nothing was saved.")
             .arg(server().port());
+    // Each road reports on its own: a failed assertion ends its road, not the test.
+    const auto check = [&](SheetKind kind, const Road &road) {
+        closeAlerts();
+        putKeys();
+        auto *panel = openEdited(kind);
+        const std::shared_ptr<DerazDatabase> own = panel->database();
+        ASSERT_TRUE(own);
+        registry.closeDataStoreByConnIDs({own->connID()});
+        choose(road.connectedAgain ? connect(server()) : connect(other));
+        ASSERT_TRUE(states.currentDatabase());
+        commandsRun();
+        commandsRun(other);
+        const qsizetype endings = ended.size();
+        panel->okButton()->click();
+        EXPECT_EQ(takeAlert(), told);
+        EXPECT_TRUE(panel->isSheetRunning());
+        EXPECT_EQ(ended.size(), endings);
+        EXPECT_TRUE(panel->okButton()->isEnabled());
+        EXPECT_TRUE(panel->loadingIndicator()->isHidden());
+        EXPECT_EQ(cell(panel->currentViewController(), 0, "value"), kEdit);
+        ASSERT_TRUE(StateTest::waitForDatabaseWork(*own, *states.dbViewState()));
+        ASSERT_TRUE(StateTest::waitForDatabaseWork(*states.currentDatabase(), *states.dbViewState()));
+        EXPECT_EQ(commandsRun(), QStringList()) << "the sheet's server received nothing";
+        EXPECT_EQ(commandsRun(other), QStringList()) << "the other server received nothing";
+        EXPECT_EQ(raw({"GET", "c1_k1"}), bulk("mine"));
+        EXPECT_EQ(other.command({"GET", "c1_k1"}), bulk("other server"));
+        for (const TestSupport::RedisServer *on : {&server(), &other})
+            EXPECT_EQ(on->command({"EXISTS", "added"}), ":0\r\n");
+        panel->cancelButton()->click();
+        EXPECT_EQ(ended.mid(endings), QList<qint64>{0});
+    };
     for (const SheetKind kind : {SheetKind::Update, SheetKind::Add}) {
         for (const Road &road : roads) {
             SCOPED_TRACE(std::string(sheetName(kind)) + ", " + road.name);
-            putKeys();
-            auto *panel = openEdited(kind);
-            const std::shared_ptr<DerazDatabase> own = panel->database();
-            ASSERT_TRUE(own);
-            registry.closeDataStoreByConnIDs({own->connID()});
-            choose(road.connectedAgain ? connect(server()) : connect(other));
-            ASSERT_TRUE(states.currentDatabase());
-            commandsRun();
-            commandsRun(other);
-            const qsizetype endings = ended.size();
-            panel->okButton()->click();
-            EXPECT_EQ(takeAlert(), told);
-            EXPECT_TRUE(panel->isSheetRunning());
-            EXPECT_EQ(ended.size(), endings);
-            EXPECT_TRUE(panel->okButton()->isEnabled());
-            EXPECT_TRUE(panel->loadingIndicator()->isHidden());
-            EXPECT_EQ(cell(panel->currentViewController(), 0, "value"), kEdit);
-            ASSERT_TRUE(StateTest::waitForDatabaseWork(*own, *states.dbViewState()));
-            ASSERT_TRUE(StateTest::waitForDatabaseWork(*states.currentDatabase(), *states.dbViewState()));
-            EXPECT_EQ(commandsRun(), QStringList()) << "the sheet's server received nothing";
-            EXPECT_EQ(commandsRun(other), QStringList()) << "the other server received nothing";
-            EXPECT_EQ(raw({"GET", "c1_k1"}), bulk("mine"));
-            EXPECT_EQ(other.command({"GET", "c1_k1"}), bulk("other server"));
-            for (const TestSupport::RedisServer *on : {&server(), &other})
-                EXPECT_EQ(on->command({"EXISTS", "added"}), ":0\r\n");
-            panel->cancelButton()->click();
-            EXPECT_EQ(ended.mid(endings), QList<qint64>{0});
+            check(kind, road);
         }
     }
 }
@@ -1348,7 +1352,7 @@ TEST_F(KeySheetsTest, ASaveThatMayHaveChangedTheServerIsToldAsSuchAndReloads)
     scripted.failWhenRun = {{"EXPIRE", "ERR invalid expire time in 'expire' command"}};
 
     auto *update = make<DerazUpdatePanel>();
-    update->setStateManager(&scriptedStates, &scriptedRegistry);
+    update->setDataSources(&scriptedRegistry, &scriptedStates);
     const std::optional<DerazUnit> loaded = scriptedDatabase->derazUnitFromKey("L");
     ASSERT_TRUE(loaded);
     begin(update, QVariant::fromValue(*loaded));
@@ -1375,7 +1379,7 @@ TEST_F(KeySheetsTest, ASaveThatMayHaveChangedTheServerIsToldAsSuchAndReloads)
     update->cancelButton()->click();
 
     auto *add = make<DerazAddKeyPanel>();
-    add->setStateManager(&scriptedStates, &scriptedRegistry);
+    add->setDataSources(&scriptedRegistry, &scriptedStates);
     begin(add);
     add->keyTypeSegments()->button(1)->click();
     editor = add->currentViewController();
@@ -1564,7 +1568,7 @@ TEST_F(KeySheetsTest, TheUpdateSheetShowsTheKeyItBeganWithInItsEditor)
     const std::optional<DerazUnit> unit = database->derazUnitFromKey("s");
     ASSERT_TRUE(unit);
     auto *panel = new DerazUpdatePanel;
-    panel->setStateManager(&states);
+    panel->setDataSources(nullptr, &states);
     panels.append(panel);
     QWidget keyTree(&window); // the opener makes itself the panel's parent
     panel->setParent(&keyTree);

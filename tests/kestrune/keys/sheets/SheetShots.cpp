@@ -1,9 +1,12 @@
 // Shoots the add and update sheets for a look by eye, and times the opening of large
 // keys (not a test):
 //   xvfb-run -a -s '-screen 0 1280x800x24' kestrune_key_sheet_shots <folder>
-// writes add-string.png, add-hash.png, add-reopened.png (the add sheet begun again
-// after Cancel, showing what was typed), update-list.png, update-hash-list-segment.png
-// (a hash's sheet after the list's, its List segment chosen), update-set.png,
+// The sheets save into DB0 of a throwaway redis-server (on PATH), which their line beside
+// the buttons names; add-rereading.png is the add sheet begun while that server's
+// databases are being read again (its line says it saves into DB0 once they are read), and
+// add-reread.png the same sheet once they are. It also writes add-string.png, add-hash.png, add-reopened.png
+// (the add sheet begun again after Cancel, showing what was typed), update-list.png,
+// update-hash-list-segment.png (a hash's sheet after the list's, its List segment chosen), update-set.png,
 // update-zset.png, update-hash-100k.png, update-long-name.png (a hash named with 100,000
 // characters: the key field bounded and read-only), update-refused-cell.png (the whole
 // screen after a try to edit a 20 MiB string in its cell: the tooltip that says why),
@@ -30,7 +33,12 @@
 // second list editor on its own, filled, then emptied), and prints how long the update
 // sheet takes to open and paint a 5 MB string and a hash of 100,000 fields. Like the key
 // tree, it makes each sheet once and begins it again for every opening.
+#include <kestrune/data/model/DBStore.h>
+#include <kestrune/data/records/DBProfile.h>
 #include <kestrune/data/records/DerazUnit.h>
+#include <kestrune/data/state/DataStoreBO.h>
+#include <kestrune/data/state/SimpleDBStateManager.h>
+#include <kestrune/data/state/SimpleDBViewState.h>
 #include <kestrune/keys/sheets/DerazAddKeyPanel.h>
 #include <kestrune/keys/sheets/DerazAddListViewController.h>
 #include <kestrune/keys/sheets/DerazKVDataDelegate.h>
@@ -39,9 +47,11 @@
 #include <kestrune/shell/Startup.h>
 
 #include "../../ShotFolder.h"
+#include "BenchServer.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -133,8 +143,32 @@ int main(int argc, char *argv[])
     if (!shots)
         return 2;
     const QDir &folder = *shots;
+    QTemporaryDir serverDir;
+    QProcess redis;
+    const int port = KestruneBench::startServer(redis, serverDir.path());
+    if (port == 0) {
+        std::fprintf(stderr, "redis-server did not start\n");
+        return 1;
+    }
     Kestrune::configureApplication(app);
     Kestrune::registerAllClasses();
+    auto profile = std::make_shared<DBProfile>();
+    profile->setScheme(kDerazURLScheme);
+    profile->setHost(QStringLiteral("127.0.0.1"));
+    profile->setPort(port);
+    profile->urlFormat();
+    const std::shared_ptr<DBStore> store = DataStoreBO::sharedInstance().dbStoreWithDBProfile(profile);
+    const auto readDatabases = [&] {
+        bool read = false;
+        store->fetchDatabasesWithCallback([&](const auto &, const auto &, const auto &) { read = true; });
+        return KestruneBench::runUntil([&] { return read; }, 20000);
+    };
+    if (!store || !readDatabases()) {
+        std::fprintf(stderr, "could not connect to the server\n");
+        return 1;
+    }
+    const auto state = SimpleDBStateManager::sharedInstance().dbViewState();
+    state->setCurrentNodeURL(DataStoreBO::dbNodeURLWithStore(*store, QStringLiteral("DB0")));
 
     QMainWindow window;
     window.resize(1000, 720);
@@ -175,6 +209,16 @@ int main(int argc, char *argv[])
     QTest::keyClicks(add->currentViewController()->ttlTextField(), QStringLiteral("60"));
     add->ok();
     shootScreen(folder, "add-ttl-without-key.png");
+    add->cancel();
+    QApplication::processEvents();
+    // Begun while the server's databases are read again, as a reload reads them.
+    store->reload();
+    add->beginWithUnit(&window, {});
+    shoot(add, folder, "add-rereading.png");
+    readDatabases();
+    state->dataStoreConnectCompletion();
+    KestruneBench::runUntil([&] { return add->database() != nullptr; }, 5000);
+    shoot(add, folder, "add-reread.png");
     add->cancel();
 
     DerazUpdatePanel updateSheet;
@@ -306,5 +350,7 @@ int main(int argc, char *argv[])
     std::printf("update sheet, 5 MB string: open and paint %lld ms\n", static_cast<long long>(stringMs));
     std::printf("update sheet, 100000-field hash: open and paint %lld ms, scroll to the end %lld ms\n",
                 static_cast<long long>(hashMs), static_cast<long long>(scrollMs));
+    redis.terminate();
+    redis.waitForFinished(5000);
     return 0;
 }
