@@ -420,10 +420,14 @@ void DerazKeysViewController::doubleClickRow(const QModelIndex &index)
     if (!node || node->value(QStringLiteral("type")).toString() != kDerazKeyNode)
         return;
     // The key is read from its own database: once a choice of that database waiting for
-    // its server is told (the read waits behind its selection), the sheet opens.
-    readKeyForSheet(std::dynamic_pointer_cast<DerazDatabase>(DataStoreBO::sharedInstance().databaseByNodeURL(
-                        DataStoreBO::dbStoreURLFromNodeURL(node->url()))),
-                    DerazKeysViewDataDelegate::keyOfNode(node));
+    // its server is told (the read waits behind its selection), the sheet opens. A key row
+    // takes its database from the row above it rather than from its own URL, which holds
+    // the whole name (megabytes for some keys).
+    const QString dbURL =
+        node->isLeafRow() ? node->leafParent()->url() : DataStoreBO::dbStoreURLFromNodeURL(node->url());
+    readKeyForSheet(
+        std::dynamic_pointer_cast<DerazDatabase>(DataStoreBO::sharedInstance().databaseByNodeURL(dbURL)),
+        DerazKeysViewDataDelegate::keyOfNode(node));
 }
 
 void DerazKeysViewController::readKeyForSheet(const std::shared_ptr<DerazDatabase> &db, const QByteArray &key)
