@@ -786,10 +786,17 @@ void DerazKeysViewController::removeKey()
             continue;
         const QString dbURL = DataStoreBO::dbStoreURLFromNodeURL(node->url());
         if (!keysByDatabase.contains(dbURL)) {
+            // The rows of a connection being read again stay on screen, but no database
+            // stands for them until the reread ends: the question could not say where the
+            // keys go from, so none is asked.
+            const auto db = std::dynamic_pointer_cast<DerazDatabase>(
+                DataStoreBO::sharedInstance().databaseByNodeURL(dbURL));
+            if (!db) {
+                warn(QStringLiteral("DataBaseSelectedNil"));
+                return;
+            }
             databases.append(dbURL);
-            if (const auto db = std::dynamic_pointer_cast<DerazDatabase>(
-                    DataStoreBO::sharedInstance().databaseByNodeURL(dbURL)))
-                databaseTexts.append(derazDatabaseText(*db));
+            databaseTexts.append(derazDatabaseText(*db));
         }
         keysByDatabase[dbURL].append(DerazKeysViewDataDelegate::keyOfNode(node));
         names.append(node->value(QStringLiteral("name")).toString());

@@ -203,6 +203,40 @@ TEST_F(KeyTreeController, RemovesKeysSelectedInSeveralDatabasesEachFromItsOwn)
     EXPECT_TRUE(openAlerts().isEmpty());
 }
 
+// While ↻ reads the connection again, its key rows stay on screen but no object stands for
+// their database yet: the question could not name where the keys go from, so none is asked,
+// and once the reread is over nothing has been removed.
+TEST_F(KeyTreeController, KeysSelectedWhileTheirConnectionIsReadAgainAreNotAskedAbout)
+{
+    setIn(0, "a");
+    setIn(0, "b");
+    connect();
+    tree()->expand(dbIndex(0));
+    select(keyIndex(0, "a"), QItemSelectionModel::ClearAndSelect);
+    const auto store =
+        DataStoreBO::sharedInstance().dbStoreByNodeURL(model()->nodeForIndex(dbIndex(0))->url());
+    ASSERT_TRUE(store);
+    {
+        // The reread waits on the store's queue, as behind a slow server.
+        TestSupport::QueueHold hold(*store->queue());
+        model()->refresh();
+        ASSERT_TRUE(keyIndex(0, "a").isValid()) << "the rows stay while the connection is read again";
+        keys.removeKey();
+    }
+    const auto alerts = openAlerts();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first()->informativeText().toStdString(), "Select a database first.");
+    EXPECT_EQ(alerts.first()->buttons().size(), 1) << "a question was asked";
+    // A question answered once the reread is over would find the database again.
+    ASSERT_TRUE(waitFor([&] { return model()->connectsInFlight() == 0; }, 20000));
+    ASSERT_TRUE(settled());
+    press(alerts.first(), QMessageBox::AcceptRole);
+    closeAlerts();
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(existsIn(0, "a"));
+    EXPECT_TRUE(showsCount(0, 2));
+}
+
 TEST_F(KeyTreeController, KeysThatAreNotPlainTextShowTheirBytesAsEscapes)
 {
     for (const TestSupport::AwkwardKey &key : TestSupport::awkwardKeys())
