@@ -780,6 +780,7 @@ void DerazKeysViewController::removeKey()
     QStringList names;
     QStringList databases;
     QStringList databaseTexts;
+    QHash<QString, std::shared_ptr<DerazDatabase>> askedAbout;
     QHash<QString, QByteArrayList> keysByDatabase;
     for (const auto &node : nodes) {
         if (!node || node->value(QStringLiteral("type")).toString() != kDerazKeyNode)
@@ -797,6 +798,7 @@ void DerazKeysViewController::removeKey()
             }
             databases.append(dbURL);
             databaseTexts.append(derazDatabaseText(*db));
+            askedAbout.insert(dbURL, db);
         }
         keysByDatabase[dbURL].append(DerazKeysViewDataDelegate::keyOfNode(node));
         names.append(node->value(QStringLiteral("name")).toString());
@@ -809,7 +811,7 @@ void DerazKeysViewController::removeKey()
     QPointer<DerazKeysViewController> self(this);
     Kestrune::confirmWarning(
         parentWindow(), text,
-        [self, databases, keysByDatabase](qint64 button) {
+        [self, databases, askedAbout, keysByDatabase](qint64 button) {
             XXXLog(QStringLiteral("button pressed %1").arg(button));
             if (!self)
                 return;
@@ -817,8 +819,9 @@ void DerazKeysViewController::removeKey()
                 const auto db = std::dynamic_pointer_cast<DerazDatabase>(
                     DataStoreBO::sharedInstance().databaseByNodeURL(dbURL));
                 if (!db) {
-                    // The connection was closed while the question was open.
-                    self->warn(QStringLiteral("DataBaseSelectedNil"));
+                    // The connection was closed while the question was open: a removal
+                    // would open it again.
+                    self->showWarningInfo(SimpleDBStateManager::noLongerChosenText(*askedAbout.value(dbURL)));
                     continue;
                 }
                 const QByteArrayList keys = keysByDatabase.value(dbURL);

@@ -91,7 +91,10 @@ public:
     // tree selects nothing and the view state holds no node: nothing is offered until
     // the user chooses again.
     void chooseNode(const QString &nodeURL, const std::function<void()> &announce);
-    // Asks, then removes the selected keys, each from the database it was selected in.
+    // Asks, naming each database with its server, then removes the selected keys, each
+    // from the database it was selected in. Nothing is asked while a database of theirs is
+    // being read again (no database stands for it yet), and nothing is removed from one
+    // whose connection closed behind the question (a warning names it).
     void removeKey();
     // Removes keys of the current database without asking (the poster asked already): a
     // list of names, one name, or nothing (an empty list).

@@ -203,6 +203,35 @@ TEST_F(KeyTreeController, RemovesKeysSelectedInSeveralDatabasesEachFromItsOwn)
     EXPECT_TRUE(openAlerts().isEmpty());
 }
 
+// The connection of the keys the user was asked about closes behind the question: Ok
+// removes nothing (a removal would open the connection again), and the warning says so
+// in the words every dropped confirmed action uses, naming the database asked about.
+TEST_F(KeyTreeController, KeysConfirmedAfterTheirConnectionClosedAreNotRemoved)
+{
+    setIn(0, "a");
+    connect();
+    tree()->expand(dbIndex(0));
+    select(keyIndex(0, "a"), QItemSelectionModel::ClearAndSelect);
+    const auto db = SimpleDBStateManager::sharedInstance().currentDatabase();
+    ASSERT_TRUE(db);
+    keys.removeKey();
+    ASSERT_EQ(openAlerts().size(), 1);
+    QMessageBox *question = openAlerts().first();
+    DataStoreBO::sharedInstance().closeDataStoreByConnIDs({db->connID()});
+    press(question, QMessageBox::AcceptRole);
+
+    const auto alerts = openAlerts();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first()->informativeText().toStdString(),
+              QStringLiteral("Nothing was done: DB0 of 127.0.0.1:%1 is no longer the database chosen.")
+                  .arg(server().port())
+                  .toStdString());
+    EXPECT_EQ(alerts.first()->text(), "Warning");
+    closeAlerts();
+    ASSERT_TRUE(StateTest::waitForDatabaseWork(*db, *SimpleDBStateManager::sharedInstance().dbViewState()));
+    EXPECT_TRUE(existsIn(0, "a"));
+}
+
 // While ↻ reads the connection again, its key rows stay on screen but no object stands for
 // their database yet: the question could not name where the keys go from, so none is asked,
 // and once the reread is over nothing has been removed.
