@@ -770,23 +770,41 @@ void DerazKeysViewController::reportKeysRemoved(const WriteOutcome &outcome, con
 
 void DerazKeysViewController::removeKey()
 {
-    const Pavisade::TreeNodeList nodes = selectedNodes();
-    if (nodes.isEmpty() || dbViewState()->currentNodeURL().isEmpty()) {
+    if (selectedNodes().isEmpty() || dbViewState()->currentNodeURL().isEmpty()) {
         warn(QStringLiteral("KeySelectedNil"));
         return;
     }
+    const std::optional<SelectedKeys> selected = selectedKeysByDatabase();
+    if (!selected || selected->names.isEmpty())
+        return;
+    // The question names every database the keys go from, each with its server.
+    QStringList databases;
+    for (const SelectedKeys::InDatabase &in : selected->databases)
+        databases.append(derazDatabaseText(*in.db));
+    const QString text =
+        DerazKeysPageViewController::dropKeyMessage(selected->names, databases.join(QStringLiteral(", ")));
+    QPointer<DerazKeysViewController> self(this);
+    Kestrune::confirmWarning(
+        parentWindow(), text,
+        [self, selected = *selected](qint64 button) {
+            XXXLog(QStringLiteral("button pressed %1").arg(button));
+            if (self)
+                self->removeConfirmedKeys(selected);
+        },
+        [] { XXXLog(QStringLiteral("dropTable cancelled")); });
+}
+
+std::optional<DerazKeysViewController::SelectedKeys> DerazKeysViewController::selectedKeysByDatabase()
+{
     // Keys may be selected in several databases: each goes to the database it was
     // selected in, which its node URL names.
-    QStringList names;
-    QStringList databases;
-    QStringList databaseTexts;
-    QHash<QString, std::shared_ptr<DerazDatabase>> askedAbout;
-    QHash<QString, QByteArrayList> keysByDatabase;
-    for (const auto &node : nodes) {
+    SelectedKeys selected;
+    QHash<QString, qsizetype> indexOf;
+    for (const auto &node : selectedNodes()) {
         if (!node || node->value(QStringLiteral("type")).toString() != kDerazKeyNode)
             continue;
         const QString dbURL = DataStoreBO::dbStoreURLFromNodeURL(node->url());
-        if (!keysByDatabase.contains(dbURL)) {
+        if (!indexOf.contains(dbURL)) {
             // The rows of a connection being read again stay on screen, but no database
             // stands for them until the reread ends: the question could not say where the
             // keys go from, so none is asked.
@@ -794,41 +812,29 @@ void DerazKeysViewController::removeKey()
                 DataStoreBO::sharedInstance().databaseByNodeURL(dbURL));
             if (!db) {
                 warn(QStringLiteral("DataBaseSelectedNil"));
-                return;
+                return std::nullopt;
             }
-            databases.append(dbURL);
-            databaseTexts.append(derazDatabaseText(*db));
-            askedAbout.insert(dbURL, db);
+            indexOf.insert(dbURL, selected.databases.size());
+            selected.databases.append({dbURL, db, {}});
         }
-        keysByDatabase[dbURL].append(DerazKeysViewDataDelegate::keyOfNode(node));
-        names.append(node->value(QStringLiteral("name")).toString());
+        selected.databases[indexOf.value(dbURL)].keys.append(DerazKeysViewDataDelegate::keyOfNode(node));
+        selected.names.append(node->value(QStringLiteral("name")).toString());
     }
-    if (names.isEmpty())
-        return;
-    // The question names every database the keys go from, each with its server.
-    const QString text =
-        DerazKeysPageViewController::dropKeyMessage(names, databaseTexts.join(QStringLiteral(", ")));
-    QPointer<DerazKeysViewController> self(this);
-    Kestrune::confirmWarning(
-        parentWindow(), text,
-        [self, databases, askedAbout, keysByDatabase](qint64 button) {
-            XXXLog(QStringLiteral("button pressed %1").arg(button));
-            if (!self)
-                return;
-            for (const QString &dbURL : databases) {
-                const auto db = std::dynamic_pointer_cast<DerazDatabase>(
-                    DataStoreBO::sharedInstance().databaseByNodeURL(dbURL));
-                if (!db) {
-                    // The connection was closed while the question was open: a removal
-                    // would open it again.
-                    self->showWarningInfo(SimpleDBStateManager::noLongerChosenText(*askedAbout.value(dbURL)));
-                    continue;
-                }
-                const QByteArrayList keys = keysByDatabase.value(dbURL);
-                db->removeKeys(keys, self->removalCompletion(dbURL, keys));
-            }
-        },
-        [] { XXXLog(QStringLiteral("dropTable cancelled")); });
+    return selected;
+}
+
+void DerazKeysViewController::removeConfirmedKeys(const SelectedKeys &selected)
+{
+    for (const SelectedKeys::InDatabase &in : selected.databases) {
+        const auto db = std::dynamic_pointer_cast<DerazDatabase>(
+            DataStoreBO::sharedInstance().databaseByNodeURL(in.nodeURL));
+        if (!db) {
+            // The connection was closed while the question was open.
+            showWarningInfo(SimpleDBStateManager::noLongerChosenText(*in.db));
+            continue;
+        }
+        db->removeKeys(in.keys, removalCompletion(in.nodeURL, in.keys));
+    }
 }
 
 std::function<void(const WriteOutcome &outcome)>

@@ -142,6 +142,25 @@ private:
     // removed, and the announcement (which rebuilds the tree) when something may have been.
     std::function<void(const WriteOutcome &outcome)> removalCompletion(const QString &nodeURL,
                                                                        const QByteArrayList &keys);
+    // The keys selected in the tree, by the database each was selected in (in the order
+    // first met), each database with the object that stood for it when the user was asked.
+    struct SelectedKeys
+    {
+        struct InDatabase
+        {
+            QString nodeURL;
+            std::shared_ptr<DerazDatabase> db;
+            QByteArrayList keys;
+        };
+        QList<InDatabase> databases;
+        QStringList names;
+    };
+    // The selected keys; nothing, with the "DataBaseSelectedNil" warning, while a database
+    // of theirs is being read again (no object stands for it until the reread ends).
+    std::optional<SelectedKeys> selectedKeysByDatabase();
+    // The user confirmed: each database's keys go, unless its connection closed behind the
+    // question (a removal would open it again; a warning names it).
+    void removeConfirmedKeys(const SelectedKeys &selected);
     // The current database; without one, the "DataBaseSelectedNil" warning and null.
     std::shared_ptr<DerazDatabase> currentDatabaseOrWarn();
     void reportKeysRemoved(const WriteOutcome &outcome, const QString &nodeURL, const QByteArrayList &keys);
