@@ -825,14 +825,18 @@ std::optional<DerazKeysViewController::SelectedKeys> DerazKeysViewController::se
 
 void DerazKeysViewController::removeConfirmedKeys(const SelectedKeys &selected)
 {
+    const DataStoreBO &registry = DataStoreBO::sharedInstance();
     for (const SelectedKeys::InDatabase &in : selected.databases) {
-        const auto db = std::dynamic_pointer_cast<DerazDatabase>(
-            DataStoreBO::sharedInstance().databaseByNodeURL(in.nodeURL));
-        if (!db) {
+        if (!registry.dbStoreServing(*in.db)) {
             // The connection was closed while the question was open.
             showWarningInfo(SimpleDBStateManager::noLongerChosenText(*in.db));
             continue;
         }
+        // The latest object for the database (a reread makes new ones), or, while its
+        // connection is being read again, the one asked about.
+        auto db = std::dynamic_pointer_cast<DerazDatabase>(registry.databaseByNodeURL(in.nodeURL));
+        if (!db)
+            db = in.db;
         db->removeKeys(in.keys, removalCompletion(in.nodeURL, in.keys));
     }
 }
