@@ -774,55 +774,75 @@ void DerazKeysViewController::reportKeysRemoved(const WriteOutcome &outcome, con
 
 void DerazKeysViewController::removeKey()
 {
-    const Pavisade::TreeNodeList nodes = selectedNodes();
-    if (nodes.isEmpty() || dbViewState()->currentNodeURL().isEmpty()) {
+    if (selectedNodes().isEmpty() || dbViewState()->currentNodeURL().isEmpty()) {
         warn(QStringLiteral("KeySelectedNil"));
         return;
     }
-    // Keys may be selected in several databases: each goes to the database it was
-    // selected in, which its node URL names.
-    QStringList names;
-    QStringList databases;
-    QStringList databaseTexts;
-    QHash<QString, QByteArrayList> keysByDatabase;
-    for (const auto &node : nodes) {
-        if (!node || node->value(QStringLiteral("type")).toString() != kDerazKeyNode)
-            continue;
-        const QString dbURL = DataStoreBO::dbStoreURLFromNodeURL(node->url());
-        if (!keysByDatabase.contains(dbURL)) {
-            databases.append(dbURL);
-            if (const auto db = std::dynamic_pointer_cast<DerazDatabase>(
-                    DataStoreBO::sharedInstance().databaseByNodeURL(dbURL)))
-                databaseTexts.append(derazDatabaseText(*db));
-        }
-        keysByDatabase[dbURL].append(DerazKeysViewDataDelegate::keyOfNode(node));
-        names.append(node->value(QStringLiteral("name")).toString());
-    }
-    if (names.isEmpty())
+    const std::optional<SelectedKeys> selected = selectedKeysByDatabase();
+    if (!selected || selected->names.isEmpty())
         return;
     // The question names every database the keys go from, each with its server.
+    QStringList databases;
+    for (const SelectedKeys::InDatabase &in : selected->databases)
+        databases.append(derazDatabaseText(*in.db));
     const QString text =
-        DerazKeysPageViewController::dropKeyMessage(names, databaseTexts.join(QStringLiteral(", ")));
+        DerazKeysPageViewController::dropKeyMessage(selected->names, databases.join(QStringLiteral(", ")));
     QPointer<DerazKeysViewController> self(this);
     Kestrune::confirmWarning(
         parentWindow(), text,
-        [self, databases, keysByDatabase](qint64 button) {
+        [self, selected = *selected](qint64 button) {
             XXXLog(QStringLiteral("button pressed %1").arg(button));
-            if (!self)
-                return;
-            for (const QString &dbURL : databases) {
-                const auto db = std::dynamic_pointer_cast<DerazDatabase>(
-                    DataStoreBO::sharedInstance().databaseByNodeURL(dbURL));
-                if (!db) {
-                    // The connection was closed while the question was open.
-                    self->warn(QStringLiteral("DataBaseSelectedNil"));
-                    continue;
-                }
-                const QByteArrayList keys = keysByDatabase.value(dbURL);
-                db->removeKeys(keys, self->removalCompletion(dbURL, keys));
-            }
+            if (self)
+                self->removeConfirmedKeys(selected);
         },
         [] { XXXLog(QStringLiteral("dropTable cancelled")); });
+}
+
+std::optional<DerazKeysViewController::SelectedKeys> DerazKeysViewController::selectedKeysByDatabase()
+{
+    // Keys may be selected in several databases: each goes to the database it was
+    // selected in, which its node URL names.
+    SelectedKeys selected;
+    QHash<QString, qsizetype> indexOf;
+    for (const auto &node : selectedNodes()) {
+        if (!node || node->value(QStringLiteral("type")).toString() != kDerazKeyNode)
+            continue;
+        const QString dbURL = DataStoreBO::dbStoreURLFromNodeURL(node->url());
+        if (!indexOf.contains(dbURL)) {
+            // The rows of a connection being read again stay on screen, but no database
+            // stands for them until the reread ends: the question could not say where the
+            // keys go from, so none is asked.
+            const auto db = std::dynamic_pointer_cast<DerazDatabase>(
+                DataStoreBO::sharedInstance().databaseByNodeURL(dbURL));
+            if (!db) {
+                warn(QStringLiteral("DataBaseSelectedNil"));
+                return std::nullopt;
+            }
+            indexOf.insert(dbURL, selected.databases.size());
+            selected.databases.append({dbURL, db, {}});
+        }
+        selected.databases[indexOf.value(dbURL)].keys.append(DerazKeysViewDataDelegate::keyOfNode(node));
+        selected.names.append(node->value(QStringLiteral("name")).toString());
+    }
+    return selected;
+}
+
+void DerazKeysViewController::removeConfirmedKeys(const SelectedKeys &selected)
+{
+    const DataStoreBO &registry = DataStoreBO::sharedInstance();
+    for (const SelectedKeys::InDatabase &in : selected.databases) {
+        if (!registry.dbStoreServing(*in.db)) {
+            // The connection was closed while the question was open.
+            showWarningInfo(SimpleDBStateManager::noLongerChosenText(*in.db));
+            continue;
+        }
+        // The latest object for the database (a reread makes new ones), or, while its
+        // connection is being read again, the one asked about.
+        auto db = std::dynamic_pointer_cast<DerazDatabase>(registry.databaseByNodeURL(in.nodeURL));
+        if (!db)
+            db = in.db;
+        db->removeKeys(in.keys, removalCompletion(in.nodeURL, in.keys));
+    }
 }
 
 std::function<void(const WriteOutcome &outcome)>

@@ -91,7 +91,10 @@ public:
     // tree selects nothing and the view state holds no node: nothing is offered until
     // the user chooses again.
     void chooseNode(const QString &nodeURL, const std::function<void()> &announce);
-    // Asks, then removes the selected keys, each from the database it was selected in.
+    // Asks, naming each database with its server, then removes the selected keys, each
+    // from the database it was selected in. Nothing is asked while a database of theirs is
+    // being read again (no database stands for it yet), and nothing is removed from one
+    // whose connection closed behind the question (a warning names it).
     void removeKey();
     // Removes keys of the current database without asking (the poster asked already): a
     // list of names, one name, or nothing (an empty list).
@@ -139,6 +142,25 @@ private:
     // removed, and the announcement (which rebuilds the tree) when something may have been.
     std::function<void(const WriteOutcome &outcome)> removalCompletion(const QString &nodeURL,
                                                                        const QByteArrayList &keys);
+    // The keys selected in the tree, by the database each was selected in (in the order
+    // first met), each database with the object that stood for it when the user was asked.
+    struct SelectedKeys
+    {
+        struct InDatabase
+        {
+            QString nodeURL;
+            std::shared_ptr<DerazDatabase> db;
+            QByteArrayList keys;
+        };
+        QList<InDatabase> databases;
+        QStringList names;
+    };
+    // The selected keys; nothing, with the "DataBaseSelectedNil" warning, while a database
+    // of theirs is being read again (no object stands for it until the reread ends).
+    std::optional<SelectedKeys> selectedKeysByDatabase();
+    // The user confirmed: each database's keys go, unless its connection closed behind the
+    // question (a removal would open it again; a warning names it).
+    void removeConfirmedKeys(const SelectedKeys &selected);
     // The current database; without one, the "DataBaseSelectedNil" warning and null.
     std::shared_ptr<DerazDatabase> currentDatabaseOrWarn();
     void reportKeysRemoved(const WriteOutcome &outcome, const QString &nodeURL, const QByteArrayList &keys);

@@ -87,6 +87,19 @@ protected:
     {
         tree()->selectionModel()->setCurrentIndex(index, how | QItemSelectionModel::Rows);
     }
+    // DB0 holds "a" and "b", shown in the tree with "a" selected: the store of the
+    // connection (null when it could not be connected).
+    DataStoreBO::StorePtr selectOneOfTwoKeys()
+    {
+        setIn(0, "a");
+        setIn(0, "b");
+        connect();
+        if (HasFatalFailure())
+            return nullptr;
+        tree()->expand(dbIndex(0));
+        select(keyIndex(0, "a"), QItemSelectionModel::ClearAndSelect);
+        return DataStoreBO::sharedInstance().dbStoreByNodeURL(model()->nodeForIndex(dbIndex(0))->url());
+    }
     // Waits for the database to be the current one, as the tree follows it.
     bool isCurrent(int db)
     {
@@ -201,6 +214,87 @@ TEST_F(KeyTreeController, RemovesKeysSelectedInSeveralDatabasesEachFromItsOwn)
     EXPECT_TRUE(existsIn(3, "a"));
     EXPECT_TRUE(existsIn(0, "b"));
     EXPECT_TRUE(openAlerts().isEmpty());
+}
+
+// The connection of the keys the user was asked about closes behind the question: Ok
+// removes nothing (a removal would open the connection again), and the warning says so
+// in the words every dropped confirmed action uses, naming the database asked about.
+TEST_F(KeyTreeController, KeysConfirmedAfterTheirConnectionClosedAreNotRemoved)
+{
+    setIn(0, "a");
+    connect();
+    tree()->expand(dbIndex(0));
+    select(keyIndex(0, "a"), QItemSelectionModel::ClearAndSelect);
+    const auto db = SimpleDBStateManager::sharedInstance().currentDatabase();
+    ASSERT_TRUE(db);
+    keys.removeKey();
+    ASSERT_EQ(openAlerts().size(), 1);
+    QMessageBox *question = openAlerts().first();
+    DataStoreBO::sharedInstance().closeDataStoreByConnIDs({db->connID()});
+    press(question, QMessageBox::AcceptRole);
+
+    const auto alerts = openAlerts();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first()->informativeText().toStdString(),
+              QStringLiteral("Nothing was done: DB0 of 127.0.0.1:%1 is no longer the database chosen.")
+                  .arg(server().port())
+                  .toStdString());
+    EXPECT_EQ(alerts.first()->text(), "Warning");
+    closeAlerts();
+    ASSERT_TRUE(StateTest::waitForDatabaseWork(*db, *SimpleDBStateManager::sharedInstance().dbViewState()));
+    EXPECT_TRUE(existsIn(0, "a"));
+}
+
+// The question was asked, then ↻ reads the connection again while it is open: the
+// database asked about is still there, on the same connection, and Ok removes the keys
+// from it, with nothing said against it.
+TEST_F(KeyTreeController, KeysConfirmedWhileTheirConnectionIsReadAgainAreRemoved)
+{
+    const auto store = selectOneOfTwoKeys();
+    ASSERT_TRUE(store);
+    keys.removeKey();
+    ASSERT_EQ(openAlerts().size(), 1);
+    QMessageBox *question = openAlerts().first();
+    {
+        // The reread waits on the store's queue, as behind a slow server.
+        TestSupport::QueueHold hold(*store->queue());
+        model()->refresh();
+        press(question, QMessageBox::AcceptRole);
+        EXPECT_TRUE(waitFor([] { return !existsIn(0, "a"); }, 20000)) << "the key was not removed";
+        EXPECT_TRUE(openAlerts().isEmpty()) << qPrintable(openAlerts().first()->informativeText());
+        closeAlerts();
+    }
+    ASSERT_TRUE(waitFor([&] { return model()->connectsInFlight() == 0; }, 20000));
+    EXPECT_TRUE(showsCount(0, 1));
+    EXPECT_TRUE(existsIn(0, "b"));
+}
+
+// While ↻ reads the connection again, its key rows stay on screen but no object stands for
+// their database yet: the question could not name where the keys go from, so none is asked,
+// and once the reread is over nothing has been removed.
+TEST_F(KeyTreeController, KeysSelectedWhileTheirConnectionIsReadAgainAreNotAskedAbout)
+{
+    const auto store = selectOneOfTwoKeys();
+    ASSERT_TRUE(store);
+    {
+        // The reread waits on the store's queue, as behind a slow server.
+        TestSupport::QueueHold hold(*store->queue());
+        model()->refresh();
+        ASSERT_TRUE(keyIndex(0, "a").isValid()) << "the rows stay while the connection is read again";
+        keys.removeKey();
+    }
+    const auto alerts = openAlerts();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first()->informativeText().toStdString(), "Select a database first.");
+    EXPECT_EQ(alerts.first()->buttons().size(), 1) << "a question was asked";
+    // A question answered once the reread is over would find the database again.
+    ASSERT_TRUE(waitFor([&] { return model()->connectsInFlight() == 0; }, 20000));
+    ASSERT_TRUE(settled());
+    press(alerts.first(), QMessageBox::AcceptRole);
+    closeAlerts();
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(existsIn(0, "a"));
+    EXPECT_TRUE(showsCount(0, 2));
 }
 
 TEST_F(KeyTreeController, KeysThatAreNotPlainTextShowTheirBytesAsEscapes)

@@ -322,16 +322,10 @@ void DerazKeysPageViewController::pageReadFailed(quint64 generation, const Bastw
     showWarningInfo(error.description);
 }
 
-bool DerazKeysPageViewController::isCurrent(const DerazDatabase *db) const
-{
-    // SimpleDBStateManager::isCurrentDatabase, put to the screen's own source of the
-    // current database (the view state's unless a subclass answers another).
-    return sameDerazDatabase(db, currentDatabase().get());
-}
-
 bool DerazKeysPageViewController::showsDatabase(const DerazDatabase *db) const
 {
-    return m_shownDatabase == derazDatabaseIdentity(db) && isCurrent(db);
+    return m_shownDatabase == derazDatabaseIdentity(db) &&
+           SimpleDBStateManager::sharedInstance().isCurrentDatabase(db);
 }
 
 void DerazKeysPageViewController::actIfStillShown(const DerazDatabase &db, const std::function<void()> &act)

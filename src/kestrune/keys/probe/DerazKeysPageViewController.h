@@ -116,10 +116,8 @@ protected:
     void awakeFromNib() override;
     void resizeEvent(QResizeEvent *event) override;
 
-    virtual std::shared_ptr<DerazDatabase> currentDatabase() const;
-    // Whether db is the database currentDatabase() answers: the screen's one question
-    // for it (null is never current).
-    bool isCurrent(const DerazDatabase *db) const;
+    // The view state's current database (SimpleDBStateManager::currentDatabase()).
+    std::shared_ptr<DerazDatabase> currentDatabase() const;
     // The key source of the screen.
     virtual qsizetype keyCount(const DerazDatabase &db) const = 0;
     virtual void fetchPage(DerazDatabase &db, const Bastwick::IndexSet &indexes,
