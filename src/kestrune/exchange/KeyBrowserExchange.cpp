@@ -168,7 +168,7 @@ void KeyBrowserExchange::actIfStillCurrent(const std::function<void()> &act)
     if (isCurrent(m_panelTarget.get()))
         act();
     else if (m_panelTarget)
-        emit warningRequested(SimpleDBStateManager::noLongerChosenText(*m_panelTarget));
+        emit warningRequested(SimpleDBStateManager::sharedInstance().droppedActionText(*m_panelTarget));
 }
 
 void KeyBrowserExchange::saveFileAtPath(const QString &path, int type)

@@ -833,7 +833,7 @@ void DerazKeysViewController::removeConfirmedKeys(const SelectedKeys &selected)
     for (const SelectedKeys::InDatabase &in : selected.databases) {
         if (!registry.dbStoreServing(*in.db)) {
             // The connection was closed while the question was open.
-            showWarningInfo(SimpleDBStateManager::noLongerChosenText(*in.db));
+            showWarningInfo(SimpleDBStateManager::sharedInstance().droppedActionText(*in.db));
             continue;
         }
         // The latest object for the database (a reread makes new ones), or, while its
@@ -874,7 +874,7 @@ void DerazKeysViewController::removeAllKeyWithNodeURL(const QVariant &nodeURL)
         return;
     }
     if (!SimpleDBStateManager::sharedInstance().isCurrentDatabase(named.get())) {
-        showWarningInfo(SimpleDBStateManager::noLongerChosenText(*named));
+        showWarningInfo(SimpleDBStateManager::sharedInstance().droppedActionText(*named));
         return;
     }
     named->removeAllKey(removalCompletion(confirmed, {}));
@@ -910,7 +910,7 @@ void DerazKeysViewController::magicData()
             // connection may have been closed behind the question (a write would open it
             // again, to a server no row shows), and another database chosen.
             if (!SimpleDBStateManager::sharedInstance().isCurrentDatabase(db.get())) {
-                self->showWarningInfo(SimpleDBStateManager::noLongerChosenText(*db));
+                self->showWarningInfo(SimpleDBStateManager::sharedInstance().droppedActionText(*db));
                 return;
             }
             // Read again: the preferences window may have changed it meanwhile.

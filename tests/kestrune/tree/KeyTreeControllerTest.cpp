@@ -647,6 +647,43 @@ TEST_F(KeyTreeController, SampleDataConfirmedAfterTheChoiceChangedAddsNothing)
     }
 }
 
+// Ok pressed while the database asked about is still chosen but its key lists are being read
+// again (behind a save, or ↻): nothing is added, and the warning says why in words that are
+// true, rather than that another database is chosen.
+TEST_F(KeyTreeController, SampleDataConfirmedWhileItsConnectionIsReadAgainSaysSo)
+{
+    AppPreference::sharedPreference()->setMagicNumbers(12);
+    connect();
+    select(dbIndex(5), QItemSelectionModel::ClearAndSelect);
+    ASSERT_TRUE(isCurrent(5));
+    const auto asked = SimpleDBStateManager::sharedInstance().currentDatabase();
+    const auto store =
+        DataStoreBO::sharedInstance().dbStoreByNodeURL(model()->nodeForIndex(dbIndex(5))->url());
+    ASSERT_TRUE(store);
+
+    post(kDBMagicMsg);
+    ASSERT_EQ(openAlerts().size(), 1);
+    const auto question = openAlerts().first();
+    {
+        // The reread waits on the store's queue, as behind a slow server.
+        TestSupport::QueueHold hold(*store->queue());
+        model()->refresh();
+        press(question, QMessageBox::AcceptRole);
+        const auto alerts = openAlerts();
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_EQ(alerts.first()->informativeText().toStdString(),
+                  QStringLiteral("Nothing was done: DB5 of 127.0.0.1:%1 is being read again. Try again once "
+                                 "its keys show.")
+                      .arg(server().port())
+                      .toStdString());
+        closeAlerts();
+    }
+    ASSERT_TRUE(waitFor([&] { return model()->connectsInFlight() == 0; }, 20000));
+    ASSERT_TRUE(
+        StateTest::waitForDatabaseWork(*asked, *SimpleDBStateManager::sharedInstance().dbViewState()));
+    EXPECT_EQ(sizeOf(5), 0);
+}
+
 TEST_F(KeyTreeController, AProfileAskingToConnectIsConnected)
 {
     setIn(0, "a");

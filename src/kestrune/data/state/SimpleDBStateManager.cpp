@@ -60,8 +60,19 @@ bool SimpleDBStateManager::isCurrentDatabase(const DerazDatabase *db)
     return sameDerazDatabase(db, currentDatabase().get());
 }
 
-QString SimpleDBStateManager::noLongerChosenText(const DerazDatabase &db)
+QString SimpleDBStateManager::droppedActionText(const DerazDatabase &db)
 {
+    // The tree still shows db chosen and db's connection is still open: only its key lists
+    // are being read again.
+    const auto state = dbViewState();
+    const QString chosen = state->currentNodeURL();
+    const bool beingReadAgain = !state->isChoiceWaiting() && !chosen.isEmpty() && !currentDatabase() &&
+                                DataStoreBO::connIDByNodeURL(chosen) == db.connID() &&
+                                DataStoreBO::dbNameByURL(chosen) == db.name() &&
+                                registry().dbStoreServing(db);
+    if (beingReadAgain)
+        return QStringLiteral("Nothing was done: %1 is being read again. Try again once its keys show.")
+            .arg(derazDatabaseText(db));
     return QStringLiteral("Nothing was done: %1 is no longer the database chosen.")
         .arg(derazDatabaseText(db));
 }

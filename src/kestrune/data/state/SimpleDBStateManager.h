@@ -41,8 +41,10 @@ public:
     bool isCurrentDatabase(const DerazDatabase *db);
 
     // What the user is told when such an action is dropped: names the database and its
-    // server, and says that nothing was done.
-    static QString noLongerChosenText(const DerazDatabase &db);
+    // server, says that nothing was done, and why: another database (or none) is chosen,
+    // or the one chosen is still db but its key lists are being read again (after a save,
+    // or ↻), so that no object stands for it yet.
+    QString droppedActionText(const DerazDatabase &db);
 
 private:
     DataStoreBO &registry() const;

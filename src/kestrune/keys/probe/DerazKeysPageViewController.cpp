@@ -333,7 +333,7 @@ void DerazKeysPageViewController::actIfStillShown(const DerazDatabase &db, const
     if (showsDatabase(&db))
         act();
     else
-        showWarningInfo(SimpleDBStateManager::noLongerChosenText(db));
+        showWarningInfo(SimpleDBStateManager::sharedInstance().droppedActionText(db));
 }
 
 bool DerazKeysPageViewController::adoptCurrentDatabase()
