@@ -29,6 +29,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QLoggingCategory>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QStringEncoder>
 #include <QtCore/QThread>
 
@@ -2235,6 +2236,49 @@ TEST_F(DerazDatabaseTest, EachResultOfATransactionIsJudgedByWhatItsCommandAnswer
         const WriteOutcome outcome = c.run();
         EXPECT_EQ(outcome.kind(), c.kind) << qPrintable(outcome.reason());
         EXPECT_EQ(outcome.reason().toStdString(), c.reason.toStdString());
+    }
+    server.answerWritesWith(std::nullopt);
+}
+
+// Sample data sends commands of kinds drawn at random, and each result is judged by what
+// its command answers: a key that clashes with another type fails inside the transaction
+// unseen (the server's WRONGTYPE), but an answer none of them gives (nil, a list) leaves
+// the outcome unknown, naming the server and the command; it is never told written.
+TEST_F(DerazDatabaseTest, SampleDataIsJudgedByWhatEachCommandAnswers)
+{
+    using Fake = TestSupport::FakeDerazServer;
+    using Kind = WriteOutcome::Kind;
+    ScriptedList list;
+    ASSERT_TRUE(list.loaded);
+    ScriptedKeys &server = list.server;
+    const auto &db = list.db;
+    const QString address = HiredisClient::serverAddress(server.fake().host(), server.fake().port());
+    const struct
+    {
+        const char *name;
+        QByteArray exec;
+        Kind kind;
+        // What the reason says the first command answered (a pattern), none when written.
+        const char *answered;
+    } cases[] = {
+        {"nil", Fake::array({Fake::nil(), Fake::nil()}), Kind::OutcomeUnknown, "\\(nil\\)"},
+        {"a list", Fake::array({Fake::array({Fake::bulk("a")}), Fake::array({Fake::bulk("a")})}),
+         Kind::OutcomeUnknown, "\\[a\\]"},
+        {"keys of another type", Fake::array({Fake::error("WRONGTYPE no"), Fake::error("WRONGTYPE no")}),
+         Kind::Written, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.answerWritesWith(c.exec);
+        const WriteOutcome outcome = awaitWrite([&](auto d) { db->magicData(2, d); });
+        EXPECT_EQ(outcome.kind(), c.kind) << qPrintable(outcome.reason());
+        if (!c.answered)
+            continue;
+        const QRegularExpression told(
+            QStringLiteral("^%1: unexpected reply to (SET|HMSET|RPUSH|SADD|ZADD): %2\\. %3$")
+                .arg(QRegularExpression::escape(address), QLatin1StringView(c.answered),
+                     QRegularExpression::escape(HiredisClient::outcomeUnknownText())));
+        EXPECT_TRUE(told.match(outcome.reason()).hasMatch()) << qPrintable(outcome.reason());
     }
     server.answerWritesWith(std::nullopt);
 }
