@@ -755,24 +755,37 @@ TEST_F(DerazConnectionTest, AChangeThatTimesOutMayStillBeAppliedAndTheErrorSaysS
     }
 }
 
-TEST_F(DerazConnectionTest, CloseEndsAnOperationBlockedOnTheServerAtOnce)
+namespace {
+
+// Starts a server that loads (every database empty) and answers SETEX and SETNX, but
+// never answers DEL: a removal waits in its read until the connection ends. delReceived
+// is set once a DEL came.
+void serveWithoutAnsweringDel(FakeDerazServer &fake, std::atomic<bool> &delReceived)
 {
-    // A server that loads, then never answers DEL: the removal waits in its read.
-    FakeDerazServer fake;
-    std::atomic<bool> delReceived{false};
     fake.start([&delReceived](const FakeDerazServer::Command &c, int) {
         const QByteArray name = c.first().toUpper();
         if (name == "DEL") {
             delReceived = true;
             return FakeDerazServer::Action{{}, false, true};
         }
-        if (name == "MULTI" || name == "SELECT")
+        if (name == "MULTI" || name == "SELECT" || name == "SETEX")
             return FakeDerazServer::Action{FakeDerazServer::ok()};
         if (name == "EXEC")
             return FakeDerazServer::Action{
                 FakeDerazServer::array({FakeDerazServer::ok(), FakeDerazServer::array({})})};
+        if (name == "SETNX")
+            return FakeDerazServer::Action{FakeDerazServer::integer(1)};
         return FakeDerazServer::Action{FakeDerazServer::status("QUEUED")};
     });
+}
+
+} // namespace
+
+TEST_F(DerazConnectionTest, CloseEndsAnOperationBlockedOnTheServerAtOnce)
+{
+    FakeDerazServer fake;
+    std::atomic<bool> delReceived{false};
+    serveWithoutAnsweringDel(fake, delReceived);
     // A limit far beyond the waits below: only the close can end the removal in time.
     Opened opened = openWithLimit(fake.host(), fake.port(), 600000);
     ASSERT_TRUE(opened.ok) << qPrintable(opened.error.description);
@@ -841,6 +854,40 @@ TEST_F(DerazConnectionTest, ALineCutByTheApplicationsOwnCloseSaysTheConnectionWa
         EXPECT_TRUE(reply->isNoReply());
         EXPECT_EQ(reply->errorText().toStdString(), c.told.toStdString());
     }
+}
+
+// A connection the application closed is closed for good: an operation still queued
+// behind the one the close cut, and any started later, fail saying so, and none of them
+// reaches the server on a new connection (before, the next operation connected again and
+// wrote).
+TEST_F(DerazConnectionTest, AConnectionTheApplicationClosedConnectsNoMore)
+{
+    FakeDerazServer fake;
+    std::atomic<bool> delReceived{false};
+    serveWithoutAnsweringDel(fake, delReceived);
+    Opened opened = openWithLimit(fake.host(), fake.port(), 600000);
+    ASSERT_TRUE(opened.ok) << qPrintable(opened.error.description);
+    const auto db = opened.databases.value(0);
+    std::optional<WriteOutcome> cut;
+    db->removeKey("k", [&](const WriteOutcome &outcome) { cut = outcome; });
+    ASSERT_TRUE(waitFor([&] { return delReceived.load(); }));
+    std::optional<WriteOutcome> queued;
+    db->saveStringKey("s", "v", -1, [&](const WriteOutcome &outcome) { queued = outcome; });
+    const int connections = fake.connections();
+
+    EXPECT_TRUE(opened.connection->close(nullptr));
+    ASSERT_TRUE(waitFor([&] { return cut && queued; }, 5000));
+    EXPECT_EQ(cut->kind(), WriteOutcome::Kind::OutcomeUnknown) << qPrintable(cut->reason());
+    const QString closed = QStringLiteral("%1: The connection was closed, so nothing was sent.")
+                               .arg(HiredisClient::serverAddress(fake.host(), fake.port()));
+    EXPECT_EQ(queued->kind(), WriteOutcome::Kind::Refused) << qPrintable(queued->reason());
+    EXPECT_EQ(queued->reason().toStdString(), closed.toStdString());
+    const auto later = await([&](auto d) { db->saveStringKey("t", "v", 60, d); });
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->description.toStdString(), closed.toStdString());
+    EXPECT_EQ(fake.connections(), connections) << "no new connection to the server";
+    for (const FakeDerazServer::Command &command : fake.received())
+        EXPECT_FALSE(command.first().toUpper().startsWith("SET")) << "nothing was written";
 }
 
 TEST_F(DerazConnectionTest, ReadsSendTheirCommandsInTheirOrder)

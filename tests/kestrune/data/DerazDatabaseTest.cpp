@@ -29,6 +29,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QLoggingCategory>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QStringEncoder>
 #include <QtCore/QThread>
 
@@ -1730,8 +1731,10 @@ TEST_F(DerazDatabaseTest, AWatchAnsweredWithAnythingButOkEndsTheWriteBeforeItIsS
 
 // A write sent as one command is judged by the answers that command gives: OK for FLUSHDB
 // and SETEX, a number for DEL, SETNX, HSET, HDEL and RPUSH. An error is the server's
-// refusal whatever its words (one reading OK included), and so is the refusal of the
-// LINDEX read under a list element's removal: nothing was written. Any other answer (a
+// refusal whatever its words (one reading OK included): nothing was written. The LINDEX
+// read under a list element's removal answers the element or nil (the list changed); a
+// refusal or any other answer of it ends the removal before anything is sent, naming the
+// server as every read that fails does. Any other answer (a
 // number where OK is due, OK where a number is, a list, nil) leaves it unknown whether the
 // command ran, naming the server; it is never told written. KEYS, whose answer is a list
 // of names, fails the query on anything else.
@@ -1788,16 +1791,27 @@ TEST_F(DerazDatabaseTest, AWriteOfOneCommandIsJudgedByTheAnswersItsCommandGives)
                 EXPECT_EQ(outcome.kind(), Kind::Written) << qPrintable(outcome.reason());
                 continue;
             }
-            if (road.command == "LINDEX" && !answer.reply.startsWith('-')) {
-                // Another element than the one the caller saw, or none.
+            const bool read = road.command == "LINDEX";
+            if (read && answer.reply == Fake::nil()) {
+                // No element at the index: the list changed since the caller saw it.
                 EXPECT_EQ(outcome.kind(), Kind::ChangedByAnotherClient) << qPrintable(outcome.reason());
                 continue;
             }
-            if (!answer.told) {
+            if (!answer.told || read) {
+                // Refused, or no answer of the read: nothing was sent, and a read names the
+                // server, whichever way it failed.
                 EXPECT_EQ(outcome.kind(), Kind::Refused) << qPrintable(outcome.reason());
                 EXPECT_EQ(outcome.error() ? outcome.error()->code : 0, kDerazFailedCode);
-                EXPECT_TRUE(outcome.reason().startsWith(QStringLiteral("OK")))
-                    << qPrintable(outcome.reason());
+                if (read)
+                    EXPECT_EQ(outcome.reason().toStdString(),
+                              QStringLiteral("%1: %2; nothing was removed.")
+                                  .arg(address, answer.told ? QStringLiteral("unexpected reply to LINDEX: %1")
+                                                                  .arg(QLatin1StringView(answer.told))
+                                                            : QStringLiteral("OK"))
+                                  .toStdString());
+                else
+                    EXPECT_TRUE(outcome.reason().startsWith(QStringLiteral("OK")))
+                        << qPrintable(outcome.reason());
                 EXPECT_FALSE(outcome.mayHaveChanged());
                 continue;
             }
@@ -2222,6 +2236,49 @@ TEST_F(DerazDatabaseTest, EachResultOfATransactionIsJudgedByWhatItsCommandAnswer
         const WriteOutcome outcome = c.run();
         EXPECT_EQ(outcome.kind(), c.kind) << qPrintable(outcome.reason());
         EXPECT_EQ(outcome.reason().toStdString(), c.reason.toStdString());
+    }
+    server.answerWritesWith(std::nullopt);
+}
+
+// Sample data sends commands of kinds drawn at random, and each result is judged by what
+// its command answers: a key that clashes with another type fails inside the transaction
+// unseen (the server's WRONGTYPE), but an answer none of them gives (nil, a list) leaves
+// the outcome unknown, naming the server and the command; it is never told written.
+TEST_F(DerazDatabaseTest, SampleDataIsJudgedByWhatEachCommandAnswers)
+{
+    using Fake = TestSupport::FakeDerazServer;
+    using Kind = WriteOutcome::Kind;
+    ScriptedList list;
+    ASSERT_TRUE(list.loaded);
+    ScriptedKeys &server = list.server;
+    const auto &db = list.db;
+    const QString address = HiredisClient::serverAddress(server.fake().host(), server.fake().port());
+    const struct
+    {
+        const char *name;
+        QByteArray exec;
+        Kind kind;
+        // What the reason says the first command answered (a pattern), none when written.
+        const char *answered;
+    } cases[] = {
+        {"nil", Fake::array({Fake::nil(), Fake::nil()}), Kind::OutcomeUnknown, "\\(nil\\)"},
+        {"a list", Fake::array({Fake::array({Fake::bulk("a")}), Fake::array({Fake::bulk("a")})}),
+         Kind::OutcomeUnknown, "\\[a\\]"},
+        {"keys of another type", Fake::array({Fake::error("WRONGTYPE no"), Fake::error("WRONGTYPE no")}),
+         Kind::Written, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.answerWritesWith(c.exec);
+        const WriteOutcome outcome = awaitWrite([&](auto d) { db->magicData(2, d); });
+        EXPECT_EQ(outcome.kind(), c.kind) << qPrintable(outcome.reason());
+        if (!c.answered)
+            continue;
+        const QRegularExpression told(
+            QStringLiteral("^%1: unexpected reply to (SET|HMSET|RPUSH|SADD|ZADD): %2\\. %3$")
+                .arg(QRegularExpression::escape(address), QLatin1StringView(c.answered),
+                     QRegularExpression::escape(HiredisClient::outcomeUnknownText())));
+        EXPECT_TRUE(told.match(outcome.reason()).hasMatch()) << qPrintable(outcome.reason());
     }
     server.answerWritesWith(std::nullopt);
 }

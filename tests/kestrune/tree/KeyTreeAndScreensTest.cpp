@@ -1746,8 +1746,9 @@ TEST_F(KeyTreeAndScreens, RemovingEveryMatchRereadsTheServerThatLostTheKeys)
 
 // An import waits on the chosen connection behind a console command when the user closes
 // that connection, and the other server stops once the close's own rebuild has read it
-// again. The import's end, told of a connection no longer registered, reads no other
-// connection again: no alert speaks of the stopped server and its row stays.
+// again. The import, its connection closed for good, sends nothing and says so; its end,
+// told of a connection no longer registered, reads no other connection again: no alert
+// speaks of the stopped server and its row stays.
 TEST_F(KeyTreeAndScreens, AChangeOfAConnectionClosedMeanwhileReadsNoOtherConnectionAgain)
 {
     TestSupport::RedisServer other;
@@ -1802,7 +1803,16 @@ TEST_F(KeyTreeAndScreens, AChangeOfAConnectionClosedMeanwhileReadsNoOtherConnect
     ASSERT_TRUE(TestSupport::waitForMainQueue());
     ASSERT_TRUE(waitFor([&] { return model()->connectsInFlight() == 0; }, 20000));
     ASSERT_TRUE(TestSupport::waitForMainQueue());
-    EXPECT_TRUE(openAlerts().isEmpty()) << qPrintable(openAlerts().first()->informativeText());
+    // The import that waited on the closed connection did nothing and says so, naming
+    // that connection's server; no alert speaks of the stopped server.
+    ASSERT_EQ(openAlerts().size(), 1);
+    EXPECT_EQ(openAlerts().first()->informativeText().toStdString(),
+              QStringLiteral("%1:%2: The connection was closed, so nothing was sent.")
+                  .arg(server().host())
+                  .arg(server().port())
+                  .toStdString());
+    EXPECT_EQ(server().command({"EXISTS", "imported"}), ":0\r\n")
+        << "the closed connection's server was written";
     EXPECT_TRUE(attempts.isEmpty()) << "a connection was read again";
     ASSERT_EQ(model()->rowCount(), 1) << "the other connection's row went";
     EXPECT_EQ(model()->nodeForIndex(model()->index(0, 0))->value(QStringLiteral("port")).toInt(),

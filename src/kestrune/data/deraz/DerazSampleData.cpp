@@ -11,6 +11,8 @@
 #include <QtCore/QStringList>
 
 #include <initializer_list>
+#include <iterator>
+#include <vector>
 
 using namespace Kestrune;
 
@@ -33,16 +35,26 @@ QByteArray randomKey(const QStringList &words)
     return words.at(qsizetype(random32() % quint32(words.size()))).toUtf8();
 }
 
-DerazArgv randomStringCmd(const QStringList &words)
+// The five kinds of command, by the name each is sent with: a string set, or a hash,
+// list, set or sorted set of ten random fields, elements or members.
+constexpr QByteArrayView kCommandNames[] = {"set", "hmset", "rpush", "sadd", "zadd"};
+
+// A kind of command drawn at random: an index of kCommandNames.
+quint8 randomKind()
+{
+    return quint8(random32() % std::size(kCommandNames));
+}
+
+DerazArgv randomStringCmd(const QByteArray &word, const QStringList &words)
 {
     const QByteArray key = randomKey(words);
     const QByteArray value = randomKey(words);
-    return {QByteArrayLiteral("set"), key, value};
+    return {word, key, value};
 }
 
 // The command word, a random key, then ten steps that each append one random number per
-// modulus, in the order given: the four builders below that fill a hash, a list, a set
-// and a sorted set with numbers.
+// modulus, in the order given: the commands that fill a hash, a list, a set and a sorted
+// set with numbers.
 DerazArgv randomNumbersCmd(const QByteArray &word, const QStringList &words,
                            std::initializer_list<quint32> moduli)
 {
@@ -53,41 +65,20 @@ DerazArgv randomNumbersCmd(const QByteArray &word, const QStringList &words,
     return argv;
 }
 
-DerazArgv randomHashCmd(const QStringList &words)
+// One command of that kind.
+DerazArgv randomCmd(quint8 kind, const QStringList &words)
 {
-    return randomNumbersCmd(QByteArrayLiteral("hmset"), words, {100, 100});
-}
-
-DerazArgv randomListCmd(const QStringList &words)
-{
-    return randomNumbersCmd(QByteArrayLiteral("rpush"), words, {100});
-}
-
-DerazArgv randomSetCmd(const QStringList &words)
-{
-    return randomNumbersCmd(QByteArrayLiteral("sadd"), words, {100});
-}
-
-DerazArgv randomZSetCmd(const QStringList &words)
-{
-    return randomNumbersCmd(QByteArrayLiteral("zadd"), words, {20, 200});
-}
-
-// One command of a random type: a string set, or a hash, list, set or sorted set of ten
-// random fields, elements or members.
-DerazArgv randomCmd(const QStringList &words)
-{
-    switch (random32() % 5) {
+    const QByteArray word = kCommandNames[kind].toByteArray();
+    switch (kind) {
     case 0:
-        return randomStringCmd(words);
+        return randomStringCmd(word, words);
     case 1:
-        return randomHashCmd(words);
+        return randomNumbersCmd(word, words, {100, 100});
     case 2:
-        return randomListCmd(words);
     case 3:
-        return randomSetCmd(words);
+        return randomNumbersCmd(word, words, {100});
     default:
-        return randomZSetCmd(words);
+        return randomNumbersCmd(word, words, {20, 200});
     }
 }
 
@@ -102,11 +93,17 @@ WriteOutcome DerazSampleData::write(HiredisClient &client, qint64 count)
         XXXLogWarning(empty);
         return WriteOutcome::refused(empty);
     }
-    // Keys that clash with an existing key's type fail inside the transaction unseen;
-    // only the transaction itself is judged.
-    return runCheckedTransaction(client, qMax<qint64>(count, 0),
-                                 [&words](qsizetype) { return randomCmd(words); },
-                                 {.check = DerazReplyCheck::Plain,
-                                  .operation = QStringLiteral("magicData count %1").arg(count)})
+    // Each command's kind is drawn first, so that its result is judged by what that command
+    // answers. Keys that clash with an existing key's type fail inside the transaction
+    // unseen; any other result that is no answer of its command leaves the outcome unknown.
+    std::vector<quint8> kinds(size_t(qMax<qint64>(count, 0)));
+    for (quint8 &kind : kinds)
+        kind = randomKind();
+    return runCheckedTransaction(
+               client, qsizetype(kinds.size()),
+               [&](qsizetype i) { return randomCmd(kinds[size_t(i)], words); },
+               {.check = DerazReplyCheck::Plain,
+                .operation = QStringLiteral("magicData count %1").arg(count),
+                .commandName = [&kinds](qsizetype i) { return kCommandNames[kinds[size_t(i)]]; }})
         .outcome;
 }

@@ -141,11 +141,17 @@ WriteOutcome DerazWrites::removeListKey(HiredisClient &client, const QByteArray 
         .reads = {{QByteArrayLiteral("LINDEX"), key, position}},
         .readAnswer = [&now](qsizetype, const DerazRawReply &reply) { now = reply.toReply(); },
         .judgeReads = [&]() -> std::optional<WriteOutcome> {
-            // The server's refusal of the read, whatever its words, sends nothing.
+            // The server's refusal of the read, whatever its words, sends nothing; it names
+            // the server, as every refused read does.
             if (now.isError())
-                return WriteOutcome::refused(refusalText(now.text()));
+                return WriteOutcome::refused(client.atServer(refusalText(now.text())));
             if (now.isNoReply())
                 return WriteOutcome::noReply(now.errorText(), now.outcomeUnknown());
+            // LINDEX answers the element's text, or nil past the list's end: anything else
+            // tells nothing of the list, so nothing is sent, and the list is not said to
+            // have changed.
+            if (now.kind() != DerazReply::Kind::String && now.kind() != DerazReply::Kind::Nil)
+                return WriteOutcome::refused(unexpectedReplyText(client, "LINDEX", now));
             if (now.kind() != DerazReply::Kind::String || now.text() != element)
                 return WriteOutcome::changedByAnotherClient(changed);
             return std::nullopt;

@@ -115,6 +115,12 @@ QString endedText()
     return QStringLiteral("the application is quitting, so no connection is made");
 }
 
+// Why a session the application closed connects no more.
+QString closedHereText()
+{
+    return QStringLiteral("The connection was closed, so nothing was sent.");
+}
+
 } // namespace
 
 HiredisSession::HiredisSession()
@@ -158,11 +164,8 @@ bool HiredisSession::connect()
 {
     freeContext();
     m_authError = false;
-    if (sessions().ended) {
-        m_lastError = atServer(endedText());
-        XXXLog(Bastwick::logText(m_lastError));
+    if (noMoreConnections())
         return false;
-    }
     const QByteArray host = m_hostIP.toUtf8();
     struct timeval tv;
     tv.tv_sec = m_connectTimeoutMs / 1000;
@@ -177,14 +180,12 @@ bool HiredisSession::connect()
         std::lock_guard lock(m_socketLock);
         m_context = c;
         m_socket = c->fd;
-        m_shutHere = false;
-        // The process began to end while this connect was under way.
-        if (sessions().ended)
+        // The process began to end, or the application closed the session, while this
+        // connect was under way.
+        if (sessions().ended || m_shutHere)
             ::shutdown(m_socket, SHUT_RDWR);
     }
-    if (sessions().ended) {
-        m_lastError = atServer(endedText());
-        XXXLog(Bastwick::logText(m_lastError));
+    if (noMoreConnections()) {
         freeContext();
         return false;
     }
@@ -395,10 +396,24 @@ void HiredisSession::close()
 void HiredisSession::shutdownSocket()
 {
     std::lock_guard lock(m_socketLock);
-    if (m_socket >= 0) {
+    // For good, whether or not a socket is open now: a connect under way or to come sees it.
+    m_shutHere = true;
+    if (m_socket >= 0)
         ::shutdown(m_socket, SHUT_RDWR);
-        m_shutHere = true;
+}
+
+bool HiredisSession::noMoreConnections()
+{
+    bool shutHere = false;
+    {
+        std::lock_guard lock(m_socketLock);
+        shutHere = m_shutHere;
     }
+    if (!sessions().ended && !shutHere)
+        return false;
+    m_lastError = atServer(sessions().ended ? endedText() : closedHereText());
+    XXXLog(Bastwick::logText(m_lastError));
+    return true;
 }
 
 void HiredisSession::freeContext()

@@ -110,8 +110,9 @@ public:
     // write had reached the server: that write may have been applied.
     static QString outcomeUnknownText();
     // Shuts the socket down in both directions without releasing anything, so a read or
-    // write blocked on another thread returns at once (and its operation fails). Safe
-    // from any thread.
+    // write blocked on another thread returns at once (and its operation fails), and
+    // closes the session for good: it connects no more, so an operation still queued
+    // fails instead of reaching the server on a new connection. Safe from any thread.
     void shutdownSocket();
     // The process is ending (the application quits): shuts the socket of every session
     // down, as shutdownSocket() does, and keeps every session, those made later included,
@@ -215,12 +216,15 @@ private:
     bool unaskedBytesEndSession();
     DerazReply roundTrip(const DerazArgv &argv);
     void applyTimeLimit();
+    // True, with the reason in lastError() and the log, when the session may connect no
+    // more: the process is ending (endEverySession()), or shutdownSocket() closed it.
+    bool noMoreConnections();
 
     // The socket of m_context; guarded by m_socketLock so shutdownSocket() never reaches a
     // descriptor that was closed (and maybe reused) meanwhile.
     std::mutex m_socketLock;
     int m_socket = -1;
-    // shutdownSocket() cut the session of m_context (guarded by m_socketLock too).
+    // shutdownSocket() closed the session, for good (guarded by m_socketLock too).
     bool m_shutHere = false;
     int m_replyTimeLimitMs = kNoTimeLimit;
     bool m_withoutTimeLimit = false;
