@@ -312,7 +312,7 @@ void DerazKeysViewDataDelegate::connectCompletion(const ProfilePtr &requested, c
         // rebuild of connections shown already (a reload, a reread, what is left after a
         // close) never picks one.
         if (added)
-            chooseFirstDatabaseOf(connection);
+            updateStateNodeURL(connection);
     }
 
     Bastwick::NotificationCenter::defaultCenter().post(kConnectionCompletionMsg);
@@ -629,7 +629,7 @@ void DerazKeysViewDataDelegate::updateNodeLastSelection()
     m_restoringSelection = false;
 }
 
-void DerazKeysViewDataDelegate::chooseFirstDatabaseOf(const Node &addedConnection)
+void DerazKeysViewDataDelegate::updateStateNodeURL(const Node &addedConnection)
 {
     const auto state = dbViewState();
     // A node current or a choice waiting is the user's: nothing is picked in its place.

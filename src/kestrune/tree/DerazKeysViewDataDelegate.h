@@ -108,11 +108,12 @@ public:
     // row of the view state's current node.
     void expandOpenNode();
     void updateNodeLastSelection();
-    // Chooses the first database of a connection just added, as a click chooses it (its
-    // row selected, the choice told to the screens through the view state), when no node
-    // is current and no choice waits. Otherwise it chooses nothing: what is current is
-    // only ever what the user sees chosen.
-    void chooseFirstDatabaseOf(const Node &addedConnection);
+    // Despite its name, it no longer writes the view state's node itself: it chooses the
+    // first database of a connection just added, as a click chooses it (its row selected,
+    // the choice told to the screens through the view state), when no node is current and
+    // no choice waits. Otherwise it chooses nothing: what is current is only ever what the
+    // user sees chosen. The name is the one the rest of the design calls it by.
+    void updateStateNodeURL(const Node &addedConnection);
 
     // --- Row look-ups (visible rows, from the top) --------------------------------------
     qint64 nodeItemIndex(const QString &url) const;

@@ -384,7 +384,7 @@ TEST_F(KeyTreeTest, LookUpsFollowTheShownRowsAndACurrentNodeIsKept)
 
     // A current node that no row carries stays, and selects nothing.
     states.dbViewState()->setCurrentNodeURL(id + "/DB9/gone");
-    model.chooseFirstDatabaseOf(model.nodeForIndex(model.index(0, 0)));
+    model.updateStateNodeURL(model.nodeForIndex(model.index(0, 0)));
     EXPECT_EQ(states.dbViewState()->currentNodeURL(), id + "/DB9/gone");
     tree.selectionModel()->clearSelection();
     model.updateNodeLastSelection();
