@@ -262,6 +262,14 @@ DataStoreBO::StorePtr DataStoreBO::dbStoreByNodeURL(const QString &nodeURL) cons
     return m_storeCache.value(id);
 }
 
+bool DataStoreBO::isBeingReadAgain(const QString &nodeURL) const
+{
+    if (dbNameByURL(nodeURL).isNull())
+        return false;
+    const StorePtr store = dbStoreByNodeURL(nodeURL);
+    return store && !store->isLoaded();
+}
+
 DataStoreBO::StorePtr DataStoreBO::dbStoreServing(const DBDatabase &database) const
 {
     const StorePtr store = dbStoreByNodeURL(QString::number(database.connID()));

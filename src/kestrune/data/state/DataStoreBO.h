@@ -88,6 +88,10 @@ public:
     // under a new identifier (a refresh keeps the store). Null otherwise.
     StorePtr dbStoreServing(const DBDatabase &database) const;
     ProfilePtr profileByNodeURL(const QString &nodeURL) const;
+    // Whether nodeURL names a database of a registered connection whose databases are
+    // being read again (a reload under way): the node stands, but no database object
+    // answers for it until they are read.
+    bool isBeingReadAgain(const QString &nodeURL) const;
     QString dbSchemaByNodeURL(const QString &nodeURL) const;
     std::shared_ptr<DBDatabase> databaseByNodeURL(const QString &nodeURL) const;
     std::shared_ptr<DBTable> tableByNodeURL(const QString &nodeURL, bool refresh = false) const;

@@ -66,7 +66,7 @@ QString SimpleDBStateManager::droppedActionText(const DerazDatabase &db)
     // are being read again.
     const auto state = dbViewState();
     const QString chosen = state->currentNodeURL();
-    const bool beingReadAgain = !state->isChoiceWaiting() && !chosen.isEmpty() && !currentDatabase() &&
+    const bool beingReadAgain = !state->isChoiceWaiting() && registry().isBeingReadAgain(chosen) &&
                                 DataStoreBO::connIDByNodeURL(chosen) == db.connID() &&
                                 DataStoreBO::dbNameByURL(chosen) == db.name() &&
                                 registry().dbStoreServing(db);

@@ -293,7 +293,7 @@ QString DerazKeyPanel::noDatabaseText() const
 {
     if (m_awaitedNodeURL.isEmpty())
         return L(QStringLiteral("DataBaseSelectedNil"));
-    if (isBeingRead(m_awaitedNodeURL))
+    if (registry().isBeingReadAgain(m_awaitedNodeURL))
         return tr("Nothing was saved: %1 is still being read again. Press Ok again once this sheet says it "
                   "saves into it.")
             .arg(m_awaitedText);
@@ -399,7 +399,7 @@ bool DerazKeyPanel::takeDatabase()
         // on no other. A choice waiting for its server is not shown chosen yet.
         const auto state = stateDelegate();
         const QString nodeURL = state->currentNodeURL();
-        if (state->isChoiceWaiting() || !isBeingRead(nodeURL))
+        if (state->isChoiceWaiting() || !registry().isBeingReadAgain(nodeURL))
             return false;
         m_awaitedNodeURL = nodeURL;
         m_awaitedText =
@@ -410,14 +410,6 @@ bool DerazKeyPanel::takeDatabase()
     }
     showDatabase();
     return true;
-}
-
-bool DerazKeyPanel::isBeingRead(const QString &nodeURL) const
-{
-    if (DataStoreBO::dbNameByURL(nodeURL).isNull())
-        return false;
-    const auto store = registry().dbStoreByNodeURL(nodeURL);
-    return store && !store->isLoaded();
 }
 
 void DerazKeyPanel::takeAwaitedDatabase()
@@ -447,7 +439,7 @@ void DerazKeyPanel::showDatabase()
     QString text;
     if (m_database)
         text = tr("Saves into %1").arg(derazDatabaseText(*m_database));
-    else if (isBeingRead(m_awaitedNodeURL))
+    else if (registry().isBeingReadAgain(m_awaitedNodeURL))
         text = tr("Saves into %1 once its server's databases have been read again").arg(m_awaitedText);
     else if (!m_awaitedNodeURL.isEmpty())
         text = tr("Saves into %1").arg(m_awaitedText);

@@ -161,8 +161,6 @@ private:
     void send(const QVariantList &kvs, int type, const QString &nodeURL);
     // Takes what the sheet saves into when it begins; false when there is nothing to take.
     bool takeDatabase();
-    // Whether the node names a database whose connection's databases are being read.
-    bool isBeingRead(const QString &nodeURL) const;
     // Takes the awaited node's database once its connection's databases are read, and
     // names what the sheet saves into.
     void takeAwaitedDatabase();

@@ -1060,6 +1060,27 @@ TEST_F(KeyBrowserTest, RowsOfADatabaseNoLongerChosenOpenNoSheetAndRemoveNothing)
         EXPECT_EQ(openAlerts().first()->text(), "Warning");
         closeAlerts();
     }
+    // DB0 still chosen, but its connection's key lists are being read again (as after a
+    // save) when Ok comes: nothing is asked of the key tree either, and the warning says
+    // why, not that another database is chosen.
+    {
+        SCOPED_TRACE("emptying while the key lists are read again");
+        select(0);
+        ASSERT_TRUE(waitFor([&] { return shownKeys(browser.get()).size() == 5; }));
+        click(7);
+        ASSERT_EQ(openAlerts().size(), 1);
+        m_store->reload();
+        ASSERT_TRUE(answerAlert("Ok"));
+        ASSERT_EQ(openAlerts().size(), 1);
+        EXPECT_EQ(
+            openAlerts().first()->informativeText().toStdString(),
+            QStringLiteral("Nothing was done: DB0 of 127.0.0.1:%1 is being read again. Try again once its "
+                           "keys show.")
+                .arg(server().port())
+                .toStdString());
+        closeAlerts();
+        EXPECT_FALSE(StateTest::fetch(m_store).has_value());
+    }
     EXPECT_EQ(requests.removals, 0);
     EXPECT_EQ(requests.emptyings, 0);
 }
