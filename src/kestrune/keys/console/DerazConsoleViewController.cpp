@@ -570,10 +570,10 @@ void DerazConsoleViewController::dataStoreConnectCompletion(SimpleDBState *)
 
 void DerazConsoleViewController::dataStoreDerazDBChanged(SimpleDBViewState *, const QString &nodeURL)
 {
-    followChoice(announcedDatabase(nodeURL));
+    followChoice(takeAnnouncedDatabase(nodeURL));
 }
 
-std::shared_ptr<DerazDatabase> DerazConsoleViewController::announcedDatabase(const QString &nodeURL)
+std::shared_ptr<DerazDatabase> DerazConsoleViewController::takeAnnouncedDatabase(const QString &nodeURL)
 {
     // An empty node URL announces that no database is chosen (a choice under way, a
     // connection closed): the prompt then names none, at once. A node not found (the key

@@ -136,7 +136,7 @@ private:
     QString settlePrompt();
     // The database a node URL announced by the key tree stands for: none for an empty
     // one, and none for now for one not found yet (kept in m_pendingURL).
-    std::shared_ptr<DerazDatabase> announcedDatabase(const QString &nodeURL);
+    std::shared_ptr<DerazDatabase> takeAnnouncedDatabase(const QString &nodeURL);
     // Makes the database the prompt's; a new choice (not while a command runs) writes its
     // prompt.
     void followChoice(const std::shared_ptr<DerazDatabase> &database);

@@ -250,7 +250,7 @@ void DerazKeyPanel::ok()
         showWarning(*refused);
         return;
     }
-    const std::optional<QString> nodeURL = destinationNodeURL();
+    const std::optional<QString> nodeURL = destinationNodeURLOrWarn();
     if (!nodeURL)
         return;
     send(kvs, type, *nodeURL);
@@ -273,7 +273,7 @@ std::optional<QString> DerazKeyPanel::recordsRefusal(const QVariantList &kvs, in
     return currentViewController()->ttlRefusal();
 }
 
-std::optional<QString> DerazKeyPanel::destinationNodeURL()
+std::optional<QString> DerazKeyPanel::destinationNodeURLOrWarn()
 {
     // The database the sheet began on, never the one current now: the user may have chosen
     // another meanwhile, or its connection may have closed behind the sheet.

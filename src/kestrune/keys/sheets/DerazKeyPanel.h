@@ -155,7 +155,7 @@ private:
     std::optional<QString> recordsRefusal(const QVariantList &kvs, int type) const;
     // The node URL of the sheet's database while its connection is open; nothing, after a
     // warning that says why, when the records can go nowhere.
-    std::optional<QString> destinationNodeURL();
+    std::optional<QString> destinationNodeURLOrWarn();
     // Sends the records with the editor's time to live to the sheet's database, the sheet
     // saving until the save completes.
     void send(const QVariantList &kvs, int type, const QString &nodeURL);
