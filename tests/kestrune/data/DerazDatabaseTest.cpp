@@ -2240,6 +2240,61 @@ TEST_F(DerazDatabaseTest, EachResultOfATransactionIsJudgedByWhatItsCommandAnswer
     server.answerWritesWith(std::nullopt);
 }
 
+// A server that keeps to the protocol discards a transaction once it refused to queue one
+// of its commands. One that does not runs it all the same, and EXEC answers a list: with
+// the refused commands left out, or with a result for each as if it had been queued. The
+// refusal is told all the same, by the command it struck, on the roads that send the user's
+// own commands (an import, the console's batch), never as written: the commands the server
+// did queue may have run, so the outcome is unknown, unless every command was refused.
+TEST_F(DerazDatabaseTest, ACommandRefusedWhileQueuingIsToldThoughExecRanTheOthers)
+{
+    using Kind = WriteOutcome::Kind;
+    WritingRoads list("SET imported 1\nAPPEND imported x\nSET imported 2\n");
+    ASSERT_TRUE(list.loaded && list.fileWritten);
+    ScriptedKeys &server = list.server;
+    const auto &db = list.db;
+    server.refusedWhileQueuing = {{"APPEND", "ERR not now"}};
+    const auto batch = [&](const QByteArrayList &lines) {
+        QVariantList commands;
+        for (const QByteArray &line : lines)
+            commands.append(line);
+        return std::function<WriteOutcome()>(
+            [&db, commands] { return awaitWrite([&](auto d) { db->execCommandArrays(commands, d); }); });
+    };
+    const QString ran = QStringLiteral("the server ran the transaction all the same: ");
+    const struct
+    {
+        const char *name;
+        std::function<WriteOutcome()> run;
+        Kind kind;
+        QString reason;
+    } cases[] = {
+        {"import", [&] { return awaitWrite([&](auto d) { db->importFile(list.path, d); }); },
+         Kind::OutcomeUnknown,
+         "Line 2 was refused (ERR not now); " + ran + "the other 2 commands may have been applied."},
+        {"the console's batch", batch({"SET a 1", "APPEND b x"}), Kind::OutcomeUnknown,
+         "Command 2 of 2 (APPEND) was refused (ERR not now); " + ran +
+             "the other command may have been applied."},
+        {"the console's batch, two refused",
+         batch({"SET a 1", "APPEND b x", "APPEND c x", "SET d 1", "SET e 1"}), Kind::OutcomeUnknown,
+         "Command 2 of 5 (APPEND) was refused (ERR not now); 1 more command was refused; " + ran +
+             "the other 3 commands may have been applied."},
+        {"the console's batch, every command refused", batch({"APPEND b x"}), Kind::Refused,
+         "Command 1 of 1 (APPEND) was refused (ERR not now); nothing was applied."},
+    };
+    for (const bool queued : {false, true}) {
+        server.queueRefused = queued;
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (queued ? ", the refused ones run" : ", the refused ones left out"));
+            const WriteOutcome outcome = c.run();
+            EXPECT_EQ(outcome.kind(), c.kind) << qPrintable(outcome.reason());
+            EXPECT_EQ(outcome.reason().toStdString(), c.reason.toStdString());
+            EXPECT_TRUE(outcome.keyListsMustBeReadAgain() || c.kind == Kind::Refused);
+        }
+    }
+}
+
 // Sample data sends commands of kinds drawn at random, and each result is judged by what
 // its command answers: a key that clashes with another type fails inside the transaction
 // unseen (the server's WRONGTYPE), but an answer none of them gives (nil, a list) leaves
@@ -2281,6 +2336,52 @@ TEST_F(DerazDatabaseTest, SampleDataIsJudgedByWhatEachCommandAnswers)
         EXPECT_TRUE(told.match(outcome.reason()).hasMatch()) << qPrintable(outcome.reason());
     }
     server.answerWritesWith(std::nullopt);
+}
+
+// Sample data writes five kinds of command, each of its own shape: SET of a word to a
+// word, and HMSET, RPUSH, SADD and ZADD of a word as the key, followed by ten steps of
+// random numbers below their bounds (a field and a value below 100; an element or member
+// below 100; a score below 20 and a member below 200). A run long enough draws every kind,
+// and with each command answered as it answers the run is told written.
+TEST_F(DerazDatabaseTest, SampleDataSendsEveryKindOfCommandInItsShape)
+{
+    ScriptedList list;
+    ASSERT_TRUE(list.loaded);
+    ScriptedKeys &server = list.server;
+    server.fake().clearReceived();
+    const WriteOutcome outcome = awaitWrite([&](auto d) { list.db->magicData(200, d); });
+    EXPECT_EQ(outcome.kind(), WriteOutcome::Kind::Written) << qPrintable(outcome.reason());
+
+    // The bounds of the numbers of one step after the key, none for a word.
+    const QMap<QByteArray, QList<uint>> steps = {
+        {"set", {}}, {"hmset", {100, 100}}, {"rpush", {100}}, {"sadd", {100}}, {"zadd", {20, 200}}};
+    const QList<TestSupport::FakeDerazServer::Command> received = server.fake().received();
+    const auto multi = std::find_if(received.cbegin(), received.cend(),
+                                    [](const auto &c) { return c.first().toUpper() == "MULTI"; });
+    ASSERT_NE(multi, received.cend());
+    QSet<QByteArray> sent;
+    qsizetype commands = 0;
+    for (auto c = multi + 1; c != received.cend() && c->first().toUpper() != "EXEC"; ++c, ++commands) {
+        const QByteArray word = c->first();
+        SCOPED_TRACE(c->join(' ').toStdString());
+        ASSERT_TRUE(steps.contains(word));
+        sent.insert(word);
+        EXPECT_FALSE(c->at(1).isEmpty());
+        const QList<uint> bounds = steps.value(word);
+        if (bounds.isEmpty()) {
+            EXPECT_EQ(c->size(), 3);
+            EXPECT_FALSE(c->value(2).isEmpty());
+            continue;
+        }
+        ASSERT_EQ(c->size(), 2 + 10 * bounds.size());
+        for (qsizetype i = 2; i < c->size(); ++i) {
+            bool number = false;
+            EXPECT_LT(c->at(i).toUInt(&number), bounds.at((i - 2) % bounds.size())) << i;
+            EXPECT_TRUE(number) << i;
+        }
+    }
+    EXPECT_EQ(commands, 200);
+    EXPECT_EQ(sent, QSet<QByteArray>({"set", "hmset", "rpush", "sadd", "zadd"}));
 }
 
 namespace {
@@ -2479,8 +2580,28 @@ TEST_F(DerazDatabaseTest, AnExecAnswerThatIsNoListOfItsResultsFailsEveryRead)
             }
         }
     }
-    // Answered as usual again, every road reads.
+    // A command refused while queuing fails the read with the server's words (and its
+    // name), also when EXEC still answers a list, as a server that does not discard such a
+    // transaction does: with the refused command left out, or with a result for it.
     server.answerReadsWith(std::nullopt);
+    server.refusedWhileQueuing = {{"TTL", "ERR not now"}};
+    for (const bool queued : {false, true}) {
+        server.queueRefused = queued;
+        for (const Road &road : roads) {
+            SCOPED_TRACE(std::string("TTL refused while queuing, ") + (queued ? "run all the same, " : "") +
+                         road.name);
+            const Read read = road.run();
+            EXPECT_EQ(read.records, 0);
+            if (!read.error) {
+                ADD_FAILURE() << "no error";
+                continue;
+            }
+            EXPECT_EQ(read.error->description.toStdString(),
+                      (road.before + address + QStringLiteral(": ERR not now")).toStdString());
+        }
+    }
+    server.refusedWhileQueuing.clear();
+    // Answered as usual again, every road reads.
     for (const Road &road : roads) {
         if (road.before.isEmpty()) {
             SCOPED_TRACE(road.name);

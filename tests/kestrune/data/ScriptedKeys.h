@@ -44,6 +44,11 @@ namespace DerazTest {
 // it has read it, and Refuse refuses it (a write queued in a transaction is refused, and
 // EXEC then discards the transaction, as a server does after a refusal while queuing).
 //
+// A command named in refusedWhileQueuing is answered that error in place of QUEUED, yet the
+// transaction is not discarded, as a server that keeps to the protocol would: EXEC runs it
+// and answers the results of the commands it queued, the refused ones left out, or run
+// and answered as the others while queueRefused is set.
+//
 // Set the maps before the commands that read them are sent.
 class ScriptedKeys
 {
@@ -62,8 +67,10 @@ public:
     QMap<QByteArray, QByteArrayList> listElements;
     QMap<QByteArray, QByteArray> failWhenRun; // command name (upper case) -> error text
     QSet<QByteArray> unanswered;
-    QMap<QByteArray, QByteArray> refusedOutside; // command name (upper case) -> error text
-    QMap<QByteArray, QByteArray> rawOutside;     // command name (upper case) -> raw reply
+    QMap<QByteArray, QByteArray> refusedOutside;      // command name (upper case) -> error text
+    QMap<QByteArray, QByteArray> rawOutside;          // command name (upper case) -> raw reply
+    QMap<QByteArray, QByteArray> refusedWhileQueuing; // command name (upper case) -> error text
+    std::atomic_bool queueRefused = false;
     std::atomic_bool discardWrites = false;
     std::atomic_bool hangWrites = false;
     std::atomic_bool shortWrites = false;
@@ -195,6 +202,12 @@ private:
             return {Fake::array(results)};
         }
         if (open != m_queued.end()) {
+            if (const auto refused = refusedWhileQueuing.constFind(name);
+                refused != refusedWhileQueuing.cend()) {
+                if (queueRefused)
+                    open->second.append(c);
+                return {Fake::error(*refused)};
+            }
             if (writes(name) && writeTrouble == Trouble::Refuse) {
                 m_aborted.insert(connection);
                 return *troubleFor(true);

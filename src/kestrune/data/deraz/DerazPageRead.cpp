@@ -72,12 +72,12 @@ protected:
             else if (e.kind != DerazReply::Kind::Error && m_types[size_t(key)] >= 0)
                 noteUnexpected(e);
         } else {
-            m_unexpected.take(e);
+            m_unexpected.keepIfElementOfKept(e);
         }
     }
 
 private:
-    void noteUnexpected(const DerazReplyElement &e) { m_unexpected.keep(e); }
+    void noteUnexpected(const DerazReplyElement &e) { m_unexpected.keepFirst(e); }
 
     const qsizetype m_keys;
     std::vector<int> m_types;

@@ -35,26 +35,16 @@ QByteArray randomKey(const QStringList &words)
     return words.at(qsizetype(random32() % quint32(words.size()))).toUtf8();
 }
 
-// The five kinds of command, by the name each is sent with: a string set, or a hash,
-// list, set or sorted set of ten random fields, elements or members.
-constexpr QByteArrayView kCommandNames[] = {"set", "hmset", "rpush", "sadd", "zadd"};
-
-// A kind of command drawn at random: an index of kCommandNames.
-quint8 randomKind()
-{
-    return quint8(random32() % std::size(kCommandNames));
-}
-
-DerazArgv randomStringCmd(const QByteArray &word, const QStringList &words)
+DerazArgv randomStringCmd(const QStringList &words)
 {
     const QByteArray key = randomKey(words);
     const QByteArray value = randomKey(words);
-    return {word, key, value};
+    return {QByteArrayLiteral("set"), key, value};
 }
 
 // The command word, a random key, then ten steps that each append one random number per
-// modulus, in the order given: the commands that fill a hash, a list, a set and a sorted
-// set with numbers.
+// modulus, in the order given: the four builders below that fill a hash, a list, a set
+// and a sorted set with numbers.
 DerazArgv randomNumbersCmd(const QByteArray &word, const QStringList &words,
                            std::initializer_list<quint32> moduli)
 {
@@ -65,21 +55,42 @@ DerazArgv randomNumbersCmd(const QByteArray &word, const QStringList &words,
     return argv;
 }
 
+DerazArgv randomHashCmd(const QStringList &words)
+{
+    return randomNumbersCmd(QByteArrayLiteral("hmset"), words, {100, 100});
+}
+
+DerazArgv randomListCmd(const QStringList &words)
+{
+    return randomNumbersCmd(QByteArrayLiteral("rpush"), words, {100});
+}
+
+DerazArgv randomSetCmd(const QStringList &words)
+{
+    return randomNumbersCmd(QByteArrayLiteral("sadd"), words, {100});
+}
+
+DerazArgv randomZSetCmd(const QStringList &words)
+{
+    return randomNumbersCmd(QByteArrayLiteral("zadd"), words, {20, 200});
+}
+
+// The kinds of command, each by its builder: a string set, or a hash, list, set or sorted
+// set of ten random fields, elements or members. A kind is an index of this table.
+using CommandBuilder = DerazArgv (*)(const QStringList &words);
+constexpr CommandBuilder kKinds[] = {randomStringCmd, randomHashCmd, randomListCmd, randomSetCmd,
+                                     randomZSetCmd};
+
+// A kind of command drawn at random.
+quint8 randomKind()
+{
+    return quint8(random32() % std::size(kKinds));
+}
+
 // One command of that kind.
 DerazArgv randomCmd(quint8 kind, const QStringList &words)
 {
-    const QByteArray word = kCommandNames[kind].toByteArray();
-    switch (kind) {
-    case 0:
-        return randomStringCmd(word, words);
-    case 1:
-        return randomNumbersCmd(word, words, {100, 100});
-    case 2:
-    case 3:
-        return randomNumbersCmd(word, words, {100});
-    default:
-        return randomNumbersCmd(word, words, {20, 200});
-    }
+    return kKinds[kind](words);
 }
 
 } // namespace
@@ -99,11 +110,15 @@ WriteOutcome DerazSampleData::write(HiredisClient &client, qint64 count)
     std::vector<quint8> kinds(size_t(qMax<qint64>(count, 0)));
     for (quint8 &kind : kinds)
         kind = randomKind();
+    // The word each kind is sent with, as its builder writes it.
+    QByteArray names[std::size(kKinds)];
+    for (size_t kind = 0; kind < std::size(kKinds); ++kind)
+        names[kind] = randomCmd(quint8(kind), words).constFirst();
     return runCheckedTransaction(
                client, qsizetype(kinds.size()),
                [&](qsizetype i) { return randomCmd(kinds[size_t(i)], words); },
                {.check = DerazReplyCheck::Plain,
                 .operation = QStringLiteral("magicData count %1").arg(count),
-                .commandName = [&kinds](qsizetype i) { return kCommandNames[kinds[size_t(i)]]; }})
+                .commandName = [&](qsizetype i) { return QByteArrayView(names[kinds[size_t(i)]]); }})
         .outcome;
 }

@@ -145,7 +145,7 @@ DerazReply replyOf(const DerazReplyElement &e)
 
 } // namespace
 
-void KeptElement::keep(const DerazReplyElement &element)
+void KeptElement::keepFirst(const DerazReplyElement &element)
 {
     if (m_index >= 0)
         return;
@@ -153,7 +153,7 @@ void KeptElement::keep(const DerazReplyElement &element)
     m_answer = replyOf(element);
 }
 
-void KeptElement::take(const DerazReplyElement &element)
+void KeptElement::keepIfElementOfKept(const DerazReplyElement &element)
 {
     if (m_index >= 0 && element.depth == 2 && element.top == m_index)
         m_elements.append(replyOf(element));
@@ -230,6 +230,14 @@ bool givesWriteAnswer(WriteAnswer answer, DerazReply::Kind kind, QByteArrayView 
                                          : kind == DerazReply::Kind::Status && text == "OK";
 }
 
+// The outcome of a write whose command went out and answered reply, which that command
+// cannot give: it tells nothing of how the command ended. Named with the server.
+WriteOutcome unknownAfter(const HiredisClient &client, QByteArrayView command, const DerazReply &reply)
+{
+    return WriteOutcome::outcomeUnknown(unexpectedReplyText(client, command, reply) + QStringLiteral(". ") +
+                                        HiredisClient::outcomeUnknownText());
+}
+
 } // namespace
 
 WriteOutcome judgeWriteReply(const HiredisClient &client, QByteArrayView command, const DerazReply &reply,
@@ -241,9 +249,7 @@ WriteOutcome judgeWriteReply(const HiredisClient &client, QByteArrayView command
         return WriteOutcome::refused(refusalText(reply.text()));
     if (givesWriteAnswer(ofNumber ? WriteAnswer::Number : WriteAnswer::Ok, reply.kind(), reply.text()))
         return ofNumber ? ofNumber(reply.integer()) : WriteOutcome::written();
-    // The command went out and an answer it cannot give tells nothing of how it ended.
-    return WriteOutcome::outcomeUnknown(unexpectedReplyText(client, command, reply) + QStringLiteral(". ") +
-                                        HiredisClient::outcomeUnknownText());
+    return unknownAfter(client, command, reply);
 }
 
 std::optional<WriteAnswer> writeAnswerOf(QByteArrayView name)
@@ -280,18 +286,26 @@ QString noResultsText(const QString &answered)
 // The error of EXEC's answer to a transaction that reads count commands, none when it
 // carries their results (ExecAnswer::Results). A refusal is told by its reason, as every
 // error reply is (that of a command refused while queuing in its place); every other kind
-// is no answer to the read, told with the server's name.
+// is no answer to the read, told with the server's name. A command refused while queuing
+// is told also when EXEC answered a list all the same (a server that does not discard such
+// a transaction): its results cannot tell which is whose.
 std::optional<Bastwick::Error> readExecError(const HiredisClient &client, const DerazRawReply &exec,
                                              qsizetype count, const QueueRefusal &refusal)
 {
+    // A refused read names the server, as its other failures do.
+    const auto queueRefusal = [&] { return derazError(kDerazFailedCode, client.atServer(refusal.reason())); };
     switch (classifyExecAnswer(exec, count)) {
     case ExecAnswer::Results:
+        if (refusal.command >= 0)
+            return queueRefusal();
         return std::nullopt;
     case ExecAnswer::Refused:
-        // A refused read names the server, as its other failures do.
-        return derazError(kDerazFailedCode, client.atServer(refusal.command >= 0 ? refusal.reason()
-                                                                                 : refusalText(exec.text())));
+        if (refusal.command >= 0)
+            return queueRefusal();
+        return derazError(kDerazFailedCode, client.atServer(refusalText(exec.text())));
     case ExecAnswer::ResultCountMismatch:
+        if (refusal.command >= 0)
+            return queueRefusal();
         return derazError(kDerazFailedCode, client.atServer(resultCountText(exec.size(), count)));
     case ExecAnswer::Nil:
     case ExecAnswer::NoResults:
@@ -525,19 +539,31 @@ std::optional<Bastwick::Error> TransactionsAhead::receive(HiredisClient &client)
 
 // "Line 2 failed (reason); 1 more line failed; the other 2 commands were applied." or
 // "Line 2 was refused (reason); nothing was applied.", with subject naming the command
-// and noun what the others are counted as ("line", "command").
+// and noun what the others are counted as ("line", "command"). Refused commands that the
+// server ran the others of all the same: "Line 2 was refused (reason); the server ran the
+// transaction all the same: the other 2 commands may have been applied."
 QString troubleText(const TransactionTrouble &trouble, const QString &subject, const QString &noun)
 {
     const QLocale locale;
-    if (trouble.refused)
+    if (trouble.refused && !trouble.othersMayHaveRun)
         return QStringLiteral("%1 was refused (%2); nothing was applied.").arg(subject, trouble.reason);
-    QString text = QStringLiteral("%1 failed (%2)").arg(subject, trouble.reason);
-    if (const qsizetype more = trouble.failures - 1; more > 0)
-        text += QStringLiteral("; %1 more %2 failed")
-                    .arg(locale.toString(qint64(more)), more == 1 ? noun : noun + QLatin1Char('s'));
+    const QString failed = trouble.refused ? QStringLiteral("was refused") : QStringLiteral("failed");
+    QString text = QStringLiteral("%1 %2 (%3)").arg(subject, failed, trouble.reason);
+    if (const qsizetype more = trouble.failures - 1; more > 0) {
+        const QString verb = !trouble.refused ? failed
+                             : more == 1      ? QStringLiteral("was refused")
+                                              : QStringLiteral("were refused");
+        text += QStringLiteral("; %1 more %2 %3")
+                    .arg(locale.toString(qint64(more)), more == 1 ? noun : noun + QLatin1Char('s'), verb);
+    }
     const qsizetype applied = trouble.count - trouble.failures;
     if (applied <= 0)
         text += QStringLiteral("; nothing was applied.");
+    else if (trouble.refused)
+        text += QStringLiteral("; the server ran the transaction all the same: ") +
+                (applied == 1 ? QStringLiteral("the other command may have been applied.")
+                              : QStringLiteral("the other %1 commands may have been applied.")
+                                    .arg(locale.toString(qint64(applied))));
     else if (applied == 1)
         text += QStringLiteral("; the other command was applied.");
     else
@@ -572,7 +598,7 @@ public:
             m_execLog->element(reply, element);
         if (!m_name)
             return;
-        m_unexpected.take(element);
+        m_unexpected.keepIfElementOfKept(element);
         if (element.depth != 1 || element.index >= m_count || m_unexpected.index() >= 0 ||
             element.kind == DerazReply::Kind::Error)
             return;
@@ -586,21 +612,15 @@ public:
         }
         if (!m_lastAnswer || givesWriteAnswer(*m_lastAnswer, element.kind, element.text))
             return;
-        m_unexpected.keep(element);
+        m_unexpected.keepFirst(element);
         m_unexpectedCommand = name.toByteArray().toUpper();
     }
 
-    // The outcome of the first result that is no answer of its command, judged as that
-    // command's answer alone is: of unknown outcome, naming the server. Nothing when every
-    // result is one.
-    std::optional<WriteOutcome> unexpected(const HiredisClient &client) const
+    // The outcome once a result was no answer of its command (foundUnexpected): of
+    // unknown outcome, naming the server, the first such command and what it answered.
+    WriteOutcome unexpected(const HiredisClient &client) const
     {
-        if (m_unexpected.index() < 0)
-            return std::nullopt;
-        const bool ofNumber = writeAnswerOf(m_unexpectedCommand) == WriteAnswer::Number;
-        return judgeWriteReply(client, m_unexpectedCommand, m_unexpected.reply(),
-                               ofNumber ? [](qint64) { return WriteOutcome::written(); }
-                                        : std::function<WriteOutcome(qint64)>());
+        return unknownAfter(client, m_unexpectedCommand, m_unexpected.reply());
     }
 
 private:
@@ -681,6 +701,8 @@ private:
             m_integerSum = exec.integerSum();
             m_answered = exec.size();
             m_end = End::CountMismatch;
+            if (m_queueRefusal.command >= 0)
+                tellQueueRefusal(true);
             return;
         case ExecAnswer::Refused:
             m_status = logReply(exec.toReply());
@@ -709,9 +731,21 @@ private:
             m_refusal = refusalText(exec.text());
             return;
         }
+        tellQueueRefusal(false);
+    }
+
+    // The first command refused while queuing, and how many were, as the trouble. With ran,
+    // EXEC answered a list all the same (a server that does not discard a transaction once
+    // it refused one of its commands): the commands it did queue may have been applied, and
+    // the results cannot tell which is whose, so the refusal is told whatever they say.
+    void tellQueueRefusal(bool ran)
+    {
         m_trouble.command = m_queueRefusal.command;
         m_trouble.reason = m_queueRefusal.reason();
         m_trouble.refused = true;
+        m_trouble.othersMayHaveRun = ran;
+        // Counted only where the others may have run: a discarded transaction applied none.
+        m_trouble.failures = ran ? m_queueRefusal.refused : 0;
         m_end = End::Troubled;
     }
 
@@ -725,6 +759,10 @@ private:
     {
         m_status = resultsStatus(exec);
         m_integerSum = exec.integerSum();
+        if (m_queueRefusal.command >= 0) {
+            tellQueueRefusal(true);
+            return;
+        }
         // A result that is no answer of its command: what that command did is unknown,
         // whatever the others say.
         if (m_answers.foundUnexpected()) {
@@ -749,8 +787,12 @@ private:
             return WriteOutcome::written();
         case End::Troubled: {
             const QString reason = m_rules.describe ? m_rules.describe(m_trouble) : m_trouble.reason;
+            const bool others = m_trouble.failures < m_trouble.count;
+            // The commands queued beside a refused one ran: how they ended is unknown.
+            if (m_trouble.othersMayHaveRun && others)
+                return WriteOutcome::outcomeUnknown(reason);
             // A transaction is not rolled back: commands that did not fail were applied.
-            const bool partly = !m_trouble.refused && m_trouble.failures < m_trouble.count;
+            const bool partly = !m_trouble.refused && others;
             return partly ? WriteOutcome::appliedInPart(reason) : WriteOutcome::refused(reason);
         }
         case End::Discarded:
@@ -768,7 +810,7 @@ private:
             return WriteOutcome::outcomeUnknown(client.atServer(
                 noResultsText(m_status) + QStringLiteral(". ") + HiredisClient::outcomeUnknownText()));
         case End::UnexpectedResult:
-            return m_answers.unexpected(client).value_or(WriteOutcome::outcomeUnknown(QString()));
+            return m_answers.unexpected(client);
         }
         // Every end is decided above; the build fails when a new one is not.
         Q_UNREACHABLE();

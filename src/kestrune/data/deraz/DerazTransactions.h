@@ -46,9 +46,10 @@ class KeptElement
 {
 public:
     // Keeps the element (of depth 1) unless one is kept already.
-    void keep(const DerazReplyElement &element);
-    // Takes an element of the reply: kept when it is an element of the one kept.
-    void take(const DerazReplyElement &element);
+    void keepFirst(const DerazReplyElement &element);
+    // Keeps an element of the reply when it is an element of the one kept (of depth 2);
+    // passes over any other.
+    void keepIfElementOfKept(const DerazReplyElement &element);
     // The position of the one kept (-1: none).
     qsizetype index() const { return m_index; }
     DerazReply reply() const;
@@ -96,18 +97,22 @@ private:
 };
 
 // The first command of a transaction [MULTI, commands..., EXEC] that the server refused
-// to queue, noted as the answers come: EXEC then answers only "EXECABORT Transaction
-// discarded because of previous errors.", which hides the reason (NOPERM, a wrong number
-// of arguments), so the refusal's own text is the one to show.
+// to queue, noted as the answers come, and how many it refused: EXEC then answers only
+// "EXECABORT Transaction discarded because of previous errors.", which hides the reason
+// (NOPERM, a wrong number of arguments), so the refusal's own text is the one to show.
 struct QueueRefusal
 {
     qsizetype command = -1; // -1: none
     QByteArray text;
+    qsizetype refused = 0;
 
     // The answer at index of the batch whose EXEC is at index last.
     void note(qsizetype index, qsizetype last, bool isError, QByteArrayView answer)
     {
-        if (command < 0 && isError && index > 0 && index < last) {
+        if (!isError || index <= 0 || index >= last)
+            return;
+        ++refused;
+        if (command < 0) {
             command = index - 1;
             text = answer.toByteArray();
         }
@@ -253,13 +258,18 @@ private:
 // first command the server refused to queue (then nothing of it was applied), or the
 // first of those that failed when EXEC ran them and how many did (the others were
 // applied: a transaction is not rolled back).
+//
+// A server that keeps to the protocol discards a transaction in which it refused to queue
+// a command. One that does not may run it all the same (EXEC answers a list): the refused
+// commands never ran, and whether the others were applied is unknown (othersMayHaveRun).
 struct TransactionTrouble
 {
     qsizetype command = -1; // the first refused or failed command; -1: none known
     QString reason;         // the server's text for it
     bool refused = false;
-    qsizetype failures = 0;
-    qsizetype count = 0; // the commands of the transaction
+    bool othersMayHaveRun = false; // refused, yet EXEC ran the transaction
+    qsizetype failures = 0;        // the commands that failed, or that were refused
+    qsizetype count = 0;           // the commands of the transaction
 };
 
 // "Line 2 failed (reason); ..." for the trouble, subject naming the command and noun what
