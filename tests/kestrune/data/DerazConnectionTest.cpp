@@ -1156,3 +1156,67 @@ TEST_F(DerazConnectionTest, EveryConnectionErrorNamesItsServerOnce)
         << qPrintable(refused);
     EXPECT_TRUE(refused.contains(QStringLiteral("Connection refused"))) << qPrintable(refused);
 }
+
+// Closing a store closes every connection it made, whenever: the one work begun before a
+// reread still uses (a removal waiting for the server's reply ends at once, saying the
+// connection was closed), the one a reread is loading (the fetch fails at once and keeps
+// no databases), and any made later (a fetch after the close fails without connecting).
+TEST_F(DerazConnectionTest, ClosingAStoreClosesEveryConnectionItMade)
+{
+    // The first connection loads and then leaves DEL unanswered; every later one leaves its
+    // load unanswered.
+    FakeDerazServer fake;
+    std::atomic<bool> delReceived{false};
+    std::atomic<int> heldLoads{0};
+    fake.start([&](const FakeDerazServer::Command &c, int connection) {
+        const QByteArray name = c.first().toUpper();
+        if (connection > 0)
+            ++heldLoads;
+        else if (name == "DEL")
+            delReceived = true;
+        if (connection > 0 || name == "DEL")
+            return FakeDerazServer::Action{{}, false, true};
+        if (name == "MULTI" || name == "SELECT")
+            return FakeDerazServer::Action{FakeDerazServer::ok()};
+        if (name == "EXEC")
+            return FakeDerazServer::Action{
+                FakeDerazServer::array({FakeDerazServer::ok(), FakeDerazServer::array({})})};
+        return FakeDerazServer::Action{FakeDerazServer::status("QUEUED")};
+    });
+    Connected first = connectTo(fake.host(), fake.port());
+    ASSERT_FALSE(first.error) << qPrintable(first.error->description);
+    const std::shared_ptr<DBStore> store = first.store;
+    std::optional<WriteOutcome> removal;
+    first.db(0)->removeKey("k", [&](const WriteOutcome &outcome) { removal = outcome; });
+    ASSERT_TRUE(waitFor([&] { return delReceived.load(); }));
+
+    store->reload();
+    std::optional<std::optional<Bastwick::Error>> reread;
+    store->fetchDatabasesWithCallback(
+        [&](const DBStore::DatabaseList &, const auto &, const auto &error) { reread = error; });
+    ASSERT_TRUE(waitFor([&] { return heldLoads > 0; }));
+
+    store->close();
+    EXPECT_TRUE(store->isClosed());
+    ASSERT_TRUE(waitFor([&] { return removal && reread; }, 5000))
+        << "a connection of the store was left open";
+    EXPECT_EQ(removal->kind(), WriteOutcome::Kind::OutcomeUnknown) << qPrintable(removal->reason());
+    EXPECT_TRUE(
+        removal->reason().startsWith(QStringLiteral("%1: The connection was closed before the reply came.")
+                                         .arg(HiredisClient::serverAddress(fake.host(), fake.port()))))
+        << qPrintable(removal->reason());
+    ASSERT_TRUE(reread->has_value()) << "the reread of a closed store succeeded";
+    EXPECT_FALSE(store->isLoaded());
+    EXPECT_TRUE(store->databases().isEmpty());
+
+    const int connections = fake.connections();
+    std::optional<std::optional<Bastwick::Error>> later;
+    store->fetchDatabasesWithCallback(
+        [&](const DBStore::DatabaseList &, const auto &, const auto &error) { later = error; });
+    ASSERT_TRUE(waitFor([&] { return later.has_value(); }));
+    ASSERT_TRUE(later->has_value()) << "a fetch of a closed store succeeded";
+    EXPECT_TRUE((*later)->description.contains(QStringLiteral("The connection was closed")))
+        << qPrintable((*later)->description);
+    EXPECT_EQ(fake.connections(), connections) << "a closed store connected again";
+    EXPECT_TRUE(store->databases().isEmpty());
+}

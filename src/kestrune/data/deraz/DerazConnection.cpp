@@ -248,9 +248,11 @@ DerazConnection::~DerazConnection()
 bool DerazConnection::close(Bastwick::Error *error)
 {
     QMutexLocker lock(&m_lock);
-    if (!m_deraz)
+    m_closed = true;
+    HiredisClient *const client = m_deraz ? m_deraz.get() : m_opening;
+    if (!client)
         return false;
-    m_deraz->shutdownSocket();
+    client->shutdownSocket();
     return true;
 }
 
@@ -313,8 +315,26 @@ QList<std::shared_ptr<DerazDatabase>> DerazConnection::derazDatabases() const
 
 bool DerazConnection::open(Bastwick::Error *error)
 {
-    std::unique_ptr<HiredisClient> client = connectClient(error);
-    if (!client)
+    auto client = std::make_unique<HiredisClient>();
+    {
+        // Known to close() from here on; a close that came already keeps it from
+        // connecting (its session is closed for good before it connects).
+        QMutexLocker lock(&m_lock);
+        m_opening = client.get();
+        if (m_closed)
+            client->shutdownSocket();
+    }
+    // Forgotten before the client goes (declared after it, so released first).
+    const struct Opening
+    {
+        DerazConnection &connection;
+        ~Opening()
+        {
+            QMutexLocker lock(&connection.m_lock);
+            connection.m_opening = nullptr;
+        }
+    } opening{*this};
+    if (!connectClient(*client, error))
         return false;
     KeyListLoad load;
     if (!load.read(*client, error))
@@ -323,10 +343,10 @@ bool DerazConnection::open(Bastwick::Error *error)
     return true;
 }
 
-// A client connected to the profile's server (AUTH with its password), or null with the
+// Connects the client to the profile's server (AUTH with its password); false with the
 // reason: no host, a port no server can listen on, a refused password, an unreachable
-// server.
-std::unique_ptr<HiredisClient> DerazConnection::connectClient(Bastwick::Error *error) const
+// server, a connection closed meanwhile.
+bool DerazConnection::connectClient(HiredisClient &client, Bastwick::Error *error) const
 {
     const auto p = profile();
     if (!p || p->host().trimmed().isEmpty()) {
@@ -334,7 +354,7 @@ std::unique_ptr<HiredisClient> DerazConnection::connectClient(Bastwick::Error *e
         Bastwick::setError(error,
                            derazError(kDerazFailedCode, Kestrune::connectFailedText() +
                                                             QStringLiteral(" The profile has no host.")));
-        return nullptr;
+        return false;
     }
     if (!DBProfile::isConnectablePort(p->port())) {
         XXXLogWarning(QStringLiteral("port %1 out of range").arg(p->port()));
@@ -344,19 +364,18 @@ std::unique_ptr<HiredisClient> DerazConnection::connectClient(Bastwick::Error *e
                                                       HiredisClient::serverAddress(p->host(), p->port()))
                                                  .arg(DBProfile::kLowestPort)
                                                  .arg(DBProfile::kHighestPort)));
-        return nullptr;
+        return false;
     }
-    auto client = std::make_unique<HiredisClient>();
-    client->setPassword(p->password().toUtf8());
-    client->setReplyTimeLimitMs(m_replyTimeLimitMs);
-    if (client->connect(p->host(), int(p->port())))
-        return client;
+    client.setPassword(p->password().toUtf8());
+    client.setReplyTimeLimitMs(m_replyTimeLimitMs);
+    if (client.connect(p->host(), int(p->port())))
+        return true;
     // Every failed connect says so first, as the other failures of the load do; then the
     // server's own message for a refused password, or the system's reason (refused, timed
     // out, unknown host) for an unreachable server. Both name the server.
     Bastwick::setError(error, derazError(kDerazFailedCode, Kestrune::connectFailedText() + QLatin1Char(' ') +
-                                                               client->lastError()));
-    return nullptr;
+                                                               client.lastError()));
+    return false;
 }
 
 // The client becomes the connection's, with one database object per key list.

@@ -23,6 +23,8 @@ class DerazDatabase;
 // (kReplyTimeLimitMs unless set otherwise before open()); console lines wait without one.
 // Closing never waits for the queue: close() shuts the socket down, and the destructor
 // hands the queue to its own worker, which drains it and frees it off the caller's thread.
+// A close is for good, whenever it comes: before open(), while it connects or loads, or
+// after.
 class DerazConnection : public DBConnection
 {
     Q_OBJECT
@@ -49,9 +51,11 @@ public:
 
     // Connects and loads the sixteen databases; run on the store's queue.
     bool open(Bastwick::Error *error) override;
-    // Shuts the client's socket down (any thread, returns at once): an operation blocked
-    // on the server fails now, and a later one connects again. Answers whether a client
-    // exists.
+    // Shuts the client's socket down (any thread, returns at once) and closes the
+    // connection for good: an operation blocked on the server fails now, one queued or
+    // started later fails without reaching the server, and an open() under way or to come
+    // fails without connecting (or with its socket cut). Answers whether a client exists
+    // (opened, or being opened).
     bool close(Bastwick::Error *error) override;
     bool reset(Bastwick::Error *error) { return false; }
     ResultSetPtr executeSQL(const QString &sql, Bastwick::Error *error) override;
@@ -74,12 +78,16 @@ public:
 
 private:
     struct KeyListLoad;
-    std::unique_ptr<HiredisClient> connectClient(Bastwick::Error *error) const;
+    bool connectClient(HiredisClient &client, Bastwick::Error *error) const;
     void installDatabases(std::unique_ptr<HiredisClient> client, KeyListLoad &load);
 
     QUrl m_url;
     Bastwick::SerialQueuePtr m_queue;
     std::unique_ptr<HiredisClient> m_deraz; // set once by open(), under m_lock
+    // The client open() is connecting and loading (owned by open()), and whether close()
+    // came: both under m_lock, so a close reaches a client whatever step its open is at.
+    HiredisClient *m_opening = nullptr;
+    bool m_closed = false;
     std::atomic<int> m_replyTimeLimitMs{kReplyTimeLimitMs};
     mutable QMutex m_lock;
     std::vector<std::weak_ptr<DerazDatabase>> m_databases;

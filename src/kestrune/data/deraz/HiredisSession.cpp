@@ -164,8 +164,10 @@ bool HiredisSession::connect()
 {
     freeContext();
     m_authError = false;
-    if (noMoreConnections())
+    if (closedForGood()) {
+        refuseAfterClose();
         return false;
+    }
     const QByteArray host = m_hostIP.toUtf8();
     struct timeval tv;
     tv.tv_sec = m_connectTimeoutMs / 1000;
@@ -180,12 +182,11 @@ bool HiredisSession::connect()
         std::lock_guard lock(m_socketLock);
         m_context = c;
         m_socket = c->fd;
-        // The process began to end, or the application closed the session, while this
-        // connect was under way.
-        if (sessions().ended || m_shutHere)
-            ::shutdown(m_socket, SHUT_RDWR);
     }
-    if (noMoreConnections()) {
+    // The process began to end, or the application closed the session, while this connect
+    // was under way: a close from now on reaches the socket itself.
+    if (closedForGood()) {
+        refuseAfterClose();
         freeContext();
         return false;
     }
@@ -402,18 +403,18 @@ void HiredisSession::shutdownSocket()
         ::shutdown(m_socket, SHUT_RDWR);
 }
 
-bool HiredisSession::noMoreConnections()
+bool HiredisSession::closedForGood() const
 {
-    bool shutHere = false;
-    {
-        std::lock_guard lock(m_socketLock);
-        shutHere = m_shutHere;
-    }
-    if (!sessions().ended && !shutHere)
-        return false;
+    if (sessions().ended)
+        return true;
+    std::lock_guard lock(m_socketLock);
+    return m_shutHere;
+}
+
+void HiredisSession::refuseAfterClose()
+{
     m_lastError = atServer(sessions().ended ? endedText() : closedHereText());
     XXXLog(Bastwick::logText(m_lastError));
-    return true;
 }
 
 void HiredisSession::freeContext()
@@ -458,15 +459,11 @@ QString HiredisSession::failureText(const QString &reason, bool writeSent)
     // The server may be slow rather than gone, or have applied the write before the
     // connection broke: what reached it may be applied.
     m_outcomeUnknown = writeSent;
-    bool shutHere = false;
-    {
-        std::lock_guard lock(m_socketLock);
-        shutHere = m_shutHere;
-    }
     // The socket only reports how it ended ("Server closed the connection"), which after
-    // our own close would blame the server.
+    // our own close (of this session, or of every one as the process ends) would blame
+    // the server.
     const QString told =
-        shutHere ? QStringLiteral("The connection was closed before the reply came.") : reason;
+        closedForGood() ? QStringLiteral("The connection was closed before the reply came.") : reason;
     if (!writeSent)
         return atServer(told);
     // hiredis's own reasons ("Server closed the connection") end without a full stop.

@@ -216,13 +216,15 @@ private:
     bool unaskedBytesEndSession();
     DerazReply roundTrip(const DerazArgv &argv);
     void applyTimeLimit();
-    // True, with the reason in lastError() and the log, when the session may connect no
-    // more: the process is ending (endEverySession()), or shutdownSocket() closed it.
-    bool noMoreConnections();
+    // Whether the session may connect no more: the process is ending (endEverySession()),
+    // or shutdownSocket() closed it. Changes nothing.
+    bool closedForGood() const;
+    // Writes why a session closed for good connects no more into lastError() and the log.
+    void refuseAfterClose();
 
     // The socket of m_context; guarded by m_socketLock so shutdownSocket() never reaches a
     // descriptor that was closed (and maybe reused) meanwhile.
-    std::mutex m_socketLock;
+    mutable std::mutex m_socketLock;
     int m_socket = -1;
     // shutdownSocket() closed the session, for good (guarded by m_socketLock too).
     bool m_shutHere = false;

@@ -3,6 +3,7 @@
 #include "kestrune/data/model/DBConnection.h"
 #include "kestrune/data/model/DBDatabase.h"
 #include "kestrune/data/records/DBProfile.h"
+#include "kestrune/data/records/DerazReply.h"
 
 #include <bastwick/platform/DispatchQueue.h>
 #include <bastwick/platform/Log.h>
@@ -33,6 +34,52 @@ void DBStore::reload()
 {
     QMutexLocker lock(&m_lock);
     m_databases.reset();
+}
+
+void DBStore::close()
+{
+    std::vector<std::shared_ptr<DBConnection>> alive;
+    {
+        QMutexLocker lock(&m_lock);
+        m_closed = true;
+        m_databases.reset();
+        for (const auto &weak : std::exchange(m_connections, {}))
+            if (auto connection = weak.lock())
+                alive.push_back(std::move(connection));
+    }
+    // Outside the store's lock: each connection takes its own. A close returns at once
+    // (it shuts sockets down), whatever its connection's queue is doing.
+    for (const auto &connection : alive)
+        connection->close(nullptr);
+}
+
+bool DBStore::isClosed() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_closed;
+}
+
+std::shared_ptr<DBConnection> DBStore::makeConnection() const
+{
+    std::shared_ptr<DBConnection> connection = newConnection(m_profile);
+    if (!connection)
+        return nullptr;
+    {
+        QMutexLocker lock(&m_lock);
+        if (!m_closed) {
+            std::erase_if(m_connections, [](const auto &weak) { return weak.expired(); });
+            m_connections.push_back(connection);
+            return connection;
+        }
+    }
+    // Made after the store was closed: closed before anything opens it.
+    connection->close(nullptr);
+    return connection;
+}
+
+Bastwick::Error DBStore::closedError() const
+{
+    return derazError(kDerazFailedCode, QStringLiteral("The connection was closed."));
 }
 
 std::shared_ptr<DBDatabase> DBStore::databaseWithName(const QString &name) const
@@ -71,13 +118,18 @@ void DBStore::fetchDatabasesWithCallback(FetchCallback callback)
     }
     auto self = shared_from_this();
     m_queue->async([self, callback = std::move(callback)] {
-        std::shared_ptr<DBConnection> connection = self->newConnection(self->m_profile);
+        std::shared_ptr<DBConnection> connection = self->makeConnection();
         Bastwick::Error error;
         std::optional<Bastwick::Error> failure;
         if (connection && connection->open(&error)) {
             const DatabaseList opened = connection->takeDatabases();
             QMutexLocker lock(&self->m_lock);
-            self->m_databases = opened;
+            // A store closed while this connection opened keeps nothing of it (the close
+            // reached the connection: it serves nothing).
+            if (self->m_closed)
+                failure = self->closedError();
+            else
+                self->m_databases = opened;
         } else {
             failure = error;
         }
@@ -91,7 +143,7 @@ void DBStore::fetchDatabasesWithCallback(FetchCallback callback)
 std::shared_ptr<DBConnection> DBStore::managementConnection(const QString &operation, bool *opened,
                                                             DatabaseList *held) const
 {
-    std::shared_ptr<DBConnection> connection = newConnection(m_profile);
+    std::shared_ptr<DBConnection> connection = makeConnection();
     Bastwick::Error error;
     *opened = connection && connection->open(&error);
     if (*opened)

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class DBConnection;
 class DBDatabase;
@@ -18,6 +19,11 @@ class DBProfile;
 
 // The store of one registered profile: opens connections on its serial queue
 // "com.fenwarp.dbstore.queue" and keeps the databases of the last successful open.
+//
+// It knows every connection it made (without keeping one alive), so that closing the
+// store closes them all: those its databases use, those that work begun before a reread
+// still holds, one a reread is opening, and those of database management. A closed store
+// makes no connection that stays open.
 class DBStore : public std::enable_shared_from_this<DBStore>
 {
 public:
@@ -40,6 +46,12 @@ public:
     void fetchDatabasesWithCallback(FetchCallback callback);
     // Forgets the databases, so the next fetch connects anew.
     void reload();
+    // Closes the store for good (any thread, returns at once): every connection it made
+    // that is still alive is closed (DBConnection::close), its databases are forgotten,
+    // and from now on a connection it makes is closed before it is used. A fetch under way
+    // or to come fails, and keeps no databases.
+    void close();
+    bool isClosed() const;
     std::shared_ptr<DBDatabase> databaseWithName(const QString &name) const;
 
     // Database management (synchronous, on the caller's thread): each opens a fresh
@@ -56,6 +68,11 @@ public:
     std::shared_ptr<DBConnection> connectionWithDBProfile(std::shared_ptr<DBProfile> profile) const;
 
 private:
+    // A new connection for the store's profile (newConnection), known to the store from
+    // now on; closed at once when the store is.
+    std::shared_ptr<DBConnection> makeConnection() const;
+    // The error of a fetch that met a closed store.
+    Bastwick::Error closedError() const;
     // A fresh connection for a management operation, opened (a failed open is logged
     // under the operation's name); held receives the databases it made, which keep it alive.
     std::shared_ptr<DBConnection> managementConnection(const QString &operation, bool *opened,
@@ -65,4 +82,8 @@ private:
     Bastwick::SerialQueuePtr m_queue;
     mutable QMutex m_lock;
     std::optional<DatabaseList> m_databases;
+    // Every connection made, while it lives (pruned as new ones come), and whether close()
+    // came: under m_lock.
+    mutable std::vector<std::weak_ptr<DBConnection>> m_connections;
+    bool m_closed = false;
 };

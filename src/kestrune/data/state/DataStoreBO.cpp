@@ -444,11 +444,11 @@ void DataStoreBO::closeEntry(QString url, qint64 id)
         m_profileOrder.removeAll(url);
     }
     m_registrations.removeIf([id](const auto &registration) { return registration.value().connID == id; });
-    // Closing ends at once whatever still waits on the server (a blocked console line).
-    const StorePtr store = m_storeCache.take(id);
-    if (const auto databases = store ? store->databases() : DBStore::DatabaseList(); !databases.isEmpty())
-        if (const auto &connection = databases.constFirst()->connection())
-            connection->close(nullptr);
+    // Closing ends at once whatever still waits on the server, on every connection the
+    // store made (a blocked console line, an export begun before a reread, a reread still
+    // connecting), and keeps the store from connecting again.
+    if (const StorePtr store = m_storeCache.take(id))
+        store->close();
 }
 
 void DataStoreBO::closeDataStoreByProfiles(const QList<ProfilePtr> &profiles)

@@ -116,7 +116,7 @@ public:
     PageControllPtr queryCollectionPageControllWithURL(const QString &nodeURL, const QString &sql,
                                                        const QString &collection);
 
-    // --- Closing (registry entries only; nothing is sent) ------------------------------
+    // --- Closing (nothing is sent: the store's connections are shut down) -------------
     // Closes by the URL and identifier the profile object was last registered with, so a
     // profile edited after it connected still closes its own entry.
     void closeDataStoreByProfile(const ProfilePtr &profile);
@@ -151,7 +151,7 @@ private:
     // The entry of the connection with that identifier, or the entries' end.
     QHash<QString, Entry>::const_iterator entryOfConnection(qint64 id) const;
     // Drops the entry of the URL (when it is still that identifier's) and the store of
-    // the identifier, and closes the store's connection. Under the lock.
+    // the identifier, and closes the store (every connection it made). Under the lock.
     // Takes the URL by value: callers pass keys of the entries this erases.
     void closeEntry(QString url, qint64 id);
 
