@@ -392,10 +392,10 @@ void DerazKeysViewController::closeConnection()
         if (ids.contains(QVariant(id)))
             continue;
         ids.append(id);
-        descriptions.append(QStringLiteral(" %1 at %2:%3")
+        descriptions.append(QStringLiteral(" %1 at %2")
                                 .arg(node->value(QStringLiteral("name")).toString(),
-                                     node->value(QStringLiteral("host")).toString())
-                                .arg(node->value(QStringLiteral("port")).toLongLong()));
+                                     derazServerText(node->value(QStringLiteral("host")).toString(),
+                                                     node->value(QStringLiteral("port")).toLongLong())));
     }
     if (ids.isEmpty())
         return;

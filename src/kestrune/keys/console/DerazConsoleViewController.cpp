@@ -4,7 +4,7 @@
 #include <kestrune/data/deraz/DerazConnection.h>
 #include <kestrune/data/deraz/DerazDatabase.h>
 #include <kestrune/data/deraz/DerazDatabaseIdentity.h>
-#include <kestrune/data/deraz/HiredisSession.h>
+#include <kestrune/data/deraz/DerazDatabaseText.h>
 #include <kestrune/data/records/CellText.h>
 #include <kestrune/data/records/DBProfile.h>
 #include <kestrune/data/records/DerazCommandLine.h>
@@ -299,7 +299,7 @@ QString DerazConsoleViewController::dbHostURL(const std::shared_ptr<DerazDatabas
     const auto profile = connection ? connection->profile() : nullptr;
     if (!profile)
         return kNoDatabasePrompt;
-    return HiredisSession::serverAddress(profile->host(), profile->port()) + QLatin1Char('>');
+    return derazServerText(profile->host(), profile->port()) + QLatin1Char('>');
 }
 
 QString DerazConsoleViewController::replyText(const DerazReply &reply, bool report)
