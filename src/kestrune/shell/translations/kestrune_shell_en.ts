@@ -231,15 +231,19 @@ You can open it yourself:
     </message>
     <message>
         <source>ConsoleQueuedNotSent</source>
-        <translation>Not sent to %1, which is no longer the database chosen: %2</translation>
-    </message>
-    <message>
-        <source>ConsoleQueuedNotSentNoDatabase</source>
-        <translation>Not sent, no database was chosen when it was typed: %1</translation>
+        <translation>Not sent, %1: %2</translation>
     </message>
     <message>
         <source>ConsoleQueueNotToBeSent</source>
-        <translation>Not to be sent, typed for a database no longer chosen: %1</translation>
+        <translation>Not to be sent, %1: %2</translation>
+    </message>
+    <message>
+        <source>ConsoleTypedForAnotherDatabase</source>
+        <translation>typed for %1, which is no longer the database chosen</translation>
+    </message>
+    <message>
+        <source>ConsoleTypedForNoDatabase</source>
+        <translation>typed while no database was chosen</translation>
     </message>
     <message>
         <source>NoDatabaseChosenYet</source>

@@ -58,7 +58,7 @@ QByteArray bulk(const QByteArray &bytes)
 // the database it was typed for (named with its server) is no longer the one chosen.
 QString notSentNote(const QString &database, const QString &command)
 {
-    return QStringLiteral("Not sent to %1, which is no longer the database chosen: %2")
+    return QStringLiteral("Not sent, typed for %1, which is no longer the database chosen: %2")
         .arg(database, command);
 }
 
@@ -499,25 +499,33 @@ TEST_F(TwoServersConsoleTest, AQueuedLineGoesToTheDatabaseItWasTypedForOrNowhere
         ASSERT_EQ(console.queuedCommands(), QStringList{"SET queued_for_a0 1"});
 
         announceNone();
-        // The status says at once that the line will not be sent.
-        EXPECT_TRUE(console.statusLabel()->text().contains(
-            Kestrune::fillPlaceholder(L(QStringLiteral("ConsoleQueueNotToBeSent")), "SET queued_for_a0 1")))
-            << qPrintable(console.statusLabel()->text());
+        // The status says at once that the line will not be sent, and why, as its note will.
+        const QString left = QStringLiteral("DB0 of 127.0.0.1:%1").arg(server().port());
+        const QString running = QStringLiteral("A command is running: waiting for its reply.");
+        const QString notForLeft =
+            QStringLiteral("Not to be sent, typed for %1, which is no longer the database chosen: "
+                           "SET queued_for_a0 1")
+                .arg(left);
+        EXPECT_EQ(console.statusLabel()->text(), running + QLatin1Char(' ') + notForLeft);
         const QString expectedStart = prompt() + QStringLiteral("BLPOP nokeyq 0\nnokeyq\nx\n") +
-                                      notSentNote(QStringLiteral("DB0 of 127.0.0.1:%1").arg(server().port()),
-                                                  QStringLiteral("SET queued_for_a0 1")) +
+                                      notSentNote(left, QStringLiteral("SET queued_for_a0 1")) +
                                       QLatin1Char('\n');
         QString expected;
         if (c.replyDuringChoice) {
-            // Typed while no database is chosen: for none.
+            // Typed while no database is chosen: for none, and the status and the note say
+            // so, not that it was typed for a database.
             type(QStringLiteral("SET typed_meanwhile 1"));
+            EXPECT_EQ(console.statusLabel()->text(),
+                      running + QLatin1Char(' ') + notForLeft +
+                          QStringLiteral(
+                              " Not to be sent, typed while no database was chosen: SET typed_meanwhile 1"));
             server().command({"RPUSH", "nokeyq", "x"});
             ASSERT_TRUE(waitFor([&] { return !console.isRunning(); }));
             announce(chosen);
-            expected = expectedStart +
-                       Kestrune::fillPlaceholder(L(QStringLiteral("ConsoleQueuedNotSentNoDatabase")),
-                                                 QStringLiteral("SET typed_meanwhile 1")) +
-                       QLatin1Char('\n') + chosenPrompt;
+            expected =
+                expectedStart +
+                QStringLiteral("Not sent, typed while no database was chosen: SET typed_meanwhile 1\n") +
+                chosenPrompt;
         } else {
             announce(chosen);
             // Typed once the choice was told: for the database chosen.
