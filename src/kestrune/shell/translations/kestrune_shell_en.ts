@@ -206,6 +206,10 @@ You can open it yourself:
         <translation>Remove the keys of %1 that match %2 from the server? Matching keys: %3. This cannot be undone.</translation>
     </message>
     <message>
+        <source>QueryKeysNoneToRemove</source>
+        <translation>There is nothing to remove: no keys were found. Run a query that finds the keys to remove first.</translation>
+    </message>
+    <message>
         <source>QueryKeysRemoved</source>
         <translation>Keys removed: %1 of the %2 found.</translation>
     </message>
