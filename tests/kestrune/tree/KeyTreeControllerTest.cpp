@@ -754,7 +754,8 @@ TEST_F(KeyTreeController, AnIPv6ServerIsNamedWithItsAddressInBrackets)
 {
     KESTRUNE_NEEDS(TestSupport::ipv6LoopbackMissing());
     TestSupport::RedisServer v6;
-    ASSERT_TRUE(v6.start({"--bind", "::1"})) << qPrintable(v6.error());
+    // Also on 127.0.0.1, where the server is checked on.
+    ASSERT_TRUE(v6.start({"--bind", "127.0.0.1", "::1"})) << qPrintable(v6.error());
     auto profile = derazProfile(v6.port());
     profile->setHost(QStringLiteral("::1"));
     profile->urlFormat();
