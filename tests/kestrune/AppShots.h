@@ -28,7 +28,8 @@
 namespace AppShots {
 
 // Sets the application up as main() does over a fresh copy of the seed database and answers a
-// profile "local" for 127.0.0.1:port (not saved).
+// profile "local" for 127.0.0.1:port (not saved); KESTRUNE_SHOTS_HOST names another host
+// (::1 for a server on the IPv6 loopback).
 inline std::shared_ptr<DBProfile> startApplication(QApplication &app, const char *port)
 {
     Kestrune::configureApplication(app);
@@ -38,7 +39,8 @@ inline std::shared_ptr<DBProfile> startApplication(QApplication &app, const char
     auto profile = std::make_shared<DBProfile>();
     profile->setName(QStringLiteral("local"));
     profile->setScheme(kDerazURLScheme);
-    profile->setHost(QStringLiteral("127.0.0.1"));
+    const QString host = qEnvironmentVariable("KESTRUNE_SHOTS_HOST");
+    profile->setHost(host.isEmpty() ? QStringLiteral("127.0.0.1") : host);
     profile->setPort(QString::fromLocal8Bit(port).toLongLong());
     return profile;
 }

@@ -2,15 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using Tolmere::LineStarts;
 
 namespace {
 
 struct LineCase
 {
+    // The case's name in the test list (a case would otherwise be named by its bytes).
+    const char *name;
     const char16_t *text;
     LineStarts starts;
 };
+
+void PrintTo(const LineCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class LineIndexTable : public ::testing::TestWithParam<LineCase>
 {
@@ -22,13 +31,17 @@ TEST_P(LineIndexTable, StartsOfEveryLine)
     EXPECT_EQ(Tolmere::lineStartIndices(text), GetParam().starts) << text.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminators, LineIndexTable,
-                         ::testing::Values(LineCase{u"", {0}}, LineCase{u"a", {0}}, LineCase{u"a\n", {0, 2}},
-                                           LineCase{u"\r\n", {0, 2}}, LineCase{u"a\r\nb", {0, 3}},
-                                           LineCase{u"a\rb\r", {0, 2, 4}}, LineCase{u"\n\n", {0, 1, 2}},
-                                           LineCase{u"a\u2028b", {0, 2}}, LineCase{u"a\u2029b", {0, 2}},
-                                           LineCase{u"a\u0085b\u0085", {0, 2, 4}},
-                                           LineCase{u"\r\r\n\n", {0, 1, 3, 4}}));
+INSTANTIATE_TEST_SUITE_P(
+    Terminators, LineIndexTable,
+    ::testing::Values(
+        LineCase{"empty text", u"", {0}}, LineCase{"no terminator", u"a", {0}},
+        LineCase{"line feed at the end", u"a\n", {0, 2}},
+        LineCase{"carriage return and line feed alone", u"\r\n", {0, 2}},
+        LineCase{"carriage return and line feed", u"a\r\nb", {0, 3}},
+        LineCase{"carriage returns", u"a\rb\r", {0, 2, 4}}, LineCase{"two line feeds", u"\n\n", {0, 1, 2}},
+        LineCase{"line separator", u"a\u2028b", {0, 2}}, LineCase{"paragraph separator", u"a\u2029b", {0, 2}},
+        LineCase{"next lines", u"a\u0085b\u0085", {0, 2, 4}},
+        LineCase{"carriage return before carriage return and line feed", u"\r\r\n\n", {0, 1, 3, 4}}));
 
 TEST(LineIndex, BinarySearchFindsTheLineOfEveryCharacter)
 {

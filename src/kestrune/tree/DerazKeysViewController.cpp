@@ -337,12 +337,9 @@ void DerazKeysViewController::autoLogin()
     const QList<std::shared_ptr<DBProfile>> profiles =
         dao ? dao->findAllProfiles() : QList<std::shared_ptr<DBProfile>>();
     int connected = 0;
-    bool refused = false;
-    // A marked profile that cannot connect is said so instead of being tried, and the
-    // quick-connect window opens as when no profile connects. At start the main window is
-    // not on screen yet: the alert waits for it.
-    const auto refuse = [this, &refused](const QString &text) {
-        refused = true;
+    // A marked profile that cannot connect is said so instead of being tried. At start the
+    // main window is not on screen yet: the alert waits for it.
+    const auto refuse = [this](const QString &text) {
         Pavisade::whenWindowShown(parentWindow(), this,
                                   [this, text] { Kestrune::showWarning(parentWindow(), text); });
     };
@@ -363,7 +360,9 @@ void DerazKeysViewController::autoLogin()
         }
         ++connected;
     }
-    if (connected == 0 || refused)
+    // The quick-connect window opens only when no marked profile is connecting: beside one
+    // that is, it would close again as soon as that connection is made.
+    if (connected == 0)
         showConnectionWindow();
 }
 
@@ -392,10 +391,10 @@ void DerazKeysViewController::closeConnection()
         if (ids.contains(QVariant(id)))
             continue;
         ids.append(id);
-        descriptions.append(QStringLiteral(" %1 at %2:%3")
+        descriptions.append(QStringLiteral(" %1 at %2")
                                 .arg(node->value(QStringLiteral("name")).toString(),
-                                     node->value(QStringLiteral("host")).toString())
-                                .arg(node->value(QStringLiteral("port")).toLongLong()));
+                                     derazServerText(node->value(QStringLiteral("host")).toString(),
+                                                     node->value(QStringLiteral("port")).toLongLong())));
     }
     if (ids.isEmpty())
         return;

@@ -4,6 +4,7 @@
 #include <kestrune/Localized.h>
 #include <kestrune/data/deraz/DerazConnection.h>
 #include <kestrune/data/deraz/DerazDatabase.h>
+#include <kestrune/data/deraz/DerazDatabaseText.h>
 #include <kestrune/data/model/DBDatabase.h>
 #include <kestrune/data/model/DBStore.h>
 #include <kestrune/data/model/DBTable.h>
@@ -782,9 +783,8 @@ QVariant DerazKeysViewDataDelegate::data(const QModelIndex &index, int role) con
         const bool isSys = node->value(QStringLiteral("isSys")).toBool();
         if (role == KeyTreeItemDelegate::DetailRole) {
             if (type == kStoreNode && !isSQLiteStoreNode(node))
-                return QStringLiteral("%1:%2")
-                    .arg(node->value(QStringLiteral("host")).toString())
-                    .arg(node->value(QStringLiteral("port")).toLongLong());
+                return derazServerText(node->value(QStringLiteral("host")).toString(),
+                                       node->value(QStringLiteral("port")).toLongLong());
             if (type == kTableNode)
                 return node->value(QStringLiteral("count")).toString();
             return {};

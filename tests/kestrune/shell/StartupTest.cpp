@@ -399,7 +399,8 @@ TEST(Startup, TheDividerStaysWhereItWasPutWhateverTabShowsOrHowTheWindowIsResize
 }
 
 // A marked profile that cannot connect is not tried: the start says why, naming it, on the
-// main window, and the quick-connect window opens as when no profile connects.
+// main window, and (no other profile being marked) the quick-connect window opens as when
+// no profile connects.
 TEST(Startup, AMarkedProfileThatCannotConnectIsRefusedAndQuickConnectOpens)
 {
     ASSERT_TRUE(server().isRunning());
@@ -445,6 +446,51 @@ TEST(Startup, AMarkedProfileThatCannotConnectIsRefusedAndQuickConnectOpens)
         EXPECT_TRUE(app.keys()->progressIndicator()->isHidden()) << "no spinner waits for a connect";
         TestSupport::closeAlerts();
     }
+}
+
+// Beside a marked profile that cannot connect, one that can: the first is named in an
+// alert, the second connects, and the quick-connect window never opens (it would only
+// close again once that connection is made).
+TEST(Startup, AMarkedProfileThatCannotConnectBesideOneThatConnectsLeavesQuickConnectShut)
+{
+    ASSERT_TRUE(server().isRunning());
+    auto otherKind = markedProfile(QStringLiteral("warehouse"), server().port());
+    otherKind->setScheme(kMySQLURLScheme);
+    ASSERT_NO_FATAL_FAILURE(
+        prepareLocalStore({otherKind, markedProfile(QStringLiteral("local"), server().port())}));
+
+    // Every showing of the quick-connect window, from before the start on.
+    struct ShowCounter : QObject
+    {
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show &&
+                watched->objectName() == QLatin1String("DerazConnnectionWindow"))
+                ++shown;
+            return false;
+        }
+        int shown = 0;
+    } quickShown;
+    qApp->installEventFilter(&quickShown);
+    Started app;
+    DerazKeysViewDataDelegate *model = app.keys()->dataDelegate();
+    ASSERT_TRUE(waitFor([&] { return model->rowCount() == 1 && model->connectsInFlight() == 0; }, 20000));
+    ASSERT_TRUE(waitFor([&] { return openAlerts().size() == 1; }, 5000));
+    ASSERT_TRUE(TestSupport::waitForPostedEvents());
+    qApp->removeEventFilter(&quickShown);
+
+    const auto alerts = openAlerts();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first()->parentWidget(), &app.window);
+    EXPECT_EQ(
+        alerts.first()->informativeText().toStdString(),
+        "The profile “warehouse” is for “mysql” servers, so it cannot connect at start: only Deraz servers "
+        "can be connected.");
+    EXPECT_EQ(quickShown.shown, 0) << "the quick-connect window opened";
+    DerazConnnectionWindowController *quick = app.keys()->derazConnnectionWindowController();
+    EXPECT_FALSE(quick->isWindowLoaded() && quick->window()->isVisible());
+    EXPECT_TRUE(app.keys()->progressIndicator()->isHidden()) << "no spinner waits for a connect";
+    TestSupport::closeAlerts();
 }
 
 TEST(Startup, AFailedConnectStopsTheSpinnerThatWaitedForIt)

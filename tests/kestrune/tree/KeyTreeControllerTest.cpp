@@ -13,6 +13,7 @@
 #include <kestrune/tree/DerazConnnectionWindowController.h>
 #include <kestrune/tree/DerazKeysViewController.h>
 #include <kestrune/tree/DerazKeysViewDataDelegate.h>
+#include <kestrune/tree/KeyTreeItemDelegate.h>
 #include <pavisade/forms/XXXSpinningProgressIndicator.h>
 #include <pavisade/toolbar/XXXButtonToolBar.h>
 
@@ -25,7 +26,10 @@
 #include "kestrune/data/StateTestHelpers.h"
 #include "support/AwkwardKeys.h"
 #include "support/FakeDerazServer.h"
+#include "support/Ipv6Loopback.h"
+#include "support/Needs.h"
 #include "support/QueueHold.h"
+#include "support/RedisServer.h"
 #include "support/WaitFor.h"
 
 #include <QtTest/QAbstractItemModelTester>
@@ -739,6 +743,32 @@ TEST_F(KeyTreeController, ClosingAsksAboutTheSelectedConnectionsThenRemovesThem)
               QStringLiteral("Close the connections deraz at %1:%2, deraz at %1:%2?")
                   .arg(server().host())
                   .arg(server().port()));
+    press(openAlerts().first(), QMessageBox::AcceptRole);
+    EXPECT_TRUE(waitFor([&] { return model()->rowCount() == 0; }, 5000));
+}
+
+// A server of an IPv6 address is named as every text names a server, its address in
+// brackets so that the port stays apart from it: in its connection's row, and in the
+// question before its connection is closed.
+TEST_F(KeyTreeController, AnIPv6ServerIsNamedWithItsAddressInBrackets)
+{
+    KESTRUNE_NEEDS(TestSupport::ipv6LoopbackMissing());
+    TestSupport::RedisServer v6;
+    // Also on 127.0.0.1, where the server is checked on.
+    ASSERT_TRUE(v6.start({"--bind", "127.0.0.1", "::1"})) << qPrintable(v6.error());
+    auto profile = derazProfile(v6.port());
+    profile->setHost(QStringLiteral("::1"));
+    profile->urlFormat();
+    keys.connectProfile(profile);
+    ASSERT_TRUE(waitFor([&] { return model()->rowCount() == 1; }, 20000));
+    const QString named = QStringLiteral("[::1]:%1").arg(v6.port());
+    EXPECT_EQ(model()->index(0, 0).data(KeyTreeItemDelegate::DetailRole).toString(), named);
+
+    select(model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
+    keys.closeConnection();
+    ASSERT_EQ(openAlerts().size(), 1);
+    EXPECT_EQ(openAlerts().first()->informativeText(),
+              QStringLiteral("Close the connection deraz at %1?").arg(named));
     press(openAlerts().first(), QMessageBox::AcceptRole);
     EXPECT_TRUE(waitFor([&] { return model()->rowCount() == 0; }, 5000));
 }

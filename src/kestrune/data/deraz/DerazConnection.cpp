@@ -358,12 +358,12 @@ bool DerazConnection::connectClient(HiredisClient &client, Bastwick::Error *erro
     }
     if (!DBProfile::isConnectablePort(p->port())) {
         XXXLogWarning(QStringLiteral("port %1 out of range").arg(p->port()));
-        Bastwick::setError(error, derazError(kDerazFailedCode,
-                                             QStringLiteral("%1 %2: the port is not a number from %3 to %4.")
-                                                 .arg(Kestrune::connectFailedText(),
-                                                      HiredisClient::serverAddress(p->host(), p->port()))
-                                                 .arg(DBProfile::kLowestPort)
-                                                 .arg(DBProfile::kHighestPort)));
+        Bastwick::setError(
+            error, derazError(kDerazFailedCode,
+                              QStringLiteral("%1 %2: the port is not a number from %3 to %4.")
+                                  .arg(Kestrune::connectFailedText(), derazServerText(p->host(), p->port()))
+                                  .arg(DBProfile::kLowestPort)
+                                  .arg(DBProfile::kHighestPort)));
         return false;
     }
     client.setPassword(p->password().toUtf8());

@@ -101,8 +101,13 @@ QString derazDatabaseText(const QString &name, const DBProfile *profile)
 {
     if (!profile)
         return name;
-    return QStringLiteral("%1 of %2")
-        .arg(name, HiredisSession::serverAddress(profile->host(), profile->port()));
+    return QStringLiteral("%1 of %2").arg(name, derazServerText(profile->host(), profile->port()));
+}
+
+QString derazServerText(const QString &host, qint64 port)
+{
+    // The wire client names its server so in its own failures: one form everywhere.
+    return HiredisSession::serverAddress(host, port);
 }
 
 std::shared_ptr<DerazConnection> DerazDatabase::derazConnection() const

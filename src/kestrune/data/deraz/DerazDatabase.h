@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kestrune/data/deraz/DerazDatabaseIdentity.h"
+#include "kestrune/data/deraz/DerazDatabaseText.h"
 #include "kestrune/data/deraz/DerazPageRead.h"
 #include "kestrune/data/deraz/DerazTextsAndLimits.h"
 #include "kestrune/data/deraz/DerazUpdateWrite.h"

@@ -18,11 +18,6 @@ struct DerazDatabaseIdentity
 // The identity of db; nothing for no database.
 std::optional<DerazDatabaseIdentity> derazDatabaseIdentity(const DerazDatabase *db);
 
-// The database as the user is told of it, with its server: "DB3 of 127.0.0.1:7350"
-// ("DB3 of [::1]:7350" for an IPv6 host). Every text that names the database a write
-// goes to uses this one form.
-QString derazDatabaseText(const DerazDatabase &db);
-
 // Whether a and b are the same database of the same connection, whichever objects stand
 // for it. Both must be databases: null is no database, and matches nothing, not even
 // another null (compare the identities themselves where two nulls count as the same).

@@ -4,7 +4,7 @@
 #include <kestrune/data/deraz/DerazConnection.h>
 #include <kestrune/data/deraz/DerazDatabase.h>
 #include <kestrune/data/deraz/DerazDatabaseIdentity.h>
-#include <kestrune/data/deraz/HiredisSession.h>
+#include <kestrune/data/deraz/DerazDatabaseText.h>
 #include <kestrune/data/records/CellText.h>
 #include <kestrune/data/records/DBProfile.h>
 #include <kestrune/data/records/DerazCommandLine.h>
@@ -27,6 +27,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
+#include <algorithm>
 #include <utility>
 
 #ifdef __GLIBC__
@@ -299,7 +300,7 @@ QString DerazConsoleViewController::dbHostURL(const std::shared_ptr<DerazDatabas
     const auto profile = connection ? connection->profile() : nullptr;
     if (!profile)
         return kNoDatabasePrompt;
-    return HiredisSession::serverAddress(profile->host(), profile->port()) + QLatin1Char('>');
+    return derazServerText(profile->host(), profile->port()) + QLatin1Char('>');
 }
 
 QString DerazConsoleViewController::replyText(const DerazReply &reply, bool report)
@@ -492,10 +493,16 @@ void DerazConsoleViewController::replyArrived(const QString &reply)
 QString DerazConsoleViewController::notSentNote(const QString &command,
                                                 const std::shared_ptr<DerazDatabase> &typedFor)
 {
-    const QString shown = Kestrune::boundedText(command.trimmed());
+    return L(QStringLiteral("ConsoleQueuedNotSent"))
+        .arg(notSentReason(typedFor), Kestrune::boundedText(command.trimmed()));
+}
+
+QString DerazConsoleViewController::notSentReason(const std::shared_ptr<DerazDatabase> &typedFor)
+{
     if (!typedFor)
-        return Kestrune::fillPlaceholder(L(QStringLiteral("ConsoleQueuedNotSentNoDatabase")), shown);
-    return L(QStringLiteral("ConsoleQueuedNotSent")).arg(derazDatabaseText(*typedFor), shown);
+        return L(QStringLiteral("ConsoleTypedForNoDatabase"));
+    return Kestrune::fillPlaceholder(L(QStringLiteral("ConsoleTypedForAnotherDatabase")),
+                                     derazDatabaseText(*typedFor));
 }
 
 void DerazConsoleViewController::queueLastLine()
@@ -522,16 +529,28 @@ void DerazConsoleViewController::showStatus()
         return;
     }
     QStringList toSend;
-    QStringList notToSend;
-    for (const Queued &queued : m_queued)
-        (sameDerazDatabase(queued.target.get(), m_database.get()) ? toSend : notToSend)
-            .append(shownText(queued.command.trimmed(), false));
+    // The lines not to be sent, by the reason their notes will give, in queue order.
+    QList<std::pair<QString, QStringList>> notToSend;
+    for (const Queued &queued : m_queued) {
+        const QString shown = shownText(queued.command.trimmed(), false);
+        if (sameDerazDatabase(queued.target.get(), m_database.get())) {
+            toSend.append(shown);
+            continue;
+        }
+        const QString reason = notSentReason(queued.target);
+        auto group = std::find_if(notToSend.begin(), notToSend.end(),
+                                  [&](const auto &lines) { return lines.first == reason; });
+        if (group == notToSend.end())
+            notToSend.append({reason, {shown}});
+        else
+            group->second.append(shown);
+    }
     QString status = toSend.isEmpty() ? L(QStringLiteral("ConsoleCommandRunning"))
                                       : Kestrune::fillPlaceholder(L(QStringLiteral("ConsoleCommandsQueued")),
                                                                   toSend.join(QStringLiteral("; ")));
-    if (!notToSend.isEmpty())
-        status += QLatin1Char(' ') + Kestrune::fillPlaceholder(L(QStringLiteral("ConsoleQueueNotToBeSent")),
-                                                               notToSend.join(QStringLiteral("; ")));
+    for (const auto &[reason, lines] : notToSend)
+        status += QLatin1Char(' ') +
+                  L(QStringLiteral("ConsoleQueueNotToBeSent")).arg(reason, lines.join(QStringLiteral("; ")));
     m_statusLabel->setText(status);
 }
 

@@ -150,8 +150,12 @@ private:
     void send(const QString &typed, const std::shared_ptr<DerazDatabase> &target);
     void replyArrived(const QString &reply);
     // Says that a queued command typed for another database than the prompt's is not sent,
-    // naming that database with its server.
+    // and why (notSentReason).
     static QString notSentNote(const QString &command, const std::shared_ptr<DerazDatabase> &typedFor);
+    // Why a queued command is not sent, for the note that says so and for the status while
+    // it waits: the database it was typed for (with its server) is no longer the one chosen,
+    // or none was chosen when it was typed.
+    static QString notSentReason(const std::shared_ptr<DerazDatabase> &typedFor);
     // Takes the last line off the text into the queue (a too short line stays).
     void queueLastLine();
     void showStatus();

@@ -198,13 +198,13 @@ void DerazKeysQueryViewController::runQuery(const QString &typed)
     db->execQuery(Bastwick::bytesFromText(m_query), [self, db](const std::optional<Bastwick::Error> &error) {
         if (!self)
             return;
-        if (error) {
-            self->showLog(error->description, db.get());
-            return;
-        }
+        // A failed query leaves the database no results: the rows of the one before go too,
+        // and the log says why.
         self->adoptCurrentDatabase();
         self->updatePageSizeInfo();
         self->refreshDataView();
+        if (error)
+            self->showLog(error->description, db.get());
     });
 }
 
@@ -302,6 +302,11 @@ void DerazKeysQueryViewController::trashAllQueryKey()
     const auto db = currentDatabase();
     if (!db) {
         showWarningKey(QStringLiteral("DataBaseSelectedNil"));
+        return;
+    }
+    // Nothing found (no query run, a failed one, or one that matched nothing): nothing to ask.
+    if (db->numberOfQueryKeys() == 0) {
+        showWarningKey(QStringLiteral("QueryKeysNoneToRemove"));
         return;
     }
     const QString text = removeAllQueryKeyMessage(*db);

@@ -40,7 +40,8 @@ public:
     // database they were found in is still the one shown and current.
     void removeSelectedKey();
     // Asks whether to remove the keys the last query found, naming their pattern and
-    // number; the log then says how many the server removed. A removal that failed is
+    // number (with none found, says there is nothing to remove and asks nothing); the log
+    // then says how many the server removed. A removal that failed is
     // told in an alert too, and only one that may have removed keys is announced. Ok
     // removes nothing, and says so, once the database asked about is no longer the one
     // shown and current.

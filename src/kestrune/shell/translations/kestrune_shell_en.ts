@@ -206,6 +206,10 @@ You can open it yourself:
         <translation>Remove the keys of %1 that match %2 from the server? Matching keys: %3. This cannot be undone.</translation>
     </message>
     <message>
+        <source>QueryKeysNoneToRemove</source>
+        <translation>There is nothing to remove: no keys were found. Run a query that finds the keys to remove first.</translation>
+    </message>
+    <message>
         <source>QueryKeysRemoved</source>
         <translation>Keys removed: %1 of the %2 found.</translation>
     </message>
@@ -231,15 +235,19 @@ You can open it yourself:
     </message>
     <message>
         <source>ConsoleQueuedNotSent</source>
-        <translation>Not sent to %1, which is no longer the database chosen: %2</translation>
-    </message>
-    <message>
-        <source>ConsoleQueuedNotSentNoDatabase</source>
-        <translation>Not sent, no database was chosen when it was typed: %1</translation>
+        <translation>Not sent, %1: %2</translation>
     </message>
     <message>
         <source>ConsoleQueueNotToBeSent</source>
-        <translation>Not to be sent, typed for a database no longer chosen: %1</translation>
+        <translation>Not to be sent, %1: %2</translation>
+    </message>
+    <message>
+        <source>ConsoleTypedForAnotherDatabase</source>
+        <translation>typed for %1, which is no longer the database chosen</translation>
+    </message>
+    <message>
+        <source>ConsoleTypedForNoDatabase</source>
+        <translation>typed while no database was chosen</translation>
     </message>
     <message>
         <source>NoDatabaseChosenYet</source>

@@ -15,7 +15,9 @@
 
 #include "../../data/StateTestHelpers.h"
 #include "support/AwkwardKeys.h"
+#include "support/DatabasesHolding.h"
 #include "support/FakeDerazServer.h"
+#include "support/Ipv6Loopback.h"
 #include "support/LogCapture.h"
 #include "support/Needs.h"
 #include "support/ProcessMemory.h"
@@ -34,10 +36,6 @@
 
 #include <map>
 #include <mutex>
-
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -60,7 +58,7 @@ QByteArray bulk(const QByteArray &bytes)
 // the database it was typed for (named with its server) is no longer the one chosen.
 QString notSentNote(const QString &database, const QString &command)
 {
-    return QStringLiteral("Not sent to %1, which is no longer the database chosen: %2")
+    return QStringLiteral("Not sent, typed for %1, which is no longer the database chosen: %2")
         .arg(database, command);
 }
 
@@ -378,21 +376,7 @@ TEST_F(ConsoleTest, AnnouncingNoDatabaseAgainKeepsTheText)
     }
 }
 
-// Where each key is, on a server: the databases holding it ("*0" for none).
-QByteArray databasesHolding(const TestSupport::RedisServer &on, const QByteArray &key)
-{
-    return on.command({"EVAL",
-                       "local found = {} for db = 0, 15 do redis.call('select', db) "
-                       "if redis.call('exists', KEYS[1]) == 1 then table.insert(found, db) end end "
-                       "return found",
-                       "1", key});
-}
-
-const QByteArray kNowhere = "*0\r\n";
-QByteArray inDatabase(int db)
-{
-    return "*1\r\n:" + QByteArray::number(db) + "\r\n";
-}
+using TestSupport::databasesHolding;
 
 // The console over two servers, A (the shared test server) and B (its own).
 class TwoServersConsoleTest : public ConsoleTest
@@ -445,8 +429,8 @@ TEST_F(TwoServersConsoleTest, ALineGoesWhereItsPromptSaysOrNowhere)
     // still names A, and so does the line.
     states.dbViewState()->setCurrentNodeURL(nodeB(0));
     EXPECT_EQ(run(QStringLiteral("SET to_prompt 1")), QStringLiteral("OK"));
-    EXPECT_EQ(databasesHolding(server(), "to_prompt"), inDatabase(0));
-    EXPECT_EQ(databasesHolding(b, "to_prompt"), kNowhere);
+    EXPECT_EQ(databasesHolding(server(), "to_prompt"), QList<int>{0});
+    EXPECT_EQ(databasesHolding(b, "to_prompt"), QList<int>{});
 
     const QString none = DerazConsoleViewController::kNoDatabasePrompt;
     const QString notSent = L(QStringLiteral("ConsoleNotSentNoDatabase"));
@@ -474,8 +458,8 @@ TEST_F(TwoServersConsoleTest, ALineGoesWhereItsPromptSaysOrNowhere)
         EXPECT_FALSE(console.isRunning());
         states.dbViewState()->giveUpChoice();
     }
-    EXPECT_EQ(databasesHolding(server(), "zz_close"), kNowhere);
-    EXPECT_EQ(databasesHolding(b, "zz_close"), kNowhere);
+    EXPECT_EQ(databasesHolding(server(), "zz_close"), QList<int>{});
+    EXPECT_EQ(databasesHolding(b, "zz_close"), QList<int>{});
 }
 
 // A command held by the server (BLPOP) while the user chooses another database: its
@@ -515,25 +499,33 @@ TEST_F(TwoServersConsoleTest, AQueuedLineGoesToTheDatabaseItWasTypedForOrNowhere
         ASSERT_EQ(console.queuedCommands(), QStringList{"SET queued_for_a0 1"});
 
         announceNone();
-        // The status says at once that the line will not be sent.
-        EXPECT_TRUE(console.statusLabel()->text().contains(
-            Kestrune::fillPlaceholder(L(QStringLiteral("ConsoleQueueNotToBeSent")), "SET queued_for_a0 1")))
-            << qPrintable(console.statusLabel()->text());
+        // The status says at once that the line will not be sent, and why, as its note will.
+        const QString left = QStringLiteral("DB0 of 127.0.0.1:%1").arg(server().port());
+        const QString running = QStringLiteral("A command is running: waiting for its reply.");
+        const QString notForLeft =
+            QStringLiteral("Not to be sent, typed for %1, which is no longer the database chosen: "
+                           "SET queued_for_a0 1")
+                .arg(left);
+        EXPECT_EQ(console.statusLabel()->text(), running + QLatin1Char(' ') + notForLeft);
         const QString expectedStart = prompt() + QStringLiteral("BLPOP nokeyq 0\nnokeyq\nx\n") +
-                                      notSentNote(QStringLiteral("DB0 of 127.0.0.1:%1").arg(server().port()),
-                                                  QStringLiteral("SET queued_for_a0 1")) +
+                                      notSentNote(left, QStringLiteral("SET queued_for_a0 1")) +
                                       QLatin1Char('\n');
         QString expected;
         if (c.replyDuringChoice) {
-            // Typed while no database is chosen: for none.
+            // Typed while no database is chosen: for none, and the status and the note say
+            // so, not that it was typed for a database.
             type(QStringLiteral("SET typed_meanwhile 1"));
+            EXPECT_EQ(console.statusLabel()->text(),
+                      running + QLatin1Char(' ') + notForLeft +
+                          QStringLiteral(
+                              " Not to be sent, typed while no database was chosen: SET typed_meanwhile 1"));
             server().command({"RPUSH", "nokeyq", "x"});
             ASSERT_TRUE(waitFor([&] { return !console.isRunning(); }));
             announce(chosen);
-            expected = expectedStart +
-                       Kestrune::fillPlaceholder(L(QStringLiteral("ConsoleQueuedNotSentNoDatabase")),
-                                                 QStringLiteral("SET typed_meanwhile 1")) +
-                       QLatin1Char('\n') + chosenPrompt;
+            expected =
+                expectedStart +
+                QStringLiteral("Not sent, typed while no database was chosen: SET typed_meanwhile 1\n") +
+                chosenPrompt;
         } else {
             announce(chosen);
             // Typed once the choice was told: for the database chosen.
@@ -546,17 +538,17 @@ TEST_F(TwoServersConsoleTest, AQueuedLineGoesToTheDatabaseItWasTypedForOrNowhere
         EXPECT_FALSE(console.isRunning());
         EXPECT_TRUE(console.queuedCommands().isEmpty());
         EXPECT_TRUE(console.statusLabel()->text().isEmpty());
-        EXPECT_EQ(databasesHolding(server(), "queued_for_a0"), kNowhere);
-        EXPECT_EQ(databasesHolding(b, "queued_for_a0"), kNowhere);
+        EXPECT_EQ(databasesHolding(server(), "queued_for_a0"), QList<int>{});
+        EXPECT_EQ(databasesHolding(b, "queued_for_a0"), QList<int>{});
         EXPECT_EQ(databasesHolding(server(), "typed_meanwhile"),
-                  c.replyDuringChoice || c.otherServer ? kNowhere : inDatabase(1));
+                  c.replyDuringChoice || c.otherServer ? QList<int>{} : QList<int>{1});
         EXPECT_EQ(databasesHolding(b, "typed_meanwhile"),
-                  c.replyDuringChoice || !c.otherServer ? kNowhere : inDatabase(1));
+                  c.replyDuringChoice || !c.otherServer ? QList<int>{} : QList<int>{1});
 
         // The next line goes to the database chosen.
         EXPECT_EQ(run(QStringLiteral("SET after_choice 1"), chosenPrompt), QStringLiteral("OK"));
-        EXPECT_EQ(databasesHolding(chosenServer, "after_choice"), inDatabase(1));
-        EXPECT_EQ(databasesHolding(c.otherServer ? server() : b, "after_choice"), kNowhere);
+        EXPECT_EQ(databasesHolding(chosenServer, "after_choice"), QList<int>{1});
+        EXPECT_EQ(databasesHolding(c.otherServer ? server() : b, "after_choice"), QList<int>{});
     }
 }
 
@@ -604,26 +596,12 @@ TEST_F(ConsoleTest, ClosingTheConnectionEndsABlockedLine)
     EXPECT_EQ(server().command({"EXISTS", "typed_after_close"}), ":0\r\n");
 }
 
-// What this machine lacks to serve on the IPv6 loopback ("" when it has it).
-QString ipv6LoopbackMissing()
-{
-    const int socket = ::socket(AF_INET6, SOCK_STREAM, 0);
-    if (socket < 0)
-        return QStringLiteral("IPv6 sockets (the test serves on ::1)");
-    sockaddr_in6 address{};
-    address.sin6_family = AF_INET6;
-    address.sin6_addr = in6addr_loopback;
-    const bool bound = ::bind(socket, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
-    ::close(socket);
-    return bound ? QString() : QStringLiteral("an IPv6 loopback address ::1 to serve on");
-}
-
 // A server of an IPv6 address is named as every text names a server, its address in
 // brackets so that the port stays apart from it: in the prompt, and in the note of a
 // queued line not sent, which names the database it was typed for with its server.
 TEST_F(ConsoleTest, AnIPv6ServerIsNamedWithItsAddressInBrackets)
 {
-    KESTRUNE_NEEDS(ipv6LoopbackMissing());
+    KESTRUNE_NEEDS(TestSupport::ipv6LoopbackMissing());
     TestSupport::RedisServer v6;
     // Also on 127.0.0.1, where the checks talk to it.
     ASSERT_TRUE(v6.start({"--bind", "127.0.0.1", "::1"})) << qPrintable(v6.error());
@@ -648,7 +626,7 @@ TEST_F(ConsoleTest, AnIPv6ServerIsNamedWithItsAddressInBrackets)
     EXPECT_TRUE(
         text().endsWith(QStringLiteral("BLPOP held 0\nheld\nx\n") + note + QLatin1Char('\n') + v6Prompt))
         << qPrintable(text());
-    EXPECT_EQ(databasesHolding(v6, "queued"), kNowhere);
+    EXPECT_EQ(databasesHolding(v6, "queued"), QList<int>{});
 }
 
 // A server that sends bytes nobody asked for after each answer to SELECT: the session

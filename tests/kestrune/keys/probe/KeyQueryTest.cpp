@@ -103,11 +103,20 @@ TEST_F(KeyQueryTest, PatternsRunAsKeysCommandsAndCountWhatTheyFind)
     }
 
     // Text whose first word is keys is sent as it stands: here a command the server
-    // refuses, whose error goes to the log while the rows stay.
+    // refuses. Its error goes to the log, and the rows of the query before go with the
+    // results it replaced: nothing found, nothing listed, and nothing to ask to remove.
     ASSERT_TRUE(run("keys misc:* extra"));
     EXPECT_TRUE(log().contains("wrong number of arguments", Qt::CaseInsensitive)) << qPrintable(log());
     EXPECT_EQ(screen->query(), "keys misc:* extra");
-    EXPECT_EQ(screen->dataDelegate()->itemCount(), 20);
+    EXPECT_TRUE(showsPage("0/0", 0));
+    click(7);
+    ASSERT_EQ(openAlerts().size(), 1);
+    EXPECT_EQ(
+        openAlerts().first()->informativeText(),
+        "There is nothing to remove: no keys were found. Run a query that finds the keys to remove first.");
+    closeAlerts();
+    EXPECT_TRUE(log().contains("wrong number of arguments", Qt::CaseInsensitive)) << qPrintable(log());
+    EXPECT_EQ(server().command({"EXISTS", "misc:000"}), ":1\r\n");
 
     // Return (and the keypad's Enter) runs the query and leaves the field as it was: a
     // pattern is one line.

@@ -6,7 +6,8 @@
 // whole screen once the server refused "Remove all" of that query: its alert, the reason
 // under the query, the rows kept; the server's default user may read every key but
 // remove none meanwhile, and gets every key back right after), probe-query-refused-log.png
-// (the window once that alert is closed), probe-query-other-db.png
+// (the window once that alert is closed), probe-query-failed.png (a query the server
+// refused: its reason in the log, no rows), probe-query-other-db.png
 // (DB1 chosen in the key tree: the query's table, pages and log emptied), and, for the
 // probe screens behind a segmented control in a window of their own,
 // probe-segmented-browse.png and probe-segmented-console.png.
@@ -109,6 +110,12 @@ int main(int argc, char *argv[])
         alert->done(0);
     QTest::qWait(400);
     window.grab().save(folder.filePath(QStringLiteral("probe-query-refused-log.png")));
+
+    query->queryTextView()->setPlainText(QStringLiteral("keys user:* extra"));
+    query->runButton()->click();
+    (void)QTest::qWaitFor([&] { return query->dataDelegate()->itemCount() == 0; }, 10000);
+    QTest::qWait(400);
+    window.grab().save(folder.filePath(QStringLiteral("probe-query-failed.png")));
 
     auto *model = shell.keys->dataDelegate();
     shell.select(model->index(1, 0, model->index(0, 0)));

@@ -19,6 +19,7 @@
 #include "SheetCells.h"
 #include "kestrune/ShellTestHelpers.h"
 #include "kestrune/keys/probe/ProbeTestHelpers.h"
+#include "support/DatabasesHolding.h"
 #include "support/RedisServer.h"
 #include "support/WaitFor.h"
 
@@ -39,22 +40,8 @@ using ProbeTest::toolButton;
 using ShellTest::derazProfile;
 using ShellTest::server;
 using TestSupport::closeAlerts;
+using TestSupport::databasesHolding;
 using TestSupport::openAlerts;
-
-// The databases of the server that hold the key, in order.
-QList<int> databasesHolding(const TestSupport::RedisServer &on, const QByteArray &key)
-{
-    const QByteArray reply =
-        on.command({"EVAL",
-                    "local found = {} for db = 0, 15 do redis.call('select', db) "
-                    "if redis.call('exists', KEYS[1]) == 1 then found[#found + 1] = db end end return found",
-                    "1", key});
-    QList<int> databases;
-    for (const QByteArray &line : reply.split('\n'))
-        if (line.startsWith(':'))
-            databases.append(line.mid(1).trimmed().toInt());
-    return databases;
-}
 
 // The text of the first alert open, or "".
 std::string alertText()
