@@ -109,7 +109,9 @@ public:
     // or an argument vector (QByteArrayList or QStringList). A transaction of which some
     // commands failed when they ran while the others were applied (it is not rolled back)
     // is applied in part, its reason naming the first failed command and saying how many
-    // were applied; one the server refused while queuing applied nothing.
+    // were applied. One the server refused while queuing applied nothing when the server
+    // discarded it, as the protocol has it; a server that ran the other commands all the
+    // same leaves it of unknown outcome, naming the refused command.
     void execCommandArrays(const QVariantList &items, WriteCompletion completion);
     void execQuery(const QByteArray &text, ErrorCompletion completion);
     void importFile(const QString &path, WriteCompletion completion);
