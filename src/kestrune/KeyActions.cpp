@@ -1,5 +1,8 @@
 #include <kestrune/KeyActions.h>
 
+#include <kestrune/Localized.h>
+#include <kestrune/data/records/CellText.h>
+
 #include <QtCore/QCoreApplication>
 #include <QtGui/QAction>
 #include <QtGui/QKeySequence>
@@ -30,6 +33,13 @@ void addKeyActions(QAbstractItemView *view, std::function<void()> open, std::fun
     addAction(view, QStringLiteral("removeKeysAction"),
               QCoreApplication::translate("KeyActions", "Remove Keys"),
               QKeySequence::keyBindings(QKeySequence::Delete), std::move(remove));
+}
+
+QString dropKeyMessage(const QStringList &names, const QString &databases)
+{
+    // Each name is bounded, and so are the names together (a selection of thousands). One
+    // pass fills both places, so nothing of a name is read as a placeholder.
+    return L(QStringLiteral("DropKeyMessage")).arg(boundedText(names.join(QLatin1Char(','))), databases);
 }
 
 } // namespace Kestrune

@@ -14,7 +14,6 @@
 #include <kestrune/data/state/DataStoreBO.h>
 #include <kestrune/data/state/SimpleDBStateManager.h>
 #include <kestrune/data/state/SimpleDBViewState.h>
-#include <kestrune/keys/probe/DerazKeysPageViewController.h>
 #include <kestrune/keys/sheets/DerazAddKeyPanel.h>
 #include <kestrune/keys/sheets/DerazUpdatePanel.h>
 #include <kestrune/tree/DarkListLook.h>
@@ -519,6 +518,15 @@ DerazUpdatePanel *DerazKeysViewController::derazUpdatePanel()
 
 void DerazKeysViewController::addNewKey()
 {
+    // The row chosen shows selected while its server has not answered its selection yet:
+    // the sheet could not tell which database it saves into, so it does not open, and the
+    // click says why in the words of the tree's choice rather than that none was made.
+    if (m_beingSelected && dbViewState()->isChoiceWaiting()) {
+        showWarningInfo(tr("Nothing was done: %1 is being chosen, and its server has not answered yet. Try "
+                           "again once its keys show.")
+                            .arg(derazDatabaseText(*m_beingSelected)));
+        return;
+    }
     derazAddKeyPanel()->beginWithUnit(parentWindow(), QVariant());
 }
 
@@ -777,19 +785,26 @@ void DerazKeysViewController::removeKey()
         warn(QStringLiteral("KeySelectedNil"));
         return;
     }
-    const std::optional<SelectedKeys> selected = selectedKeysByDatabase();
-    if (!selected || selected->names.isEmpty())
+    const SelectedKeys selected = selectedKeysByDatabase();
+    if (selected.names.isEmpty())
         return;
-    // The question names every database the keys go from, each with its server.
+    // The rows of a connection being read again stay on screen, but no database stands
+    // for them until the reread ends: the question could not say where the keys go from,
+    // so none is asked.
     QStringList databases;
-    for (const SelectedKeys::InDatabase &in : selected->databases)
+    for (const SelectedKeys::InDatabase &in : selected.databases) {
+        if (!in.db) {
+            showWarningInfo(SimpleDBStateManager::sharedInstance().noDatabaseTextAt(in.nodeURL));
+            return;
+        }
         databases.append(derazDatabaseText(*in.db));
-    const QString text =
-        DerazKeysPageViewController::dropKeyMessage(selected->names, databases.join(QStringLiteral(", ")));
+    }
+    // The question names every database the keys go from, each with its server.
+    const QString text = Kestrune::dropKeyMessage(selected.names, databases.join(QStringLiteral(", ")));
     QPointer<DerazKeysViewController> self(this);
     Kestrune::confirmWarning(
         parentWindow(), text,
-        [self, selected = *selected](qint64 button) {
+        [self, selected](qint64 button) {
             XXXLog(QStringLiteral("button pressed %1").arg(button));
             if (self)
                 self->removeConfirmedKeys(selected);
@@ -797,7 +812,7 @@ void DerazKeysViewController::removeKey()
         [] { XXXLog(QStringLiteral("dropTable cancelled")); });
 }
 
-std::optional<DerazKeysViewController::SelectedKeys> DerazKeysViewController::selectedKeysByDatabase()
+DerazKeysViewController::SelectedKeys DerazKeysViewController::selectedKeysByDatabase()
 {
     // Keys may be selected in several databases: each goes to the database it was
     // selected in, which its node URL names.
@@ -808,17 +823,11 @@ std::optional<DerazKeysViewController::SelectedKeys> DerazKeysViewController::se
             continue;
         const QString dbURL = DataStoreBO::dbStoreURLFromNodeURL(node->url());
         if (!indexOf.contains(dbURL)) {
-            // The rows of a connection being read again stay on screen, but no database
-            // stands for them until the reread ends: the question could not say where the
-            // keys go from, so none is asked.
-            const auto db = std::dynamic_pointer_cast<DerazDatabase>(
-                DataStoreBO::sharedInstance().databaseByNodeURL(dbURL));
-            if (!db) {
-                warn(QStringLiteral("DataBaseSelectedNil"));
-                return std::nullopt;
-            }
             indexOf.insert(dbURL, selected.databases.size());
-            selected.databases.append({dbURL, db, {}});
+            selected.databases.append({dbURL,
+                                       std::dynamic_pointer_cast<DerazDatabase>(
+                                           DataStoreBO::sharedInstance().databaseByNodeURL(dbURL)),
+                                       {}});
         }
         selected.databases[indexOf.value(dbURL)].keys.append(DerazKeysViewDataDelegate::keyOfNode(node));
         selected.names.append(node->value(QStringLiteral("name")).toString());
@@ -831,8 +840,8 @@ void DerazKeysViewController::removeConfirmedKeys(const SelectedKeys &selected)
     const DataStoreBO &registry = DataStoreBO::sharedInstance();
     for (const SelectedKeys::InDatabase &in : selected.databases) {
         if (!registry.dbStoreServing(*in.db)) {
-            // The connection was closed while the question was open.
-            showWarningInfo(SimpleDBStateManager::sharedInstance().droppedActionText(*in.db));
+            // The connection was closed while the question was open: the warning says so.
+            showWarningInfo(SimpleDBStateManager::closedConnectionText(*in.db));
             continue;
         }
         // The latest object for the database (a reread makes new ones), or, while its
@@ -869,7 +878,7 @@ void DerazKeysViewController::removeAllKeyWithNodeURL(const QVariant &nodeURL)
     const auto named =
         std::dynamic_pointer_cast<DerazDatabase>(DataStoreBO::sharedInstance().databaseByNodeURL(confirmed));
     if (!named) {
-        warn(QStringLiteral("DataBaseSelectedNil"));
+        showWarningInfo(SimpleDBStateManager::sharedInstance().noDatabaseTextAt(confirmed));
         return;
     }
     if (!SimpleDBStateManager::sharedInstance().isCurrentDatabase(named.get())) {
@@ -881,16 +890,19 @@ void DerazKeysViewController::removeAllKeyWithNodeURL(const QVariant &nodeURL)
 
 std::shared_ptr<DerazDatabase> DerazKeysViewController::currentDatabaseOrWarn()
 {
-    const auto db = SimpleDBStateManager::sharedInstance().currentDatabase();
+    SimpleDBStateManager &manager = SimpleDBStateManager::sharedInstance();
+    const auto db = manager.currentDatabase();
     if (!db)
-        warn(QStringLiteral("DataBaseSelectedNil"));
+        showWarningInfo(manager.noCurrentDatabaseText());
     return db;
 }
 
 void DerazKeysViewController::magicData()
 {
-    const auto db = SimpleDBStateManager::sharedInstance().currentDatabase();
-    if (!db || !treeView()->selectionModel()->hasSelection()) {
+    const auto db = currentDatabaseOrWarn();
+    if (!db)
+        return;
+    if (!treeView()->selectionModel()->hasSelection()) {
         warn(QStringLiteral("DataBaseSelectedNil"));
         return;
     }

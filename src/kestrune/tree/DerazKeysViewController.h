@@ -76,6 +76,8 @@ public:
     void closeConnection();
     void autoLogin();
     void doubleClickRow(const QModelIndex &index);
+    // Opens the add sheet (which opens only with a database to save into); while the
+    // tree's choice waits for its server, says so instead.
     void addNewKey();
     void updateKey(const QVariant &unit);
     // Follows the selection: the database of the node, when it is another than the last
@@ -93,16 +95,17 @@ public:
     void chooseNode(const QString &nodeURL, const std::function<void()> &announce);
     // Asks, naming each database with its server, then removes the selected keys, each
     // from the database it was selected in. Nothing is asked while a database of theirs is
-    // being read again (no database stands for it yet), and nothing is removed from one
-    // whose connection closed behind the question (a warning names it).
+    // being read again (no database stands for it yet: a warning says so, naming it), and
+    // nothing is removed from one whose connection closed behind the question (a warning
+    // names it and says that its connection was closed).
     void removeKey();
     // Removes keys of the current database without asking (the poster asked already): a
     // list of names, one name, or nothing (an empty list).
     void removeKeyWithName(const QVariant &names);
     // Empties the database the node URL names (the poster asked the user about that one),
     // only while it is the current database: when another one is current by then, or
-    // none, nothing is emptied and the warning names it (a node URL that names no
-    // database: "DataBaseSelectedNil").
+    // none, nothing is emptied and the warning names it (a node URL whose database no
+    // object stands for: that its key lists are being read again, or "DataBaseSelectedNil").
     void removeAllKeyWithNodeURL(const QVariant &nodeURL);
     // Asks, then fills the current database with the preferred number of sample keys:
     // only while the database asked about is still the current one (else a warning).
@@ -155,13 +158,14 @@ private:
         QList<InDatabase> databases;
         QStringList names;
     };
-    // The selected keys; nothing, with the "DataBaseSelectedNil" warning, while a database
-    // of theirs is being read again (no object stands for it until the reread ends).
-    std::optional<SelectedKeys> selectedKeysByDatabase();
+    // The selected keys. A database of theirs whose connection is being read again has no
+    // object until the reread ends: its db is null.
+    SelectedKeys selectedKeysByDatabase();
     // The user confirmed: each database's keys go, unless its connection closed behind the
     // question (a removal would open it again; a warning names it).
     void removeConfirmedKeys(const SelectedKeys &selected);
-    // The current database; without one, the "DataBaseSelectedNil" warning and null.
+    // The current database; without one, a warning that says why (the chosen database
+    // being read again, or none chosen) and null.
     std::shared_ptr<DerazDatabase> currentDatabaseOrWarn();
     void reportKeysRemoved(const WriteOutcome &outcome, const QString &nodeURL, const QByteArrayList &keys);
     // A warning with the reason of a write that did not end as asked (written, or nothing

@@ -49,6 +49,7 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
@@ -587,6 +588,19 @@ TEST_F(KeyTreeAndScreens, AChoiceWaitingBehindABusyConnectionOffersNothingOfTheD
     EXPECT_EQ(current(), nullptr) << "no database is current while the choice waits";
     EXPECT_TRUE(waitFor([&] { return keys->progressIndicator()->isVisible(); })) << "the wait shows";
     actOnEveryRowOffered();
+    // The + of the tree and of the browser: the row shows chosen, so neither says that
+    // nothing is, and no sheet opens on a database not selected yet.
+    for (X3CommonViewController *screen :
+         std::initializer_list<X3CommonViewController *>{keys.get(), browser.get()}) {
+        toolButton(screen, 1)->click();
+        ASSERT_EQ(openAlerts().size(), 1);
+        EXPECT_EQ(openAlerts().first()->informativeText(),
+                  QStringLiteral("Nothing was done: DB4 of 127.0.0.1:%1 is being chosen, and its server has "
+                                 "not answered yet. Try again once its keys show.")
+                      .arg(server().port()));
+        closeAlerts();
+        EXPECT_FALSE(aSheetIsOpen());
+    }
 
     ASSERT_TRUE(releaseConnection());
     ASSERT_TRUE(waitFor([&] { return ProbeTest::shownKeys(browser.get()) == QByteArrayList{"four"}; }));
@@ -1535,6 +1549,41 @@ QByteArray commandOn(const TestSupport::RedisServer &on, int db, const QList<QBy
     return on.command(eval);
 }
 
+// The file panel an import asks, made the shared one while this lives: it picks a command
+// file that sets zz_imported, after running whilePicking (when set), and keeps the title
+// it showed.
+struct ImportFilePanel
+{
+    struct Panel : Corbelan::FilePanel
+    {
+        std::optional<QStringList> runOpenPanel(const Corbelan::OpenPanelOptions &options) override
+        {
+            title = options.title;
+            if (whilePicking)
+                whilePicking();
+            return QStringList{path};
+        }
+        std::optional<QString> runSavePanel(const Corbelan::SavePanelOptions &) override { return {}; }
+        std::function<void()> whilePicking;
+        QString path;
+        QString title;
+    };
+    ImportFilePanel()
+    {
+        panel->path = dir.path("in.txt");
+        Corbelan::FilePanel::setShared(panel);
+    }
+    ~ImportFilePanel() { Corbelan::FilePanel::setShared(nullptr); }
+    // Whether the file could be written.
+    bool written() const
+    {
+        QFile file(panel->path);
+        return file.open(QIODevice::WriteOnly) && file.write("SET zz_imported v\n") > 0;
+    }
+    TestSupport::TempDir dir;
+    std::shared_ptr<Panel> panel = std::make_shared<Panel>();
+};
+
 // A's DB3 chosen, then B's connection row clicked: a connection row changes nothing
 // current, so every write the screens confirm still goes to A's DB3. Each question (the
 // import's panel for an import) names that database with its server, so the user can
@@ -1545,31 +1594,9 @@ TEST_F(KeyTreeAndScreens, EveryConfirmedWriteNamesTheDatabaseChosenAndItsServer)
     ASSERT_TRUE(other.start()) << qPrintable(other.error());
     const int a = server().port();
     const int b = other.port();
-    // The import's file, and the title its panel showed.
-    struct ImportPanel : Corbelan::FilePanel
-    {
-        std::optional<QStringList> runOpenPanel(const Corbelan::OpenPanelOptions &options) override
-        {
-            title = options.title;
-            return QStringList{path};
-        }
-        std::optional<QString> runSavePanel(const Corbelan::SavePanelOptions &) override { return {}; }
-        QString path;
-        QString title;
-    };
-    auto panel = std::make_shared<ImportPanel>();
-    Corbelan::FilePanel::setShared(panel);
-    const struct Restore
-    {
-        ~Restore() { Corbelan::FilePanel::setShared(nullptr); }
-    } restore;
-    TestSupport::TempDir dir;
-    panel->path = dir.path("in.txt");
-    {
-        QFile file(panel->path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("SET zz_imported v\n");
-    }
+    ImportFilePanel importPanel;
+    ASSERT_TRUE(importPanel.written());
+    const auto panel = importPanel.panel;
     AppPreference::sharedPreference()->setMagicNumbers(5);
 
     // The keys of DB3 on a server, sorted.
@@ -1821,3 +1848,190 @@ TEST_F(KeyTreeAndScreens, AChangeOfAConnectionClosedMeanwhileReadsNoOtherConnect
 }
 
 } // namespace
+
+// DB0 chosen, a key of it selected in the tree and a row in the browser; its server holds
+// every command while the tree's ↻ reads its key lists again, the tree showing DB0 chosen
+// with its spinner turning. Each button the user may press meanwhile says that DB0 is
+// being read again rather than that nothing is chosen (or no key selected), and so does
+// an import file picked in a panel opened before the ↻. Nothing is written.
+TEST_F(KeyTreeAndScreens, DuringARereadEveryButtonSaysTheChosenDatabaseIsBeingReadAgain)
+{
+    ImportFilePanel importPanel;
+    ASSERT_TRUE(importPanel.written());
+    const auto panel = importPanel.panel;
+    server().command({"MSET", "k:1", "v", "k:2", "v"});
+    ASSERT_TRUE(connectTree());
+    choose(dbIndex(0));
+    ASSERT_TRUE(waitFor([&] { return ProbeTest::shownKeys(browser.get()).size() == 2; }) && settledAll());
+    keys->derazKeysView()->expand(dbIndex(0));
+    ASSERT_TRUE(keyIndex(0, "k:1").isValid());
+    choose(keyIndex(0, "k:1"));
+    ASSERT_TRUE(settledAll());
+    ASSERT_TRUE(current());
+    browser->tableView()->selectRow(0);
+
+    const QString readAgain =
+        QStringLiteral(
+            "Nothing was done: DB0 of 127.0.0.1:%1 is being read again. Try again once its keys show.")
+            .arg(server().port());
+    // The server holds every command for four seconds: the ↻'s reading is still under way
+    // meanwhile, however quickly it would answer.
+    const auto reread = [&] {
+        ASSERT_EQ(server().command({"CLIENT", "PAUSE", "4000", "ALL"}), "+OK\r\n");
+        toolButton(keys.get(), 8)->click();
+        ASSERT_EQ(current(), nullptr) << "the reread is under way";
+    };
+    const struct
+    {
+        const char *button;
+        std::function<void()> press;
+    } buttons[] = {
+        {"the tree's -", [&] { toolButton(keys.get(), 2)->click(); }},
+        {"the browser's remove, a row selected", [&] { toolButton(browser.get(), 2)->click(); }},
+        {"the browser's trash", [&] { toolButton(browser.get(), 7)->click(); }},
+        {"Add sample keys", [&] { toolButton(browser.get(), 4)->click(); }},
+        {"Import", [&] { toolButton(browser.get(), 5)->click(); }},
+        {"Export", [&] { toolButton(browser.get(), 6)->click(); }},
+        {"an export format chosen", [&] { browser->exportMenu()->actions().first()->trigger(); }},
+    };
+    // What each said, read while the reread is held and checked once it is over.
+    QList<std::pair<std::string, QStringList>> told;
+    const auto alertTexts = [] {
+        QStringList texts;
+        for (QMessageBox *box : openAlerts())
+            texts.append(box->informativeText());
+        return texts;
+    };
+    reread();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const auto &b : buttons) {
+        b.press();
+        told.append({b.button, alertTexts()});
+        closeAlerts();
+    }
+    EXPECT_EQ(current(), nullptr) << "the buttons were pressed while the reread was under way";
+    ASSERT_TRUE(waitFor([&] { return current() && model()->connectsInFlight() == 0; }, 20000));
+    ASSERT_TRUE(settledAll());
+
+    // An import whose file is picked while the database it was asked for is read again.
+    panel->whilePicking = [&] {
+        reread();
+        ASSERT_FALSE(HasFatalFailure());
+    };
+    toolButton(browser.get(), 5)->click();
+    told.append({"Import, the file picked during the reread", alertTexts()});
+    closeAlerts();
+    ASSERT_TRUE(waitFor([&] { return current() && model()->connectsInFlight() == 0; }, 20000));
+    ASSERT_TRUE(settledAll());
+
+    for (const auto &[button, texts] : told)
+        EXPECT_EQ(texts, QStringList{readAgain}) << button;
+    EXPECT_EQ(server().command({"DBSIZE"}), ":2\r\n") << "nothing was written";
+}
+
+// The database asked about, then another one chosen behind the question whose server's
+// key lists are being read again (or the database asked about is on that server, and one
+// of another server chosen): Ok does nothing and says that the database asked about is no
+// longer the one chosen. That another server's reread is under way says nothing about the
+// database asked about.
+TEST_F(KeyTreeAndScreens, AnotherServersRereadIsNotToldAsTheRereadOfTheDatabaseAskedAbout)
+{
+    TestSupport::RedisServer other;
+    ASSERT_TRUE(other.start()) << qPrintable(other.error());
+    const int a = server().port();
+    const int b = other.port();
+    ASSERT_TRUE(connectTree());
+    ASSERT_TRUE(connectSecond(b).isValid());
+    const auto row = [&](int port, int db) {
+        return model()->index(db, 0, model()->index(port == a ? 0 : 1, 0));
+    };
+    const auto chooseAndWait = [&](int port, int db) {
+        choose(row(port, db));
+        return waitFor([&] {
+                   return placeOf(current()) == QStringLiteral("%1/DB%2").arg(port).arg(db).toStdString();
+               }) &&
+               settledAll();
+    };
+    const struct
+    {
+        const char *name;
+        int askedPort, askedDB, chosenPort, chosenDB;
+    } cases[] = {
+        {"asked in A's DB0, B's DB2 chosen and B read again", a, 0, b, 2},
+        {"asked in B's DB2, A's DB0 chosen and B read again", b, 2, a, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(waitFor([&] { return model()->connectsInFlight() == 0; }, 20000));
+        ASSERT_TRUE(chooseAndWait(c.askedPort, c.askedDB));
+        toolButton(browser.get(), 4)->click();
+        ASSERT_EQ(openAlerts().size(), 1) << "the question for sample keys";
+        ASSERT_TRUE(chooseAndWait(c.chosenPort, c.chosenDB));
+        const QString bDB2 = model()->nodeForIndex(row(b, 2))->url();
+        ASSERT_EQ(other.command({"CLIENT", "PAUSE", "4000", "ALL"}), "+OK\r\n");
+        toolButton(keys.get(), 8)->click();
+        // A's own reread, which nothing holds, is over.
+        if (c.chosenPort == a) {
+            ASSERT_TRUE(waitFor([&] { return current() != nullptr; }, 20000));
+        }
+        ASSERT_TRUE(DataStoreBO::sharedInstance().isBeingReadAgain(bDB2)) << "B is still being read";
+        ASSERT_TRUE(answerAlert("Ok"));
+        ASSERT_TRUE(waitFor([&] { return !openAlerts().isEmpty(); }));
+        EXPECT_EQ(openAlerts().first()->informativeText(),
+                  QStringLiteral("Nothing was done: DB%1 of 127.0.0.1:%2 is no longer the database chosen.")
+                      .arg(c.askedDB)
+                      .arg(c.askedPort));
+        EXPECT_TRUE(DataStoreBO::sharedInstance().isBeingReadAgain(bDB2)) << "B was read again meanwhile";
+        closeAlerts();
+        ASSERT_TRUE(waitFor([&] { return current() && model()->connectsInFlight() == 0; }, 20000));
+    }
+    EXPECT_EQ(server().command({"DBSIZE"}), ":0\r\n");
+    EXPECT_EQ(commandOn(other, 2, {"DBSIZE"}), ":0\r\n");
+}
+
+// Keys of two servers selected in the tree, and one of the connections closed behind the
+// question: Ok removes the other server's keys, and says of the closed one that its
+// connection was closed (not that another database is chosen).
+TEST_F(KeyTreeAndScreens, TheTreesRemovalSaysWhichConnectionWasClosedBehindItsQuestion)
+{
+    TestSupport::RedisServer other;
+    ASSERT_TRUE(other.start()) << qPrintable(other.error());
+    server().command({"SET", "a", "v"});
+    other.command({"SET", "b", "v"});
+    ASSERT_TRUE(connectTree());
+    const QModelIndex bDB0 = connectSecond(other.port());
+    ASSERT_TRUE(bDB0.isValid());
+    keys->derazKeysView()->expand(dbIndex(0));
+    keys->derazKeysView()->expand(bDB0);
+    const auto keyIn = [&](const QModelIndex &db) { return model()->index(0, 0, db); };
+    ASSERT_EQ(DerazKeysViewDataDelegate::keyOfNode(model()->nodeForIndex(keyIn(dbIndex(0)))), "a");
+    ASSERT_EQ(DerazKeysViewDataDelegate::keyOfNode(model()->nodeForIndex(keyIn(bDB0))), "b");
+    choose(keyIn(dbIndex(0)));
+    ASSERT_TRUE(waitFor([&] {
+                    return placeOf(current()) == QStringLiteral("%1/DB0").arg(server().port()).toStdString();
+                }) &&
+                settledAll());
+    keys->derazKeysView()->selectionModel()->select(keyIn(bDB0),
+                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const qint64 bConnection =
+        model()->nodeForIndex(model()->index(1, 0))->value(QStringLiteral("ID")).toLongLong();
+
+    toolButton(keys.get(), 2)->click();
+    ASSERT_EQ(openAlerts().size(), 1);
+    QMessageBox *question = openAlerts().first();
+    ASSERT_TRUE(question->informativeText().contains(QStringLiteral("127.0.0.1:%1").arg(other.port())))
+        << qPrintable(question->informativeText());
+    model()->closeConnections({bConnection});
+    ASSERT_TRUE(answerAlert("Ok"));
+    ASSERT_TRUE(waitFor([&] { return !openAlerts().isEmpty(); }));
+    EXPECT_EQ(openAlerts().first()->informativeText(),
+              QStringLiteral("Nothing was done in DB0 of 127.0.0.1:%1: its connection has been closed.")
+                  .arg(other.port()));
+    closeAlerts();
+    EXPECT_TRUE(waitFor([&] {
+        return server().command({"EXISTS", "a"}) == ":0\r\n";
+    })) << "A's key is removed";
+    // The removal's reread of A is over.
+    ASSERT_TRUE(waitFor([&] { return current() && model()->connectsInFlight() == 0; }) && settledAll());
+    EXPECT_EQ(other.command({"EXISTS", "b"}), ":1\r\n") << "the closed connection's key stays";
+}

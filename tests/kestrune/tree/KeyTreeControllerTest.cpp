@@ -221,8 +221,8 @@ TEST_F(KeyTreeController, RemovesKeysSelectedInSeveralDatabasesEachFromItsOwn)
 }
 
 // The connection of the keys the user was asked about closes behind the question: Ok
-// removes nothing (a removal would open the connection again), and the warning says so
-// in the words every dropped confirmed action uses, naming the database asked about.
+// removes nothing (a removal would open the connection again), and the warning says so,
+// naming the database asked about and saying that its connection was closed.
 TEST_F(KeyTreeController, KeysConfirmedAfterTheirConnectionClosedAreNotRemoved)
 {
     setIn(0, "a");
@@ -240,7 +240,7 @@ TEST_F(KeyTreeController, KeysConfirmedAfterTheirConnectionClosedAreNotRemoved)
     const auto alerts = openAlerts();
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts.first()->informativeText().toStdString(),
-              QStringLiteral("Nothing was done: DB0 of 127.0.0.1:%1 is no longer the database chosen.")
+              QStringLiteral("Nothing was done in DB0 of 127.0.0.1:%1: its connection has been closed.")
                   .arg(server().port())
                   .toStdString());
     EXPECT_EQ(alerts.first()->text(), "Warning");
@@ -274,8 +274,9 @@ TEST_F(KeyTreeController, KeysConfirmedWhileTheirConnectionIsReadAgainAreRemoved
 }
 
 // While ↻ reads the connection again, its key rows stay on screen but no object stands for
-// their database yet: the question could not name where the keys go from, so none is asked,
-// and once the reread is over nothing has been removed.
+// their database yet: the question could not name where the keys go from, so none is asked
+// (the warning says the database is being read again), and once the reread is over nothing
+// has been removed.
 TEST_F(KeyTreeController, KeysSelectedWhileTheirConnectionIsReadAgainAreNotAskedAbout)
 {
     const auto store = selectOneOfTwoKeys();
@@ -289,7 +290,12 @@ TEST_F(KeyTreeController, KeysSelectedWhileTheirConnectionIsReadAgainAreNotAsked
     }
     const auto alerts = openAlerts();
     ASSERT_EQ(alerts.size(), 1);
-    EXPECT_EQ(alerts.first()->informativeText().toStdString(), "Select a database first.");
+    EXPECT_EQ(
+        alerts.first()->informativeText().toStdString(),
+        QStringLiteral("Nothing was done: DB0 of 127.0.0.1:%1 is being read again. Try again once its keys "
+                       "show.")
+            .arg(server().port())
+            .toStdString());
     EXPECT_EQ(alerts.first()->buttons().size(), 1) << "a question was asked";
     // A question answered once the reread is over would find the database again.
     ASSERT_TRUE(waitFor([&] { return model()->connectsInFlight() == 0; }, 20000));

@@ -1,7 +1,9 @@
 #include <kestrune/data/state/SimpleDBStateManager.h>
 
+#include <kestrune/Localized.h>
 #include <kestrune/data/deraz/DerazDatabase.h>
 #include <kestrune/data/deraz/DerazDatabaseIdentity.h>
+#include <kestrune/data/deraz/DerazDatabaseText.h>
 #include <kestrune/data/state/DataStoreBO.h>
 #include <kestrune/data/state/SimpleDBState.h>
 #include <kestrune/data/state/SimpleDBViewState.h>
@@ -60,19 +62,51 @@ bool SimpleDBStateManager::isCurrentDatabase(const DerazDatabase *db)
     return sameDerazDatabase(db, currentDatabase().get());
 }
 
+QString SimpleDBStateManager::chosenDatabaseBeingReadAgain()
+{
+    // A choice waiting for its server is not shown chosen yet: the node current is the
+    // database left.
+    const auto state = dbViewState();
+    if (state->isChoiceWaiting())
+        return QString();
+    const QString chosen = DataStoreBO::dbStoreURLFromNodeURL(state->currentNodeURL());
+    return readAgainText(chosen).isNull() ? QString() : chosen;
+}
+
+QString SimpleDBStateManager::readAgainText(const QString &nodeURL)
+{
+    if (!registry().isBeingReadAgain(nodeURL))
+        return QString();
+    return QStringLiteral("Nothing was done: %1 is being read again. Try again once its keys show.")
+        .arg(
+            derazDatabaseText(DataStoreBO::dbNameByURL(nodeURL), registry().profileByNodeURL(nodeURL).get()));
+}
+
+QString SimpleDBStateManager::noDatabaseTextAt(const QString &nodeURL, const QString &noneKey)
+{
+    const QString readAgain = readAgainText(nodeURL);
+    return readAgain.isNull() ? Kestrune::L(noneKey) : readAgain;
+}
+
+QString SimpleDBStateManager::noCurrentDatabaseText(const QString &noneKey)
+{
+    return noDatabaseTextAt(chosenDatabaseBeingReadAgain(), noneKey);
+}
+
+QString SimpleDBStateManager::closedConnectionText(const DerazDatabase &db)
+{
+    return QStringLiteral("Nothing was done in %1: its connection has been closed.")
+        .arg(derazDatabaseText(db));
+}
+
 QString SimpleDBStateManager::droppedActionText(const DerazDatabase &db)
 {
     // The tree still shows db chosen and db's connection is still open: only its key lists
     // are being read again.
-    const auto state = dbViewState();
-    const QString chosen = state->currentNodeURL();
-    const bool beingReadAgain = !state->isChoiceWaiting() && registry().isBeingReadAgain(chosen) &&
-                                DataStoreBO::connIDByNodeURL(chosen) == db.connID() &&
-                                DataStoreBO::dbNameByURL(chosen) == db.name() &&
-                                registry().dbStoreServing(db);
-    if (beingReadAgain)
-        return QStringLiteral("Nothing was done: %1 is being read again. Try again once its keys show.")
-            .arg(derazDatabaseText(db));
+    const QString chosen = chosenDatabaseBeingReadAgain();
+    if (!chosen.isNull() && DataStoreBO::connIDByNodeURL(chosen) == db.connID() &&
+        DataStoreBO::dbNameByURL(chosen) == db.name() && registry().dbStoreServing(db))
+        return readAgainText(chosen);
     return QStringLiteral("Nothing was done: %1 is no longer the database chosen.")
         .arg(derazDatabaseText(db));
 }

@@ -36,15 +36,43 @@ public:
     std::shared_ptr<DerazDatabase> currentDatabase();
 
     // Whether db is the database currentDatabase() answers, whichever object stands for
-    // it. No database is never current. Every action the user confirmed for a database
-    // asks this before it acts, and acts only when it answers yes.
+    // it. No database is never current. The actions the user confirmed for the database
+    // current when they were asked (sample keys, emptying, the browser's removal, the
+    // console's lines) ask this before they act, and act only when it answers yes. Those
+    // that keep the database they were opened on (a key sheet, an import or export panel,
+    // the tree's removal of selected keys) ask instead whether that database's connection
+    // still serves it (DataStoreBO::dbStoreServing); all of them say why they did nothing
+    // with droppedActionText().
     bool isCurrentDatabase(const DerazDatabase *db);
 
-    // What the user is told when such an action is dropped: names the database and its
-    // server, says that nothing was done, and why: another database (or none) is chosen,
-    // or the one chosen is still db but its key lists are being read again (after a save,
-    // or ↻), so that no object stands for it yet.
+    // The node URL of the database the key tree shows chosen while its connection's key
+    // lists are being read again (after a save, or ↻), so that no object stands for it and
+    // currentDatabase() answers null; a null text otherwise (the chosen database current, a
+    // choice waiting, nothing chosen). The one question whether the chosen database is being
+    // read again: every screen and action asks it here.
+    QString chosenDatabaseBeingReadAgain();
+    // "Nothing was done: DB0 of 127.0.0.1:6379 is being read again. Try again once its
+    // keys show." for the database the node URL names (a database or key node), while its
+    // connection's key lists are being read again; a null text when they are not.
+    QString readAgainText(const QString &nodeURL);
+    // What an action on the database the node URL names says when no object stands for
+    // it: readAgainText() while its key lists are being read again; otherwise the
+    // translated text of noneKey ("Select a database first." for "DataBaseSelectedNil").
+    QString noDatabaseTextAt(const QString &nodeURL,
+                             const QString &noneKey = QStringLiteral("DataBaseSelectedNil"));
+    // The same for an action on the current database when there is none: the chosen
+    // database being read again, or noneKey's text.
+    QString noCurrentDatabaseText(const QString &noneKey = QStringLiteral("DataBaseSelectedNil"));
+
+    // What the user is told when an action confirmed for db is dropped: names the database
+    // and its server, says that nothing was done, and why: the chosen database is still db
+    // but its key lists are being read again, so that no object stands for it yet; or
+    // another database (or none) is chosen.
     QString droppedActionText(const DerazDatabase &db);
+    // What the user is told when an action confirmed for db, which need not be the chosen
+    // one (the tree's removal of keys selected in several databases), is dropped because
+    // db's connection was closed behind the question (a write would open it again).
+    static QString closedConnectionText(const DerazDatabase &db);
 
 private:
     DataStoreBO &registry() const;

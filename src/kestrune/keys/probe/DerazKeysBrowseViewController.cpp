@@ -3,6 +3,7 @@
 #include <kestrune/AppNotifications.h>
 #include <kestrune/Localized.h>
 #include <kestrune/data/deraz/DerazDatabase.h>
+#include <kestrune/data/state/SimpleDBStateManager.h>
 #include <kestrune/data/state/SimpleDBViewState.h>
 #include <kestrune/exchange/KeyBrowserExchange.h>
 #include <kestrune/keys/probe/DerazKeysBrowseViewDataDelegate.h>
@@ -309,9 +310,16 @@ void DerazKeysBrowseViewController::magicData()
 
 void DerazKeysBrowseViewController::removeKey()
 {
-    const QByteArrayList keys = selectedKeys();
+    // While the chosen database is being read again its rows stay on screen, but no
+    // database stands for them: that is said rather than that no key is selected.
     const auto shown = currentDatabase();
-    if (keys.isEmpty() || !shown) {
+    if (!shown) {
+        showWarningInfo(
+            SimpleDBStateManager::sharedInstance().noCurrentDatabaseText(QStringLiteral("RemoveItemNil")));
+        return;
+    }
+    const QByteArrayList keys = selectedKeys();
+    if (keys.isEmpty()) {
         showWarningKey(QStringLiteral("RemoveItemNil"));
         return;
     }
@@ -335,7 +343,7 @@ void DerazKeysBrowseViewController::trashAllKey()
 {
     const auto db = currentDatabase();
     if (!db) {
-        showWarningKey(QStringLiteral("DataBaseSelectedNil"));
+        showWarningInfo(SimpleDBStateManager::sharedInstance().noCurrentDatabaseText());
         return;
     }
     const QString nodeURL = stateDelegate()->currentNodeURL();

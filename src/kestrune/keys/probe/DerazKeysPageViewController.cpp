@@ -501,13 +501,5 @@ QString DerazKeysPageViewController::dropKeyMessage(const QByteArrayList &keys, 
     names.reserve(keys.size());
     for (const QByteArray &key : keys)
         names.append(Kestrune::displayText(key));
-    return dropKeyMessage(names, derazDatabaseText(db));
-}
-
-QString DerazKeysPageViewController::dropKeyMessage(const QStringList &names, const QString &databases)
-{
-    // Each name is bounded, and so are the names together (a selection of thousands). One
-    // pass fills both places, so nothing of a name is read as a placeholder.
-    return L(QStringLiteral("DropKeyMessage"))
-        .arg(Kestrune::boundedText(names.join(QLatin1Char(','))), databases);
+    return Kestrune::dropKeyMessage(names, derazDatabaseText(db));
 }

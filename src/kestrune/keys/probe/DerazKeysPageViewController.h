@@ -92,10 +92,6 @@ public:
     // from another database than the current one.
     QByteArrayList selectedKeys() const;
 
-    // The question before keys are removed: the names (bounded together) and the databases
-    // they go from, each with its server. The key tree asks it too.
-    static QString dropKeyMessage(const QStringList &names, const QString &databases);
-
     // Whether the database is the one whose rows, pages and messages the screen shows, and
     // still the current one: the same database number of the same connection (a reconnect
     // makes new database objects for the same databases).

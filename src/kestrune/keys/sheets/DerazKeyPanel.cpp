@@ -293,13 +293,16 @@ QString DerazKeyPanel::noDatabaseText() const
 {
     if (m_awaitedNodeURL.isEmpty())
         return L(QStringLiteral("DataBaseSelectedNil"));
-    if (registry().isBeingReadAgain(m_awaitedNodeURL))
+    switch (awaitedDatabaseState()) {
+    case AwaitedDatabase::BeingReadAgain:
         return tr("Nothing was saved: %1 is still being read again. Press Ok again once this sheet says it "
                   "saves into it.")
             .arg(m_awaitedText);
-    // The reread failed, and its connection was closed; or it ended without the database.
-    if (!registry().profileByNodeURL(m_awaitedNodeURL))
+    case AwaitedDatabase::ConnectionClosed:
         return closedText(m_awaitedText);
+    case AwaitedDatabase::Gone:
+        break;
+    }
     return tr("This sheet saves into %1, and its server no longer has that database. Nothing was saved.")
         .arg(m_awaitedText);
 }
@@ -395,18 +398,17 @@ bool DerazKeyPanel::takeDatabase()
     m_database = stateManager()->currentDatabase();
     if (!m_database) {
         // No object stands for the chosen database while its connection's databases are
-        // read again: the sheet waits for them, on the node the tree shows chosen now and
-        // on no other. A choice waiting for its server is not shown chosen yet.
-        const auto state = stateDelegate();
-        const QString nodeURL = state->currentNodeURL();
-        if (state->isChoiceWaiting() || !registry().isBeingReadAgain(nodeURL))
+        // read again: the sheet waits for them, on the database the tree shows chosen now
+        // and on no other.
+        const QString nodeURL = stateManager()->chosenDatabaseBeingReadAgain();
+        if (nodeURL.isNull())
             return false;
         m_awaitedNodeURL = nodeURL;
         m_awaitedText =
             derazDatabaseText(DataStoreBO::dbNameByURL(nodeURL), registry().profileByNodeURL(nodeURL).get());
         auto *watch = new RereadWatch([this] { takeAwaitedDatabase(); }, this);
         m_rereadWatch = watch;
-        state->addDelegate<SimpleDBStateDelegate>(watch, Bastwick::mainQueue());
+        stateDelegate()->addDelegate<SimpleDBStateDelegate>(watch, Bastwick::mainQueue());
     }
     showDatabase();
     return true;
@@ -436,12 +438,32 @@ void DerazKeyPanel::stopAwaiting()
 
 void DerazKeyPanel::showDatabase()
 {
+    // The line says what Ok would do now.
     QString text;
-    if (m_database)
+    if (m_database) {
         text = tr("Saves into %1").arg(derazDatabaseText(*m_database));
-    else if (registry().isBeingReadAgain(m_awaitedNodeURL))
-        text = tr("Saves into %1 once its server's databases have been read again").arg(m_awaitedText);
-    else if (!m_awaitedNodeURL.isEmpty())
-        text = tr("Saves into %1").arg(m_awaitedText);
+    } else if (!m_awaitedNodeURL.isEmpty()) {
+        switch (awaitedDatabaseState()) {
+        case AwaitedDatabase::BeingReadAgain:
+            text = tr("Saves into %1 once its server's databases have been read again").arg(m_awaitedText);
+            break;
+        case AwaitedDatabase::ConnectionClosed:
+            text = tr("Saves nothing: the connection of %1 has been closed.").arg(m_awaitedText);
+            break;
+        case AwaitedDatabase::Gone:
+            text = tr("Saves nothing: the server of %1 no longer has that database.").arg(m_awaitedText);
+            break;
+        }
+    }
     m_databaseLabel->setText(text);
+}
+
+DerazKeyPanel::AwaitedDatabase DerazKeyPanel::awaitedDatabaseState() const
+{
+    if (registry().isBeingReadAgain(m_awaitedNodeURL))
+        return AwaitedDatabase::BeingReadAgain;
+    // The reread failed, and its connection was closed; or it ended without the database.
+    if (!registry().profileByNodeURL(m_awaitedNodeURL))
+        return AwaitedDatabase::ConnectionClosed;
+    return AwaitedDatabase::Gone;
 }

@@ -165,7 +165,13 @@ private:
     // names what the sheet saves into.
     void takeAwaitedDatabase();
     void stopAwaiting();
+    // The line above the buttons: what Ok would do now.
     void showDatabase();
+    // Where a sheet still waiting for its database stands: its connection's databases
+    // still being read again; the reread failed and the connection was closed; or the
+    // reread ended without that database. The line and Ok's refusal both follow it.
+    enum class AwaitedDatabase { BeingReadAgain, ConnectionClosed, Gone };
+    AwaitedDatabase awaitedDatabaseState() const;
     // Why OK finds no database to save into, for a sheet still without one.
     QString noDatabaseText() const;
     // The refusal for a database (as derazDatabaseText names it) whose connection was
@@ -193,7 +199,7 @@ private:
     DataStoreBO *m_registry = nullptr;
     std::shared_ptr<DerazDatabase> m_database;
     QLabel *m_databaseLabel = nullptr;
-    // The chosen node the sheet began on while its connection's databases were being read
+    // The chosen database's node the sheet began on while its connection's databases were being read
     // again, until the sheet takes its database; how the sheet names it; what tells the
     // sheet that they may have been read.
     QString m_awaitedNodeURL;

@@ -251,8 +251,9 @@ TEST_F(SheetsFromTheTree, ADatabaseChosenAfterASheetOpenedDuringARereadIsNotTheO
 
 // A sheet waiting for its database's connection to be read again: Ok before then saves
 // nothing and says so; when the reread fails (the server went away) and the tree closes
-// that connection, Ok says the connection has been closed. The sheet stays open, and
-// nothing is written anywhere.
+// that connection, the sheet's line says it saves nothing because that connection was
+// closed (not where it saves, the cue it was waiting for), and Ok says so. The sheet
+// stays open, and nothing is written anywhere.
 TEST_F(SheetsFromTheTree, OkOnASheetStillWaitingForItsDatabaseSaysWhyAndSavesNothing)
 {
     const int b = other.port();
@@ -273,7 +274,9 @@ TEST_F(SheetsFromTheTree, OkOnASheetStillWaitingForItsDatabaseSaysWhyAndSavesNot
     ASSERT_TRUE(waitFor([&] { return !rowOf(b).isValid(); }, 20000)) << "the tree closes the connection";
     ASSERT_TRUE(waitFor([] { return !openAlerts().isEmpty(); })) << "the tree tells the failure";
     closeAlerts();
-    EXPECT_EQ(line(), savesInto("DB3", b));
+    const std::string closed =
+        QStringLiteral("Saves nothing: the connection of %1 has been closed.").arg(db3).toStdString();
+    EXPECT_TRUE(waitFor([&] { return line() == closed; })) << line();
     sheet()->okButton()->click();
     ASSERT_TRUE(waitFor([] { return !openAlerts().isEmpty(); }));
     EXPECT_EQ(alertText(),
