@@ -1,11 +1,24 @@
 #include <kestrune/Localized.h>
 
+#include <kestrune/data/state/SimpleDBStateManager.h>
+
 #include <pavisade/sheets/AlertSheet.h>
 #include <pavisade/viewcontrollers/Localization.h>
 
 #include <bastwick/platform/Translations.h>
 
 namespace Kestrune {
+
+QString noDatabaseTextAt(const QString &nodeURL, const QString &noneKey)
+{
+    const QString readAgain = SimpleDBStateManager::sharedInstance().readAgainText(nodeURL);
+    return readAgain.isNull() ? L(noneKey) : readAgain;
+}
+
+QString noCurrentDatabaseText(const QString &noneKey)
+{
+    return noDatabaseTextAt(SimpleDBStateManager::sharedInstance().chosenDatabaseBeingReadAgain(), noneKey);
+}
 
 QString L(const QString &key)
 {

@@ -156,7 +156,7 @@ void KeyBrowserExchange::exportDataMenuItemClick(qint64 tag)
 
 QString KeyBrowserExchange::noDatabaseText()
 {
-    return SimpleDBStateManager::sharedInstance().noCurrentDatabaseText();
+    return Kestrune::noCurrentDatabaseText();
 }
 
 bool KeyBrowserExchange::isCurrent(const DerazDatabase *db) const

@@ -794,7 +794,7 @@ void DerazKeysViewController::removeKey()
     QStringList databases;
     for (const SelectedKeys::InDatabase &in : selected.databases) {
         if (!in.db) {
-            showWarningInfo(SimpleDBStateManager::sharedInstance().noDatabaseTextAt(in.nodeURL));
+            showWarningInfo(Kestrune::noDatabaseTextAt(in.nodeURL));
             return;
         }
         databases.append(derazDatabaseText(*in.db));
@@ -878,7 +878,7 @@ void DerazKeysViewController::removeAllKeyWithNodeURL(const QVariant &nodeURL)
     const auto named =
         std::dynamic_pointer_cast<DerazDatabase>(DataStoreBO::sharedInstance().databaseByNodeURL(confirmed));
     if (!named) {
-        showWarningInfo(SimpleDBStateManager::sharedInstance().noDatabaseTextAt(confirmed));
+        showWarningInfo(Kestrune::noDatabaseTextAt(confirmed));
         return;
     }
     if (!SimpleDBStateManager::sharedInstance().isCurrentDatabase(named.get())) {
@@ -893,7 +893,7 @@ std::shared_ptr<DerazDatabase> DerazKeysViewController::currentDatabaseOrWarn()
     SimpleDBStateManager &manager = SimpleDBStateManager::sharedInstance();
     const auto db = manager.currentDatabase();
     if (!db)
-        showWarningInfo(manager.noCurrentDatabaseText());
+        showWarningInfo(Kestrune::noCurrentDatabaseText());
     return db;
 }
 

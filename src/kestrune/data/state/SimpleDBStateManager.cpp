@@ -1,6 +1,5 @@
 #include <kestrune/data/state/SimpleDBStateManager.h>
 
-#include <kestrune/Localized.h>
 #include <kestrune/data/deraz/DerazDatabase.h>
 #include <kestrune/data/deraz/DerazDatabaseIdentity.h>
 #include <kestrune/data/deraz/DerazDatabaseText.h>
@@ -80,17 +79,6 @@ QString SimpleDBStateManager::readAgainText(const QString &nodeURL)
     return QStringLiteral("Nothing was done: %1 is being read again. Try again once its keys show.")
         .arg(
             derazDatabaseText(DataStoreBO::dbNameByURL(nodeURL), registry().profileByNodeURL(nodeURL).get()));
-}
-
-QString SimpleDBStateManager::noDatabaseTextAt(const QString &nodeURL, const QString &noneKey)
-{
-    const QString readAgain = readAgainText(nodeURL);
-    return readAgain.isNull() ? Kestrune::L(noneKey) : readAgain;
-}
-
-QString SimpleDBStateManager::noCurrentDatabaseText(const QString &noneKey)
-{
-    return noDatabaseTextAt(chosenDatabaseBeingReadAgain(), noneKey);
 }
 
 QString SimpleDBStateManager::closedConnectionText(const DerazDatabase &db)

@@ -55,14 +55,6 @@ public:
     // keys show." for the database the node URL names (a database or key node), while its
     // connection's key lists are being read again; a null text when they are not.
     QString readAgainText(const QString &nodeURL);
-    // What an action on the database the node URL names says when no object stands for
-    // it: readAgainText() while its key lists are being read again; otherwise the
-    // translated text of noneKey ("Select a database first." for "DataBaseSelectedNil").
-    QString noDatabaseTextAt(const QString &nodeURL,
-                             const QString &noneKey = QStringLiteral("DataBaseSelectedNil"));
-    // The same for an action on the current database when there is none: the chosen
-    // database being read again, or noneKey's text.
-    QString noCurrentDatabaseText(const QString &noneKey = QStringLiteral("DataBaseSelectedNil"));
 
     // What the user is told when an action confirmed for db is dropped: names the database
     // and its server, says that nothing was done, and why: the chosen database is still db

@@ -314,8 +314,7 @@ void DerazKeysBrowseViewController::removeKey()
     // database stands for them: that is said rather than that no key is selected.
     const auto shown = currentDatabase();
     if (!shown) {
-        showWarningInfo(
-            SimpleDBStateManager::sharedInstance().noCurrentDatabaseText(QStringLiteral("RemoveItemNil")));
+        showWarningInfo(Kestrune::noCurrentDatabaseText(QStringLiteral("RemoveItemNil")));
         return;
     }
     const QByteArrayList keys = selectedKeys();
@@ -343,7 +342,7 @@ void DerazKeysBrowseViewController::trashAllKey()
 {
     const auto db = currentDatabase();
     if (!db) {
-        showWarningInfo(SimpleDBStateManager::sharedInstance().noCurrentDatabaseText());
+        showWarningInfo(Kestrune::noCurrentDatabaseText());
         return;
     }
     const QString nodeURL = stateDelegate()->currentNodeURL();
