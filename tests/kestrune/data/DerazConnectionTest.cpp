@@ -890,6 +890,33 @@ TEST_F(DerazConnectionTest, AConnectionTheApplicationClosedConnectsNoMore)
         EXPECT_FALSE(command.first().toUpper().startsWith("SET")) << "nothing was written";
 }
 
+// A change whose keys are watched goes out on the session that watched them or not at
+// all. When the application's own close cuts that session between the watch and the
+// change, the failure says the connection was closed: the socket only reports that it
+// ended, which would blame the server.
+TEST_F(DerazConnectionTest, AWatchingSessionCutByTheApplicationsOwnCloseSaysTheConnectionWasClosed)
+{
+    FakeDerazServer fake;
+    fake.start(
+        [](const FakeDerazServer::Command &, int) { return FakeDerazServer::Action{FakeDerazServer::ok()}; });
+    HiredisClient client;
+    ASSERT_TRUE(client.connect(fake.host(), fake.port())) << qPrintable(client.lastError());
+    ASSERT_TRUE(client.commandArgv({"WATCH", "k"}).isOK());
+    const HiredisClient::OnSession watching(client, client.session());
+
+    client.shutdownSocket();
+    const DerazReply reply = client.commandArgv({"SET", "k", "v"});
+    ASSERT_TRUE(reply.isNoReply());
+    EXPECT_EQ(reply.errorText().toStdString(),
+              QStringLiteral("%1: The session that watched the keys of this change was lost before the "
+                             "change went out (the connection was closed); nothing was written.")
+                  .arg(HiredisClient::serverAddress(fake.host(), fake.port()))
+                  .toStdString());
+    EXPECT_EQ(fake.connections(), 1);
+    for (const FakeDerazServer::Command &command : fake.received())
+        EXPECT_NE(command.first().toUpper(), "SET") << "nothing was written";
+}
+
 TEST_F(DerazConnectionTest, ReadsSendTheirCommandsInTheirOrder)
 {
     // A server whose every database holds the string keys "a" and "b"; it records what it

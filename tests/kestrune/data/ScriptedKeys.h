@@ -44,10 +44,10 @@ namespace DerazTest {
 // it has read it, and Refuse refuses it (a write queued in a transaction is refused, and
 // EXEC then discards the transaction, as a server does after a refusal while queuing).
 //
-// A command named in refusedWhileQueuing is answered that error in place of QUEUED, yet the
-// transaction is not discarded, as a server that keeps to the protocol would: EXEC runs it
-// and answers the results of the commands it queued, the refused ones left out, or run
-// and answered as the others while queueRefused is set.
+// A command named in refusedWhileQueuing is answered that error in place of QUEUED; yet,
+// unlike a server that keeps to the protocol, this one does not discard the transaction:
+// EXEC runs it and answers the results of the commands it queued, the refused ones left
+// out, or, while queueRefused is set, the refused ones run and answered as the others.
 //
 // Set the maps before the commands that read them are sent.
 class ScriptedKeys

@@ -35,51 +35,60 @@ QByteArray randomKey(const QStringList &words)
     return words.at(qsizetype(random32() % quint32(words.size()))).toUtf8();
 }
 
-DerazArgv randomStringCmd(const QStringList &words)
+// Each builder writes the command word its kind is sent with (kKinds below), then its
+// arguments.
+DerazArgv randomStringCmd(QByteArrayView word, const QStringList &words)
 {
     const QByteArray key = randomKey(words);
     const QByteArray value = randomKey(words);
-    return {QByteArrayLiteral("set"), key, value};
+    return {word.toByteArray(), key, value};
 }
 
 // The command word, a random key, then ten steps that each append one random number per
 // modulus, in the order given: the four builders below that fill a hash, a list, a set
 // and a sorted set with numbers.
-DerazArgv randomNumbersCmd(const QByteArray &word, const QStringList &words,
+DerazArgv randomNumbersCmd(QByteArrayView word, const QStringList &words,
                            std::initializer_list<quint32> moduli)
 {
-    DerazArgv argv{word, randomKey(words)};
+    DerazArgv argv{word.toByteArray(), randomKey(words)};
     for (int i = 0; i < 10; ++i)
         for (const quint32 modulo : moduli)
             argv.append(randomNumber(modulo));
     return argv;
 }
 
-DerazArgv randomHashCmd(const QStringList &words)
+DerazArgv randomHashCmd(QByteArrayView word, const QStringList &words)
 {
-    return randomNumbersCmd(QByteArrayLiteral("hmset"), words, {100, 100});
+    return randomNumbersCmd(word, words, {100, 100});
 }
 
-DerazArgv randomListCmd(const QStringList &words)
+DerazArgv randomListCmd(QByteArrayView word, const QStringList &words)
 {
-    return randomNumbersCmd(QByteArrayLiteral("rpush"), words, {100});
+    return randomNumbersCmd(word, words, {100});
 }
 
-DerazArgv randomSetCmd(const QStringList &words)
+DerazArgv randomSetCmd(QByteArrayView word, const QStringList &words)
 {
-    return randomNumbersCmd(QByteArrayLiteral("sadd"), words, {100});
+    return randomNumbersCmd(word, words, {100});
 }
 
-DerazArgv randomZSetCmd(const QStringList &words)
+DerazArgv randomZSetCmd(QByteArrayView word, const QStringList &words)
 {
-    return randomNumbersCmd(QByteArrayLiteral("zadd"), words, {20, 200});
+    return randomNumbersCmd(word, words, {20, 200});
 }
 
-// The kinds of command, each by its builder: a string set, or a hash, list, set or sorted
-// set of ten random fields, elements or members. A kind is an index of this table.
-using CommandBuilder = DerazArgv (*)(const QStringList &words);
-constexpr CommandBuilder kKinds[] = {randomStringCmd, randomHashCmd, randomListCmd, randomSetCmd,
-                                     randomZSetCmd};
+// The kinds of command, each by the word it is sent with and its builder: a string set,
+// or a hash, list, set or sorted set of ten random fields, elements or members. A kind is
+// an index of this table; its word is known without building a command.
+struct CommandKind
+{
+    QByteArrayView word;
+    DerazArgv (*build)(QByteArrayView word, const QStringList &words);
+};
+constexpr CommandKind kKinds[] = {
+    {"set", randomStringCmd}, {"hmset", randomHashCmd}, {"rpush", randomListCmd},
+    {"sadd", randomSetCmd},   {"zadd", randomZSetCmd},
+};
 
 // A kind of command drawn at random.
 quint8 randomKind()
@@ -90,7 +99,7 @@ quint8 randomKind()
 // One command of that kind.
 DerazArgv randomCmd(quint8 kind, const QStringList &words)
 {
-    return kKinds[kind](words);
+    return kKinds[kind].build(kKinds[kind].word, words);
 }
 
 } // namespace
@@ -110,15 +119,10 @@ WriteOutcome DerazSampleData::write(HiredisClient &client, qint64 count)
     std::vector<quint8> kinds(size_t(qMax<qint64>(count, 0)));
     for (quint8 &kind : kinds)
         kind = randomKind();
-    // The word each kind is sent with, as its builder writes it.
-    QByteArray names[std::size(kKinds)];
-    for (size_t kind = 0; kind < std::size(kKinds); ++kind)
-        names[kind] = randomCmd(quint8(kind), words).constFirst();
-    return runCheckedTransaction(
-               client, qsizetype(kinds.size()),
-               [&](qsizetype i) { return randomCmd(kinds[size_t(i)], words); },
-               {.check = DerazReplyCheck::Plain,
-                .operation = QStringLiteral("magicData count %1").arg(count),
-                .commandName = [&](qsizetype i) { return QByteArrayView(names[kinds[size_t(i)]]); }})
+    return runCheckedTransaction(client, qsizetype(kinds.size()),
+                                 [&](qsizetype i) { return randomCmd(kinds[size_t(i)], words); },
+                                 {.check = DerazReplyCheck::Plain,
+                                  .operation = QStringLiteral("magicData count %1").arg(count),
+                                  .commandName = [&](qsizetype i) { return kKinds[kinds[size_t(i)]].word; }})
         .outcome;
 }

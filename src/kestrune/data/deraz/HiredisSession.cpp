@@ -328,7 +328,11 @@ bool HiredisSession::isOnRequiredSession() const
 bool HiredisSession::failLostSession()
 {
     QString reason;
-    if (!m_context || session() != m_requiredSession)
+    // After our own close the socket only reports that it ended, which would blame the
+    // server (as in failureText).
+    if (closedForGood())
+        reason = QStringLiteral("the connection was closed");
+    else if (!m_context || session() != m_requiredSession)
         reason = QStringLiteral("the connection was made again meanwhile");
     else if (peer() == Peer::Unasked)
         reason = unaskedBytesText();

@@ -167,9 +167,9 @@ protected:
     // The reason of a failure that ends an operation; with writeSent (a command that may
     // write had reached the server), it says that the outcome of that write is unknown,
     // which the no reply of the commands it leaves unanswered carries too (unanswered()).
-    // Once shutdownSocket() cut the session, whatever the socket reported (an end of
-    // stream, a reset) is told as that close, which was this application's, not the
-    // server's.
+    // Once the session is closed for good (shutdownSocket(), or the end of the process),
+    // whatever the socket reported (an end of stream, a reset) is told as that close,
+    // which was this application's, not the server's.
     QString failureText(const QString &reason, bool writeSent);
     // Puts one argument vector into the context's output buffer, its reply due.
     bool append(const DerazArgv &argv);
