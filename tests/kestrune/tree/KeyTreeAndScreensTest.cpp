@@ -33,6 +33,7 @@
 
 #include "KeyTreeRows.h"
 #include "kestrune/ShellTestHelpers.h"
+#include "kestrune/ShownScreens.h"
 #include "kestrune/data/StateTestHelpers.h"
 #include "kestrune/keys/probe/ProbeTestHelpers.h"
 #include "support/FakeDerazServer.h"
@@ -200,22 +201,10 @@ protected:
     void SetUp() override
     {
         ProbeFixture::SetUp();
-        StateTest::forgetSharedConnections();
-        Kestrune::registerAllClasses();
-        keys = std::make_unique<DerazKeysViewController>();
-        keys->setParentWindow(keys.get());
-        keys->view();
-        keys->resize(320, 700);
-        keys->show();
-        browser = std::make_unique<DerazKeysBrowseViewController>();
-        query = std::make_unique<DerazKeysQueryViewController>();
-        for (DerazKeysPageViewController *screen :
-             {static_cast<DerazKeysPageViewController *>(browser.get()),
-              static_cast<DerazKeysPageViewController *>(query.get())}) {
-            screen->view();
-            screen->resize(1000, 600);
-            screen->show();
-        }
+        ScreensTest::startAfresh();
+        keys = ScreensTest::shownKeyTree();
+        browser = ScreensTest::shownScreen<DerazKeysBrowseViewController>();
+        query = ScreensTest::shownScreen<DerazKeysQueryViewController>();
     }
     void TearDown() override
     {
