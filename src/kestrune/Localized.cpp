@@ -11,13 +11,21 @@ namespace Kestrune {
 
 QString noDatabaseTextAt(const QString &nodeURL, const QString &noneKey)
 {
-    const QString readAgain = SimpleDBStateManager::sharedInstance().readAgainText(nodeURL);
-    return readAgain.isNull() ? L(noneKey) : readAgain;
+    SimpleDBStateManager &manager = SimpleDBStateManager::sharedInstance();
+    QString text = manager.beingChosenText(nodeURL);
+    if (text.isNull())
+        text = manager.readAgainText(nodeURL);
+    return text.isNull() ? L(noneKey) : text;
 }
 
 QString noCurrentDatabaseText(const QString &noneKey)
 {
-    return noDatabaseTextAt(SimpleDBStateManager::sharedInstance().chosenDatabaseBeingReadAgain(), noneKey);
+    // The tree shows a database chosen, though none is current: its choice waits for its
+    // server, or its key lists are being read again.
+    SimpleDBStateManager &manager = SimpleDBStateManager::sharedInstance();
+    const QString beingChosen = manager.databaseBeingChosen();
+    return noDatabaseTextAt(beingChosen.isNull() ? manager.chosenDatabaseBeingReadAgain() : beingChosen,
+                            noneKey);
 }
 
 QString L(const QString &key)

@@ -518,15 +518,8 @@ DerazUpdatePanel *DerazKeysViewController::derazUpdatePanel()
 
 void DerazKeysViewController::addNewKey()
 {
-    // The row chosen shows selected while its server has not answered its selection yet:
-    // the sheet could not tell which database it saves into, so it does not open, and the
-    // click says why in the words of the tree's choice rather than that none was made.
-    if (m_beingSelected && dbViewState()->isChoiceWaiting()) {
-        showWarningInfo(tr("Nothing was done: %1 is being chosen, and its server has not answered yet. Try "
-                           "again once its keys show.")
-                            .arg(derazDatabaseText(*m_beingSelected)));
-        return;
-    }
+    // While the row chosen waits for its server the sheet does not open: it says why, as
+    // every button without a current database does.
     derazAddKeyPanel()->beginWithUnit(parentWindow(), QVariant());
 }
 
@@ -569,7 +562,7 @@ void DerazKeysViewController::chooseNode(const QString &nodeURL, const std::func
     // database takes the place of the one before it.
     m_announce = announce;
     if (announce)
-        offerNothingWhileChoiceWaits();
+        offerNothingWhileChoiceWaits(nodeURL);
     if (sameDerazDatabase(db.get(), m_beingSelected.get())) {
         // Its selection is under way already (the screens' reads select on their own
         // connection, should a reload have made a new one meanwhile).
@@ -599,15 +592,16 @@ void DerazKeysViewController::stayInFollowedDatabase(const std::shared_ptr<Deraz
     dbViewState()->dataStoreDerazDBChanged(nodeURL);
 }
 
-void DerazKeysViewController::offerNothingWhileChoiceWaits()
+void DerazKeysViewController::offerNothingWhileChoiceWaits(const QString &nodeURL)
 {
     // From the user's choice on, nothing of the database left is offered: no database is
-    // current until the choice is told, and the screens drop what they show.
+    // current until the choice is told, and the screens drop what they show. The view
+    // state keeps the latest choice's node, which the buttons name meanwhile.
     const auto state = dbViewState();
-    if (state->isChoiceWaiting())
-        return;
-    state->beginChoiceWait();
-    state->dataStoreDerazDBChanged(QString());
+    const bool waitingAlready = state->isChoiceWaiting();
+    state->beginChoiceWait(nodeURL);
+    if (!waitingAlready)
+        state->dataStoreDerazDBChanged(QString());
 }
 
 void DerazKeysViewController::selectChosenDatabase(const std::shared_ptr<DerazDatabase> &db,

@@ -76,8 +76,8 @@ public:
     void closeConnection();
     void autoLogin();
     void doubleClickRow(const QModelIndex &index);
-    // Opens the add sheet (which opens only with a database to save into); while the
-    // tree's choice waits for its server, says so instead.
+    // Opens the add sheet, which opens only with a database to save into (else its
+    // warning says why: Kestrune::noCurrentDatabaseText()).
     void addNewKey();
     void updateKey(const QVariant &unit);
     // Follows the selection: the database of the node, when it is another than the last
@@ -186,9 +186,10 @@ private:
     // the screens at once.
     void stayInFollowedDatabase(const std::shared_ptr<DerazDatabase> &db, const QString &nodeURL,
                                 const std::function<void()> &announce);
-    // The user chose another database: until it is told, no database is current and the
-    // screens show nothing (once per waiting choice).
-    void offerNothingWhileChoiceWaits();
+    // The user chose the node of another database: until it is told, no database is
+    // current and the screens show nothing (told once per waiting choice); the view state
+    // records the node as the choice waiting (each later choice made meanwhile in its place).
+    void offerNothingWhileChoiceWaits(const QString &nodeURL);
     // Sends the selection of the chosen database to its server, with the spinner shown
     // should it take long; its answer is taken only while it is still the latest choice.
     void selectChosenDatabase(const std::shared_ptr<DerazDatabase> &db, const QString &nodeURL);

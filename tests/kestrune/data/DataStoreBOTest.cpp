@@ -550,7 +550,7 @@ TEST_F(RegistryWithServer, CurrentDatabaseIsTheCurrentNodesOnly)
     }
     // While a choice waits nothing is current; giving it up leaves no node.
     state->setCurrentNodeURL(QStringLiteral("1/DB3"));
-    state->beginChoiceWait();
+    state->beginChoiceWait(QStringLiteral("1/DB4"));
     EXPECT_EQ(manager.currentDatabase(), nullptr);
     state->giveUpChoice();
     EXPECT_TRUE(state->currentNodeURL().isNull());

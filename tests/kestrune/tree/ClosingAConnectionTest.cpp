@@ -22,6 +22,7 @@
 
 #include "KeyTreeRows.h"
 #include "kestrune/ShellTestHelpers.h"
+#include "kestrune/ShownScreens.h"
 #include "kestrune/data/StateTestHelpers.h"
 #include "kestrune/keys/probe/ProbeTestHelpers.h"
 #include "support/RedisServer.h"
@@ -49,21 +50,10 @@ protected:
     {
         ProbeFixture::SetUp();
         ASSERT_TRUE(own.start()) << qPrintable(own.error());
-        StateTest::forgetSharedConnections();
-        Kestrune::registerAllClasses();
-        keys = std::make_unique<DerazKeysViewController>();
-        keys->setParentWindow(keys.get());
-        keys->view();
-        keys->resize(320, 700);
-        keys->show();
-        browser = std::make_unique<DerazKeysBrowseViewController>();
-        browser->view();
-        browser->resize(1000, 600);
-        browser->show();
-        console = std::make_unique<DerazConsoleViewController>();
-        console->resize(600, 300);
-        console->view();
-        console->show();
+        ScreensTest::startAfresh();
+        keys = ScreensTest::shownKeyTree();
+        browser = ScreensTest::shownScreen<DerazKeysBrowseViewController>();
+        console = ScreensTest::shownScreen<DerazConsoleViewController>(QSize(600, 300));
     }
     void TearDown() override
     {

@@ -33,6 +33,7 @@
 
 #include "KeyTreeRows.h"
 #include "kestrune/ShellTestHelpers.h"
+#include "kestrune/ShownScreens.h"
 #include "kestrune/data/StateTestHelpers.h"
 #include "kestrune/keys/probe/ProbeTestHelpers.h"
 #include "support/FakeDerazServer.h"
@@ -200,22 +201,10 @@ protected:
     void SetUp() override
     {
         ProbeFixture::SetUp();
-        StateTest::forgetSharedConnections();
-        Kestrune::registerAllClasses();
-        keys = std::make_unique<DerazKeysViewController>();
-        keys->setParentWindow(keys.get());
-        keys->view();
-        keys->resize(320, 700);
-        keys->show();
-        browser = std::make_unique<DerazKeysBrowseViewController>();
-        query = std::make_unique<DerazKeysQueryViewController>();
-        for (DerazKeysPageViewController *screen :
-             {static_cast<DerazKeysPageViewController *>(browser.get()),
-              static_cast<DerazKeysPageViewController *>(query.get())}) {
-            screen->view();
-            screen->resize(1000, 600);
-            screen->show();
-        }
+        ScreensTest::startAfresh();
+        keys = ScreensTest::shownKeyTree();
+        browser = ScreensTest::shownScreen<DerazKeysBrowseViewController>();
+        query = ScreensTest::shownScreen<DerazKeysQueryViewController>();
     }
     void TearDown() override
     {
@@ -2034,4 +2023,89 @@ TEST_F(KeyTreeAndScreens, TheTreesRemovalSaysWhichConnectionWasClosedBehindItsQu
     // The removal's reread of A is over.
     ASSERT_TRUE(waitFor([&] { return current() && model()->connectsInFlight() == 0; }) && settledAll());
     EXPECT_EQ(other.command({"EXISTS", "b"}), ":1\r\n") << "the closed connection's key stays";
+}
+
+// DB3 of server A chosen and shown; then the user chooses DB4 of A, or DB4 of another
+// server B, while a console BLPOP holds that server's connection, so the choice waits for
+// its SELECT: the tree shows DB4 selected, its spinner turning, and no database is current.
+// Each button the user may press meanwhile says that DB4 of the chosen server is being
+// chosen, never that nothing is chosen (or no key selected), nor anything of DB3 of A.
+// Nothing is written.
+TEST_F(KeyTreeAndScreens, WhileAChoiceWaitsEveryButtonNamesTheDatabaseBeingChosen)
+{
+    TestSupport::RedisServer other;
+    ASSERT_TRUE(other.start()) << qPrintable(other.error());
+    const struct
+    {
+        const char *button;
+        std::function<void()> press;
+    } buttons[] = {
+        {"the tree's +", [&] { toolButton(keys.get(), 1)->click(); }},
+        {"the browser's +", [&] { toolButton(browser.get(), 1)->click(); }},
+        {"the browser's remove", [&] { toolButton(browser.get(), 2)->click(); }},
+        {"the browser's trash", [&] { toolButton(browser.get(), 7)->click(); }},
+        {"Add sample keys", [&] { toolButton(browser.get(), 4)->click(); }},
+        {"Import", [&] { toolButton(browser.get(), 5)->click(); }},
+        {"Export", [&] { toolButton(browser.get(), 6)->click(); }},
+        {"an export format chosen", [&] { browser->exportMenu()->actions().first()->trigger(); }},
+        {"the query's remove", [&] { toolButton(query.get(), 2)->click(); }},
+        {"the query's remove of every match", [&] { toolButton(query.get(), 7)->click(); }},
+    };
+    const struct
+    {
+        const char *name;
+        TestSupport::RedisServer *chosenOn;
+    } cases[] = {
+        {"DB4 of the same server chosen", &server()},
+        {"DB4 of another server chosen", &other},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(startWithDB3Shown());
+        QModelIndex chosenRow = dbIndex(4);
+        if (c.chosenOn == &other) {
+            const QModelIndex otherDB0 = connectSecond(other.port());
+            ASSERT_TRUE(otherDB0.isValid());
+            chosenRow = otherDB0.siblingAtRow(4);
+        }
+        const auto chosen = databaseOf(chosenRow);
+        ASSERT_TRUE(chosen);
+        ASSERT_TRUE(waitFor([&] { return model()->connectsInFlight() == 0; }, 20000) && settledAll());
+        // The chosen server's connection is held: its SELECT waits behind the BLPOP.
+        std::optional<DerazReply> held;
+        chosen->execCommand("BLPOP nokey 0", [&](const DerazReply &reply) { held = reply; });
+        ASSERT_TRUE(waitFor([&] { return c.chosenOn->command({"CLIENT", "LIST"}).contains("cmd=blpop"); }));
+        choose(chosenRow);
+        ASSERT_TRUE(TestSupport::waitForMainQueue());
+        ASSERT_TRUE(state()->isChoiceWaiting());
+        ASSERT_EQ(current(), nullptr);
+
+        const QString beingChosen =
+            QStringLiteral("Nothing was done: DB4 of 127.0.0.1:%1 is being chosen, and its server has not "
+                           "answered yet. Try again once its keys show.")
+                .arg(c.chosenOn->port());
+        for (const auto &b : buttons) {
+            b.press();
+            QStringList texts;
+            for (QMessageBox *box : openAlerts())
+                texts.append(box->informativeText());
+            EXPECT_EQ(texts.join(QLatin1Char('\n')).toStdString(), beingChosen.toStdString()) << b.button;
+            closeAlerts();
+            EXPECT_FALSE(aSheetIsOpen()) << b.button;
+        }
+        query->queryTextView()->setPlainText(QStringLiteral("*"));
+        query->runButton()->click();
+        EXPECT_EQ(log().toStdString(), beingChosen.toStdString()) << "the query's Run";
+        EXPECT_TRUE(state()->isChoiceWaiting()) << "the buttons were pressed while the choice waited";
+
+        ASSERT_EQ(commandOn(*c.chosenOn, 4, {"RPUSH", "nokey", "x"}), ":1\r\n");
+        ASSERT_TRUE(waitFor([&] { return held.has_value(); }));
+        ASSERT_TRUE(waitFor([&] {
+            return placeOf(current()) == QStringLiteral("%1/DB4").arg(c.chosenOn->port()).toStdString();
+        }));
+        ASSERT_TRUE(settledAll());
+        closeAlerts();
+        EXPECT_EQ(commandOn(*c.chosenOn, 4, {"DBSIZE"}), c.chosenOn == &other ? ":0\r\n" : ":1\r\n");
+        EXPECT_EQ(commandOn(server(), 3, {"DBSIZE"}), ":1\r\n");
+    }
 }

@@ -37,6 +37,7 @@ void SimpleDBState::storeCurrentEndingChoice(const QString &nodeURL)
     QMutexLocker locker(&m_lock);
     m_currentNodeURL = nodeURL;
     m_choiceWaiting = false;
+    m_waitingChoiceNodeURL = QString();
 }
 
 bool SimpleDBState::isChoiceWaiting() const
@@ -45,10 +46,17 @@ bool SimpleDBState::isChoiceWaiting() const
     return m_choiceWaiting;
 }
 
-void SimpleDBState::beginChoiceWait()
+QString SimpleDBState::waitingChoiceNodeURL() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_waitingChoiceNodeURL;
+}
+
+void SimpleDBState::beginChoiceWait(const QString &nodeURL)
 {
     QMutexLocker locker(&m_lock);
     m_choiceWaiting = true;
+    m_waitingChoiceNodeURL = nodeURL;
 }
 
 void SimpleDBState::giveUpChoice()
@@ -56,6 +64,7 @@ void SimpleDBState::giveUpChoice()
     QMutexLocker locker(&m_lock);
     m_currentNodeURL = QString();
     m_choiceWaiting = false;
+    m_waitingChoiceNodeURL = QString();
 }
 
 QString SimpleDBState::scheme() const

@@ -35,8 +35,12 @@ public:
     // so nothing acts on the database the user left. An event that records the current
     // node ends the wait (the choice is told); so does giveUpChoice().
     bool isChoiceWaiting() const;
-    // From now on a choice waits.
-    void beginChoiceWait();
+    // The node (a database or one of its keys) of the choice waiting; a null text when no
+    // choice waits.
+    QString waitingChoiceNodeURL() const;
+    // From now on the choice of the node waits: also a later choice made while an earlier
+    // one waits, which takes its place.
+    void beginChoiceWait(const QString &nodeURL);
     // The waiting choice is not told (its server did not answer, its connection was
     // closed): no node is current and no choice waits, until the user chooses again.
     // Announces nothing.
@@ -83,5 +87,6 @@ private:
     mutable QMutex m_lock;
     QString m_currentNodeURL;
     bool m_choiceWaiting = false;
+    QString m_waitingChoiceNodeURL;
     QString m_scheme;
 };

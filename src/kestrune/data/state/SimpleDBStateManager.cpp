@@ -81,6 +81,23 @@ QString SimpleDBStateManager::readAgainText(const QString &nodeURL)
             derazDatabaseText(DataStoreBO::dbNameByURL(nodeURL), registry().profileByNodeURL(nodeURL).get()));
 }
 
+QString SimpleDBStateManager::databaseBeingChosen()
+{
+    const QString waiting = dbViewState()->waitingChoiceNodeURL();
+    return waiting.isNull() ? QString() : DataStoreBO::dbStoreURLFromNodeURL(waiting);
+}
+
+QString SimpleDBStateManager::beingChosenText(const QString &nodeURL)
+{
+    const QString chosen = databaseBeingChosen();
+    if (chosen.isNull() || DataStoreBO::dbStoreURLFromNodeURL(nodeURL) != chosen)
+        return QString();
+    return QStringLiteral(
+               "Nothing was done: %1 is being chosen, and its server has not answered yet. Try again "
+               "once its keys show.")
+        .arg(derazDatabaseText(DataStoreBO::dbNameByURL(chosen), registry().profileByNodeURL(chosen).get()));
+}
+
 QString SimpleDBStateManager::closedConnectionText(const DerazDatabase &db)
 {
     return QStringLiteral("Nothing was done in %1: its connection has been closed.")

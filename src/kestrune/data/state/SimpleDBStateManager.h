@@ -55,6 +55,15 @@ public:
     // keys show." for the database the node URL names (a database or key node), while its
     // connection's key lists are being read again; a null text when they are not.
     QString readAgainText(const QString &nodeURL);
+    // The node URL of the database the key tree shows chosen while its server has not
+    // answered its selection yet (SimpleDBState::isChoiceWaiting()); a null text when no
+    // choice waits.
+    QString databaseBeingChosen();
+    // "Nothing was done: DB4 of 127.0.0.1:6379 is being chosen, and its server has not
+    // answered yet. Try again once its keys show." for the database the node URL names (a
+    // database or key node), while the key tree's choice of it waits; a null text for any
+    // other database, and when no choice waits.
+    QString beingChosenText(const QString &nodeURL);
 
     // What the user is told when an action confirmed for db is dropped: names the database
     // and its server, says that nothing was done, and why: the chosen database is still db

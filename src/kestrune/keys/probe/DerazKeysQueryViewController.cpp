@@ -188,9 +188,9 @@ void DerazKeysQueryViewController::runQuery(const QString &typed)
         return;
     const auto db = currentDatabase();
     if (!db) {
-        // None chosen yet, or the chosen one still being selected: nothing runs, and the
-        // log says why.
-        showLog(L(QStringLiteral("NoDatabaseChosenYet")), nullptr);
+        // None chosen yet, the chosen one still being selected, or its key lists being read
+        // again: nothing runs, and the log says why.
+        showLog(Kestrune::noCurrentDatabaseText(QStringLiteral("NoDatabaseChosenYet")), nullptr);
         return;
     }
     m_query = text;
@@ -259,9 +259,15 @@ void DerazKeysQueryViewController::fetchPage(DerazDatabase &db, const Bastwick::
 
 void DerazKeysQueryViewController::removeSelectedKey()
 {
-    const QByteArrayList keys = selectedKeys();
+    // Without a current database (the chosen one being chosen or read again) that is said
+    // rather than that no key is selected.
     const auto shown = currentDatabase();
-    if (keys.isEmpty() || !shown) {
+    if (!shown) {
+        showWarningInfo(Kestrune::noCurrentDatabaseText(QStringLiteral("RemoveItemNil")));
+        return;
+    }
+    const QByteArrayList keys = selectedKeys();
+    if (keys.isEmpty()) {
         showWarningKey(QStringLiteral("RemoveItemNil"));
         return;
     }
@@ -301,7 +307,7 @@ void DerazKeysQueryViewController::trashAllQueryKey()
 {
     const auto db = currentDatabase();
     if (!db) {
-        showWarningKey(QStringLiteral("DataBaseSelectedNil"));
+        showWarningInfo(Kestrune::noCurrentDatabaseText());
         return;
     }
     // Nothing found (no query run, a failed one, or one that matched nothing): nothing to ask.

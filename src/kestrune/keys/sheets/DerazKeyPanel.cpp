@@ -380,7 +380,7 @@ void DerazKeyPanel::beginAsSheet(QWidget *window)
     // A sheet without a database to save into could never save: it does not open, and the
     // click that asked for it says why.
     if (!takeDatabase()) {
-        Kestrune::showWarning(window, L(QStringLiteral("DataBaseSelectedNil")));
+        Kestrune::showWarning(window, Kestrune::noCurrentDatabaseText());
         return;
     }
     // An opener that made itself the parent (QWidget::setParent resets the window

@@ -51,8 +51,9 @@ QT_END_NAMESPACE
 // the database its key was read from): OK writes there whatever is current by then, and
 // the announcement names it. A line beside the buttons names it with its server ("Saves
 // into DB3 of 127.0.0.1:7350"). A sheet begins only with a database to save into: without
-// a current database it does not begin, and its window gets the "DataBaseSelectedNil"
-// warning instead. One exception: while the key tree's chosen database has its
+// a current database it does not begin, and its window gets the warning of
+// Kestrune::noCurrentDatabaseText() instead (the key tree's choice waiting for its server,
+// or "DataBaseSelectedNil"). One exception: while the key tree's chosen database has its
 // connection's databases read again (a reload; no object stands for it until they are),
 // the sheet begins on that node, which it names at once, and takes its database as soon
 // as they are read (OK before then saves nothing and says why). When the connection of

@@ -124,9 +124,9 @@ int main(int argc, char *argv[])
     console->textView()->moveCursor(QTextCursor::End);
     QTest::keyClicks(console->textView(), QStringLiteral("set queued_for_db0 1"));
     QTest::keyClick(console->textView(), Qt::Key_Return);
-    state->beginChoiceWait();
-    state->dataStoreDerazDBChanged(QString());
     const QString db1 = DataStoreBO::dbNodeURLWithStore(*store, QStringLiteral("DB1"));
+    state->beginChoiceWait(db1);
+    state->dataStoreDerazDBChanged(QString());
     state->dataStoreSelectedSchemaChanged(db1);
     state->dataStoreDerazDBChanged(db1);
     (void)QTest::qWaitFor([&] { return console->database() && console->database()->name() == "DB1"; }, 5000);
@@ -147,7 +147,7 @@ int main(int argc, char *argv[])
 
     // No database chosen (a choice under way, say): the prompt names none at once, and a
     // line typed there is not sent.
-    state->beginChoiceWait();
+    state->beginChoiceWait(DataStoreBO::dbNodeURLWithStore(*store, QStringLiteral("DB2")));
     state->dataStoreDerazDBChanged(QString());
     (void)QTest::qWaitFor([&] { return !console->database(); }, 5000);
     QTest::keyClicks(console->textView(), QStringLiteral("set nowhere 1"));

@@ -401,7 +401,7 @@ protected:
     // connection followed is closed): no database.
     void announceNone()
     {
-        states.dbViewState()->beginChoiceWait();
+        states.dbViewState()->beginChoiceWait(nodeB(1));
         states.dbViewState()->dataStoreDerazDBChanged(QString());
         ASSERT_TRUE(waitFor([&] { return !console.database(); }));
     }

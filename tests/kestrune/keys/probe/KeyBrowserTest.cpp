@@ -782,8 +782,8 @@ TEST_F(KeyBrowserTest, ExportAndImportButtonsReachTheExchange)
 }
 
 // Export while the chosen database is still being selected: the pages were emptied, yet
-// the alert says that no database is chosen yet, never that a database holding keys has
-// none; a chosen database without keys is told that it has none.
+// the alert says that the database chosen is still being chosen, naming it, never that a
+// database holding keys has none; a chosen database without keys is told that it has none.
 TEST_F(KeyBrowserTest, ExportSaysWhyItCannotRunDuringAChoice)
 {
     struct EndChoice
@@ -797,7 +797,10 @@ TEST_F(KeyBrowserTest, ExportSaysWhyItCannotRunDuringAChoice)
         bool choosing;
         QString alert;
     } cases[] = {
-        {"a choice under way", 3, true, QStringLiteral("Select a database first.")},
+        {"a choice under way", 3, true,
+         QStringLiteral("Nothing was done: DB1 of 127.0.0.1:%1 is being chosen, and its server has not "
+                        "answered yet. Try again once its keys show.")
+             .arg(server().port())},
         {"a database without keys", 0, false, QStringLiteral("There are no keys to export.")},
     };
     for (const auto &c : cases) {
@@ -807,8 +810,8 @@ TEST_F(KeyBrowserTest, ExportSaysWhyItCannotRunDuringAChoice)
         connect();
         ASSERT_TRUE(showsPage(c.keys ? "1/1" : "0/0", c.keys));
         if (c.choosing) {
-            // As the key tree starts the user's choice.
-            state()->beginChoiceWait();
+            // As the key tree starts the user's choice of DB1.
+            state()->beginChoiceWait(nodeURL(1));
             state()->dataStoreDerazDBChanged(QString());
             ASSERT_TRUE(showsPage("0/0", 0));
         }

@@ -142,8 +142,9 @@ TEST_F(KeyQueryTest, PatternsRunAsKeysCommandsAndCountWhatTheyFind)
 }
 
 // While the chosen database is still being selected, or after its selection failed, no
-// database is current: Run sends nothing and the log says so, and the log no longer
-// counts what the database left held. Once the choice is told, Run runs there.
+// database is current: Run sends nothing and the log says why (the database being chosen,
+// named, or none chosen), and the log no longer counts what the database left held. Once
+// the choice is told, Run runs there.
 TEST_F(KeyQueryTest, RunWithoutAChosenDatabaseSaysSoAndSendsNothing)
 {
     struct EndChoice
@@ -164,7 +165,7 @@ TEST_F(KeyQueryTest, RunWithoutAChosenDatabaseSaysSoAndSendsNothing)
         ASSERT_TRUE(showsPage("1/1", 5));
 
         // As the key tree starts the user's choice (and drops it when it failed).
-        state()->beginChoiceWait();
+        state()->beginChoiceWait(nodeURL(0));
         state()->dataStoreDerazDBChanged(QString());
         if (failed)
             state()->giveUpChoice();
@@ -174,7 +175,11 @@ TEST_F(KeyQueryTest, RunWithoutAChosenDatabaseSaysSoAndSendsNothing)
         server().command({"CONFIG", "RESETSTAT"});
         screen->queryTextView()->setPlainText("user:*");
         screen->runButton()->click();
-        EXPECT_EQ(log(), Kestrune::L(QStringLiteral("NoDatabaseChosenYet")));
+        EXPECT_EQ(log(),
+                  failed ? Kestrune::L(QStringLiteral("NoDatabaseChosenYet"))
+                         : QStringLiteral("Nothing was done: DB0 of 127.0.0.1:%1 is being chosen, and its "
+                                          "server has not answered yet. Try again once its keys show.")
+                               .arg(server().port()));
         ASSERT_TRUE(TestSupport::waitForMainQueue());
         EXPECT_EQ(keysCalls(), 0);
         EXPECT_EQ(screen->dataDelegate()->itemCount(), 0);

@@ -18,6 +18,7 @@
 
 #include "SheetCells.h"
 #include "kestrune/ShellTestHelpers.h"
+#include "kestrune/ShownScreens.h"
 #include "kestrune/keys/probe/ProbeTestHelpers.h"
 #include "support/DatabasesHolding.h"
 #include "support/RedisServer.h"
@@ -59,17 +60,9 @@ protected:
     {
         ProbeFixture::SetUp();
         ASSERT_TRUE(other.start()) << qPrintable(other.error());
-        StateTest::forgetSharedConnections();
-        Kestrune::registerAllClasses();
-        keys = std::make_unique<DerazKeysViewController>();
-        keys->setParentWindow(keys.get());
-        keys->view();
-        keys->resize(320, 700);
-        keys->show();
-        browser = std::make_unique<DerazKeysBrowseViewController>();
-        browser->view();
-        browser->resize(1000, 600);
-        browser->show();
+        ScreensTest::startAfresh();
+        keys = ScreensTest::shownKeyTree();
+        browser = ScreensTest::shownScreen<DerazKeysBrowseViewController>();
         for (const int port : {server().port(), other.port()}) {
             keys->connectProfile(derazProfile(port));
             ASSERT_TRUE(waitFor([&] { return rowOf(port).isValid(); }, 20000));
