@@ -4,15 +4,15 @@
 // The sheets save into DB0 of a throwaway redis-server (on PATH), which their line beside
 // the buttons names; add-rereading.png is the add sheet begun while that server's
 // databases are being read again (its line says it saves into DB0 once they are read), and
-// add-reread.png the same sheet once they are. It also writes add-string.png, add-hash.png, add-reopened.png
-// (the add sheet begun again after Cancel, showing what was typed), update-list.png,
-// update-hash-list-segment.png (a hash's sheet after the list's, its List segment chosen), update-set.png,
-// update-zset.png, update-hash-100k.png, update-long-name.png (a hash named with 100,000
-// characters: the key field bounded and read-only), update-refused-cell.png (the whole
-// screen after a try to edit a 20 MiB string in its cell: the tooltip that says why),
-// add-refused-ttl.png (the whole screen after OK with "3OO" as the time to live: the
-// warning that quotes it), add-string-no-key.png (OK on string rows without a key),
-// add-untouched-ok.png (the whole screen after OK on an add sheet of blank rows only:
+// add-reread.png the same sheet once they are; add-reread-failed.png the sheet begun during a
+// reread whose connection was closed before it ended (its line says it saves nothing). It also writes
+// add-string.png, add-hash.png, add-reopened.png (the add sheet begun again after Cancel, showing what was
+// typed), update-list.png, update-hash-list-segment.png (a hash's sheet after the list's, its List segment
+// chosen), update-set.png, update-zset.png, update-hash-100k.png, update-long-name.png (a hash named with
+// 100,000 characters: the key field bounded and read-only), update-refused-cell.png (the whole screen after a
+// try to edit a 20 MiB string in its cell: the tooltip that says why), add-refused-ttl.png (the whole screen
+// after OK with "3OO" as the time to live: the warning that quotes it), add-string-no-key.png (OK on string
+// rows without a key), add-untouched-ok.png (the whole screen after OK on an add sheet of blank rows only:
 // the sheet has ended, with no warning), add-ttl-without-key.png (the whole screen after
 // OK on the hash editor with only a time to live typed: the warning that the key has no
 // name),
@@ -56,6 +56,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QButtonGroup>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMessageBox>
@@ -346,6 +347,17 @@ int main(int argc, char *argv[])
     shoot(&twin, folder, "list-twin.png");
     twin.clearData();
     shoot(&twin, folder, "list-twin-cleared.png");
+
+    // Last, as it closes the connection: a sheet begun during a reread that ends with the
+    // connection closed says it saves nothing, as Ok would.
+    store->reload();
+    add->beginWithUnit(&window, {});
+    DataStoreBO::sharedInstance().closeDataStoreByProfile(profile);
+    state->dataStoreConnectCompletion();
+    KestruneBench::runUntil(
+        [&] { return add->databaseLabel()->text().startsWith(QStringLiteral("Saves nothing")); }, 5000);
+    shoot(add, folder, "add-reread-failed.png");
+    add->cancel();
 
     std::printf("update sheet, 5 MB string: open and paint %lld ms\n", static_cast<long long>(stringMs));
     std::printf("update sheet, 100000-field hash: open and paint %lld ms, scroll to the end %lld ms\n",
