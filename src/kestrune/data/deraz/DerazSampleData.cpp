@@ -35,13 +35,18 @@ QByteArray randomKey(const QStringList &words)
     return words.at(qsizetype(random32() % quint32(words.size()))).toUtf8();
 }
 
-// Each builder writes the command word its kind is sent with (kKinds below), then its
-// arguments.
-DerazArgv randomStringCmd(QByteArrayView word, const QStringList &words)
+// The word each kind of command is sent with.
+constexpr QByteArrayView kStringWord = "set";
+constexpr QByteArrayView kHashWord = "hmset";
+constexpr QByteArrayView kListWord = "rpush";
+constexpr QByteArrayView kSetWord = "sadd";
+constexpr QByteArrayView kZSetWord = "zadd";
+
+DerazArgv randomStringCmd(const QStringList &words)
 {
     const QByteArray key = randomKey(words);
     const QByteArray value = randomKey(words);
-    return {word.toByteArray(), key, value};
+    return {kStringWord.toByteArray(), key, value};
 }
 
 // The command word, a random key, then ten steps that each append one random number per
@@ -57,37 +62,37 @@ DerazArgv randomNumbersCmd(QByteArrayView word, const QStringList &words,
     return argv;
 }
 
-DerazArgv randomHashCmd(QByteArrayView word, const QStringList &words)
+DerazArgv randomHashCmd(const QStringList &words)
 {
-    return randomNumbersCmd(word, words, {100, 100});
+    return randomNumbersCmd(kHashWord, words, {100, 100});
 }
 
-DerazArgv randomListCmd(QByteArrayView word, const QStringList &words)
+DerazArgv randomListCmd(const QStringList &words)
 {
-    return randomNumbersCmd(word, words, {100});
+    return randomNumbersCmd(kListWord, words, {100});
 }
 
-DerazArgv randomSetCmd(QByteArrayView word, const QStringList &words)
+DerazArgv randomSetCmd(const QStringList &words)
 {
-    return randomNumbersCmd(word, words, {100});
+    return randomNumbersCmd(kSetWord, words, {100});
 }
 
-DerazArgv randomZSetCmd(QByteArrayView word, const QStringList &words)
+DerazArgv randomZSetCmd(const QStringList &words)
 {
-    return randomNumbersCmd(word, words, {20, 200});
+    return randomNumbersCmd(kZSetWord, words, {20, 200});
 }
 
-// The kinds of command, each by the word it is sent with and its builder: a string set,
-// or a hash, list, set or sorted set of ten random fields, elements or members. A kind is
-// an index of this table; its word is known without building a command.
+// The kinds of command, each by its builder and the word that builder sends: a string
+// set, or a hash, list, set or sorted set of ten random fields, elements or members. A
+// kind is an index of this table; its word is known without building a command.
 struct CommandKind
 {
+    DerazArgv (*build)(const QStringList &words);
     QByteArrayView word;
-    DerazArgv (*build)(QByteArrayView word, const QStringList &words);
 };
 constexpr CommandKind kKinds[] = {
-    {"set", randomStringCmd}, {"hmset", randomHashCmd}, {"rpush", randomListCmd},
-    {"sadd", randomSetCmd},   {"zadd", randomZSetCmd},
+    {randomStringCmd, kStringWord}, {randomHashCmd, kHashWord}, {randomListCmd, kListWord},
+    {randomSetCmd, kSetWord},       {randomZSetCmd, kZSetWord},
 };
 
 // A kind of command drawn at random.
@@ -99,7 +104,7 @@ quint8 randomKind()
 // One command of that kind.
 DerazArgv randomCmd(quint8 kind, const QStringList &words)
 {
-    return kKinds[kind].build(kKinds[kind].word, words);
+    return kKinds[kind].build(words);
 }
 
 } // namespace
