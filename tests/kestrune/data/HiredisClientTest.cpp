@@ -18,6 +18,7 @@
 #include <QtCore/QElapsedTimer>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -1206,4 +1207,109 @@ TEST(HiredisClientFailures, BytesNobodyAskedForAreToldWithoutSayingTheConnection
                              "cannot be trusted; nothing was sent.")
                   .arg(HiredisClient::serverAddress(fake.server.host(), fake.server.port()))
                   .toStdString());
+}
+
+namespace {
+
+// The clients of the server other than the one asking (each command of the test server
+// comes on a socket of its own, the one running CLIENT LIST).
+QList<QByteArray> clientsBesidesTheAsker(const RedisServer &redis)
+{
+    QList<QByteArray> others;
+    for (const QByteArray &line : redis.command({"CLIENT", "LIST"}).split('\n')) {
+        const QByteArray client = line.trimmed();
+        if (!client.isEmpty() && !client.startsWith('$') && !client.contains("cmd=client|list"))
+            others.append(client);
+    }
+    return others;
+}
+
+// The connections the server has accepted so far, from INFO stats; -1 when unreadable.
+qint64 connectionsAccepted(const RedisServer &redis)
+{
+    const QByteArray field = "total_connections_received:";
+    const QByteArray info = redis.command({"INFO", "stats"});
+    const qsizetype at = info.indexOf(field);
+    if (at < 0)
+        return -1;
+    const qsizetype from = at + field.size();
+    return info.mid(from, info.indexOf('\r', from) - from).toLongLong();
+}
+
+} // namespace
+
+// Once the process ends every session (the application quits), no session of it reaches a
+// server again: the open one's next command fails without connecting again, and one made
+// afterwards fails to connect, each saying why; the server is left with no connection of
+// ours and accepted none after the end. The end holds for the whole process, so this runs
+// in a child process of its own, which names each promise broken and then exits with 1.
+TEST(HiredisClientDeathTest, AfterEverySessionIsEndedNoSessionConnectsAgain)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const int failures = [] {
+                QStringList broken;
+                const auto check = [&broken](bool holds, const QString &what) {
+                    if (!holds)
+                        broken.append(what);
+                };
+                RedisServer redis;
+                if (!redis.start()) {
+                    std::fprintf(stderr, "no server: %s\n", qPrintable(redis.error()));
+                    return 1;
+                }
+                const QString refused =
+                    QStringLiteral("127.0.0.1:%1: the application is quitting, so no connection is made")
+                        .arg(redis.port());
+
+                HiredisClient before;
+                check(before.connect(redis.host(), redis.port()), "the session before the end connects");
+                check(before.commandArgv({"CLIENT", "SETNAME", "before-the-end"}).isOK(),
+                      "the session before the end names itself");
+                check(waitFor([&] {
+                          const QList<QByteArray> others = clientsBesidesTheAsker(redis);
+                          return others.size() == 1 && others.constFirst().contains("name=before-the-end");
+                      }),
+                      "the server lists the session before the end");
+
+                HiredisSession::endEverySession();
+                const qint64 acceptedAtTheEnd = connectionsAccepted(redis);
+
+                const DerazReply reply = before.commandArgv({"SET", "written-after-the-end", "v"});
+                check(reply.isNoReply(), "the open session's command after the end gets no reply");
+                check(reply.errorText() == refused,
+                      "the open session's command says the application is quitting (it says: " +
+                          reply.errorText() + ")");
+                check(before.connectCount() == 1 && !before.hasContext(),
+                      "the open session did not connect again");
+
+                HiredisClient after;
+                check(!after.connect(redis.host(), redis.port()),
+                      "a session made after the end does not connect");
+                check(after.lastError() == refused,
+                      "the session made after the end says the application is quitting (it says: " +
+                          after.lastError() + ")");
+                check(after.connectCount() == 0 && !after.hasContext(),
+                      "the session made after the end holds no connection");
+
+                // Only the connection asking for the count came since the end.
+                const qint64 acceptedAfterwards = connectionsAccepted(redis);
+                check(acceptedAtTheEnd >= 0 && acceptedAfterwards == acceptedAtTheEnd + 1,
+                      QStringLiteral(
+                          "the server accepted no connection since the end but the asker's (%1 more)")
+                          .arg(acceptedAfterwards - acceptedAtTheEnd - 1));
+                check(waitFor([&] { return clientsBesidesTheAsker(redis).isEmpty(); }),
+                      "no client of ours is left on the server (left: " +
+                          QString::fromLatin1(clientsBesidesTheAsker(redis).join(" | ")) + ")");
+                check(redis.command({"EXISTS", "written-after-the-end"}) == ":0\r\n",
+                      "the command after the end did not reach the server");
+                for (const QString &what : broken)
+                    std::fprintf(stderr, "broken: %s\n", qPrintable(what));
+                return int(broken.size());
+            }();
+            std::fflush(stderr);
+            std::_Exit(failures == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
