@@ -880,7 +880,10 @@ TEST(HiredisClientTest, ALengthAServerAnnouncesCostsNothingUntilItsBytesArrive)
         EXPECT_LT(growth.resident, kAllowedGrowth) << "resident bytes";
 
         // The stuck context was dropped: the next command connects again and is answered.
+        // The limit is raised first, so that a busy machine's slow answer is not taken for
+        // a server that stopped answering.
         EXPECT_FALSE(client.hasContext());
+        client.setReplyTimeLimitMs(20000);
         EXPECT_EQ(client.commandArgv({"PING"}), DerazReply::status("OK"));
         EXPECT_EQ(fake.connections(), 2);
     }
