@@ -2109,3 +2109,59 @@ TEST_F(KeyTreeAndScreens, WhileAChoiceWaitsEveryButtonNamesTheDatabaseBeingChose
         EXPECT_EQ(commandOn(server(), 3, {"DBSIZE"}), ":1\r\n");
     }
 }
+
+// A key of server A's DB0 selected while A's key lists are being read again, and a choice
+// of DB4 of another server B waiting for its server: the tree's − names A's DB0 as being
+// read again. That B's database is being chosen says nothing about the keys' database.
+TEST_F(KeyTreeAndScreens, TheTreesRemovalNamesItsKeysDatabaseNotTheOneBeingChosen)
+{
+    TestSupport::RedisServer other;
+    ASSERT_TRUE(other.start()) << qPrintable(other.error());
+    server().command({"SET", "a", "v"});
+    ASSERT_TRUE(connectTree());
+    ASSERT_TRUE(connectSecond(other.port()).isValid());
+    keys->derazKeysView()->expand(dbIndex(0));
+    ASSERT_TRUE(keyIndex(0, "a").isValid());
+    choose(keyIndex(0, "a"));
+    ASSERT_TRUE(waitFor([&] {
+                    return placeOf(current()) == QStringLiteral("%1/DB0").arg(server().port()).toStdString();
+                }) &&
+                settledAll());
+
+    // A holds every command while the tree's ↻ reads both servers again; B's reading ends.
+    ASSERT_EQ(server().command({"CLIENT", "PAUSE", "8000", "ALL"}), "+OK\r\n");
+    toolButton(keys.get(), 8)->click();
+    const auto bRow = [&](int db) { return model()->index(db, 0, model()->index(1, 0)); };
+    ASSERT_TRUE(waitFor([&] { return model()->rowCount() == 2 && databaseOf(bRow(0)) != nullptr; }, 20000));
+    ASSERT_EQ(databaseOf(dbIndex(0)), nullptr) << "A is still being read again";
+
+    // B's connection is held, so that the choice of its DB4 waits for its SELECT.
+    const auto bDB0 = databaseOf(bRow(0));
+    std::optional<DerazReply> held;
+    bDB0->execCommand("BLPOP nokey 0", [&](const DerazReply &reply) { held = reply; });
+    ASSERT_TRUE(waitFor([&] { return other.command({"CLIENT", "LIST"}).contains("cmd=blpop"); }));
+    choose(bRow(4));
+    ASSERT_TRUE(TestSupport::waitForMainQueue());
+    ASSERT_TRUE(state()->isChoiceWaiting());
+    keys->derazKeysView()->selectionModel()->select(keyIndex(0, "a"),
+                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ASSERT_EQ(databaseOf(dbIndex(0)), nullptr) << "A's reading ended before the removal was asked";
+
+    toolButton(keys.get(), 2)->click();
+    QStringList texts;
+    for (QMessageBox *box : openAlerts())
+        texts.append(box->informativeText());
+    closeAlerts();
+    EXPECT_EQ(texts.join(QLatin1Char('\n')).toStdString(),
+              QStringLiteral(
+                  "Nothing was done: DB0 of 127.0.0.1:%1 is being read again. Try again once its keys show.")
+                  .arg(server().port())
+                  .toStdString());
+
+    ASSERT_EQ(commandOn(other, 0, {"RPUSH", "nokey", "x"}), ":1\r\n");
+    ASSERT_TRUE(waitFor([&] { return held.has_value(); }));
+    ASSERT_TRUE(waitFor([&] { return current() && model()->connectsInFlight() == 0; }, 20000) &&
+                settledAll());
+    closeAlerts();
+    EXPECT_EQ(server().command({"EXISTS", "a"}), ":1\r\n") << "nothing was removed";
+}
