@@ -826,8 +826,11 @@ TEST_F(KeyTreeAndScreens, AClickInTheDatabaseShownAfterAReloadKeepsTheScreens)
         QObject::disconnect(watch);
         EXPECT_EQ(emptied, 0) << "the query's line was emptied";
         EXPECT_EQ(log(), "2  key founded!");
-        EXPECT_EQ(query->dataDelegate()->itemCount(), 2);
-        EXPECT_EQ(ProbeTest::shownKeys(browser.get()).size(), 2);
+        // The click runs the query again, and its page is read behind it: wait for them.
+        EXPECT_TRUE(waitFor([&] { return query->dataDelegate()->itemCount() == 2; }))
+            << query->dataDelegate()->itemCount() << " rows in the query";
+        EXPECT_TRUE(waitFor([&] { return ProbeTest::shownKeys(browser.get()).size() == 2; }))
+            << ProbeTest::shownKeys(browser.get()).size() << " rows in the browser";
     }
 }
 
