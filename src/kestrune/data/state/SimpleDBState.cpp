@@ -36,14 +36,13 @@ void SimpleDBState::storeCurrentEndingChoice(const QString &nodeURL)
 {
     QMutexLocker locker(&m_lock);
     m_currentNodeURL = nodeURL;
-    m_choiceWaiting = false;
     m_waitingChoiceNodeURL = QString();
 }
 
 bool SimpleDBState::isChoiceWaiting() const
 {
     QMutexLocker locker(&m_lock);
-    return m_choiceWaiting;
+    return !m_waitingChoiceNodeURL.isNull();
 }
 
 QString SimpleDBState::waitingChoiceNodeURL() const
@@ -55,15 +54,14 @@ QString SimpleDBState::waitingChoiceNodeURL() const
 void SimpleDBState::beginChoiceWait(const QString &nodeURL)
 {
     QMutexLocker locker(&m_lock);
-    m_choiceWaiting = true;
-    m_waitingChoiceNodeURL = nodeURL;
+    // A node URL is never null text: an empty one still marks a choice waiting.
+    m_waitingChoiceNodeURL = nodeURL.isNull() ? QStringLiteral("") : nodeURL;
 }
 
 void SimpleDBState::giveUpChoice()
 {
     QMutexLocker locker(&m_lock);
     m_currentNodeURL = QString();
-    m_choiceWaiting = false;
     m_waitingChoiceNodeURL = QString();
 }
 

@@ -86,7 +86,7 @@ private:
     DataStoreBO *m_registry = nullptr;
     mutable QMutex m_lock;
     QString m_currentNodeURL;
-    bool m_choiceWaiting = false;
+    // The node of the choice waiting; null when none waits.
     QString m_waitingChoiceNodeURL;
     QString m_scheme;
 };

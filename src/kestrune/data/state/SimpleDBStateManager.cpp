@@ -69,7 +69,7 @@ QString SimpleDBStateManager::chosenDatabaseBeingReadAgain()
     if (state->isChoiceWaiting())
         return QString();
     const QString chosen = DataStoreBO::dbStoreURLFromNodeURL(state->currentNodeURL());
-    return readAgainText(chosen).isNull() ? QString() : chosen;
+    return registry().isBeingReadAgain(chosen) ? chosen : QString();
 }
 
 QString SimpleDBStateManager::readAgainText(const QString &nodeURL)

@@ -41,8 +41,9 @@ public:
     // console's lines) ask this before they act, and act only when it answers yes. Those
     // that keep the database they were opened on (a key sheet, an import or export panel,
     // the tree's removal of selected keys) ask instead whether that database's connection
-    // still serves it (DataStoreBO::dbStoreServing); all of them say why they did nothing
-    // with droppedActionText().
+    // still serves it (DataStoreBO::dbStoreServing). Why one did nothing is said by
+    // droppedActionText(); the tree's removal says closedConnectionText() where the
+    // connection was closed, and a sheet its own refusal.
     bool isCurrentDatabase(const DerazDatabase *db);
 
     // The node URL of the database the key tree shows chosen while its connection's key
