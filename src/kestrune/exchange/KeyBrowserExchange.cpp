@@ -117,7 +117,7 @@ void KeyBrowserExchange::exportBtnClicked(qint64 pageTotalNum, const QPoint &glo
     // Without a database (none chosen, or the chosen one still being selected) the
     // screen's pages are emptied too: they say nothing of the keys the server holds.
     if (!currentDatabase()) {
-        emit warningRequested(noDatabaseText());
+        emit warningRequested(Kestrune::noCurrentDatabaseText());
         return;
     }
     if (pageTotalNum == 0) {
@@ -132,7 +132,7 @@ void KeyBrowserExchange::exportDataMenuItemClick(qint64 tag)
     // The keys written are those of the database the format was chosen in, or none.
     const auto target = currentDatabase();
     if (!target) {
-        emit warningRequested(noDatabaseText());
+        emit warningRequested(Kestrune::noCurrentDatabaseText());
         return;
     }
     const int type = exportFromIndex(tag);
@@ -152,11 +152,6 @@ void KeyBrowserExchange::exportDataMenuItemClick(qint64 tag)
     m_panelTarget = target;
     manager.showSavePanel();
     m_panelTarget.reset();
-}
-
-QString KeyBrowserExchange::noDatabaseText()
-{
-    return Kestrune::noCurrentDatabaseText();
 }
 
 bool KeyBrowserExchange::isCurrent(const DerazDatabase *db) const
@@ -247,7 +242,7 @@ void KeyBrowserExchange::importBtnClicked()
     // The file goes into the database the user clicked Import in, or nowhere.
     const auto target = currentDatabase();
     if (!target) {
-        emit warningRequested(noDatabaseText());
+        emit warningRequested(Kestrune::noCurrentDatabaseText());
         return;
     }
     XXXOpenFileManager &manager = openImportFileManager();
@@ -274,7 +269,7 @@ void KeyBrowserExchange::importDataFromFile(const QString &path)
 {
     const auto db = currentDatabase();
     if (!db) {
-        emit warningRequested(noDatabaseText());
+        emit warningRequested(Kestrune::noCurrentDatabaseText());
         return;
     }
     if (QFileInfo(path).suffix().compare(QLatin1String("json"), Qt::CaseInsensitive) == 0) {

@@ -56,12 +56,12 @@ public:
     int dataExportType() const { return m_dataExportType; }
 
     // Export button: with no current database (none chosen yet, the chosen one still
-    // being selected, or its key lists being read again) the warning of noDatabaseText(),
+    // being selected, or its key lists being read again) the warning of Kestrune::noCurrentDatabaseText(),
     // whatever the pages; with no page,
     // "ExportDataNil"; else the format menu pops up at the point (in global coordinates,
     // the screen passes its button's corner).
     void exportBtnClicked(qint64 pageTotalNum, const QPoint &globalPosition);
-    // A format chosen: with no current database, the warning of noDatabaseText() and no
+    // A format chosen: with no current database, the warning of Kestrune::noCurrentDatabaseText() and no
     // panel. Otherwise its type is kept, then the save panel asks for the file, into which
     // the keys of the database current at the choice are exported, only while it is still
     // the current one: else nothing is exported and a warning says so, naming it.
@@ -69,14 +69,14 @@ public:
     // Starts the export of the current database to the path (nothing without one).
     void saveFileAtPath(const QString &path, int type);
 
-    // Import button: with no current database, the warning of noDatabaseText() and no
+    // Import button: with no current database, the warning of Kestrune::noCurrentDatabaseText() and no
     // panel. Otherwise the open panel for a command file, titled with the database it goes
     // into, starting in the export folder; the file chosen is imported into the database
     // current at the click, only while it is still the current one (the panel is modal,
     // but connections complete behind it): else nothing is imported and a warning says
     // so, naming it.
     void importBtnClicked();
-    // With no current database, the warning of noDatabaseText(). A JSON-lines file is
+    // With no current database, the warning of Kestrune::noCurrentDatabaseText(). A JSON-lines file is
     // refused (it carries no type or time to live). Otherwise the file's lines run as
     // commands; errors are shown, and when the import may have changed the server (it
     // was applied, partly applied, or its outcome is unknown) "DBImportDataNotify" is
@@ -119,9 +119,6 @@ signals:
 
 private:
     std::shared_ptr<DerazDatabase> currentDatabase() const;
-    // The warning when there is no current database: that the chosen one is being read
-    // again, naming it, or "DataBaseSelectedNil".
-    static QString noDatabaseText();
     // Whether db is the database currentDatabase() answers: this exchange's one question
     // for it (null is never current).
     bool isCurrent(const DerazDatabase *db) const;

@@ -884,8 +884,7 @@ void DerazKeysViewController::removeAllKeyWithNodeURL(const QVariant &nodeURL)
 
 std::shared_ptr<DerazDatabase> DerazKeysViewController::currentDatabaseOrWarn()
 {
-    SimpleDBStateManager &manager = SimpleDBStateManager::sharedInstance();
-    const auto db = manager.currentDatabase();
+    const auto db = SimpleDBStateManager::sharedInstance().currentDatabase();
     if (!db)
         showWarningInfo(Kestrune::noCurrentDatabaseText());
     return db;
