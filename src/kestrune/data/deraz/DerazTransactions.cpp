@@ -292,20 +292,16 @@ QString noResultsText(const QString &answered)
 std::optional<Bastwick::Error> readExecError(const HiredisClient &client, const DerazRawReply &exec,
                                              qsizetype count, const QueueRefusal &refusal)
 {
+    const ExecAnswer answer = classifyExecAnswer(exec, count);
     // A refused read names the server, as its other failures do.
-    const auto queueRefusal = [&] { return derazError(kDerazFailedCode, client.atServer(refusal.reason())); };
-    switch (classifyExecAnswer(exec, count)) {
+    if (refusal.command >= 0 && answer != ExecAnswer::Nil && answer != ExecAnswer::NoResults)
+        return derazError(kDerazFailedCode, client.atServer(refusal.reason()));
+    switch (answer) {
     case ExecAnswer::Results:
-        if (refusal.command >= 0)
-            return queueRefusal();
         return std::nullopt;
     case ExecAnswer::Refused:
-        if (refusal.command >= 0)
-            return queueRefusal();
         return derazError(kDerazFailedCode, client.atServer(refusalText(exec.text())));
     case ExecAnswer::ResultCountMismatch:
-        if (refusal.command >= 0)
-            return queueRefusal();
         return derazError(kDerazFailedCode, client.atServer(resultCountText(exec.size(), count)));
     case ExecAnswer::Nil:
     case ExecAnswer::NoResults:
