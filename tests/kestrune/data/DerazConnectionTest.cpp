@@ -1224,7 +1224,6 @@ TEST_F(DerazConnectionTest, ClosingAStoreClosesEveryConnectionItMade)
     ASSERT_TRUE(waitFor([&] { return heldLoads > 0; }));
 
     store->close();
-    EXPECT_TRUE(store->isClosed());
     ASSERT_TRUE(waitFor([&] { return removal && reread; }, 5000))
         << "a connection of the store was left open";
     EXPECT_EQ(removal->kind(), WriteOutcome::Kind::OutcomeUnknown) << qPrintable(removal->reason());

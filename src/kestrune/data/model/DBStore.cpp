@@ -53,12 +53,6 @@ void DBStore::close()
         connection->close(nullptr);
 }
 
-bool DBStore::isClosed() const
-{
-    QMutexLocker lock(&m_lock);
-    return m_closed;
-}
-
 std::shared_ptr<DBConnection> DBStore::makeConnection() const
 {
     std::shared_ptr<DBConnection> connection = newConnection(m_profile);

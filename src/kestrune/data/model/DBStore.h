@@ -51,7 +51,6 @@ public:
     // and from now on a connection it makes is closed before it is used. A fetch under way
     // or to come fails, and keeps no databases.
     void close();
-    bool isClosed() const;
     std::shared_ptr<DBDatabase> databaseWithName(const QString &name) const;
 
     // Database management (synchronous, on the caller's thread): each opens a fresh
