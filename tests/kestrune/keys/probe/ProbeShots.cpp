@@ -8,7 +8,9 @@
 // remove none meanwhile, and gets every key back right after), probe-query-refused-log.png
 // (the window once that alert is closed), probe-query-failed.png (a query the server
 // refused: its reason in the log, no rows), probe-query-other-db.png
-// (DB1 chosen in the key tree: the query's table, pages and log emptied), and, for the
+// (DB1 chosen in the key tree: the query's table, pages and log emptied),
+// probe-query-being-chosen.png (DB2 chosen while its server holds every command, then Run:
+// the log says the choice waits for its server), and, for the
 // probe screens behind a segmented control in a window of their own,
 // probe-segmented-browse.png and probe-segmented-console.png.
 #include <kestrune/chrome/hud/HUDSegmentedCell.h>
@@ -122,6 +124,17 @@ int main(int argc, char *argv[])
     (void)QTest::qWaitFor([&] { return query->dataDelegate()->itemCount() == 0; }, 10000);
     QTest::qWait(600);
     window.grab().save(folder.filePath(QStringLiteral("probe-query-other-db.png")));
+
+    // DB2 chosen while the server holds every command: the choice waits for its SELECT,
+    // and Run then says so in the log.
+    keysOfDefaultUser("CLIENT PAUSE 3000 ALL");
+    shell.select(model->index(2, 0, model->index(0, 0)));
+    QTest::qWait(300);
+    query->queryTextView()->setPlainText(QStringLiteral("user:*"));
+    query->runButton()->click();
+    QTest::qWait(400);
+    window.grab().save(folder.filePath(QStringLiteral("probe-query-being-chosen.png")));
+    QTest::qWait(3000);
 
     DerazDetailViewController *detail = root->derazDetailViewController();
     if (!detail) {
