@@ -69,12 +69,14 @@ public:
     // A new connection for the profile; null (with a log line) when it has no url.
     std::shared_ptr<DBConnection> connectionWithDBProfile(std::shared_ptr<DBProfile> profile) const;
 
+protected:
+    // The error a fetch is told once the store was closed; an engine with a server names it.
+    virtual Bastwick::Error closedError() const;
+
 private:
     // A new connection for the store's profile (newConnection), known to the store from
     // now on; closed at once when the store is.
     std::shared_ptr<DBConnection> makeConnection() const;
-    // The error of a fetch that met a closed store.
-    Bastwick::Error closedError() const;
     // Calls back on the main queue: the close's error when the store is closed by now,
     // else the databases the fetch opened or its failure.
     void answerFetch(const FetchCallback &callback, const DatabaseList &opened,
