@@ -38,6 +38,9 @@ void DBStore::reload()
 
 void DBStore::close()
 {
+    // A close takes its locks in one order, registry → store → connection → socket, never
+    // back: the registry calls this under its own, the store's is let go below before any
+    // connection takes its own, and a connection takes its socket's inside its own.
     std::vector<std::shared_ptr<DBConnection>> alive;
     {
         QMutexLocker lock(&m_lock);
