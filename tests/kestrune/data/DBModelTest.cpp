@@ -4,6 +4,7 @@
 #include <kestrune/data/model/DBDatabase.h>
 #include <kestrune/data/model/DBField.h>
 #include <kestrune/data/model/DBResultSet.h>
+#include <kestrune/data/model/DBStore.h>
 #include <kestrune/data/model/DBTable.h>
 #include <kestrune/data/records/DBProfile.h>
 #include <kestrune/data/records/DataResources.h>
@@ -852,6 +853,99 @@ TEST(DBConnection, NamespaceReadsReportThatTheConnectionDoesNotOfferThem)
         EXPECT_TRUE(failed->description.contains(QLatin1String("DB3.t")));
     }
     db->fetchResultSetForTable("t", &page, nullptr, nullptr); // no callbacks: nothing to call
+}
+
+// A connection whose open runs the test's step (on the store's queue, where the store
+// opens it) and then hands the store one database.
+class ScriptedConnection : public DBConnection
+{
+public:
+    using Open = std::function<bool(Bastwick::Error *)>;
+    ScriptedConnection(std::shared_ptr<DBProfile> profile, Open open)
+        : DBConnection(std::move(profile))
+        , m_open(std::move(open))
+    {
+    }
+    bool open(Bastwick::Error *error) override { return m_open(error); }
+    DatabaseList takeDatabases() override
+    {
+        return {std::make_shared<DBDatabase>(shared_from_this(), QStringLiteral("main"))};
+    }
+
+private:
+    Open m_open;
+};
+
+class ScriptedStore : public DBStore
+{
+public:
+    using DBStore::DBStore;
+    std::shared_ptr<DBConnection> newConnection(std::shared_ptr<DBProfile> profile) const override
+    {
+        return std::make_shared<ScriptedConnection>(std::move(profile), opening);
+    }
+    ScriptedConnection::Open opening;
+};
+
+// What a fetch is told, and what its store keeps, by what came between the open on the
+// store's queue and the answer on the main thread. A close, whenever it came before the
+// answer ran, is what the fetch is told (never a success without databases), and the
+// store keeps nothing, even of an open that succeeded after the close; a reload leaves
+// the answer the databases its open made.
+TEST(DBStore, AFetchIsToldACloseThatCameBeforeItsAnswer)
+{
+    const QString closed = QStringLiteral("The connection was closed.");
+    enum class Between { Nothing, Reload, Close };
+    const struct
+    {
+        const char *road;
+        bool closedBeforeTheFetch;
+        bool closedWhileOpening;
+        bool openFails;
+        Between beforeTheAnswer;
+        QString told; // the error's text; empty for a success
+        bool kept;
+    } roads[] = {
+        {"nothing between", false, false, false, Between::Nothing, {}, true},
+        {"an open that fails", false, false, true, Between::Nothing, QStringLiteral("cut short"), false},
+        {"a reload before the answer", false, false, false, Between::Reload, {}, false},
+        {"a close before the answer", false, false, false, Between::Close, closed, false},
+        {"a close while opening, the open succeeding", false, true, false, Between::Nothing, closed, false},
+        {"a close while opening, the open failing", false, true, true, Between::Nothing, closed, false},
+        {"a close before the fetch", true, false, false, Between::Nothing, closed, false},
+    };
+    for (const auto &r : roads) {
+        SCOPED_TRACE(r.road);
+        const auto store = std::make_shared<ScriptedStore>(std::make_shared<DBProfile>());
+        DBStore *const closing = store.get();
+        store->opening = [&r, closing](Bastwick::Error *error) {
+            if (r.closedWhileOpening)
+                closing->close();
+            if (!r.openFails)
+                return true;
+            Bastwick::setError(error,
+                               Bastwick::Error(QStringLiteral("test"), 1, QStringLiteral("cut short")));
+            return false;
+        };
+        if (r.closedBeforeTheFetch)
+            store->close();
+        std::optional<std::pair<qsizetype, QString>> answer;
+        store->fetchDatabasesWithCallback([&](const auto &databases, const auto &, const auto &error) {
+            answer = {databases.size(), error ? error->description : QString()};
+        });
+        // The open is over and its answer posted; the main thread has not run it yet.
+        store->queue()->sync([] {});
+        ASSERT_FALSE(answer.has_value());
+        if (r.beforeTheAnswer == Between::Reload)
+            store->reload();
+        else if (r.beforeTheAnswer == Between::Close)
+            store->close();
+        ASSERT_TRUE(waitFor([&] { return answer.has_value(); }));
+        EXPECT_EQ(answer->second.toStdString(), r.told.toStdString());
+        EXPECT_EQ(answer->first, r.told.isEmpty() ? 1 : 0) << "databases answered";
+        EXPECT_EQ(store->isLoaded(), r.kept);
+        EXPECT_EQ(store->databases().size(), r.kept ? 1 : 0);
+    }
 }
 
 TEST(DataResources, WordListLoads)

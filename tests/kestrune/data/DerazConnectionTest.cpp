@@ -1188,6 +1188,7 @@ TEST_F(DerazConnectionTest, EveryConnectionErrorNamesItsServerOnce)
 // reread still uses (a removal waiting for the server's reply ends at once, saying the
 // connection was closed), the one a reread is loading (the fetch fails at once and keeps
 // no databases), and any made later (a fetch after the close fails without connecting).
+// Both fetches are told the close, naming the server.
 TEST_F(DerazConnectionTest, ClosingAStoreClosesEveryConnectionItMade)
 {
     // The first connection loads and then leaves DEL unanswered; every later one leaves its
@@ -1227,11 +1228,13 @@ TEST_F(DerazConnectionTest, ClosingAStoreClosesEveryConnectionItMade)
     ASSERT_TRUE(waitFor([&] { return removal && reread; }, 5000))
         << "a connection of the store was left open";
     EXPECT_EQ(removal->kind(), WriteOutcome::Kind::OutcomeUnknown) << qPrintable(removal->reason());
-    EXPECT_TRUE(
-        removal->reason().startsWith(QStringLiteral("%1: The connection was closed before the reply came.")
-                                         .arg(HiredisClient::serverAddress(fake.host(), fake.port()))))
+    const QString server = HiredisClient::serverAddress(fake.host(), fake.port());
+    EXPECT_TRUE(removal->reason().startsWith(
+        QStringLiteral("%1: The connection was closed before the reply came.").arg(server)))
         << qPrintable(removal->reason());
+    const std::string closed = QStringLiteral("%1: The connection was closed.").arg(server).toStdString();
     ASSERT_TRUE(reread->has_value()) << "the reread of a closed store succeeded";
+    EXPECT_EQ((*reread)->description.toStdString(), closed);
     EXPECT_FALSE(store->isLoaded());
     EXPECT_TRUE(store->databases().isEmpty());
 
@@ -1241,8 +1244,7 @@ TEST_F(DerazConnectionTest, ClosingAStoreClosesEveryConnectionItMade)
         [&](const DBStore::DatabaseList &, const auto &, const auto &error) { later = error; });
     ASSERT_TRUE(waitFor([&] { return later.has_value(); }));
     ASSERT_TRUE(later->has_value()) << "a fetch of a closed store succeeded";
-    EXPECT_TRUE((*later)->description.contains(QStringLiteral("The connection was closed")))
-        << qPrintable((*later)->description);
+    EXPECT_EQ((*later)->description.toStdString(), closed);
     EXPECT_EQ(fake.connections(), connections) << "a closed store connected again";
     EXPECT_TRUE(store->databases().isEmpty());
 }

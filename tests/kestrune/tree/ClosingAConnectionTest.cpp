@@ -26,6 +26,7 @@
 #include "kestrune/data/StateTestHelpers.h"
 #include "kestrune/keys/probe/ProbeTestHelpers.h"
 #include "support/RedisServer.h"
+#include "support/ServerHold.h"
 #include "support/TempDir.h"
 #include "support/WaitFor.h"
 
@@ -192,10 +193,10 @@ TEST_F(ClosingAConnection, EndsAnExportBegunBeforeAReread)
     nothingOfOursIsLeftAndAPushStays();
 }
 
-// A close while the reread waits for a paused server (CLIENT PAUSE from another client):
-// the console's line ends at once, the reread's own connection is closed as it opens and
-// never used, and once the pause is over nothing of ours is left on the server, the tree
-// shows nothing, and nothing was written.
+// A close while the reread waits for a server that holds every command: the console's
+// line ends at once, the reread's own connection is closed as it opens and never used,
+// and once the server answers again nothing of ours is left on it, the tree shows
+// nothing, and nothing was written.
 TEST_F(ClosingAConnection, ACloseDuringARereadHeldByTheServerEndsEverything)
 {
     ASSERT_TRUE(connectAndChooseDB0());
@@ -203,14 +204,15 @@ TEST_F(ClosingAConnection, ACloseDuringARereadHeldByTheServerEndsEverything)
     type(QStringLiteral("SET queued 1"));
     ASSERT_EQ(console->queuedCommands(), QStringList{QStringLiteral("SET queued 1")});
 
-    ASSERT_EQ(own.command({"CLIENT", "PAUSE", "3000", "ALL"}), "+OK\r\n");
+    TestSupport::ServerHold hold(own);
     reread();
     closeThroughTheMenu();
-    EXPECT_TRUE(waitFor([&] { return !console->isRunning(); }, 2000)) << "the line waits for the pause";
+    EXPECT_TRUE(waitFor([&] { return !console->isRunning(); })) << "the line waits for the server";
     EXPECT_TRUE(consoleText().contains(QStringLiteral("BLPOP qq 0\n") + cutText()))
         << qPrintable(consoleText());
 
-    // Answered once the pause is over.
+    // The server answers again.
+    hold.release();
     ASSERT_EQ(own.command({"PING"}), "+PONG\r\n");
     ASSERT_TRUE(waitFor([&] { return model()->connectsInFlight() == 0; }));
     ASSERT_TRUE(TestSupport::waitForMainQueue());

@@ -38,6 +38,7 @@
 #include "kestrune/keys/probe/ProbeTestHelpers.h"
 #include "support/FakeDerazServer.h"
 #include "support/RedisServer.h"
+#include "support/ServerHold.h"
 #include "support/TempDir.h"
 #include "support/WaitFor.h"
 
@@ -1866,10 +1867,11 @@ TEST_F(KeyTreeAndScreens, DuringARereadEveryButtonSaysTheChosenDatabaseIsBeingRe
         QStringLiteral(
             "Nothing was done: DB0 of 127.0.0.1:%1 is being read again. Try again once its keys show.")
             .arg(server().port());
-    // The server holds every command for four seconds: the ↻'s reading is still under way
-    // meanwhile, however quickly it would answer.
+    // The server holds every command until the checks are done: the ↻'s reading is still
+    // under way meanwhile, however quickly it would answer.
+    std::optional<TestSupport::ServerHold> hold;
     const auto reread = [&] {
-        ASSERT_EQ(server().command({"CLIENT", "PAUSE", "4000", "ALL"}), "+OK\r\n");
+        hold.emplace(server());
         toolButton(keys.get(), 8)->click();
         ASSERT_EQ(current(), nullptr) << "the reread is under way";
     };
@@ -1902,6 +1904,7 @@ TEST_F(KeyTreeAndScreens, DuringARereadEveryButtonSaysTheChosenDatabaseIsBeingRe
         closeAlerts();
     }
     EXPECT_EQ(current(), nullptr) << "the buttons were pressed while the reread was under way";
+    hold.reset();
     ASSERT_TRUE(waitFor([&] { return current() && model()->connectsInFlight() == 0; }, 20000));
     ASSERT_TRUE(settledAll());
 
@@ -1913,6 +1916,7 @@ TEST_F(KeyTreeAndScreens, DuringARereadEveryButtonSaysTheChosenDatabaseIsBeingRe
     toolButton(browser.get(), 5)->click();
     told.append({"Import, the file picked during the reread", alertTexts()});
     closeAlerts();
+    hold.reset();
     ASSERT_TRUE(waitFor([&] { return current() && model()->connectsInFlight() == 0; }, 20000));
     ASSERT_TRUE(settledAll());
 
@@ -1960,7 +1964,8 @@ TEST_F(KeyTreeAndScreens, AnotherServersRereadIsNotToldAsTheRereadOfTheDatabaseA
         ASSERT_EQ(openAlerts().size(), 1) << "the question for sample keys";
         ASSERT_TRUE(chooseAndWait(c.chosenPort, c.chosenDB));
         const QString bDB2 = model()->nodeForIndex(row(b, 2))->url();
-        ASSERT_EQ(other.command({"CLIENT", "PAUSE", "4000", "ALL"}), "+OK\r\n");
+        // B holds every command until the checks are done.
+        TestSupport::ServerHold hold(other);
         toolButton(keys.get(), 8)->click();
         // A's own reread, which nothing holds, is over.
         if (c.chosenPort == a) {
@@ -1975,6 +1980,7 @@ TEST_F(KeyTreeAndScreens, AnotherServersRereadIsNotToldAsTheRereadOfTheDatabaseA
                       .arg(c.askedPort));
         EXPECT_TRUE(DataStoreBO::sharedInstance().isBeingReadAgain(bDB2)) << "B was read again meanwhile";
         closeAlerts();
+        hold.release();
         ASSERT_TRUE(waitFor([&] { return current() && model()->connectsInFlight() == 0; }, 20000));
     }
     EXPECT_EQ(server().command({"DBSIZE"}), ":0\r\n");
@@ -2131,8 +2137,9 @@ TEST_F(KeyTreeAndScreens, TheTreesRemovalNamesItsKeysDatabaseNotTheOneBeingChose
                 }) &&
                 settledAll());
 
-    // A holds every command while the tree's ↻ reads both servers again; B's reading ends.
-    ASSERT_EQ(server().command({"CLIENT", "PAUSE", "8000", "ALL"}), "+OK\r\n");
+    // A holds every command while the tree's ↻ reads both servers again, until the checks
+    // are done; B's reading ends.
+    TestSupport::ServerHold hold(server());
     toolButton(keys.get(), 8)->click();
     const auto bRow = [&](int db) { return model()->index(db, 0, model()->index(1, 0)); };
     ASSERT_TRUE(waitFor([&] { return model()->rowCount() == 2 && databaseOf(bRow(0)) != nullptr; }, 20000));
@@ -2161,6 +2168,7 @@ TEST_F(KeyTreeAndScreens, TheTreesRemovalNamesItsKeysDatabaseNotTheOneBeingChose
                   .arg(server().port())
                   .toStdString());
 
+    hold.release();
     ASSERT_EQ(commandOn(other, 0, {"RPUSH", "nokey", "x"}), ":1\r\n");
     ASSERT_TRUE(waitFor([&] { return held.has_value(); }));
     ASSERT_TRUE(waitFor([&] { return current() && model()->connectsInFlight() == 0; }, 20000) &&

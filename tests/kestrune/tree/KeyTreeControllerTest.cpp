@@ -30,6 +30,7 @@
 #include "support/Needs.h"
 #include "support/QueueHold.h"
 #include "support/RedisServer.h"
+#include "support/ServerHold.h"
 #include "support/WaitFor.h"
 
 #include <QtTest/QAbstractItemModelTester>
@@ -1162,12 +1163,13 @@ TEST_F(KeyTreeController, DoubleClicksWhileAKeyIsReadOpenOneSheetAndTheWaitShows
         return count;
     };
 
-    // The server holds the reads back, as behind a long operation.
-    server().command({"CLIENT", "PAUSE", "1500"});
+    // The server holds the reads back, as behind a long operation, until the spinner shows.
+    TestSupport::ServerHold hold(server());
     for (int click = 0; click < 3; ++click)
         emit tree()->doubleClicked(key);
-    EXPECT_TRUE(waitFor([&] { return keys.progressIndicator()->isVisible(); }, 1400))
+    EXPECT_TRUE(waitFor([&] { return keys.progressIndicator()->isVisible(); }))
         << "a read that takes a while shows its spinner";
+    hold.release();
     ASSERT_TRUE(waitFor([&] { return visibleSheets() > 0; }, 20000));
     ASSERT_TRUE(TestSupport::waitForPostedEvents());
     EXPECT_EQ(visibleSheets(), 1) << "three clicks on the same key open one sheet";

@@ -9,6 +9,7 @@
 #include <bastwick/platform/Log.h>
 
 #include <QtCore/QMutexLocker>
+#include <QtCore/QScopeGuard>
 
 #include <vector>
 
@@ -324,16 +325,11 @@ bool DerazConnection::open(Bastwick::Error *error)
         if (m_closed)
             client->shutdownSocket();
     }
-    // Forgotten before the client goes (declared after it, so released first).
-    const struct Opening
-    {
-        DerazConnection &connection;
-        ~Opening()
-        {
-            QMutexLocker lock(&connection.m_lock);
-            connection.m_opening = nullptr;
-        }
-    } opening{*this};
+    // Forgotten before the client goes (declared after it, so run first).
+    const auto forgetOpening = qScopeGuard([this] {
+        QMutexLocker lock(&m_lock);
+        m_opening = nullptr;
+    });
     if (!connectClient(*client, error))
         return false;
     KeyListLoad load;

@@ -9,4 +9,8 @@ public:
     using DBStore::DBStore;
 
     std::shared_ptr<DBConnection> newConnection(std::shared_ptr<DBProfile> profile) const override;
+
+protected:
+    // "127.0.0.1:7350: The connection was closed.", the server spelled as everywhere else.
+    Bastwick::Error closedError() const override;
 };

@@ -38,6 +38,9 @@ void DBStore::reload()
 
 void DBStore::close()
 {
+    // A close takes its locks in one order, registry → store → connection → socket, never
+    // back: the registry calls this under its own, the store's is let go below before any
+    // connection takes its own, and a connection takes its socket's inside its own.
     std::vector<std::shared_ptr<DBConnection>> alive;
     {
         QMutexLocker lock(&m_lock);
@@ -74,6 +77,24 @@ std::shared_ptr<DBConnection> DBStore::makeConnection() const
 Bastwick::Error DBStore::closedError() const
 {
     return derazError(kDerazFailedCode, QStringLiteral("The connection was closed."));
+}
+
+void DBStore::answerFetch(const FetchCallback &callback, const DatabaseList &opened,
+                          const std::optional<Bastwick::Error> &failure) const
+{
+    if (!callback)
+        return;
+    bool closed = false;
+    {
+        QMutexLocker lock(&m_lock);
+        closed = m_closed;
+    }
+    // A close that came before the answer, whatever the open did, is what the fetch is
+    // told; otherwise what this fetch read, even when a reload forgot it since.
+    if (closed)
+        callback({}, m_profile, closedError());
+    else
+        callback(opened, m_profile, failure);
 }
 
 std::shared_ptr<DBDatabase> DBStore::databaseWithName(const QString &name) const
@@ -115,22 +136,19 @@ void DBStore::fetchDatabasesWithCallback(FetchCallback callback)
         std::shared_ptr<DBConnection> connection = self->makeConnection();
         Bastwick::Error error;
         std::optional<Bastwick::Error> failure;
+        DatabaseList opened;
         if (connection && connection->open(&error)) {
-            const DatabaseList opened = connection->takeDatabases();
+            opened = connection->takeDatabases();
             QMutexLocker lock(&self->m_lock);
             // A store closed while this connection opened keeps nothing of it (the close
-            // reached the connection: it serves nothing).
-            if (self->m_closed)
-                failure = self->closedError();
-            else
+            // reached the connection: it serves nothing); the answer tells the close.
+            if (!self->m_closed)
                 self->m_databases = opened;
         } else {
             failure = error;
         }
-        Bastwick::mainQueue()->async([self, callback, failure] {
-            if (callback)
-                callback(self->databases(), self->m_profile, failure);
-        });
+        Bastwick::mainQueue()->async(
+            [self, callback, opened, failure] { self->answerFetch(callback, opened, failure); });
     });
 }
 

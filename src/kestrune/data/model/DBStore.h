@@ -42,14 +42,17 @@ public:
     Bastwick::SerialQueuePtr queue() const { return m_queue; }
 
     // Answers the loaded databases at once (on the caller's thread), or opens a new
-    // connection on the store's queue and calls back on the main queue.
+    // connection on the store's queue and calls back on the main queue with the databases
+    // that open made (a reload meanwhile does not take them from the answer). A store closed
+    // by the time the callback runs answers no databases and closedError().
     void fetchDatabasesWithCallback(FetchCallback callback);
     // Forgets the databases, so the next fetch connects anew.
     void reload();
     // Closes the store for good (any thread, returns at once): every connection it made
     // that is still alive is closed (DBConnection::close), its databases are forgotten,
-    // and from now on a connection it makes is closed before it is used. A fetch under way
-    // or to come fails, and keeps no databases.
+    // and from now on a connection it makes is closed before it is used. A fetch under way,
+    // one whose callback has not run yet, and one to come are told closedError() and keep
+    // no databases.
     void close();
     std::shared_ptr<DBDatabase> databaseWithName(const QString &name) const;
 
@@ -66,12 +69,18 @@ public:
     // A new connection for the profile; null (with a log line) when it has no url.
     std::shared_ptr<DBConnection> connectionWithDBProfile(std::shared_ptr<DBProfile> profile) const;
 
+protected:
+    // The error a fetch is told once the store was closed; an engine with a server names it.
+    virtual Bastwick::Error closedError() const;
+
 private:
     // A new connection for the store's profile (newConnection), known to the store from
     // now on; closed at once when the store is.
     std::shared_ptr<DBConnection> makeConnection() const;
-    // The error of a fetch that met a closed store.
-    Bastwick::Error closedError() const;
+    // Calls back on the main queue: the close's error when the store is closed by now,
+    // else the databases the fetch opened or its failure.
+    void answerFetch(const FetchCallback &callback, const DatabaseList &opened,
+                     const std::optional<Bastwick::Error> &failure) const;
     // A fresh connection for a management operation, opened (a failed open is logged
     // under the operation's name); held receives the databases it made, which keep it alive.
     std::shared_ptr<DBConnection> managementConnection(const QString &operation, bool *opened,

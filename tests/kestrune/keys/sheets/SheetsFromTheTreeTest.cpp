@@ -22,6 +22,7 @@
 #include "kestrune/keys/probe/ProbeTestHelpers.h"
 #include "support/DatabasesHolding.h"
 #include "support/RedisServer.h"
+#include "support/ServerHold.h"
 #include "support/WaitFor.h"
 
 #include <QtWidgets/QAbstractButton>
@@ -126,14 +127,14 @@ protected:
     }
     // The reload button of the tree (every connection's databases read again), then the +
     // of the tree or of the browser, in one go: the sheet opens while they are read. The
-    // server on the port holds every command for two seconds, so its databases are still
-    // being read when the sheet opens, however quickly it would answer.
-    void reloadThenAdd(int port, const std::function<void()> &add)
+    // server on the port holds every command until the answered hold is released, so its
+    // databases are still being read when the sheet opens, however quickly it would answer.
+    [[nodiscard]] TestSupport::ServerHold reloadThenAdd(int port, const std::function<void()> &add)
     {
-        const TestSupport::RedisServer &held = port == server().port() ? server() : other;
-        ASSERT_EQ(held.command({"CLIENT", "PAUSE", "2000", "ALL"}), "+OK\r\n");
+        TestSupport::ServerHold hold(port == server().port() ? server() : other);
         toolButton(keys.get(), 8)->click();
         add();
+        return hold;
     }
     static std::string savesInto(const char *db, int port)
     {
@@ -187,10 +188,11 @@ TEST_F(SheetsFromTheTree, ASheetOpenedDuringARereadSavesIntoTheDatabaseTheTreeSh
                 server().flushAll();
                 other.flushAll();
                 ASSERT_TRUE(chooseDatabase(port, 3));
-                reloadThenAdd(port, add);
+                TestSupport::ServerHold hold = reloadThenAdd(port, add);
                 ASSERT_TRUE(sheet()->isVisible());
                 EXPECT_EQ(line(), savesInto("DB3", port) + kOnceRead);
                 typeRow();
+                hold.release();
                 ASSERT_TRUE(waitFor([&] { return line() == savesInto("DB3", port); }, 20000)) << line();
                 ASSERT_TRUE(okAndEnd()) << alertText();
                 const TestSupport::RedisServer &chosen = port == server().port() ? server() : other;
@@ -221,15 +223,17 @@ TEST_F(SheetsFromTheTree, ADatabaseChosenAfterASheetOpenedDuringARereadIsNotTheO
             server().flushAll();
             other.flushAll();
             ASSERT_TRUE(chooseDatabase(a, 3));
-            reloadThenAdd(a, adds.first().second);
+            TestSupport::ServerHold hold = reloadThenAdd(a, adds.first().second);
             ASSERT_TRUE(sheet()->isVisible());
             EXPECT_EQ(line(), savesInto("DB3", a) + kOnceRead);
             typeRow();
             const auto named = [&] { return waitFor([&] { return line() == savesInto("DB3", a); }, 20000); };
             if (afterNaming) {
+                hold.release();
                 ASSERT_TRUE(named()) << line();
             }
             choose(model()->index(5, 0, rowOf(b)));
+            hold.release();
             ASSERT_TRUE(chooseDatabase(b, 5));
             EXPECT_TRUE(named()) << line();
             ASSERT_TRUE(okAndEnd()) << alertText();
@@ -251,7 +255,8 @@ TEST_F(SheetsFromTheTree, OkOnASheetStillWaitingForItsDatabaseSaysWhyAndSavesNot
 {
     const int b = other.port();
     ASSERT_TRUE(chooseDatabase(b, 3));
-    reloadThenAdd(b, adds.first().second);
+    // The hold ends with the server itself, stopped below.
+    const TestSupport::ServerHold hold = reloadThenAdd(b, adds.first().second);
     ASSERT_TRUE(sheet()->isVisible());
     typeRow();
     const QString db3 = QStringLiteral("DB3 of 127.0.0.1:%1").arg(b);
