@@ -1095,4 +1095,36 @@ TEST(TableWriterRegistry, KitsByTypeCode)
     EXPECT_EQ(registry.exportKitByExportType(9), own);
 }
 
+// An SQL file answers whether all of it ran: a statement that fails fails the file, though
+// the statements after it still run and the last one succeeds; the error is the failed
+// statement's.
+TEST_F(TableWriters, AnSqlFileFailsWhenAnyOfItsStatementsFails)
+{
+    db->setDbImport(std::make_shared<DBImport>(db));
+    const struct
+    {
+        const char *name;
+        QByteArray text;
+        bool imported;
+    } cases[] = {
+        {"a failing statement before the last",
+         "insert into t values(1); fail here; insert into t values(2);", false},
+        {"every statement runs", "insert into t values(1); insert into t values(2);", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        connection->statements.clear();
+        const QString path = dir.path("statements.sql");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.text);
+        f.close();
+        Bastwick::Error error;
+        EXPECT_EQ(DBFileImport::importAtPath(*db->dbImport(), {path}, &error), c.imported);
+        EXPECT_EQ(error.description.toStdString(), c.imported ? "" : "refused");
+        EXPECT_EQ(connection->statements.size(), c.imported ? 2 : 3) << "every statement runs";
+        EXPECT_EQ(connection->statements.last(), QStringLiteral("insert into t values(2)"));
+    }
+}
+
 } // namespace

@@ -1293,4 +1293,29 @@ TEST_F(KeyTreeController, RefreshesInARowLeaveTheTreeAsTheServerIs)
     EXPECT_TRUE(keys.progressIndicator()->isHidden()) << "the spinner stops";
 }
 
+// A host name longer than any row or question has room for is cut after 200 characters,
+// in its connection's row and in the question before its connection is closed, as every
+// text cuts it. The name is the test server's own address written with 250 leading
+// zeros ("0...0177.0.0.1", octal 177 being 127), which the resolver reads as 127.0.0.1.
+TEST_F(KeyTreeController, ALongHostNameIsCutInTheRowAndTheQuestionAlike)
+{
+    const QString host = QString(250, QLatin1Char('0')) + QStringLiteral("177.0.0.1");
+    auto profile = derazProfile();
+    profile->setHost(host);
+    profile->urlFormat();
+    keys.connectProfile(profile);
+    ASSERT_TRUE(waitFor([&] { return model()->rowCount() == 1; }, 20000)) << "the long name did not connect";
+    const QString named = host.left(200) + QStringLiteral("\u2026:%1").arg(server().port());
+    EXPECT_EQ(model()->index(0, 0).data(KeyTreeItemDelegate::DetailRole).toString().toStdString(),
+              named.toStdString());
+
+    select(model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
+    keys.closeConnection();
+    ASSERT_EQ(openAlerts().size(), 1);
+    EXPECT_EQ(openAlerts().first()->informativeText().toStdString(),
+              QStringLiteral("Close the connection deraz at %1?").arg(named).toStdString());
+    press(openAlerts().first(), QMessageBox::AcceptRole);
+    EXPECT_TRUE(waitFor([&] { return model()->rowCount() == 0; }, 5000));
+}
+
 } // namespace
