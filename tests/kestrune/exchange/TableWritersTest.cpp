@@ -1127,4 +1127,19 @@ TEST_F(TableWriters, AnSqlFileFailsWhenAnyOfItsStatementsFails)
     }
 }
 
+// Only blank pieces between semicolons are passed over: a statement of one or two
+// characters is a statement all the same, and goes to the database (which judges it).
+TEST_F(TableWriters, AnSqlFileRunsShortStatementsAndSkipsOnlyBlankPieces)
+{
+    db->setDbImport(std::make_shared<DBImport>(db));
+    const QString path = dir.path("short.sql");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x;  \n\t ;ab;;insert into t values(1);");
+    f.close();
+    Bastwick::Error error;
+    EXPECT_TRUE(DBFileImport::importAtPath(*db->dbImport(), {path}, &error)) << qPrintable(error.description);
+    EXPECT_EQ(connection->statements, (QStringList{"x", "ab", "insert into t values(1)"}));
+}
+
 } // namespace
