@@ -41,13 +41,13 @@ class SimpleDBViewState;
 // typed is not sent either, and the console says so as every screen does: "Nothing was
 // done: DB3 of 127.0.0.1:7350 is being read again. Try again once its keys show."; with no
 // database, a line typed while the tree shows one being chosen or read again gets that
-// database's sentence. A line goes to the database
-// of the prompt it was typed behind, and a
-// queued line to the database that was the prompt's when it was typed, or nowhere: once
+// database's sentence. A line goes to the database of the prompt it was typed behind, and
+// a queued line to the database that was the prompt's when it was typed, or nowhere: once
 // another database is chosen it is not sent, and the console says so, naming the server
 // and database it was typed for. A choice replaces the text by the new prompt, except
 // while a command runs (or its reply came after the choice began): the reply is written
-// under the line it answers, and the new prompt follows it.
+// under the line it answers, and the new prompt follows it. The end of a reread is no new
+// choice: the text stays.
 //
 // A line too long to lay out quickly (a pasted value of a megabyte, a reply as large) is
 // shown bounded: its start and its length (CellText.h). A pasted line so shown is still
