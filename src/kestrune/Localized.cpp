@@ -11,21 +11,13 @@ namespace Kestrune {
 
 QString noDatabaseTextAt(const QString &nodeURL, const QString &noneKey)
 {
-    SimpleDBStateManager &manager = SimpleDBStateManager::sharedInstance();
-    QString text = manager.beingChosenText(nodeURL);
-    if (text.isNull())
-        text = manager.readAgainText(nodeURL);
+    const QString text = SimpleDBStateManager::sharedInstance().notReadyText(nodeURL);
     return text.isNull() ? L(noneKey) : text;
 }
 
 QString noCurrentDatabaseText(const QString &noneKey)
 {
-    // The tree shows a database chosen, though none is current: its choice waits for its
-    // server, or its key lists are being read again.
-    SimpleDBStateManager &manager = SimpleDBStateManager::sharedInstance();
-    const QString beingChosen = manager.databaseBeingChosen();
-    return noDatabaseTextAt(beingChosen.isNull() ? manager.chosenDatabaseBeingReadAgain() : beingChosen,
-                            noneKey);
+    return noDatabaseTextAt(SimpleDBStateManager::sharedInstance().chosenDatabaseNotReady(), noneKey);
 }
 
 QString L(const QString &key)

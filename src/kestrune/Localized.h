@@ -21,15 +21,16 @@ QString L(const QString &key);
 // it when it has none (a key without an entry); the argument is never read as a format.
 QString fillPlaceholder(const QString &text, const QString &argument);
 
-// What an action on the database the node URL names says when it cannot act there:
-// SimpleDBStateManager::beingChosenText() while the key tree's choice of it waits for its
-// server, readAgainText() while its key lists are being read again; otherwise the text
-// of noneKey ("Select a database first." for "DataBaseSelectedNil").
+// What an action on the database the node URL names says when it cannot act there
+// (SimpleDBStateManager::notReadyText()): beingChosenText() while the key tree's choice of
+// it waits for its server, readAgainText() while its key lists are being read again;
+// otherwise the text of noneKey ("Select a database first." for "DataBaseSelectedNil").
 QString noDatabaseTextAt(const QString &nodeURL,
                          const QString &noneKey = QStringLiteral("DataBaseSelectedNil"));
 // The same for an action on the current database when there is none: the database whose
-// choice waits, or the chosen database being read again, or noneKey's text. Every button
-// that finds no current database says this.
+// choice waits, or the chosen database being read again
+// (SimpleDBStateManager::chosenDatabaseNotReady()), or noneKey's text. Every button that
+// finds no current database says this.
 QString noCurrentDatabaseText(const QString &noneKey = QStringLiteral("DataBaseSelectedNil"));
 
 // Loads the shipped English table into the application, once; needs the application

@@ -222,12 +222,18 @@ void KeyBrowserExchange::operationProgress(DerazExportOperation *operation, qint
 
 void KeyBrowserExchange::operationDidFinishWithError(DerazExportOperation *operation,
                                                      const std::optional<Bastwick::Error> &error,
-                                                     const std::shared_ptr<DBDatabase> &)
+                                                     const std::shared_ptr<DBDatabase> &database)
 {
-    const auto db = databaseOf(*operation);
+    auto db = std::dynamic_pointer_cast<DerazDatabase>(database);
+    if (!db)
+        db = databaseOf(*operation);
     if (error) {
         emit exchangeMessageChanged(tr("Export failed"), db);
-        emit errorRequested(error->description);
+        // The alert tells the whole of it, also when the screen no longer shows the database
+        // and so not the line above (its connection closed, another one chosen). A failed
+        // export leaves no file: what it wrote went to a temporary file, removed again.
+        emit errorRequested(tr("The export of %1 ended and no file was written.\n%2")
+                                .arg(db ? derazDatabaseText(*db) : tr("the database"), error->description));
         return;
     }
     const QString name = QFileInfo(operation->filePath()).fileName();

@@ -267,7 +267,12 @@ protected:
         if (!connectTree())
             return false;
         choose(dbIndex(3));
-        return waitFor([&] { return ProbeTest::shownKeys(browser.get()) == QByteArrayList{"three"}; }) &&
+        // The browser may still show the rows of a DB3 shown before: the new one is current
+        // too.
+        return waitFor([&] {
+                   return ProbeTest::shownKeys(browser.get()) == QByteArrayList{"three"} && current() &&
+                          current()->name() == "DB3";
+               }) &&
                settledAll();
     }
     // Types "SET <key> 1" behind a fresh prompt of the console, presses Return and waits
@@ -2175,4 +2180,142 @@ TEST_F(KeyTreeAndScreens, TheTreesRemovalNamesItsKeysDatabaseNotTheOneBeingChose
                 settledAll());
     closeAlerts();
     EXPECT_EQ(server().command({"EXISTS", "a"}), ":1\r\n") << "nothing was removed";
+}
+
+// DB3 chosen and shown, its key in the browser and in the query's results; then the tree
+// shows a database chosen for which nothing stands yet: DB3 itself while the tree's ↻
+// reads the server's key lists again, DB4 chosen during that reread, or DB4 chosen while
+// another command holds the connection, so that its choice waits for its server. A double
+// click and Return on the rows of the browser and of the query (on a screen left empty
+// once DB4 was chosen, Return and the click on nothing) open no sheet and say what every
+// button says. A line typed in the console is not sent and gets the same sentence, behind
+// a prompt that does not contradict it: during a reread it names the server read again,
+// while a choice waits no database. Once that is over, the console's next line goes to the
+// database chosen.
+TEST_F(KeyTreeAndScreens, TheRowsAndTheConsoleNameTheChosenDatabaseWhileNothingStandsForIt)
+{
+    DerazConsoleViewController console;
+    console.resize(600, 300);
+    console.view();
+    console.show();
+    const QString serverPrompt = QStringLiteral("127.0.0.1:%1>").arg(server().port());
+    const QString readAgain = QStringLiteral(
+        "Nothing was done: DB%1 of 127.0.0.1:%2 is being read again. Try again once its keys show.");
+    const QString beingChosen =
+        QStringLiteral("Nothing was done: DB4 of 127.0.0.1:%1 is being chosen, and its "
+                       "server has not answered yet. Try again once its keys show.")
+            .arg(server().port());
+    // Ends a hold however the road ends.
+    struct Release
+    {
+        std::function<void()> run;
+        ~Release()
+        {
+            if (run)
+                run();
+        }
+    };
+    const struct
+    {
+        const char *road;
+        // Starts holding the tree's choice, and answers what ends the hold.
+        std::function<std::function<void()>()> hold;
+        int chosen;
+        QString said;
+        QString prompt;
+    } roads[] = {
+        {"the database shown, while the key lists are read again",
+         [&]() -> std::function<void()> {
+             // The server answers nothing until the checks are done: the ↻'s reading
+             // stays under way however quickly it would end.
+             server().pause();
+             toolButton(keys.get(), 8)->click();
+             return [] { server().resume(); };
+         },
+         3, readAgain.arg(3).arg(server().port()), serverPrompt},
+        {"DB4 chosen while the key lists are read again",
+         [&]() -> std::function<void()> {
+             server().pause();
+             toolButton(keys.get(), 8)->click();
+             choose(dbIndex(4));
+             return [] { server().resume(); };
+         },
+         4, readAgain.arg(4).arg(server().port()), serverPrompt},
+        {"DB4 chosen while another command holds the connection",
+         [&]() -> std::function<void()> {
+             if (!holdConnection())
+                 return {};
+             choose(dbIndex(4));
+             return [&] { EXPECT_TRUE(releaseConnection()); };
+         },
+         4, beingChosen, DerazConsoleViewController::kNoDatabasePrompt},
+    };
+    const auto alertTexts = [] {
+        QStringList texts;
+        for (QMessageBox *box : openAlerts())
+            texts.append(box->informativeText());
+        closeAlerts();
+        return texts;
+    };
+    const auto typeLine = [&](const QString &line) {
+        console.textView()->moveCursor(QTextCursor::End);
+        console.textView()->insertPlainText(line);
+        QTest::keyClick(console.textView(), Qt::Key_Return);
+    };
+    int n = 0;
+    for (const auto &r : roads) {
+        SCOPED_TRACE(r.road);
+        ASSERT_TRUE(startWithDB3Shown());
+        ASSERT_TRUE(runQuery(QStringLiteral("*"), 1));
+        ASSERT_TRUE(waitFor([&] { return console.database() && console.database()->name() == "DB3"; }));
+        console.clearBtnClicked();
+        const QByteArray during = "typed_during" + QByteArray::number(++n);
+        const QByteArray after = "typed_after" + QByteArray::number(n);
+        // What each road to a row's sheet said, and what the console shows, read while the
+        // hold lasts and checked once it is over.
+        QList<std::pair<std::string, QStringList>> told;
+        QString consoleText;
+        {
+            const Release release{r.hold()};
+            ASSERT_TRUE(release.run) << "the connection could not be held";
+            ASSERT_TRUE(TestSupport::waitForMainQueue());
+            ASSERT_EQ(current(), nullptr) << "nothing stands for the database chosen";
+            for (DerazKeysPageViewController *screen :
+                 {static_cast<DerazKeysPageViewController *>(browser.get()),
+                  static_cast<DerazKeysPageViewController *>(query.get())}) {
+                const std::string name = screen == browser.get() ? "the browser's " : "the query's ";
+                if (screen->dataDelegate()->itemCount() > 0)
+                    screen->tableView()->selectRow(0);
+                emit screen->tableView()->doubleClicked(screen->dataDelegate()->index(0, 0));
+                told.append({name + "double click", alertTexts()});
+                screen->tableView()->findChild<QAction *>(QStringLiteral("openKeyAction"))->trigger();
+                told.append({name + "Return", alertTexts()});
+                EXPECT_FALSE(aSheetIsOpen()) << name;
+            }
+            EXPECT_EQ(browser->dataDelegate()->itemCount(), r.chosen == 3 ? 1 : 0) << "the rows shown";
+            typeLine(QStringLiteral("SET %1 1").arg(QString::fromLatin1(during)));
+            consoleText = console.textView()->toPlainText();
+            EXPECT_FALSE(console.isRunning()) << "the line was sent";
+        }
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(waitFor(
+            [&] {
+                return placeOf(current()) ==
+                           QStringLiteral("%1/DB%2").arg(server().port()).arg(r.chosen).toStdString() &&
+                       model()->connectsInFlight() == 0;
+            },
+            20000));
+        ASSERT_TRUE(settledAll());
+        for (const auto &[road, texts] : told)
+            EXPECT_EQ(texts.join(QLatin1Char('|')).toStdString(), r.said.toStdString()) << road;
+        EXPECT_EQ(consoleText.toStdString(),
+                  (r.prompt + QStringLiteral("SET %1 1\n").arg(QString::fromLatin1(during)) + r.said +
+                   QLatin1Char('\n') + r.prompt)
+                      .toStdString());
+        EXPECT_FALSE(existsIn(3, during) || existsIn(4, during)) << "the line typed meanwhile was sent";
+
+        ASSERT_TRUE(typeSet(console, after));
+        EXPECT_TRUE(existsIn(r.chosen, after)) << qPrintable(console.textView()->toPlainText());
+        EXPECT_FALSE(existsIn(r.chosen == 3 ? 4 : 3, after));
+    }
 }

@@ -98,6 +98,28 @@ QString SimpleDBStateManager::beingChosenText(const QString &nodeURL)
         .arg(derazDatabaseText(DataStoreBO::dbNameByURL(chosen), registry().profileByNodeURL(chosen).get()));
 }
 
+QString SimpleDBStateManager::notReadyText(const QString &nodeURL)
+{
+    const QString text = beingChosenText(nodeURL);
+    return text.isNull() ? readAgainText(nodeURL) : text;
+}
+
+QString SimpleDBStateManager::chosenDatabaseNotReady()
+{
+    // The tree shows a database chosen, though none is current: its choice waits for its
+    // server, or its key lists are being read again.
+    const QString beingChosen = databaseBeingChosen();
+    return beingChosen.isNull() ? chosenDatabaseBeingReadAgain() : beingChosen;
+}
+
+std::optional<DerazDatabaseIdentity> SimpleDBStateManager::databaseIdentity(const QString &nodeURL)
+{
+    const QString name = DataStoreBO::dbNameByURL(nodeURL);
+    if (name.isNull())
+        return std::nullopt;
+    return DerazDatabaseIdentity{DataStoreBO::connIDByNodeURL(nodeURL), name};
+}
+
 QString SimpleDBStateManager::closedConnectionText(const DerazDatabase &db)
 {
     return QStringLiteral("Nothing was done in %1: its connection has been closed.")
@@ -109,8 +131,8 @@ QString SimpleDBStateManager::droppedActionText(const DerazDatabase &db)
     // The tree still shows db chosen and db's connection is still open: only its key lists
     // are being read again.
     const QString chosen = chosenDatabaseBeingReadAgain();
-    if (!chosen.isNull() && DataStoreBO::connIDByNodeURL(chosen) == db.connID() &&
-        DataStoreBO::dbNameByURL(chosen) == db.name() && registry().dbStoreServing(db))
+    if (!chosen.isNull() && databaseIdentity(chosen) == derazDatabaseIdentity(&db) &&
+        registry().dbStoreServing(db))
         return readAgainText(chosen);
     return QStringLiteral("Nothing was done: %1 is no longer the database chosen.")
         .arg(derazDatabaseText(db));

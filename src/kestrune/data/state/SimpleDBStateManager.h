@@ -1,9 +1,12 @@
 #pragma once
 
+#include <kestrune/data/deraz/DerazDatabaseIdentity.h>
+
 #include <QtCore/QMutex>
 #include <QtCore/QString>
 
 #include <memory>
+#include <optional>
 
 class DataStoreBO;
 class DerazDatabase;
@@ -37,13 +40,17 @@ public:
 
     // Whether db is the database currentDatabase() answers, whichever object stands for
     // it. No database is never current. The actions the user confirmed for the database
-    // current when they were asked (sample keys, emptying, the browser's removal, the
-    // console's lines) ask this before they act, and act only when it answers yes. Those
-    // that keep the database they were opened on (a key sheet, an import or export panel,
-    // the tree's removal of selected keys) ask instead whether that database's connection
-    // still serves it (DataStoreBO::dbStoreServing). Why one did nothing is said by
-    // droppedActionText(); the tree's removal says closedConnectionText() where the
-    // connection was closed, and a sheet its own refusal.
+    // current when they were asked ask this before they act, and act only when it answers
+    // yes: the tree's sample keys and emptying, the browser's and the query's removals and
+    // the browser's trash (which also ask that their screen still shows db), and the key
+    // sheet the tree opens once its key was read. The import and export panels ask the
+    // same of their own source of the current database (KeyBrowserExchange::isCurrent).
+    // Those that keep the database they were aimed at ask instead whether that database's
+    // connection still serves it (DataStoreBO::dbStoreServing): a key sheet, the tree's
+    // removal of selected keys, and the console's lines, which go to the database of their
+    // prompt, and nowhere while that one is being chosen or read again (notReadyText()).
+    // Why one did nothing is said by droppedActionText(); the tree's removal says
+    // closedConnectionText() where the connection was closed, and a sheet its own refusal.
     bool isCurrentDatabase(const DerazDatabase *db);
 
     // The node URL of the database the key tree shows chosen while its connection's key
@@ -65,6 +72,18 @@ public:
     // database or key node), while the key tree's choice of it waits; a null text for any
     // other database, and when no choice waits.
     QString beingChosenText(const QString &nodeURL);
+    // What an action on the database the node URL names says while no object stands for
+    // it yet: beingChosenText() while the key tree's choice of it waits, else
+    // readAgainText(); a null text when neither.
+    QString notReadyText(const QString &nodeURL);
+    // The node URL of the database the key tree shows chosen while none is current: the
+    // one whose choice waits for its server (databaseBeingChosen()), else the chosen one
+    // being read again (chosenDatabaseBeingReadAgain()); a null text when the tree shows
+    // none chosen, or the one chosen is current.
+    QString chosenDatabaseNotReady();
+    // The database a database or key node URL names, by its connection and name; nothing
+    // for a connection node. What compares a node URL with a database object.
+    static std::optional<DerazDatabaseIdentity> databaseIdentity(const QString &nodeURL);
 
     // What the user is told when an action confirmed for db is dropped: names the database
     // and its server, says that nothing was done, and why: the chosen database is still db

@@ -151,13 +151,6 @@ QString elementText(const DerazReply &reply, bool nested)
     return lines.join(QLatin1Char('\n'));
 }
 
-// Whether two announcements make one choice: the same database of the same connection,
-// whichever objects stand for it (a reload makes new ones), or no database both times.
-bool sameChoice(const DerazDatabase *a, const DerazDatabase *b)
-{
-    return derazDatabaseIdentity(a) == derazDatabaseIdentity(b);
-}
-
 // Hands the memory the C heap holds free back to the system. Memory freed in large
 // amounts (a reply of a million lines, built on the connection's thread) mostly stays
 // with the heap, which returns little of it by itself: the process would keep most of
@@ -303,6 +296,22 @@ QString DerazConsoleViewController::dbHostURL(const std::shared_ptr<DerazDatabas
     return derazServerText(profile->host(), profile->port()) + QLatin1Char('>');
 }
 
+QString DerazConsoleViewController::dbHostURL() const
+{
+    if (m_database || m_pendingURL.isEmpty())
+        return dbHostURL(m_database);
+    // The database told while no object stands for it yet: its server, as the prompt of
+    // that database will name it.
+    const auto profile = registry().profileByNodeURL(m_pendingURL);
+    return profile ? derazServerText(profile->host(), profile->port()) + QLatin1Char('>') : kNoDatabasePrompt;
+}
+
+std::optional<DerazDatabaseIdentity> DerazConsoleViewController::aimedDatabase() const
+{
+    return m_database ? derazDatabaseIdentity(m_database.get())
+                      : SimpleDBStateManager::databaseIdentity(m_pendingURL);
+}
+
 QString DerazConsoleViewController::replyText(const DerazReply &reply, bool report)
 {
     if (report && reply.kind() == DerazReply::Kind::String)
@@ -434,12 +443,33 @@ void DerazConsoleViewController::runCmd()
     m_keepText = false;
     // The line goes where its prompt says, or nowhere.
     forgetClosedDatabase();
-    if (!m_database) {
-        appendText(QLatin1Char('\n') + L(QStringLiteral("ConsoleNotSentNoDatabase")) + QLatin1Char('\n') +
-                   settlePrompt());
+    if (const QString refusal = notSentText(); !refusal.isNull()) {
+        appendText(QLatin1Char('\n') + refusal + QLatin1Char('\n') + settlePrompt());
         return;
     }
     send(line.mid(mark + 1), m_database);
+}
+
+QString DerazConsoleViewController::notSentText()
+{
+    // The prompt's database, or the one told while no object stood for it, while its choice
+    // waits for its server or its connection's key lists are being read again: said as
+    // every screen says it.
+    QString aimedAt = m_pendingURL;
+    if (m_database) {
+        const auto store = registry().dbStoreServing(*m_database);
+        aimedAt = store ? DataStoreBO::dbNodeURLWithStore(*store, m_database->name()) : QString();
+    }
+    if (!aimedAt.isEmpty()) {
+        if (const QString text = states().notReadyText(aimedAt); !text.isNull())
+            return text;
+    }
+    if (m_database)
+        return QString();
+    // No database to send to. The tree may show one chosen all the same, whose choice
+    // waits for its server (the console is told none until it is told that one).
+    const QString text = states().notReadyText(states().chosenDatabaseNotReady());
+    return text.isNull() ? L(QStringLiteral("ConsoleNotSentNoDatabase")) : text;
 }
 
 void DerazConsoleViewController::send(const QString &typed, const std::shared_ptr<DerazDatabase> &target)
@@ -582,40 +612,33 @@ void DerazConsoleViewController::dataProbeTabIndexChanged(SimpleDBViewState *, c
 void DerazConsoleViewController::dataStoreConnectCompletion(SimpleDBState *)
 {
     // The database chosen while its connection's key lists were read again stands now:
-    // the prompt names it, as the tree shows it chosen.
-    if (const QString pending = std::exchange(m_pendingURL, QString()); !pending.isEmpty())
-        dataStoreDerazDBChanged(nullptr, pending);
+    // lines go to it, as the tree shows it chosen.
+    if (!m_pendingURL.isEmpty())
+        followChoice(m_pendingURL);
 }
 
 void DerazConsoleViewController::dataStoreDerazDBChanged(SimpleDBViewState *, const QString &nodeURL)
 {
-    followChoice(takeAnnouncedDatabase(nodeURL));
+    followChoice(nodeURL);
 }
 
-std::shared_ptr<DerazDatabase> DerazConsoleViewController::takeAnnouncedDatabase(const QString &nodeURL)
+void DerazConsoleViewController::followChoice(const QString &nodeURL)
 {
+    m_announced = true;
+    const auto left = aimedDatabase();
+    const QString leftPrompt = dbHostURL();
     // An empty node URL announces that no database is chosen (a choice under way, a
     // connection closed): the prompt then names none, at once. A node not found (the key
     // lists being read again) is taken once its connection is complete; until then the
-    // prompt names none either, never the database left.
-    auto database = nodeURL.isEmpty()
-                        ? nullptr
-                        : std::dynamic_pointer_cast<DerazDatabase>(registry().databaseByNodeURL(nodeURL));
-    m_pendingURL = database ? QString() : nodeURL;
-    return database;
-}
-
-void DerazConsoleViewController::followChoice(const std::shared_ptr<DerazDatabase> &database)
-{
-    m_announced = true;
-    // The same database (a reload makes new objects for it), or none again: no new choice,
-    // the text stays.
-    if (sameChoice(database.get(), m_database.get())) {
-        m_database = database;
+    // prompt names its server, never the database left, and a line typed goes nowhere.
+    m_database = nodeURL.isEmpty()
+                     ? nullptr
+                     : std::dynamic_pointer_cast<DerazDatabase>(registry().databaseByNodeURL(nodeURL));
+    m_pendingURL = m_database ? QString() : nodeURL;
+    // The same database (a reload makes new objects for it, a reread ends), or none
+    // again: no new choice, the text stays.
+    if (aimedDatabase() == left)
         return;
-    }
-    const QString left = dbHostURL();
-    m_database = database;
     // A command still running keeps its line: its reply comes under it, and the prompt
     // that follows names this database. The queued lines typed for the one left are
     // no longer to be sent.
@@ -623,7 +646,7 @@ void DerazConsoleViewController::followChoice(const std::shared_ptr<DerazDatabas
         showStatus();
         return;
     }
-    writeChosenPrompt(left);
+    writeChosenPrompt(leftPrompt);
 }
 
 void DerazConsoleViewController::writeChosenPrompt(const QString &left)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <kestrune/data/deraz/DerazDatabaseIdentity.h>
 #include <kestrune/data/state/SimpleDBStateDelegate.h>
 
 #include <pavisade/viewcontrollers/X3CommonViewController.h>
@@ -9,6 +10,7 @@
 #include <QtGui/QColor>
 
 #include <memory>
+#include <optional>
 
 class DataStoreBO;
 class DerazConsoleTextView;
@@ -31,16 +33,21 @@ class SimpleDBViewState;
 // arrived.
 //
 // The prompt names the database the next command goes to: the one the key tree announced
-// last (kNoDatabasePrompt when it announced none, or one whose key lists are still being
-// read, or when that database's connection was closed: a line typed then is not sent,
-// and the console says why). Before the first
-// announcement it names the view state's current database. A line goes to the database
-// of the prompt it was typed behind, and a
-// queued line to the database that was the prompt's when it was typed, or nowhere: once
+// last (kNoDatabasePrompt when it announced none, or when that database's connection was
+// closed: a line typed then is not sent, and the console says why). Before the first
+// announcement it names the view state's current database. While the prompt's database
+// is being chosen, or its connection's key lists are being read again (also when it was
+// announced before any object stood for it, the prompt then naming its server), a line
+// typed is not sent either, and the console says so as every screen does: "Nothing was
+// done: DB3 of 127.0.0.1:7350 is being read again. Try again once its keys show."; with no
+// database, a line typed while the tree shows one being chosen or read again gets that
+// database's sentence. A line goes to the database of the prompt it was typed behind, and
+// a queued line to the database that was the prompt's when it was typed, or nowhere: once
 // another database is chosen it is not sent, and the console says so, naming the server
 // and database it was typed for. A choice replaces the text by the new prompt, except
 // while a command runs (or its reply came after the choice began): the reply is written
-// under the line it answers, and the new prompt follows it.
+// under the line it answers, and the new prompt follows it. The end of a reread is no new
+// choice: the text stays.
 //
 // A line too long to lay out quickly (a pasted value of a megabyte, a reply as large) is
 // shown bounded: its start and its length (CellText.h). A pasted line so shown is still
@@ -90,7 +97,9 @@ public:
     // named as every text names it ("[::1]:6379>" for an IPv6 host), or kNoDatabasePrompt
     // for none.
     static QString dbHostURL(const std::shared_ptr<DerazDatabase> &database);
-    QString dbHostURL() const { return dbHostURL(m_database); }
+    // The prompt shown now: that of the prompt's database or, for a database the key tree
+    // announced while no object stood for it yet, of its server.
+    QString dbHostURL() const;
     // How a reply reads in the console (without the prompt that follows it): every text
     // element in its display form (CellText.h), except a server report (INFO and its
     // kind: report true) whose lines are shown as lines.
@@ -134,12 +143,19 @@ private:
     // Settles the database the next command goes to (the current one until the key tree
     // announces, none once its connection closed) and answers its prompt.
     QString settlePrompt();
-    // The database a node URL announced by the key tree stands for: none for an empty
-    // one, and none for now for one not found yet (kept in m_pendingURL).
-    std::shared_ptr<DerazDatabase> takeAnnouncedDatabase(const QString &nodeURL);
-    // Makes the database the prompt's; a new choice (not while a command runs) writes its
-    // prompt.
-    void followChoice(const std::shared_ptr<DerazDatabase> &database);
+    // Makes the database the key tree announced (by its node URL) the prompt's: none for
+    // an empty node URL, and none for now for one no object stands for yet (kept in
+    // m_pendingURL). A new choice (not while a command runs) writes its prompt.
+    void followChoice(const QString &nodeURL);
+    // The database the prompt is aimed at: m_database's, or the one m_pendingURL names;
+    // nothing when it names none.
+    std::optional<DerazDatabaseIdentity> aimedDatabase() const;
+    // Why a line typed now is not sent, or a null text when it goes to the prompt's
+    // database: SimpleDBStateManager::notReadyText() of the database the prompt is aimed
+    // at while it is being chosen or read again; without a database, that of the database
+    // the tree shows chosen while it is being chosen or read again, or
+    // "ConsoleNotSentNoDatabase" when none is.
+    QString notSentText();
     // Writes the prompt of the database just chosen: in place of the whole text, or, when a
     // reply came after the choice began, under that reply (in place of the bare prompt
     // `left` of the database left, when the text ends with it).
@@ -183,7 +199,7 @@ private:
     std::shared_ptr<DerazDatabase> m_database;
     // A database announced while its connection's key lists were being read again (no
     // object stood for it yet): taken once the connection is complete; the prompt names
-    // none meanwhile.
+    // its server meanwhile, and a line typed is not sent.
     QString m_pendingURL;
     // Whether the key tree announced a database (or none) since the view loaded: the
     // prompt follows its announcements from then on.

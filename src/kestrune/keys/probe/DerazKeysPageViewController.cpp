@@ -429,8 +429,19 @@ void DerazKeysPageViewController::registerTableRowDoubleClick()
 
 void DerazKeysPageViewController::doubleClickRow()
 {
+    const auto current = currentDatabase();
+    if (!current) {
+        // The tree shows a database chosen for which nothing stands yet (its choice waits
+        // for its server, or its key lists are being read again, the rows read before
+        // staying on screen): no sheet opens, and the warning says why, as every button
+        // does. With none chosen there is nothing to open and nothing to say.
+        const QString chosen = SimpleDBStateManager::sharedInstance().chosenDatabaseNotReady();
+        if (!chosen.isNull())
+            showWarningInfo(Kestrune::noDatabaseTextAt(chosen));
+        return;
+    }
     const int row = Pavisade::selectedRow(tableView());
-    if (row < 0 || !showsDatabase(currentDatabase().get()))
+    if (row < 0 || !showsDatabase(current.get()))
         return;
     const auto unit = dataDelegate()->unitOfRow(row);
     if (!unit)

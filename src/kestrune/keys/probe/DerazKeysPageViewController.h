@@ -85,7 +85,9 @@ public:
     void refreshChosenDatabase();
     // The key indexes of the current page, inside [0, count).
     Bastwick::IndexSet currentPageIndexes(qsizetype count) const;
-    // Asks for the update sheet of the selected row's record.
+    // Asks for the update sheet of the selected row's record. While the tree shows a
+    // database chosen that is being chosen or read again, the warning of
+    // Kestrune::noCurrentDatabaseText() instead.
     void doubleClickRow();
 
     // The key names of the selected rows, in row order; none while the rows were read

@@ -4,8 +4,10 @@
 // 127.0.0.1:<port>, runs a few console lines and writes console.png, help.png (every
 // command) and help-search.png (a search for "range"); then chooses DB1 while a line
 // waits behind the held BLPOP, frees it from another client and writes
-// console-choice.png; then announces no database, types a line there and writes
-// console-no-database.png.
+// console-choice.png; then announces no database while DB2 is being chosen, types a line
+// there and writes
+// console-no-database.png (DB2 being chosen); then chooses DB0 again, reads its key lists
+// again, types a line meanwhile and writes console-reread.png.
 #include <kestrune/data/deraz/DerazConnection.h>
 #include <kestrune/data/deraz/DerazDatabase.h>
 #include <kestrune/data/model/DBStore.h>
@@ -154,6 +156,21 @@ int main(int argc, char *argv[])
     QTest::keyClick(console->textView(), Qt::Key_Return);
     ok = save(&tabs, folder, QStringLiteral("console-no-database.png")) && ok;
     state->giveUpChoice();
+
+    // DB0 chosen again, then its connection's key lists read again (as the key tree's
+    // reload does): the prompt still names the server, and a line typed meanwhile is not
+    // sent, the console saying why.
+    state->setCurrentNodeURL(node);
+    state->dataStoreDerazDBChanged(node);
+    (void)QTest::qWaitFor([&] { return console->database() && console->database()->name() == "DB0"; }, 5000);
+    console->clearBtnClicked();
+    store->reload();
+    QTest::keyClicks(console->textView(), QStringLiteral("set during_reread 1"));
+    QTest::keyClick(console->textView(), Qt::Key_Return);
+    ok = save(&tabs, folder, QStringLiteral("console-reread.png")) && ok;
+    store->fetchDatabasesWithCallback(
+        [](const auto &, const auto &, const auto &) { QApplication::exit(0); });
+    app.exec();
 
     // Ends the blocked line before leaving.
     if (auto database =

@@ -419,7 +419,8 @@ protected:
 
 // A line goes to the database its prompt names, whatever the view state holds as
 // current when it is sent; once no database is announced (a choice under way, the
-// connection closed), the prompt says so at once, and a line goes nowhere.
+// connection closed), the prompt says so at once, and a line goes nowhere: while the
+// choice waits the console says which database is being chosen, as every screen does.
 TEST_F(TwoServersConsoleTest, ALineGoesWhereItsPromptSaysOrNowhere)
 {
     select(connect());
@@ -454,7 +455,13 @@ TEST_F(TwoServersConsoleTest, ALineGoesWhereItsPromptSaysOrNowhere)
         // At once, before any line is typed.
         ASSERT_TRUE(waitFor([&] { return text() == none; })) << qPrintable(text());
         type(QStringLiteral("SET zz_close 1"));
-        EXPECT_EQ(text(), none + QStringLiteral("SET zz_close 1\n") + notSent + QLatin1Char('\n') + none);
+        const QString why =
+            choosing
+                ? QStringLiteral("Nothing was done: DB1 of 127.0.0.1:%1 is being chosen, and its server has "
+                                 "not answered yet. Try again once its keys show.")
+                      .arg(b.port())
+                : notSent;
+        EXPECT_EQ(text(), none + QStringLiteral("SET zz_close 1\n") + why + QLatin1Char('\n') + none);
         EXPECT_FALSE(console.isRunning());
         states.dbViewState()->giveUpChoice();
     }

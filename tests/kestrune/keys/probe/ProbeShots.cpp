@@ -10,7 +10,9 @@
 // refused: its reason in the log, no rows), probe-query-other-db.png
 // (DB1 chosen in the key tree: the query's table, pages and log emptied),
 // probe-query-being-chosen.png (DB2 chosen while its server holds every command, then Run:
-// the log says the choice waits for its server), and, for the
+// the log says the choice waits for its server), probe-browse-reread.png (DB0 shown, the
+// key tree's reload while the server holds every command, then a double click on a row:
+// the whole screen with the alert that says DB0 is being read again), and, for the
 // probe screens behind a segmented control in a window of their own,
 // probe-segmented-browse.png and probe-segmented-console.png.
 #include <kestrune/chrome/hud/HUDSegmentedCell.h>
@@ -134,6 +136,27 @@ int main(int argc, char *argv[])
     query->runButton()->click();
     QTest::qWait(400);
     window.grab().save(folder.filePath(QStringLiteral("probe-query-being-chosen.png")));
+    QTest::qWait(3000);
+
+    // DB0 shown in the browser, then the key tree's reload while the server holds every
+    // command: a double click on a row says that DB0 is being read again.
+    probe->tabView()->setCurrentIndex(0);
+    shell.select(shell.db0);
+    (void)QTest::qWaitFor([&] { return browser->dataDelegate()->itemCount() > 0; }, 10000);
+    QTest::qWait(400);
+    keysOfDefaultUser("CLIENT PAUSE 3000 ALL");
+    for (QAbstractButton *b : shell.keys->toolBarView()->findChildren<QAbstractButton *>()) {
+        if (b->property("tag").toLongLong() == 8)
+            b->click();
+    }
+    QTest::qWait(300);
+    browser->tableView()->selectRow(0);
+    emit browser->tableView()->doubleClicked(browser->dataDelegate()->index(0, 0));
+    (void)QTest::qWaitFor([&] { return openAlert() != nullptr; }, 5000);
+    QTest::qWait(400);
+    AppShots::shootScreen(folder, QStringLiteral("probe-browse-reread.png"));
+    if (QMessageBox *alert = openAlert())
+        alert->done(0);
     QTest::qWait(3000);
 
     DerazDetailViewController *detail = root->derazDetailViewController();
