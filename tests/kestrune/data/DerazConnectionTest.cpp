@@ -317,9 +317,11 @@ TEST_F(DerazConnectionTest, RepliesOfUnexpectedShapeBecomeErrors)
     // A server that loads normally, then answers reads with short or odd EXEC arrays.
     FakeDerazServer fake;
     QByteArray readExec;
-    fake.start([&readExec](const FakeDerazServer::Command &c, int) {
+    TestSupport::QueuedCommands transactions;
+    fake.start([&readExec, &transactions](const FakeDerazServer::Command &c, int connection) {
         const QByteArray name = c.first().toUpper();
-        if (name == "MULTI" || name == "SELECT")
+        const bool queued = transactions.queued(c, connection);
+        if (name == "MULTI" || (name == "SELECT" && !queued))
             return FakeDerazServer::Action{FakeDerazServer::ok()};
         if (name == "EXEC" && readExec.isEmpty())
             return FakeDerazServer::Action{FakeDerazServer::array(
@@ -762,13 +764,15 @@ namespace {
 // is set once a DEL came.
 void serveWithoutAnsweringDel(FakeDerazServer &fake, std::atomic<bool> &delReceived)
 {
-    fake.start([&delReceived](const FakeDerazServer::Command &c, int) {
+    auto transactions = std::make_shared<TestSupport::QueuedCommands>();
+    fake.start([&delReceived, transactions](const FakeDerazServer::Command &c, int connection) {
         const QByteArray name = c.first().toUpper();
+        const bool queued = transactions->queued(c, connection);
         if (name == "DEL") {
             delReceived = true;
             return FakeDerazServer::Action{{}, false, true};
         }
-        if (name == "MULTI" || name == "SELECT" || name == "SETEX")
+        if (name == "MULTI" || (name == "SELECT" && !queued) || name == "SETEX")
             return FakeDerazServer::Action{FakeDerazServer::ok()};
         if (name == "EXEC")
             return FakeDerazServer::Action{
@@ -818,14 +822,16 @@ TEST_F(DerazConnectionTest, ALineCutByTheApplicationsOwnCloseSaysTheConnectionWa
     // A server that loads, then never answers the console's commands.
     FakeDerazServer fake;
     std::atomic<int> waiting{0};
-    fake.start([&waiting](const FakeDerazServer::Command &c, int) {
+    TestSupport::QueuedCommands transactions;
+    fake.start([&waiting, &transactions](const FakeDerazServer::Command &c, int connection) {
         const QByteArray name = c.first().toUpper();
-        if (name == "MULTI" || name == "SELECT")
+        const bool queued = transactions.queued(c, connection);
+        if (name == "MULTI" || (name == "SELECT" && !queued))
             return FakeDerazServer::Action{FakeDerazServer::ok()};
         if (name == "EXEC")
             return FakeDerazServer::Action{
                 FakeDerazServer::array({FakeDerazServer::ok(), FakeDerazServer::array({})})};
-        if (name == "KEYS")
+        if (queued)
             return FakeDerazServer::Action{FakeDerazServer::status("QUEUED")};
         ++waiting;
         return FakeDerazServer::Action{{}, false, true};
@@ -1195,15 +1201,17 @@ TEST_F(DerazConnectionTest, ClosingAStoreClosesEveryConnectionItMade)
     FakeDerazServer fake;
     std::atomic<bool> delReceived{false};
     std::atomic<int> heldLoads{0};
+    TestSupport::QueuedCommands transactions;
     fake.start([&](const FakeDerazServer::Command &c, int connection) {
         const QByteArray name = c.first().toUpper();
+        const bool queued = transactions.queued(c, connection);
         if (connection > 0)
             ++heldLoads;
         else if (name == "DEL")
             delReceived = true;
         if (connection > 0 || name == "DEL")
             return FakeDerazServer::Action{{}, false, true};
-        if (name == "MULTI" || name == "SELECT")
+        if (name == "MULTI" || (name == "SELECT" && !queued))
             return FakeDerazServer::Action{FakeDerazServer::ok()};
         if (name == "EXEC")
             return FakeDerazServer::Action{

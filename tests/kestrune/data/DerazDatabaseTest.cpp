@@ -3305,7 +3305,7 @@ TEST_F(DerazDatabaseTest, AnImportCancelledWhileItsCommandsGoOutNeverSendsItsExe
     ASSERT_TRUE(fake.start([&](const TestSupport::FakeDerazServer::Command &command, int) {
         using Fake = TestSupport::FakeDerazServer;
         const QByteArray name = command.first().toUpper();
-        if (name == "MULTI" || name == "SELECT")
+        if (name == "MULTI")
             return Fake::Action{Fake::ok()};
         // Only the load's transactions are run: each database without keys.
         if (name == "EXEC")
