@@ -700,7 +700,9 @@ TEST_F(DerazConnectionTest, PausedServerFailsOperationsAtTheReplyTimeLimit)
 
 // A server that is slow rather than gone applies a change it received after the time limit
 // has ended the operation: the error says that the outcome is unknown, and only an
-// operation that sent a change says so.
+// operation that sent a change says so. A transaction sends its MULTI alone first: when
+// that is what the slow server holds, nothing of the change went out, and the error says
+// that nothing was applied.
 TEST_F(DerazConnectionTest, AChangeThatTimesOutMayStillBeAppliedAndTheErrorSaysSo)
 {
     RedisServer server;
@@ -718,11 +720,12 @@ TEST_F(DerazConnectionTest, AChangeThatTimesOutMayStillBeAppliedAndTheErrorSaysS
         const char *name;
         std::function<void(const std::shared_ptr<DerazDatabase> &, DerazTest::AnyCompletion)> start;
         QByteArray key; // the key the change makes; empty: a read
+        bool transaction = false;
     };
     const QList<Case> cases = {
         {"batch", [](auto db, auto done) { db->execCommandArrays({QByteArray("SET batched 1")}, done); },
-         "batched"},
-        {"import", [&](auto db, auto done) { db->importFile(importPath, done); }, "imported"},
+         "batched", true},
+        {"import", [&](auto db, auto done) { db->importFile(importPath, done); }, "imported", true},
         {"write", [](auto db, auto done) { db->saveStringKey("written", "1", -1, done); }, "written"},
         {"read",
          [](auto db, auto done) {
@@ -745,11 +748,18 @@ TEST_F(DerazConnectionTest, AChangeThatTimesOutMayStillBeAppliedAndTheErrorSaysS
         ASSERT_TRUE(error);
         EXPECT_TRUE(error->description.contains(QStringLiteral("time limit of 1 s")))
             << qPrintable(error->description);
-        EXPECT_EQ(error->description.contains(unknown), !c.key.isEmpty()) << qPrintable(error->description);
+        EXPECT_EQ(error->description.contains(unknown), !c.key.isEmpty() && !c.transaction)
+            << qPrintable(error->description);
         if (c.key.isEmpty())
             continue;
         HiredisClient probe;
         ASSERT_TRUE(probe.connect(server.host(), server.port()));
+        if (c.transaction) {
+            EXPECT_EQ(error->code, 1);
+            EXPECT_EQ(probe.pipeline({{"SELECT", "15"}, {"EXISTS", c.key}}).constLast(),
+                      DerazReply::integer(0));
+            continue;
+        }
         EXPECT_TRUE(waitFor([&] {
             return probe.pipeline({{"SELECT", "15"}, {"EXISTS", c.key}}).constLast() ==
                    DerazReply::integer(1);

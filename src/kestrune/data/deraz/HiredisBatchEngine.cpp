@@ -245,6 +245,12 @@ HiredisBatchEngine::BatchPlan &HiredisBatchEngine::BatchPlan::readingSummaries(q
     return *this;
 }
 
+HiredisBatchEngine::BatchPlan &HiredisBatchEngine::BatchPlan::asTransaction(std::function<bool()> sendRest)
+{
+    m_sendRest = std::move(sendRest);
+    return *this;
+}
+
 qsizetype HiredisBatchEngine::BatchPlan::make(qsizetype index, qsizetype most, std::string &bytes) const
 {
     switch (m_maker) {
@@ -318,15 +324,23 @@ HiredisBatchEngine::BatchResult HiredisBatchEngine::batch(const BatchPlan &plan)
     // command that may write had gone out, its outcome is unknown: its reply never came.
     Outgoing out(m_outgoingBytes);
     const Replies replies{plan.m_visit, plan.m_summarized, plan.m_elements};
+    // A transaction's first command goes out alone, the rest once its reply allows them.
+    bool holding = bool(plan.m_sendRest);
     qsizetype made = 0;
     qsizetype answered = 0;
     while (answered < count) {
+        if (holding && answered > 0) {
+            if (!plan.m_sendRest())
+                return {.done = true, .error = {}, .outcomeUnknown = false, .heldBack = true};
+            holding = false;
+        }
         // While fewer than kWindow commands wait for their replies, the next ones are
         // made and handed to the socket: the server works on the commands before them
         // meanwhile. Once the window is full, making waits for room for kResume commands
         // (or for all that are left), and it stops while kSendBytes wait for the socket.
-        const qsizetype limit = qMin(count, answered + kWindow);
-        if (made < limit && limit - made >= qMin(kResume, count - made) && out.unsent() < kSendBytes) {
+        const qsizetype limit = holding ? 1 : qMin(count, answered + kWindow);
+        const qsizetype room = holding ? 1 : qMin(kResume, count - made);
+        if (made < limit && limit - made >= room && out.unsent() < kSendBytes) {
             while (made < limit && out.unsent() < kSendBytes) {
                 const size_t start = out.size();
                 const qsizetype most = qMin(limit - made, kRun);
