@@ -2506,6 +2506,37 @@ TEST_F(DerazDatabaseTest, ACommandAnsweredInPlaceOfQueuedIsToldAsRunOutsideTheTr
     EXPECT_TRUE(again.databases.isEmpty());
 }
 
+// A command refused while queuing, and EXEC answering nil (the transaction discarded): the
+// refused command is named, with nothing applied, on every road of a write; not "EXEC
+// answered (nil)", and for a watched save not "changed by another client".
+TEST_F(DerazDatabaseTest, ACommandRefusedWhileQueuingIsToldWhenExecAnswersNil)
+{
+    WritingRoads list("SET ja 1\nAPPEND jb x\nINCR jc\n");
+    ASSERT_TRUE(list.loaded && list.fileWritten);
+    ScriptedKeys &server = list.server;
+    server.refusedWhileQueuing = {{"APPEND", "ERR not now"}, {"EXPIRE", "ERR not now"}};
+    server.discardWrites = true;
+    const struct
+    {
+        const char *name;
+        std::function<WriteOutcome()> run;
+        QString reason;
+    } roads[] = {
+        {"import", [&] { return list.imported(); },
+         QStringLiteral("Line 2 was refused (ERR not now); nothing was applied.")},
+        {"the console's batch", [&] { return list.batched(); },
+         QStringLiteral("Command 2 of 3 (APPEND) was refused (ERR not now); nothing was applied.")},
+        {"a save", [&] { return list.saved(); },
+         QStringLiteral("Command 2 of 2 (EXPIRE) was refused (ERR not now); nothing was applied.")},
+    };
+    for (const auto &road : roads) {
+        SCOPED_TRACE(road.name);
+        const WriteOutcome outcome = road.run();
+        EXPECT_EQ(outcome.kind(), WriteOutcome::Kind::Refused) << qPrintable(outcome.reason());
+        EXPECT_EQ(outcome.reason().toStdString(), road.reason.toStdString());
+    }
+}
+
 // Sample data sends commands of kinds drawn at random, and each result is judged by what
 // its command answers: a key that clashes with another type fails inside the transaction
 // unseen (the server's WRONGTYPE), but an answer none of them gives (nil, a list) leaves
@@ -2793,14 +2824,24 @@ TEST_F(DerazDatabaseTest, AnExecAnswerThatIsNoListOfItsResultsFailsEveryRead)
     }
     // A command refused while queuing fails the read with the server's words (and its
     // name), also when EXEC still answers a list, as a server that does not discard such a
-    // transaction does: with the refused command left out, or with a result for it.
-    server.answerReadsWith(std::nullopt);
+    // transaction does: with the refused command left out, or with a result for it; and
+    // when EXEC answers nil.
     server.refusedWhileQueuing = {{"TTL", "ERR not now"}};
-    for (const bool queued : {false, true}) {
-        server.queueRefused = queued;
+    const struct
+    {
+        const char *name;
+        bool queued;
+        std::optional<QByteArray> exec;
+    } refusedWays[] = {
+        {"left out", false, std::nullopt},
+        {"run all the same", true, std::nullopt},
+        {"EXEC answering nil", true, QByteArray("*-1\r\n")},
+    };
+    for (const auto &way : refusedWays) {
+        server.queueRefused = way.queued;
+        server.answerReadsWith(way.exec, "TTL");
         for (const Road &road : roads) {
-            SCOPED_TRACE(std::string("TTL refused while queuing, ") + (queued ? "run all the same, " : "") +
-                         road.name);
+            SCOPED_TRACE(std::string("TTL refused while queuing, ") + way.name + ", " + road.name);
             const Read read = road.run();
             EXPECT_EQ(read.records, 0);
             if (!read.error) {
@@ -2812,6 +2853,7 @@ TEST_F(DerazDatabaseTest, AnExecAnswerThatIsNoListOfItsResultsFailsEveryRead)
         }
     }
     server.refusedWhileQueuing.clear();
+    server.answerReadsWith(std::nullopt);
     // Answered as usual again, every road reads.
     for (const Road &road : roads) {
         if (road.before.isEmpty()) {

@@ -322,8 +322,8 @@ QString noResultsText(const QString &answered)
 // carries their results (ExecAnswer::Results). A refusal is told by its reason, as every
 // error reply is (that of a command refused while queuing in its place); every other kind
 // is no answer to the read, told with the server's name. A command refused while queuing
-// is told also when EXEC answered a list all the same (a server that does not discard such
-// a transaction): its results cannot tell which is whose. A transaction that
+// is told also when EXEC answered nil, or a list all the same (a server that does not
+// discard such a transaction: its results cannot tell which is whose). A transaction that
 // was not run as one (MULTI opened none, a command ran at once) fails whatever EXEC
 // answered.
 std::optional<Bastwick::Error> readExecError(const HiredisClient &client, const DerazRawReply &exec,
@@ -338,7 +338,7 @@ std::optional<Bastwick::Error> readExecError(const HiredisClient &client, const 
             client.atServer(ranOutsideText(
                 QStringLiteral("command %1 of the read").arg(queueing.ranCommand + 1), queueing.ranAnswer)));
     const ExecAnswer answer = classifyExecAnswer(exec, count);
-    if (queueing.refusedCommand >= 0 && answer != ExecAnswer::Nil && answer != ExecAnswer::NoResults)
+    if (queueing.refusedCommand >= 0 && answer != ExecAnswer::NoResults)
         return derazError(kDerazFailedCode, client.atServer(queueing.reason()));
     switch (answer) {
     case ExecAnswer::Results:
@@ -779,8 +779,10 @@ private:
         if (ran)
             m_integerSum = exec.integerSum();
         // A command refused while queuing is told in place of what EXEC answered: a list
-        // whose results cannot tell which is whose, or an error that stands for it.
-        if (m_queueing.refusedCommand >= 0 && answer != ExecAnswer::Nil && answer != ExecAnswer::NoResults) {
+        // whose results cannot tell which is whose, an error that stands for it, nil (the
+        // transaction discarded). Only an answer that holds nothing leaves it unknown
+        // whether the others ran.
+        if (m_queueing.refusedCommand >= 0 && answer != ExecAnswer::NoResults) {
             tellQueueRefusal(ran);
             return;
         }

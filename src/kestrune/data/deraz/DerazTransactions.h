@@ -375,9 +375,10 @@ struct CheckedBatch
 // with nothing written). EXEC's reply is judged as a summary, by its ExecAnswer: only
 // Results carries the results; Refused is the server's refusal; Nil is a change by another
 // client where keys were watched; every other kind leaves the outcome unknown, told with
-// the server's name. A command refused while queuing is told instead where EXEC answered a
-// list or an error; one that ran at once, outside the transaction (answered
-// neither QUEUED nor an error), is told whatever else happened, never as written.
+// the server's name. A command refused while queuing is told instead, nil included,
+// unless EXEC's answer holds nothing (NoResults); one that ran at once, outside the
+// transaction (answered neither QUEUED nor an error), is told whatever else happened,
+// never as written.
 CheckedBatch runCheckedBatch(const HiredisClient &client, qsizetype count, const BatchSender &send,
                              const BatchRules &rules);
 // runCheckedBatch over the commands made by commandAt; a refused or failed command is
