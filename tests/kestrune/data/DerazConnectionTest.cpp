@@ -756,6 +756,8 @@ TEST_F(DerazConnectionTest, AChangeThatTimesOutMayStillBeAppliedAndTheErrorSaysS
         ASSERT_TRUE(probe.connect(server.host(), server.port()));
         if (c.transaction) {
             EXPECT_EQ(error->code, 1);
+            EXPECT_TRUE(error->description.contains(QStringLiteral("nothing of it was applied")))
+                << qPrintable(error->description);
             EXPECT_EQ(probe.pipeline({{"SELECT", "15"}, {"EXISTS", c.key}}).constLast(),
                       DerazReply::integer(0));
             continue;

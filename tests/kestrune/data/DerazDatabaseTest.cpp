@@ -96,6 +96,15 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
+// A command file of that many lines SET k<i> v.
+QByteArray setLines(int count)
+{
+    QByteArray file;
+    for (int i = 0; i < count; ++i)
+        file += "SET k" + QByteArray::number(i) + " v\n";
+    return file;
+}
+
 DerazKV kv(const QByteArray &key, const QByteArray &value, qint64 ttl = -1)
 {
     return DerazKV(key, value, ttl);
@@ -3565,10 +3574,7 @@ TEST_F(DerazDatabaseTest, ACancelledImportAppliesNothing)
     auto db = connected.db(11);
     TestSupport::TempDir dir;
     const QString path = dir.path(QStringLiteral("keys.txt"));
-    QByteArray file;
-    for (int i = 0; i < 3 * HiredisClient::kChunkSize; ++i)
-        file += "SET k" + QByteArray::number(i) + " v\n";
-    ASSERT_TRUE(writeFile(path, file));
+    ASSERT_TRUE(writeFile(path, setLines(3 * HiredisClient::kChunkSize)));
     const auto import = [&](const std::shared_ptr<std::atomic_bool> &cancel) {
         std::optional<Bastwick::Error> error;
         bool done = false;
@@ -3636,10 +3642,7 @@ TEST_F(DerazDatabaseTest, AnImportCancelledWhileItsCommandsGoOutNeverSendsItsExe
     ASSERT_FALSE(connection.error) << qPrintable(describe(connection.error));
     TestSupport::TempDir dir;
     const QString path = dir.path(QStringLiteral("keys.txt"));
-    QByteArray file;
-    for (int i = 0; i < kLines; ++i)
-        file += "SET k" + QByteArray::number(i) + " v\n";
-    ASSERT_TRUE(writeFile(path, file));
+    ASSERT_TRUE(writeFile(path, setLines(kLines)));
     fake.clearReceived();
 
     std::optional<Bastwick::Error> error;
@@ -3762,6 +3765,34 @@ TEST_F(DerazDatabaseTest, ImportCutOffByTheServerMidStreamAppliesNothing)
     ASSERT_TRUE(writeFile(path, "SET a 1\nSET b 2\n"));
     EXPECT_FALSE(await([&](auto d) { db->importFile(path, d); }));
     EXPECT_EQ(on(11, {"DBSIZE"}), DerazReply::integer(2));
+}
+
+// An import whose connection is cut before its EXEC went out (the server closes it as the
+// file's first command comes, while the client still makes the commands of its window):
+// nothing of it could be applied, and it is told so, not as of unknown outcome. (Cut once
+// its EXEC went out, its outcome stays unknown:
+// AWriteWhoseReplyNeverCameHasTheCodeOfAnUnknownOutcome.)
+TEST_F(DerazDatabaseTest, AnImportCutBeforeItsExecWentOutSaysNothingWasApplied)
+{
+    ScriptedList list;
+    ASSERT_TRUE(list.db);
+    list.server.closedWhileQueuing = {"SET"};
+    TestSupport::TempDir dir;
+    const QString path = dir.path(QStringLiteral("many.txt"));
+    ASSERT_TRUE(writeFile(path, setLines(3 * HiredisClient::kChunkSize)));
+    list.server.fake().clearReceived();
+    const WriteOutcome outcome = awaitWrite([&](auto d) { list.db->importFile(path, d); });
+    EXPECT_EQ(outcome.kind(), WriteOutcome::Kind::Refused) << qPrintable(outcome.reason());
+    EXPECT_EQ(outcome.error() ? outcome.error()->code : 0, 1);
+    EXPECT_TRUE(outcome.reason().startsWith(
+        HiredisClient::serverAddress(list.server.fake().host(), list.server.fake().port())))
+        << qPrintable(outcome.reason());
+    EXPECT_TRUE(outcome.reason().endsWith(
+        QStringLiteral("The transaction's EXEC was never sent, so nothing of it was applied.")))
+        << qPrintable(outcome.reason());
+    EXPECT_FALSE(outcome.reason().contains(HiredisClient::outcomeUnknownText()))
+        << qPrintable(outcome.reason());
+    EXPECT_FALSE(namesOf(list.server.fake().received()).contains("EXEC"));
 }
 
 // The log shows a command line as its first word and argument count, a reply cut to 200

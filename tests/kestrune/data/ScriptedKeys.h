@@ -53,7 +53,8 @@ namespace DerazTest {
 // holds raw protocol bytes, MULTI answers them in place of OK, yet the transaction opens
 // as usual (its commands queued, EXEC answering their results); and a command named in
 // ranWhileQueuing is not queued but run at once, answered those raw bytes in place of
-// QUEUED, and left out of EXEC's results.
+// QUEUED, and left out of EXEC's results. A command named in closedWhileQueuing, sent
+// inside a transaction, makes the server close the connection instead of queuing it.
 //
 // Set the maps before the commands that read them are sent.
 class ScriptedKeys
@@ -78,6 +79,7 @@ public:
     QMap<QByteArray, QByteArray> refusedWhileQueuing; // command name (upper case) -> error text
     QByteArray multiAnswer;                           // raw reply; empty: OK
     QMap<QByteArray, QByteArray> ranWhileQueuing;     // command name (upper case) -> raw reply
+    QSet<QByteArray> closedWhileQueuing;
     std::atomic_bool queueRefused = false;
     std::atomic_bool discardWrites = false;
     std::atomic_bool hangWrites = false;
@@ -218,6 +220,8 @@ private:
             }
             if (const auto ran = ranWhileQueuing.constFind(name); ran != ranWhileQueuing.cend())
                 return {*ran};
+            if (closedWhileQueuing.contains(name))
+                return {QByteArray(), true};
             if (writes(name) && writeTrouble == Trouble::Refuse) {
                 m_aborted.insert(connection);
                 return *troubleFor(true);

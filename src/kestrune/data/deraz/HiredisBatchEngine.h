@@ -65,7 +65,9 @@ public:
         // command goes out alone: the others are made and sent only once its reply was
         // visited and sendRest then answers true, so that nothing of the transaction runs
         // outside it when MULTI opened none. When sendRest answers false, the batch ends
-        // there (BatchResult::heldBack), its connection kept.
+        // there (BatchResult::heldBack), its connection kept. And a failure counts as one
+        // after a write had gone out only once the socket took bytes of the last command
+        // (EXEC): the server applies nothing of a transaction before it.
         BatchPlan &asTransaction(std::function<bool()> sendRest);
 
     private:
@@ -148,8 +150,10 @@ private:
     // runs. False, with lastError(), when the context cannot be made usable.
     bool beginBatch();
     // Ends a batch that failed: the reason (its outcome unknown when a command that may
-    // write had gone out) in lastError() and the result, and the context dropped.
-    BatchResult failBatch(const QString &reason, bool writeSent);
+    // write had gone out) in lastError() and the result, and the context dropped. A
+    // transaction (BatchPlan::asTransaction) whose EXEC never went out says that nothing
+    // of it was applied.
+    BatchResult failBatch(const QString &reason, bool writeSent, bool transaction = false);
     // Ends a batch its maker stopped.
     BatchResult stopBatch(const BatchPlan &plan);
     // Ends a batch with error as it stands: logged when a write had gone out, the context
