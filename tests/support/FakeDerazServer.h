@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <set>
 
 namespace TestSupport {
 
@@ -58,6 +60,30 @@ public:
 private:
     struct Private;
     std::unique_ptr<Private> d;
+};
+
+// Follows the transaction of each connection, for a handler that answers as a server does
+// inside one (QUEUED): queued(), called for every command of a connection in the order
+// they come, tells whether that command was sent between a MULTI and its EXEC or DISCARD.
+// Safe from the server's threads.
+class QueuedCommands
+{
+public:
+    bool queued(const FakeDerazServer::Command &command, int connection)
+    {
+        const QByteArray name = command.value(0).toUpper();
+        std::lock_guard guard(m_lock);
+        const bool open = m_open.count(connection) > 0;
+        if (name == "MULTI")
+            m_open.insert(connection);
+        else if (name == "EXEC" || name == "DISCARD")
+            m_open.erase(connection);
+        return open && name != "EXEC" && name != "DISCARD";
+    }
+
+private:
+    std::mutex m_lock;
+    std::set<int> m_open;
 };
 
 } // namespace TestSupport

@@ -317,9 +317,11 @@ TEST_F(DerazConnectionTest, RepliesOfUnexpectedShapeBecomeErrors)
     // A server that loads normally, then answers reads with short or odd EXEC arrays.
     FakeDerazServer fake;
     QByteArray readExec;
-    fake.start([&readExec](const FakeDerazServer::Command &c, int) {
+    TestSupport::QueuedCommands transactions;
+    fake.start([&readExec, &transactions](const FakeDerazServer::Command &c, int connection) {
         const QByteArray name = c.first().toUpper();
-        if (name == "MULTI" || name == "SELECT")
+        const bool queued = transactions.queued(c, connection);
+        if (name == "MULTI" || (name == "SELECT" && !queued))
             return FakeDerazServer::Action{FakeDerazServer::ok()};
         if (name == "EXEC" && readExec.isEmpty())
             return FakeDerazServer::Action{FakeDerazServer::array(
@@ -698,7 +700,9 @@ TEST_F(DerazConnectionTest, PausedServerFailsOperationsAtTheReplyTimeLimit)
 
 // A server that is slow rather than gone applies a change it received after the time limit
 // has ended the operation: the error says that the outcome is unknown, and only an
-// operation that sent a change says so.
+// operation that sent a change says so. A transaction sends its MULTI alone first: when
+// that is what the slow server holds, nothing of the change went out, and the error says
+// that nothing was applied.
 TEST_F(DerazConnectionTest, AChangeThatTimesOutMayStillBeAppliedAndTheErrorSaysSo)
 {
     RedisServer server;
@@ -716,11 +720,12 @@ TEST_F(DerazConnectionTest, AChangeThatTimesOutMayStillBeAppliedAndTheErrorSaysS
         const char *name;
         std::function<void(const std::shared_ptr<DerazDatabase> &, DerazTest::AnyCompletion)> start;
         QByteArray key; // the key the change makes; empty: a read
+        bool transaction = false;
     };
     const QList<Case> cases = {
         {"batch", [](auto db, auto done) { db->execCommandArrays({QByteArray("SET batched 1")}, done); },
-         "batched"},
-        {"import", [&](auto db, auto done) { db->importFile(importPath, done); }, "imported"},
+         "batched", true},
+        {"import", [&](auto db, auto done) { db->importFile(importPath, done); }, "imported", true},
         {"write", [](auto db, auto done) { db->saveStringKey("written", "1", -1, done); }, "written"},
         {"read",
          [](auto db, auto done) {
@@ -743,11 +748,20 @@ TEST_F(DerazConnectionTest, AChangeThatTimesOutMayStillBeAppliedAndTheErrorSaysS
         ASSERT_TRUE(error);
         EXPECT_TRUE(error->description.contains(QStringLiteral("time limit of 1 s")))
             << qPrintable(error->description);
-        EXPECT_EQ(error->description.contains(unknown), !c.key.isEmpty()) << qPrintable(error->description);
+        EXPECT_EQ(error->description.contains(unknown), !c.key.isEmpty() && !c.transaction)
+            << qPrintable(error->description);
         if (c.key.isEmpty())
             continue;
         HiredisClient probe;
         ASSERT_TRUE(probe.connect(server.host(), server.port()));
+        if (c.transaction) {
+            EXPECT_EQ(error->code, 1);
+            EXPECT_TRUE(error->description.contains(QStringLiteral("nothing of it was applied")))
+                << qPrintable(error->description);
+            EXPECT_EQ(probe.pipeline({{"SELECT", "15"}, {"EXISTS", c.key}}).constLast(),
+                      DerazReply::integer(0));
+            continue;
+        }
         EXPECT_TRUE(waitFor([&] {
             return probe.pipeline({{"SELECT", "15"}, {"EXISTS", c.key}}).constLast() ==
                    DerazReply::integer(1);
@@ -762,13 +776,15 @@ namespace {
 // is set once a DEL came.
 void serveWithoutAnsweringDel(FakeDerazServer &fake, std::atomic<bool> &delReceived)
 {
-    fake.start([&delReceived](const FakeDerazServer::Command &c, int) {
+    auto transactions = std::make_shared<TestSupport::QueuedCommands>();
+    fake.start([&delReceived, transactions](const FakeDerazServer::Command &c, int connection) {
         const QByteArray name = c.first().toUpper();
+        const bool queued = transactions->queued(c, connection);
         if (name == "DEL") {
             delReceived = true;
             return FakeDerazServer::Action{{}, false, true};
         }
-        if (name == "MULTI" || name == "SELECT" || name == "SETEX")
+        if (name == "MULTI" || (name == "SELECT" && !queued) || name == "SETEX")
             return FakeDerazServer::Action{FakeDerazServer::ok()};
         if (name == "EXEC")
             return FakeDerazServer::Action{
@@ -818,14 +834,16 @@ TEST_F(DerazConnectionTest, ALineCutByTheApplicationsOwnCloseSaysTheConnectionWa
     // A server that loads, then never answers the console's commands.
     FakeDerazServer fake;
     std::atomic<int> waiting{0};
-    fake.start([&waiting](const FakeDerazServer::Command &c, int) {
+    TestSupport::QueuedCommands transactions;
+    fake.start([&waiting, &transactions](const FakeDerazServer::Command &c, int connection) {
         const QByteArray name = c.first().toUpper();
-        if (name == "MULTI" || name == "SELECT")
+        const bool queued = transactions.queued(c, connection);
+        if (name == "MULTI" || (name == "SELECT" && !queued))
             return FakeDerazServer::Action{FakeDerazServer::ok()};
         if (name == "EXEC")
             return FakeDerazServer::Action{
                 FakeDerazServer::array({FakeDerazServer::ok(), FakeDerazServer::array({})})};
-        if (name == "KEYS")
+        if (queued)
             return FakeDerazServer::Action{FakeDerazServer::status("QUEUED")};
         ++waiting;
         return FakeDerazServer::Action{{}, false, true};
@@ -1196,15 +1214,17 @@ TEST_F(DerazConnectionTest, ClosingAStoreClosesEveryConnectionItMade)
     FakeDerazServer fake;
     std::atomic<bool> delReceived{false};
     std::atomic<int> heldLoads{0};
+    TestSupport::QueuedCommands transactions;
     fake.start([&](const FakeDerazServer::Command &c, int connection) {
         const QByteArray name = c.first().toUpper();
+        const bool queued = transactions.queued(c, connection);
         if (connection > 0)
             ++heldLoads;
         else if (name == "DEL")
             delReceived = true;
         if (connection > 0 || name == "DEL")
             return FakeDerazServer::Action{{}, false, true};
-        if (name == "MULTI" || name == "SELECT")
+        if (name == "MULTI" || (name == "SELECT" && !queued))
             return FakeDerazServer::Action{FakeDerazServer::ok()};
         if (name == "EXEC")
             return FakeDerazServer::Action{

@@ -20,6 +20,7 @@
 
 #include "support/FakeDerazServer.h"
 #include "support/LogCapture.h"
+#include "support/MultiDenied.h"
 #include "support/RedisServer.h"
 #include "support/TempDir.h"
 
@@ -93,6 +94,15 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// A command file of that many lines SET k<i> v.
+QByteArray setLines(int count)
+{
+    QByteArray file;
+    for (int i = 0; i < count; ++i)
+        file += "SET k" + QByteArray::number(i) + " v\n";
+    return file;
 }
 
 DerazKV kv(const QByteArray &key, const QByteArray &value, qint64 ttl = -1)
@@ -1520,13 +1530,34 @@ struct WritingRoads : ScriptedList
     {
         server.listElements = {{"L", {"a", "b"}}};
         fileWritten = writeFile(path, commands);
+        for (const QByteArray &line : commands.split('\n'))
+            if (!line.isEmpty())
+                lines.append(line);
         added.setKey("n");
         added.setValues({"x"});
+    }
+
+    // The import of the file, the console's batch of its lines, and the save of n with a
+    // time to live of 60 seconds, on the database given (the connection's first one when
+    // none is), each waited for.
+    using Database = std::shared_ptr<DerazDatabase>;
+    WriteOutcome imported(const Database &on = {}) const
+    {
+        return awaitWrite([&](auto d) { (on ? on : db)->importFile(path, d); });
+    }
+    WriteOutcome batched(const Database &on = {}) const
+    {
+        return awaitWrite([&](auto d) { (on ? on : db)->execCommandArrays(lines, d); });
+    }
+    WriteOutcome saved(const Database &on = {}) const
+    {
+        return awaitWrite([&](auto d) { (on ? on : db)->saveKVs({QVariant::fromValue(added)}, 2, 60, d); });
     }
 
     TestSupport::TempDir dir;
     const QString path = dir.path(QStringLiteral("import.txt"));
     bool fileWritten = false;
+    QVariantList lines;
     DerazListKV added;
 };
 
@@ -2295,6 +2326,226 @@ TEST_F(DerazDatabaseTest, ACommandRefusedWhileQueuingIsToldThoughExecRanTheOther
     }
 }
 
+namespace {
+
+// The error of a key's read behind its sheet, if any.
+std::optional<Bastwick::Error> keyInfoError(const std::shared_ptr<DerazDatabase> &db, const QByteArray &key)
+{
+    return await([&](auto done) {
+        db->fetchKeyInfo(
+            key, [done](const auto &) { done(std::nullopt); }, [done](const Bastwick::Error &e) { done(e); });
+    });
+}
+
+// The error of a waiting read of keys (the pages' road), if any.
+std::optional<Bastwick::Error> unitsError(const std::shared_ptr<DerazDatabase> &db,
+                                          const QByteArrayList &keys)
+{
+    Bastwick::Error error;
+    db->derazUnitsFromKeys(keys, &error);
+    return error.domain.isEmpty() ? std::nullopt : std::optional(error);
+}
+
+// The commands a server received, by name (upper case).
+QByteArrayList namesOf(const QList<TestSupport::FakeDerazServer::Command> &received)
+{
+    QByteArrayList names;
+    for (const auto &command : received)
+        names.append(command.value(0).toUpper());
+    return names;
+}
+
+} // namespace
+
+// A server (or proxy) whose MULTI answers anything but OK opened no transaction, whatever
+// it does afterwards (this one queues all the same and answers EXEC with the results).
+// A write sends nothing after that MULTI: it is refused with the server's answer, saying
+// that nothing was written, and a save takes back its WATCH. A read fails naming the
+// server and that answer, never taking EXEC's list for its results; so does the load of a
+// connection. (Each runs on a connection of its own: the stand-in keeps the transaction
+// it opened for the next command.)
+TEST_F(DerazDatabaseTest, AMultiThatOpensNoTransactionSendsNoWriteAndFailsEveryRead)
+{
+    using Database = std::shared_ptr<DerazDatabase>;
+    WritingRoads list("SET ja 1\nAPPEND jb x\nINCR jc\n");
+    ASSERT_TRUE(list.loaded && list.fileWritten);
+    ScriptedKeys &server = list.server;
+    const QString address = HiredisClient::serverAddress(server.fake().host(), server.fake().port());
+    struct Road
+    {
+        const char *name;
+        std::function<WriteOutcome(const Database &)> run;
+        // What it sends after its MULTI: UNWATCH for a watched write, nothing for the others.
+        QByteArrayList afterMulti = {};
+    };
+    const QList<Road> writes = {
+        {"import", [&](const Database &db) { return list.imported(db); }},
+        {"the console's batch", [&](const Database &db) { return list.batched(db); }},
+        {"a save", [&](const Database &db) { return list.saved(db); }, {"UNWATCH"}},
+        {"a removal",
+         [](const Database &db) { return awaitWrite([&](auto d) { db->removeKeys({"L"}, d); }); }},
+    };
+    const struct
+    {
+        const char *name;
+        QByteArray answer;
+        QString told;
+    } answers[] = {
+        {"an error", "-ERR MULTI is not allowed here\r\n",
+         "MULTI was refused (ERR MULTI is not allowed here)"},
+        {"a number", ":1\r\n", "unexpected reply to MULTI: (integer) 1"},
+        {"QUEUED", "+QUEUED\r\n", "unexpected reply to MULTI: QUEUED"},
+    };
+    // A database of a connection loaded while MULTI is answered OK, then answered so.
+    const auto connectedWith = [&](const QByteArray &answer) {
+        server.multiAnswer.clear();
+        const Connected connection = connectTo(server.fake().host(), server.fake().port());
+        EXPECT_FALSE(connection.error) << qPrintable(describe(connection.error));
+        server.multiAnswer = answer;
+        server.fake().clearReceived();
+        return connection;
+    };
+    for (const auto &answer : answers) {
+        for (const Road &road : writes) {
+            SCOPED_TRACE(std::string(answer.name) + ", " + road.name);
+            const Connected connection = connectedWith(answer.answer);
+            ASSERT_TRUE(connection.db(0));
+            const WriteOutcome outcome = road.run(connection.db(0));
+            EXPECT_EQ(outcome.kind(), WriteOutcome::Kind::Refused) << qPrintable(outcome.reason());
+            EXPECT_EQ(outcome.reason().toStdString(), (address + QStringLiteral(": ") + answer.told +
+                                                       QStringLiteral("; nothing was written."))
+                                                          .toStdString());
+            EXPECT_FALSE(outcome.keyListsMustBeReadAgain());
+            const QByteArrayList received = namesOf(server.fake().received());
+            ASSERT_EQ(received.count("MULTI"), 1) << received.join(' ').constData();
+            EXPECT_EQ(received.mid(received.indexOf("MULTI") + 1), road.afterMulti)
+                << received.join(' ').constData();
+        }
+        SCOPED_TRACE(answer.name);
+        const QString refused = address + QStringLiteral(": ") + answer.told;
+        const std::optional<Bastwick::Error> keyInfo = keyInfoError(connectedWith(answer.answer).db(0), "L");
+        ASSERT_TRUE(keyInfo) << "the key's read took EXEC's list for its results";
+        EXPECT_EQ(keyInfo->description.toStdString(), refused.toStdString());
+        const std::optional<Bastwick::Error> units = unitsError(connectedWith(answer.answer).db(0), {"L"});
+        ASSERT_TRUE(units) << "the read of keys took EXEC's list for its results";
+        EXPECT_EQ(units->description.toStdString(), refused.toStdString());
+        const Connected again = connectTo(server.fake().host(), server.fake().port());
+        ASSERT_TRUE(again.error) << "the load took EXEC's lists for its results";
+        EXPECT_EQ(again.error->description.toStdString(),
+                  ("server connect failed! " + refused).toStdString());
+        EXPECT_TRUE(again.databases.isEmpty());
+    }
+}
+
+// A server or proxy that answers a command of a transaction at once (anything but QUEUED
+// or an error) ran it outside the transaction, whatever EXEC does afterwards. A write says
+// which command ran and what it answered, never that it was written: applied in part when
+// EXEC ran nothing (an error, nil), of unknown outcome when EXEC may have run the others
+// (a list). A read fails, naming the server and the command's place; so does the load,
+// naming its SELECT.
+TEST_F(DerazDatabaseTest, ACommandAnsweredInPlaceOfQueuedIsToldAsRunOutsideTheTransaction)
+{
+    using Kind = WriteOutcome::Kind;
+    WritingRoads list("SET ja 1\nAPPEND jb x\nINCR jc\n");
+    ASSERT_TRUE(list.loaded && list.fileWritten);
+    ScriptedKeys &server = list.server;
+    const auto &db = list.db;
+    const QString address = HiredisClient::serverAddress(server.fake().host(), server.fake().port());
+    server.ranWhileQueuing = {{"APPEND", ":1\r\n"}};
+    const struct
+    {
+        const char *name;
+        std::function<WriteOutcome()> run;
+        QString subject;
+    } roads[] = {
+        {"import", [&] { return list.imported(); }, QStringLiteral("Line 2 (APPEND)")},
+        {"the console's batch", [&] { return list.batched(); }, QStringLiteral("Command 2 of 3 (APPEND)")},
+    };
+    const QString ran = QStringLiteral(" ran at once, outside the transaction (it answered (integer) 1); ");
+    const struct
+    {
+        const char *name;
+        std::function<void()> exec; // how EXEC answers
+        Kind kind;
+        QString then;
+    } execs[] = {
+        {"EXEC answers the results of the others", [] {}, Kind::OutcomeUnknown,
+         QStringLiteral("whether the other 2 commands were applied is unknown.")},
+        {"EXEC answers nil", [&] { server.discardWrites = true; }, Kind::AppliedInPart,
+         QStringLiteral("the transaction was not run, so the other 2 commands were not applied.")},
+        {"EXEC is refused", [&] { server.answerWritesWith(QByteArray("-ERR EXEC without MULTI\r\n")); },
+         Kind::AppliedInPart,
+         QStringLiteral("the transaction was not run, so the other 2 commands were not applied.")},
+    };
+    for (const auto &exec : execs) {
+        exec.exec();
+        for (const auto &road : roads) {
+            SCOPED_TRACE(std::string(exec.name) + ", " + road.name);
+            const WriteOutcome outcome = road.run();
+            EXPECT_EQ(outcome.kind(), exec.kind) << qPrintable(outcome.reason());
+            EXPECT_EQ(outcome.reason().toStdString(), (road.subject + ran + exec.then).toStdString());
+            EXPECT_TRUE(outcome.keyListsMustBeReadAgain());
+        }
+        server.discardWrites = false;
+        server.answerWritesWith(std::nullopt);
+    }
+
+    // TTL, the second command of a key's first read, answered at once.
+    server.ranWhileQueuing = {{"TTL", ":5\r\n"}};
+    const QString told =
+        address +
+        QStringLiteral(": command 2 of the read answered (integer) 5 in place of QUEUED: it ran outside its "
+                       "transaction");
+    const std::optional<Bastwick::Error> keyInfo = keyInfoError(db, "L");
+    ASSERT_TRUE(keyInfo) << "the key's read took EXEC's list for its results";
+    EXPECT_EQ(keyInfo->description.toStdString(), told.toStdString());
+    const std::optional<Bastwick::Error> units = unitsError(db, {"L"});
+    ASSERT_TRUE(units) << "the read of keys took EXEC's list for its results";
+    EXPECT_EQ(units->description.toStdString(), told.toStdString());
+
+    // The load's SELECT answered at once: the session's database is not the one it
+    // believes selected, and the connection is not made.
+    server.ranWhileQueuing = {{"SELECT", "+OK\r\n"}};
+    const Connected again = connectTo(server.fake().host(), server.fake().port());
+    ASSERT_TRUE(again.error) << "the load took its SELECT for queued";
+    EXPECT_EQ(again.error->description.toStdString(),
+              ("server connect failed! " + address +
+               QStringLiteral(": SELECT answered OK in place of QUEUED: it ran outside its transaction"))
+                  .toStdString());
+    EXPECT_TRUE(again.databases.isEmpty());
+}
+
+// A command refused while queuing, and EXEC answering nil (the transaction discarded): the
+// refused command is named, with nothing applied, on every road of a write; not "EXEC
+// answered (nil)", and for a watched save not "changed by another client".
+TEST_F(DerazDatabaseTest, ACommandRefusedWhileQueuingIsToldWhenExecAnswersNil)
+{
+    WritingRoads list("SET ja 1\nAPPEND jb x\nINCR jc\n");
+    ASSERT_TRUE(list.loaded && list.fileWritten);
+    ScriptedKeys &server = list.server;
+    server.refusedWhileQueuing = {{"APPEND", "ERR not now"}, {"EXPIRE", "ERR not now"}};
+    server.discardWrites = true;
+    const struct
+    {
+        const char *name;
+        std::function<WriteOutcome()> run;
+        QString reason;
+    } roads[] = {
+        {"import", [&] { return list.imported(); },
+         QStringLiteral("Line 2 was refused (ERR not now); nothing was applied.")},
+        {"the console's batch", [&] { return list.batched(); },
+         QStringLiteral("Command 2 of 3 (APPEND) was refused (ERR not now); nothing was applied.")},
+        {"a save", [&] { return list.saved(); },
+         QStringLiteral("Command 2 of 2 (EXPIRE) was refused (ERR not now); nothing was applied.")},
+    };
+    for (const auto &road : roads) {
+        SCOPED_TRACE(road.name);
+        const WriteOutcome outcome = road.run();
+        EXPECT_EQ(outcome.kind(), WriteOutcome::Kind::Refused) << qPrintable(outcome.reason());
+        EXPECT_EQ(outcome.reason().toStdString(), road.reason.toStdString());
+    }
+}
+
 // Sample data sends commands of kinds drawn at random, and each result is judged by what
 // its command answers: a key that clashes with another type fails inside the transaction
 // unseen (the server's WRONGTYPE), but an answer none of them gives (nil, a list) leaves
@@ -2582,14 +2833,24 @@ TEST_F(DerazDatabaseTest, AnExecAnswerThatIsNoListOfItsResultsFailsEveryRead)
     }
     // A command refused while queuing fails the read with the server's words (and its
     // name), also when EXEC still answers a list, as a server that does not discard such a
-    // transaction does: with the refused command left out, or with a result for it.
-    server.answerReadsWith(std::nullopt);
+    // transaction does: with the refused command left out, or with a result for it; and
+    // when EXEC answers nil.
     server.refusedWhileQueuing = {{"TTL", "ERR not now"}};
-    for (const bool queued : {false, true}) {
-        server.queueRefused = queued;
+    const struct
+    {
+        const char *name;
+        bool queued;
+        std::optional<QByteArray> exec;
+    } refusedWays[] = {
+        {"left out", false, std::nullopt},
+        {"run all the same", true, std::nullopt},
+        {"EXEC answering nil", true, QByteArray("*-1\r\n")},
+    };
+    for (const auto &way : refusedWays) {
+        server.queueRefused = way.queued;
+        server.answerReadsWith(way.exec, "TTL");
         for (const Road &road : roads) {
-            SCOPED_TRACE(std::string("TTL refused while queuing, ") + (queued ? "run all the same, " : "") +
-                         road.name);
+            SCOPED_TRACE(std::string("TTL refused while queuing, ") + way.name + ", " + road.name);
             const Read read = road.run();
             EXPECT_EQ(read.records, 0);
             if (!read.error) {
@@ -2601,6 +2862,7 @@ TEST_F(DerazDatabaseTest, AnExecAnswerThatIsNoListOfItsResultsFailsEveryRead)
         }
     }
     server.refusedWhileQueuing.clear();
+    server.answerReadsWith(std::nullopt);
     // Answered as usual again, every road reads.
     for (const Road &road : roads) {
         if (road.before.isEmpty()) {
@@ -3131,6 +3393,69 @@ TEST_F(DerazDatabaseTest, TransactionsRefusedForWantOfPermissionGiveTheServersRe
         << "nothing of the refused transactions was applied";
 }
 
+// A user who loses the right to MULTI while connected (an administrator's ACL SETUSER
+// default -multi): the server refuses MULTI and would run every later command at once. An
+// import, the console's batch and a save of two strings each send nothing after the
+// refused MULTI, so nothing of them is on the server, and each is told refused with the
+// server's words, saying that nothing was written. The save takes back its WATCH: once
+// the right is back, a transaction on the same session runs though a key it watched
+// changed meanwhile.
+TEST_F(DerazDatabaseTest, AWriteWhoseMultiIsRefusedSendsNothingMoreAndSaysNothingWasWritten)
+{
+    auto db = connected.db(4);
+    TestSupport::TempDir dir;
+    const QString path = dir.path(QStringLiteral("commands.txt"));
+    ASSERT_TRUE(writeFile(path, "SET ja 1\nAPPEND jb x\nINCR jc\n"));
+    const QString refused =
+        HiredisClient::serverAddress(redis().host(), redis().port()) +
+        QStringLiteral(
+            ": MULTI was refused (NOPERM this user has no permissions to run the 'multi' command); "
+            "nothing was written.");
+    const struct
+    {
+        const char *name;
+        std::function<WriteOutcome()> run;
+        bool watches = false;
+    } roads[] = {
+        {"import", [&] { return awaitWrite([&](auto d) { db->importFile(path, d); }); }},
+        {"the console's batch",
+         [&] {
+             return awaitWrite([&](auto d) {
+                 db->execCommandArrays(
+                     {QByteArray("SET ja 1"), QByteArray("APPEND jb x"), QByteArray("INCR jc")}, d);
+             });
+         }},
+        {"a save of two strings",
+         [&] {
+             return awaitWrite([&](auto d) {
+                 db->saveKVs({QVariant::fromValue(kv("ja", "1")), QVariant::fromValue(kv("jb", "x"))}, 0, -1,
+                             d);
+             });
+         },
+         true},
+    };
+    for (const auto &road : roads) {
+        SCOPED_TRACE(road.name);
+        std::optional<WriteOutcome> outcome;
+        {
+            const TestSupport::MultiDenied denied(redis());
+            outcome = road.run();
+        }
+        EXPECT_EQ(outcome->kind(), WriteOutcome::Kind::Refused) << qPrintable(outcome->reason());
+        EXPECT_EQ(outcome->reason().toStdString(), refused.toStdString());
+        EXPECT_FALSE(outcome->keyListsMustBeReadAgain());
+        EXPECT_EQ(on(4, {"EXISTS", "ja", "jb", "jc"}), DerazReply::integer(0))
+            << "a command ran outside MULTI";
+        if (!road.watches)
+            continue;
+        on(4, {"SET", "ja", "theirs"});
+        EXPECT_EQ(awaitWrite([&](auto d) { db->execCommandArrays({QByteArray("SET after 1")}, d); }).kind(),
+                  WriteOutcome::Kind::Written)
+            << "the refused save left its WATCH on the session";
+        EXPECT_EQ(on(4, {"GET", "after"}), DerazReply::string("1"));
+    }
+}
+
 // UTF-16 text, marked by its byte-order mark in either byte order, is imported as UTF-8
 // (characters outside the first plane included), and a command the server refuses is
 // named by its line as in any other file.
@@ -3249,10 +3574,7 @@ TEST_F(DerazDatabaseTest, ACancelledImportAppliesNothing)
     auto db = connected.db(11);
     TestSupport::TempDir dir;
     const QString path = dir.path(QStringLiteral("keys.txt"));
-    QByteArray file;
-    for (int i = 0; i < 3 * HiredisClient::kChunkSize; ++i)
-        file += "SET k" + QByteArray::number(i) + " v\n";
-    ASSERT_TRUE(writeFile(path, file));
+    ASSERT_TRUE(writeFile(path, setLines(3 * HiredisClient::kChunkSize)));
     const auto import = [&](const std::shared_ptr<std::atomic_bool> &cancel) {
         std::optional<Bastwick::Error> error;
         bool done = false;
@@ -3305,7 +3627,7 @@ TEST_F(DerazDatabaseTest, AnImportCancelledWhileItsCommandsGoOutNeverSendsItsExe
     ASSERT_TRUE(fake.start([&](const TestSupport::FakeDerazServer::Command &command, int) {
         using Fake = TestSupport::FakeDerazServer;
         const QByteArray name = command.first().toUpper();
-        if (name == "MULTI" || name == "SELECT")
+        if (name == "MULTI")
             return Fake::Action{Fake::ok()};
         // Only the load's transactions are run: each database without keys.
         if (name == "EXEC")
@@ -3320,10 +3642,7 @@ TEST_F(DerazDatabaseTest, AnImportCancelledWhileItsCommandsGoOutNeverSendsItsExe
     ASSERT_FALSE(connection.error) << qPrintable(describe(connection.error));
     TestSupport::TempDir dir;
     const QString path = dir.path(QStringLiteral("keys.txt"));
-    QByteArray file;
-    for (int i = 0; i < kLines; ++i)
-        file += "SET k" + QByteArray::number(i) + " v\n";
-    ASSERT_TRUE(writeFile(path, file));
+    ASSERT_TRUE(writeFile(path, setLines(kLines)));
     fake.clearReceived();
 
     std::optional<Bastwick::Error> error;
@@ -3446,6 +3765,34 @@ TEST_F(DerazDatabaseTest, ImportCutOffByTheServerMidStreamAppliesNothing)
     ASSERT_TRUE(writeFile(path, "SET a 1\nSET b 2\n"));
     EXPECT_FALSE(await([&](auto d) { db->importFile(path, d); }));
     EXPECT_EQ(on(11, {"DBSIZE"}), DerazReply::integer(2));
+}
+
+// An import whose connection is cut before its EXEC went out (the server closes it as the
+// file's first command comes, while the client still makes the commands of its window):
+// nothing of it could be applied, and it is told so, not as of unknown outcome. (Cut once
+// its EXEC went out, its outcome stays unknown:
+// AWriteWhoseReplyNeverCameHasTheCodeOfAnUnknownOutcome.)
+TEST_F(DerazDatabaseTest, AnImportCutBeforeItsExecWentOutSaysNothingWasApplied)
+{
+    ScriptedList list;
+    ASSERT_TRUE(list.db);
+    list.server.closedWhileQueuing = {"SET"};
+    TestSupport::TempDir dir;
+    const QString path = dir.path(QStringLiteral("many.txt"));
+    ASSERT_TRUE(writeFile(path, setLines(3 * HiredisClient::kChunkSize)));
+    list.server.fake().clearReceived();
+    const WriteOutcome outcome = awaitWrite([&](auto d) { list.db->importFile(path, d); });
+    EXPECT_EQ(outcome.kind(), WriteOutcome::Kind::Refused) << qPrintable(outcome.reason());
+    EXPECT_EQ(outcome.error() ? outcome.error()->code : 0, 1);
+    EXPECT_TRUE(outcome.reason().startsWith(
+        HiredisClient::serverAddress(list.server.fake().host(), list.server.fake().port())))
+        << qPrintable(outcome.reason());
+    EXPECT_TRUE(outcome.reason().endsWith(
+        QStringLiteral("The transaction's EXEC was never sent, so nothing of it was applied.")))
+        << qPrintable(outcome.reason());
+    EXPECT_FALSE(outcome.reason().contains(HiredisClient::outcomeUnknownText()))
+        << qPrintable(outcome.reason());
+    EXPECT_FALSE(namesOf(list.server.fake().received()).contains("EXEC"));
 }
 
 // The log shows a command line as its first word and argument count, a reply cut to 200

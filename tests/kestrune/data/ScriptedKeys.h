@@ -49,6 +49,13 @@ namespace DerazTest {
 // EXEC runs it and answers the results of the commands it queued, the refused ones left
 // out, or, while queueRefused is set, the refused ones run and answered as the others.
 //
+// Two departures of a server or proxy that does not keep a transaction: while multiAnswer
+// holds raw protocol bytes, MULTI answers them in place of OK, yet the transaction opens
+// as usual (its commands queued, EXEC answering their results); and a command named in
+// ranWhileQueuing is not queued but run at once, answered those raw bytes in place of
+// QUEUED, and left out of EXEC's results. A command named in closedWhileQueuing, sent
+// inside a transaction, makes the server close the connection instead of queuing it.
+//
 // Set the maps before the commands that read them are sent.
 class ScriptedKeys
 {
@@ -70,6 +77,9 @@ public:
     QMap<QByteArray, QByteArray> refusedOutside;      // command name (upper case) -> error text
     QMap<QByteArray, QByteArray> rawOutside;          // command name (upper case) -> raw reply
     QMap<QByteArray, QByteArray> refusedWhileQueuing; // command name (upper case) -> error text
+    QByteArray multiAnswer;                           // raw reply; empty: OK
+    QMap<QByteArray, QByteArray> ranWhileQueuing;     // command name (upper case) -> raw reply
+    QSet<QByteArray> closedWhileQueuing;
     std::atomic_bool queueRefused = false;
     std::atomic_bool discardWrites = false;
     std::atomic_bool hangWrites = false;
@@ -166,7 +176,7 @@ private:
         if (name == "MULTI") {
             m_queued[connection] = {};
             m_aborted.erase(connection);
-            return {Fake::ok()};
+            return {multiAnswer.isEmpty() ? Fake::ok() : multiAnswer};
         }
         const auto open = m_queued.find(connection);
         if (name == "EXEC" && open != m_queued.end()) {
@@ -208,6 +218,10 @@ private:
                     open->second.append(c);
                 return {Fake::error(*refused)};
             }
+            if (const auto ran = ranWhileQueuing.constFind(name); ran != ranWhileQueuing.cend())
+                return {*ran};
+            if (closedWhileQueuing.contains(name))
+                return {QByteArray(), true};
             if (writes(name) && writeTrouble == Trouble::Refuse) {
                 m_aborted.insert(connection);
                 return *troubleFor(true);

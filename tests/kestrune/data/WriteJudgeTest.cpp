@@ -47,16 +47,19 @@ void readReply(const QByteArray &bytes, bool summary, const std::function<void(c
     DerazRawReply::release(object);
 }
 
+// Serves the replies as the client's batch takes them: MULTI's first, the others only
+// when the sending lets them go (as after a MULTI that answered +OK).
 BatchSender serving(const Served &served)
 {
-    return [&served](const HiredisClient::RawVisitor &visit, qsizetype summarized,
-                     DerazElementReader *) -> HiredisClient::BatchResult {
+    return [&served](const TransactionSending &sending) -> HiredisClient::BatchResult {
         if (!served.answered)
             return {false, served.ioError, served.writeSent};
         for (qsizetype i = 0; i < served.replies.size(); ++i) {
             SCOPED_TRACE(testing::Message() << "reply " << i);
-            readReply(served.replies.at(i), i == summarized,
-                      [&](const DerazRawReply &reply) { visit(i, reply); });
+            if (i == 1 && !sending.sendRest())
+                return {.done = true, .error = {}, .outcomeUnknown = false, .heldBack = true};
+            readReply(served.replies.at(i), i == sending.summarized,
+                      [&](const DerazRawReply &reply) { sending.visit(i, reply); });
         }
         return {};
     };
@@ -136,6 +139,8 @@ TEST(CheckedBatch, EveryWayATransactionEndsIsJudgedFromItsReplies)
         bool refused;
         qsizetype failures;
         qint64 integerSum = 0;
+        // MULTI opened no transaction: nothing after it was sent.
+        bool multiRefused = false;
     };
     const QList<Case> cases = {
         {"applied", {{kOK, kQueued, kQueued, "*2\r\n+OK\r\n:3\r\n"}}, {}, Kind::Written, {}, -1, false, 0, 3},
@@ -271,6 +276,72 @@ TEST(CheckedBatch, EveryWayATransactionEndsIsJudgedFromItsReplies)
          false,
          0,
          1},
+        {"MULTI refused: nothing more is sent or judged",
+         {{"-NOPERM no permissions\r\n", kQueued, kQueued, "*2\r\n+OK\r\n:3\r\n"}},
+         {},
+         Kind::Refused,
+         client.atServer(QStringLiteral("MULTI was refused (NOPERM no permissions); nothing was written.")),
+         -1,
+         false,
+         0,
+         0,
+         true},
+        {"MULTI answered with no answer of it",
+         {{":1\r\n", kQueued, kQueued, "*2\r\n+OK\r\n:3\r\n"}},
+         {.changedReason = QStringLiteral("The key changed.")},
+         Kind::Refused,
+         client.atServer(QStringLiteral("unexpected reply to MULTI: (integer) 1; nothing was written.")),
+         -1,
+         false,
+         0,
+         0,
+         true},
+        {"a command ran at once, and EXEC ran nothing",
+         {{kOK, kOK, kQueued, "-ERR EXEC without MULTI\r\n"}},
+         {},
+         Kind::AppliedInPart,
+         QStringLiteral(
+             "Command 1 ran at once, outside the transaction (it answered OK); the transaction was not "
+             "run, so the other command was not applied."),
+         0,
+         false,
+         0},
+        {"a command ran at once, and EXEC ran the other",
+         {{kOK, kQueued, ":1\r\n", "*1\r\n:1\r\n"}},
+         {},
+         Kind::OutcomeUnknown,
+         QStringLiteral(
+             "Command 2 ran at once, outside the transaction (it answered (integer) 1); whether the "
+             "other command was applied is unknown."),
+         1,
+         false,
+         0,
+         1},
+        {"every command ran at once, and EXEC answered nil",
+         {{kOK, kOK, ":1\r\n", "*-1\r\n"}},
+         {.changedReason = QStringLiteral("The key changed.")},
+         Kind::AppliedInPart,
+         QStringLiteral(
+             "Command 1 ran at once, outside the transaction (it answered OK); 1 more command did too."),
+         0,
+         false,
+         0},
+        {"refused while queuing, and nil where keys were watched: the refusal, not a change",
+         {{kOK, kQueued, "-" + wrongArguments + "\r\n", "*-1\r\n"}},
+         {.changedReason = QStringLiteral("The key changed.")},
+         Kind::Refused,
+         QString::fromUtf8(wrongArguments),
+         1,
+         true,
+         0},
+        {"refused while queuing, and nil where nothing was watched",
+         {{kOK, kQueued, "-" + wrongArguments + "\r\n", "*-1\r\n"}},
+         {.describe = described},
+         Kind::Refused,
+         "command 2 of 2 refused: " + QString::fromUtf8(wrongArguments),
+         1,
+         true,
+         0},
         {"no reply, nothing had gone out",
          {{}, false, QStringLiteral("the reply time limit passed")},
          {},
@@ -305,6 +376,7 @@ TEST(CheckedBatch, EveryWayATransactionEndsIsJudgedFromItsReplies)
         EXPECT_EQ(batch.trouble.refused, c.refused);
         EXPECT_EQ(batch.trouble.failures, c.failures);
         EXPECT_EQ(batch.integerSum, c.integerSum);
+        EXPECT_EQ(batch.multiRefused, c.multiRefused);
     }
 }
 

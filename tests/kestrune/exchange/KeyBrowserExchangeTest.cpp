@@ -93,9 +93,11 @@ protected:
         if (DerazTest::await([&](auto done) { db->selectSelf(done); }))
             return false;
         limit(1000);
-        DerazTest::redis().pause();
+        // Writes held back: the transaction's MULTI is answered, its commands and its EXEC
+        // go out and wait.
+        DerazTest::redis().command({"CLIENT", "PAUSE", "60000", "WRITE"});
         const bool ended = importText(text);
-        DerazTest::redis().resume();
+        DerazTest::redis().command({"CLIENT", "UNPAUSE"});
         limit(DerazConnection::kReplyTimeLimitMs);
         return ended;
     }
@@ -357,7 +359,7 @@ TEST_F(KeyBrowserExchangeTest, ImportSaysHowItWentNamingTheFailedLine)
         QStringList errorParts; // empty: no error
         QByteArray untouched;   // a key the failed file would have written
         QByteArray applied;     // a key the partly applied file wrote
-        bool paused = false;    // the server answers nothing until the import has ended
+        bool paused = false;    // the server holds writes back until the import has ended
     } cases[] = {
         {"three commands", "SET i:a 1\n\nSET i:b 2\nRPUSH i:l x\n", "Imported 3 commands", {}, {}, {}},
         {"empty file", "", "holds no commands", {}, {}, {}},
@@ -388,13 +390,14 @@ TEST_F(KeyBrowserExchangeTest, ImportSaysHowItWentNamingTheFailedLine)
           "nothing was applied"},
          {},
          {}},
-        // The server got the transaction and applies it after the time limit ended the wait.
+        // The server got the transaction and holds it past the time limit, which ended the
+        // wait (and the connection, with which the server drops it).
         {"an EXEC that outlives the reply time limit",
          "SET u:a 1\n",
          "Import of import.txt outcome unknown",
          {"time limit of 1 s", "outcome is unknown"},
          {},
-         "u:a",
+         {},
          true},
     };
     for (const auto &c : cases) {
@@ -498,7 +501,7 @@ TEST_F(KeyBrowserExchangeTest, OnlyAnImportThatMayHaveChangedTheServerReloadsThe
         {"no commands", "\n  \n", Run::Plain, false, {}},
         {"cancelled before anything is sent", "SET d 1\n", Run::Cancelled, false, {}},
         {"partly applied", "SET p 1\nLPUSH p x\n", Run::Plain, true, "p"},
-        {"of unknown outcome", "SET u 1\n", Run::Paused, true, "u"},
+        {"of unknown outcome", "SET u 1\n", Run::Paused, true, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

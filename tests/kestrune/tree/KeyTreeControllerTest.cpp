@@ -507,9 +507,12 @@ TEST_F(KeyTreeController, ChoosingTheFollowedDatabaseAgainDropsAChoiceStillWaiti
     EXPECT_EQ(SimpleDBStateManager::sharedInstance().currentDatabase()->name(), "DB2");
 }
 
-// A removal the server received but did not answer within the reply time limit may have
+// A removal whose EXEC went out but was not answered within the reply time limit may have
 // happened: the alert says that its outcome is unknown, and the tree reads the keys again,
-// so that it shows what the server did.
+// so that it shows what the server holds. (The server holds every write back, as CLIENT
+// PAUSE WRITE does: the removal's MULTI is answered, its DEL and EXEC go out and wait, and
+// the server drops them with the connection the time limit closed. A key another client
+// added meanwhile shows that the tree read the keys again.)
 TEST_F(KeyTreeController, ARemovalOfUnknownOutcomeIsToldAndTheTreeReadsTheKeysAgain)
 {
     setIn(2, "one");
@@ -527,16 +530,18 @@ TEST_F(KeyTreeController, ARemovalOfUnknownOutcomeIsToldAndTheTreeReadsTheKeysAg
     const auto connection = db->derazConnection();
     connection->queue()->sync([&] { connection->deraz()->setReplyTimeLimitMs(1000); });
 
-    server().pause();
+    setIn(2, "three");
+    ASSERT_EQ(server().command({"CLIENT", "PAUSE", "60000", "WRITE"}), "+OK\r\n");
     post(kDerazRemoveKeyMsg, QStringLiteral("one"));
     const bool told = waitFor([] { return !openAlerts().isEmpty(); }, 20000);
-    server().resume();
+    server().command({"CLIENT", "UNPAUSE"});
     ASSERT_TRUE(told);
     EXPECT_TRUE(openAlerts().first()->informativeText().contains("outcome is unknown"))
         << qPrintable(openAlerts().first()->informativeText());
     closeAlerts();
-    EXPECT_TRUE(showsCount(2, 1)) << "the tree read the keys again after the server went on";
-    EXPECT_FALSE(existsIn(2, "one"));
+    EXPECT_TRUE(showsCount(2, 3)) << "the tree read the keys again";
+    EXPECT_TRUE(existsIn(2, "one"));
+    EXPECT_TRUE(existsIn(2, "three"));
 }
 
 // The screen joins the view state on the state's own queue. With that queue busy when the

@@ -522,12 +522,15 @@ Bastwick::Error importLineError(qsizetype line, const QString &reason)
 }
 
 // What the user is told of an import whose transaction did not wholly succeed, naming the
-// line of the first command refused or failed and saying whether the others were applied;
-// a file whose first command the server does not know is most likely no command file at
-// all.
-QString importTroubleText(qsizetype line, const TransactionTrouble &trouble)
+// line of the first command refused or failed (with the command's name when it ran
+// outside the transaction) and saying whether the others were applied; a file whose first
+// command the server does not know is most likely no command file at all.
+QString importTroubleText(qsizetype line, QByteArrayView name, const TransactionTrouble &trouble)
 {
-    const QString text = troubleText(trouble, QStringLiteral("Line %1").arg(line), QStringLiteral("line"));
+    const QString subject = trouble.ranAtOnce > 0
+                                ? QStringLiteral("Line %1 (%2)").arg(line).arg(troubleCommandName(name))
+                                : QStringLiteral("Line %1").arg(line);
+    const QString text = troubleText(trouble, subject, QStringLiteral("line"));
     if (trouble.command == 0 && trouble.refused &&
         trouble.reason.startsWith(QLatin1String("ERR unknown command"), Qt::CaseInsensitive))
         return QStringLiteral("The file does not look like a command file: its first line is not a "
@@ -665,14 +668,13 @@ private:
         m_execLog = &execLog;
         const CheckedBatch batch = runCheckedBatch(
             client, m_count,
-            [&](const HiredisClient::RawVisitor &visit, qsizetype summarized, DerazElementReader *elements) {
-                return client.batch(HiredisClient::BatchPlan::writtenInRunsBy(
-                                        m_count + 2,
-                                        [this](qsizetype index, qsizetype most, std::string &bytes) {
-                                            return writeCommands(index, most, bytes);
-                                        },
-                                        visit)
-                                        .readingSummaries(summarized, elements));
+            [&](const TransactionSending &sending) {
+                return client.batch(sending.planned(HiredisClient::BatchPlan::writtenInRunsBy(
+                    m_count + 2,
+                    [this](qsizetype index, qsizetype most, std::string &bytes) {
+                        return writeCommands(index, most, bytes);
+                    },
+                    sending.visit)));
             },
             {.operation = QStringLiteral("execCommandArrays"),
              .describe = [this](const TransactionTrouble &trouble) { return withLineOfCommand(trouble); },
@@ -792,9 +794,13 @@ private:
         QString reason;
         if (fileStamp(m_path) == m_counted && m_reader->rewind(&reason)) {
             qsizetype index = -1;
-            while (m_reader->nextText()) {
-                if (++index == trouble.command)
-                    return importTroubleText(m_reader->lineNumber(), trouble);
+            while (const std::optional<QByteArrayView> text = m_reader->nextText()) {
+                if (++index != trouble.command)
+                    continue;
+                DerazCommandLine::splitInPlace(*text, m_arguments, m_scratch, 1);
+                return importTroubleText(m_reader->lineNumber(),
+                                         m_arguments.empty() ? QByteArrayView() : m_arguments.front(),
+                                         trouble);
             }
         }
         return troubleText(

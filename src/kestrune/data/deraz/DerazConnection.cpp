@@ -84,6 +84,10 @@ struct DerazConnection::KeyListLoad : DerazElementReader
     QList<bool> selectRefused = QList<bool>(kDatabaseCount, false);
     QList<std::optional<QString>> keysRefused = QList<std::optional<QString>>(kDatabaseCount);
     std::optional<QString> serverRefusal;
+    // The first transaction that was not run as one: its MULTI opened nothing, or its
+    // SELECT or KEYS ran at once (answered neither QUEUED nor an error), so the session's
+    // database and the answers can no longer be told apart.
+    std::optional<QString> notInTransaction;
     // Per database, the EXEC reply's elements as they came: SELECT's answer, KEYS's answer,
     // and that answer judged as the query judges it (keyListCheck).
     QList<Shape> selectAnswers = QList<Shape>(kDatabaseCount);
@@ -161,12 +165,18 @@ struct DerazConnection::KeyListLoad : DerazElementReader
         if (reply.isError() && !serverRefusal && reply.text().startsWith("NOAUTH"))
             serverRefusal = QString::fromUtf8(reply.text());
         switch (index % 4) {
+        case 0: // MULTI
+            if (!notInTransaction && !Kestrune::opensTransaction(reply))
+                notInTransaction = Kestrune::multiRefusalText(reply);
+            return;
         case 1: // SELECT, as queued
             selectRefused[db] = reply.isError();
+            noteRanAtOnce(QStringLiteral("SELECT"), reply);
             return;
         case 2: // KEYS, as queued: a refused or unknown command is answered here
             if (reply.isError())
                 keysRefused[db] = refusalText(reply.text());
+            noteRanAtOnce(QStringLiteral("KEYS"), reply);
             return;
         case 3:
             takeExec(db, reply);
@@ -174,6 +184,13 @@ struct DerazConnection::KeyListLoad : DerazElementReader
         default:
             return;
         }
+    }
+
+    // A command of the load answered anything but QUEUED or an error: it ran at once.
+    void noteRanAtOnce(const QString &command, const DerazRawReply &reply)
+    {
+        if (!notInTransaction && !reply.isQueued() && !reply.isError())
+            notInTransaction = Kestrune::ranOutsideText(command, reply.toReply());
     }
 
     void takeExec(int db, const DerazRawReply &reply)
@@ -215,13 +232,16 @@ struct DerazConnection::KeyListLoad : DerazElementReader
         keyLists[db] = std::move(list);
     }
 
-    // The server's refusal, or else that of the first database whose SELECT went through
+    // The server's refusal, or else a transaction not run as one, whatever its EXEC
+    // answered, or else the refusal of the first database whose SELECT went through
     // but whose keys could not be read (refused, or answered in a shape that is no key
     // list): such a database is never shown as an empty one.
     std::optional<QString> refusalOfTheLoad() const
     {
         if (serverRefusal)
             return serverRefusal;
+        if (notInTransaction)
+            return notInTransaction;
         for (int i = 0; i < kDatabaseCount; ++i)
             if (!selectRefused[i] && keysRefused[i])
                 return keysRefused[i];

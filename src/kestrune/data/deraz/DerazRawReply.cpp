@@ -294,6 +294,11 @@ DerazRawReply DerazRawReply::queued()
     return DerazRawReply(&kQueued);
 }
 
+bool DerazRawReply::isQueued() const
+{
+    return m_reply == &kQueued;
+}
+
 void *DerazRawReply::readerFunctions()
 {
     return &kUsualFunctions;

@@ -90,6 +90,9 @@ public:
     static void release(void *object);
     // A view of that shared acknowledgement.
     static DerazRawReply queued();
+    // Whether this is that acknowledgement (every status QUEUED these reader functions
+    // read is): a pointer test, made for each of a transaction's acknowledgements.
+    bool isQueued() const;
 
     // True for an array read as a summary.
     bool isSummary() const;

@@ -221,6 +221,41 @@ QString unexpectedReplyText(const HiredisClient &client, QByteArrayView command,
                                .arg(QString::fromLatin1(command.toByteArray()), answered));
 }
 
+bool opensTransaction(const DerazRawReply &multi)
+{
+    return multi.kind() == DerazReply::Kind::Status && multi.text() == "OK";
+}
+
+QString multiRefusalText(const DerazRawReply &multi)
+{
+    if (multi.isError())
+        return QStringLiteral("MULTI was refused (%1)").arg(refusalText(multi.text()));
+    return QStringLiteral("unexpected reply to MULTI: %1").arg(logReply(multi.toReply()));
+}
+
+QString ranOutsideText(const QString &command, const DerazReply &answer)
+{
+    return QStringLiteral("%1 answered %2 in place of QUEUED: it ran outside its transaction")
+        .arg(command, logReply(answer));
+}
+
+void TransactionQueueing::noteUnqueued(qsizetype command, const DerazRawReply &answer)
+{
+    if (answer.isError()) {
+        ++refused;
+        if (refusedCommand < 0) {
+            refusedCommand = command;
+            refusal = answer.text().toByteArray();
+        }
+        return;
+    }
+    ++ran;
+    if (ranCommand < 0) {
+        ranCommand = command;
+        ranAnswer = answer.toReply();
+    }
+}
+
 namespace {
 
 // Whether an answer of that kind and text is the one a write command gives once it ran.
@@ -287,15 +322,24 @@ QString noResultsText(const QString &answered)
 // carries their results (ExecAnswer::Results). A refusal is told by its reason, as every
 // error reply is (that of a command refused while queuing in its place); every other kind
 // is no answer to the read, told with the server's name. A command refused while queuing
-// is told also when EXEC answered a list all the same (a server that does not discard such
-// a transaction): its results cannot tell which is whose.
+// is told also when EXEC answered nil, or a list all the same (a server that does not
+// discard such a transaction: its results cannot tell which is whose). A transaction that
+// was not run as one (MULTI opened none, a command ran at once) fails whatever EXEC
+// answered.
 std::optional<Bastwick::Error> readExecError(const HiredisClient &client, const DerazRawReply &exec,
-                                             qsizetype count, const QueueRefusal &refusal)
+                                             qsizetype count, const TransactionQueueing &queueing)
 {
-    const ExecAnswer answer = classifyExecAnswer(exec, count);
     // A refused read names the server, as its other failures do.
-    if (refusal.command >= 0 && answer != ExecAnswer::Nil && answer != ExecAnswer::NoResults)
-        return derazError(kDerazFailedCode, client.atServer(refusal.reason()));
+    if (queueing.multiRefused)
+        return derazError(kDerazFailedCode, client.atServer(*queueing.multiRefused));
+    if (queueing.ranCommand >= 0)
+        return derazError(
+            kDerazFailedCode,
+            client.atServer(ranOutsideText(
+                QStringLiteral("command %1 of the read").arg(queueing.ranCommand + 1), queueing.ranAnswer)));
+    const ExecAnswer answer = classifyExecAnswer(exec, count);
+    if (queueing.refusedCommand >= 0 && answer != ExecAnswer::NoResults)
+        return derazError(kDerazFailedCode, client.atServer(queueing.reason()));
     switch (answer) {
     case ExecAnswer::Results:
         return std::nullopt;
@@ -430,7 +474,7 @@ public:
     explicit TransactionsRun(std::span<TransactionRead> reads)
         : m_reads(reads)
         , m_batch(reads)
-        , m_refusals(reads.size())
+        , m_queueings(reads.size())
     {
     }
 
@@ -460,13 +504,13 @@ public:
     {
         const auto [t, i] = m_batch.at(index);
         TransactionRead &transaction = m_reads[t];
-        QueueRefusal &refusal = m_refusals[t];
+        TransactionQueueing &queueing = m_queueings[t];
         const qsizetype last = transaction.count + 1;
-        refusal.note(i, last, reply.isError(), reply.text());
+        queueing.note(i, last, reply);
         if (i != last)
             return;
         std::optional<Bastwick::Error> &outcome = transaction.outcome;
-        outcome = readExecError(client, reply, transaction.count, refusal);
+        outcome = readExecError(client, reply, transaction.count, queueing);
         if (outcome)
             return;
         if (const auto refused = transaction.results->firstRefusal(transaction.wrongTypeIsResult))
@@ -478,7 +522,7 @@ public:
 private:
     std::span<TransactionRead> m_reads;
     TransactionBatch m_batch;
-    std::vector<QueueRefusal> m_refusals;
+    std::vector<TransactionQueueing> m_queueings;
 };
 
 // The error of a batch that failed on the way (the no reply it left), none when it was
@@ -533,6 +577,39 @@ std::optional<Bastwick::Error> TransactionsAhead::receive(HiredisClient &client)
         run.elements()));
 }
 
+QString troubleCommandName(QByteArrayView name)
+{
+    return Bastwick::logText(name.toByteArray().toUpper(), 40);
+}
+
+namespace {
+
+// "Line 2 (APPEND) ran at once, outside the transaction (it answered (integer) 1); 1 more
+// line did too; the transaction was not run, so the other command was not applied.", or
+// "...; whether the other 2 commands were applied is unknown." where EXEC may have run
+// them.
+QString ranAtOnceText(const TransactionTrouble &trouble, const QString &subject, const QString &noun)
+{
+    const QLocale locale;
+    QString text = QStringLiteral("%1 ran at once, outside the transaction (it answered %2)")
+                       .arg(subject, trouble.reason);
+    if (const qsizetype more = trouble.ranAtOnce - 1; more > 0)
+        text += QStringLiteral("; %1 more %2 did too")
+                    .arg(locale.toString(qint64(more)), more == 1 ? noun : noun + QLatin1Char('s'));
+    const qsizetype others = trouble.count - trouble.ranAtOnce;
+    if (others <= 0)
+        return text + QLatin1Char('.');
+    const QString theOthers =
+        others == 1 ? QStringLiteral("the other command")
+                    : QStringLiteral("the other %1 commands").arg(locale.toString(qint64(others)));
+    const QString verb = others == 1 ? QStringLiteral("was") : QStringLiteral("were");
+    if (trouble.othersMayHaveRun)
+        return text + QStringLiteral("; whether %1 %2 applied is unknown.").arg(theOthers, verb);
+    return text + QStringLiteral("; the transaction was not run, so %1 %2 not applied.").arg(theOthers, verb);
+}
+
+} // namespace
+
 // "Line 2 failed (reason); 1 more line failed; the other 2 commands were applied." or
 // "Line 2 was refused (reason); nothing was applied.", with subject naming the command
 // and noun what the others are counted as ("line", "command"). Refused commands that the
@@ -541,6 +618,8 @@ std::optional<Bastwick::Error> TransactionsAhead::receive(HiredisClient &client)
 QString troubleText(const TransactionTrouble &trouble, const QString &subject, const QString &noun)
 {
     const QLocale locale;
+    if (trouble.ranAtOnce > 0)
+        return ranAtOnceText(trouble, subject, noun);
     if (trouble.refused && !trouble.othersMayHaveRun)
         return QStringLiteral("%1 was refused (%2); nothing was applied.").arg(subject, trouble.reason);
     const QString failed = trouble.refused ? QStringLiteral("was refused") : QStringLiteral("failed");
@@ -632,10 +711,11 @@ private:
 };
 
 // The judge of a transaction [MULTI, count commands, EXEC] from the replies of its batch,
-// in three steps: the acknowledgements of the queued commands noted as they come (only a
-// refusal among them), EXEC's reply judged once it comes (read as a summary: its results
-// are counted, only the first error is kept, and each other result is judged by its
-// command when the rules name them), and the outcome made from what was found.
+// in three steps: MULTI's answer and the acknowledgements of the queued commands noted as
+// they come (TransactionQueueing: a MULTI that opened nothing, a refusal, a command that
+// ran at once), EXEC's reply judged once it comes (read as a summary: its results are
+// counted, only the first error is kept, and each other result is judged by its command
+// when the rules name them), and the outcome made from what was found.
 class TransactionJudge
 {
 public:
@@ -652,82 +732,82 @@ public:
     qsizetype exec() const { return m_count + 1; }
     // What takes the results of EXEC's reply as they arrive, if anything does.
     DerazElementReader *elements() { return m_answers.needed() ? &m_answers : nullptr; }
+    // Whether MULTI opened no transaction: then nothing after it is to be sent.
+    bool multiRefused() const { return m_queueing.multiRefused.has_value(); }
 
     void take(qsizetype index, const DerazRawReply &reply)
     {
-        if (index == exec())
+        if (index == exec()) {
             judgeExec(reply);
-        else
-            noteAcknowledgement(index, reply);
+            return;
+        }
+        m_queueing.note(index, exec(), reply);
+        if (index == 0 && multiRefused())
+            m_status = logReply(reply.toReply());
     }
 
-    // What the transaction came to once its batch was answered whole.
-    CheckedBatch result(const HiredisClient &client) const
+    // What the transaction came to once its batch ended: answered whole, ended after a
+    // MULTI that opened nothing, or failed on the way (its result says why). Commands that
+    // ran at once, outside the transaction, are told whatever else happened.
+    CheckedBatch result(const HiredisClient &client, const HiredisClient::BatchResult &sent) const
     {
+        if (m_queueing.ranCommand >= 0)
+            return {ranOutside(sent), ranTrouble(sent), m_integerSum};
+        if (!sent.done)
+            return {WriteOutcome::noReply(sent.error, sent.outcomeUnknown), TransactionTrouble(),
+                    m_integerSum};
+        if (sent.heldBack)
+            return {WriteOutcome::refused(client.atServer(m_queueing.multiRefused.value_or(QString()) +
+                                                          QStringLiteral("; nothing was written."))),
+                    TransactionTrouble(), 0, true};
         return {makeOutcome(client), m_trouble, m_integerSum};
     }
-    // And once the batch failed on the way: its result says why.
-    CheckedBatch unanswered(const HiredisClient::BatchResult &sent) const
-    {
-        return {WriteOutcome::noReply(sent.error, sent.outcomeUnknown), TransactionTrouble(), m_integerSum};
-    }
-    // EXEC's reply as the log line shows it.
+    // EXEC's reply (or MULTI's, when it opened nothing) as the log line shows it.
     const QString &status() const { return m_status; }
 
 private:
-    // Every way a transaction ends, each told once.
+    // Every way a transaction ends once EXEC answered, each told once.
     enum class End { Applied, Troubled, Discarded, Refused, CountMismatch, NoResults, UnexpectedResult };
-
-    // Every reply but EXEC's is an acknowledgement (millions of them in an import): only
-    // an error among them is noted, as the refusal.
-    void noteAcknowledgement(qsizetype index, const DerazRawReply &reply)
-    {
-        if (reply.isError())
-            m_queueRefusal.note(index, exec(), true, reply.text());
-    }
 
     void judgeExec(const DerazRawReply &exec)
     {
-        switch (classifyExecAnswer(exec, m_count)) {
+        const ExecAnswer answer = classifyExecAnswer(exec, m_count);
+        const bool ran = answer == ExecAnswer::Results || answer == ExecAnswer::ResultCountMismatch;
+        m_status = ran ? resultsStatus(exec) : logReply(exec.toReply());
+        // Only an error or nil says that EXEC ran none of the queued commands.
+        m_execMayHaveRun = ran || answer == ExecAnswer::NoResults;
+        if (ran)
+            m_integerSum = exec.integerSum();
+        // A command refused while queuing is told in place of what EXEC answered: a list
+        // whose results cannot tell which is whose, an error that stands for it, nil (the
+        // transaction discarded). Only an answer that holds nothing leaves it unknown
+        // whether the others ran.
+        if (m_queueing.refusedCommand >= 0 && answer != ExecAnswer::NoResults) {
+            tellQueueRefusal(ran);
+            return;
+        }
+        switch (answer) {
         case ExecAnswer::Results:
             judgeResults(exec);
             return;
         case ExecAnswer::ResultCountMismatch:
-            m_status = resultsStatus(exec);
-            m_integerSum = exec.integerSum();
             m_answered = exec.size();
             m_end = End::CountMismatch;
-            if (m_queueRefusal.command >= 0)
-                tellQueueRefusal(true);
             return;
         case ExecAnswer::Refused:
-            m_status = logReply(exec.toReply());
-            judgeRefusal(exec);
+            m_end = End::Refused;
+            m_refusal = refusalText(exec.text());
             return;
         case ExecAnswer::Nil:
-            m_status = logReply(exec.toReply());
             // Discarded because a watched key changed; where nothing was watched, no
             // answer to EXEC.
             m_end = m_rules.changedReason.isEmpty() ? End::NoResults : End::Discarded;
             return;
         case ExecAnswer::NoResults:
             // Only a list can carry the results, so whether the commands ran is unknown.
-            m_status = logReply(exec.toReply());
             m_end = End::NoResults;
             return;
         }
-    }
-
-    // The server refused the transaction: EXEC's own refusal, or the first command refused
-    // while queuing, which EXEC's error stands for and which is told.
-    void judgeRefusal(const DerazRawReply &exec)
-    {
-        if (m_queueRefusal.command < 0) {
-            m_end = End::Refused;
-            m_refusal = refusalText(exec.text());
-            return;
-        }
-        tellQueueRefusal(false);
     }
 
     // The first command refused while queuing, and how many were, as the trouble. With ran,
@@ -736,12 +816,12 @@ private:
     // the results cannot tell which is whose, so the refusal is told whatever they say.
     void tellQueueRefusal(bool ran)
     {
-        m_trouble.command = m_queueRefusal.command;
-        m_trouble.reason = m_queueRefusal.reason();
+        m_trouble.command = m_queueing.refusedCommand;
+        m_trouble.reason = m_queueing.reason();
         m_trouble.refused = true;
         m_trouble.othersMayHaveRun = ran;
         // Counted only where the others may have run: a discarded transaction applied none.
-        m_trouble.failures = ran ? m_queueRefusal.refused : 0;
+        m_trouble.failures = ran ? m_queueing.refused : 0;
         m_end = End::Troubled;
     }
 
@@ -753,12 +833,6 @@ private:
     // EXEC answered the results: one per command, of which the first that failed is kept.
     void judgeResults(const DerazRawReply &exec)
     {
-        m_status = resultsStatus(exec);
-        m_integerSum = exec.integerSum();
-        if (m_queueRefusal.command >= 0) {
-            tellQueueRefusal(true);
-            return;
-        }
         // A result that is no answer of its command: what that command did is unknown,
         // whatever the others say.
         if (m_answers.foundUnexpected()) {
@@ -774,6 +848,42 @@ private:
             m_trouble.failures = exec.errorElements();
             m_end = End::Troubled;
         }
+    }
+
+    // The commands that ran at once, outside the transaction, as the trouble: the
+    // transaction itself may have run the others unless EXEC answered an error or nil.
+    TransactionTrouble ranTrouble(const HiredisClient::BatchResult &sent) const
+    {
+        TransactionTrouble trouble;
+        trouble.command = m_queueing.ranCommand;
+        trouble.reason = logReply(m_queueing.ranAnswer);
+        trouble.count = m_count;
+        trouble.ranAtOnce = m_queueing.ran;
+        trouble.othersMayHaveRun = !sent.done || m_execMayHaveRun;
+        return trouble;
+    }
+
+    // What the user is told of the trouble: as the rules describe it, else by its place.
+    QString described(const TransactionTrouble &trouble) const
+    {
+        if (m_rules.describe)
+            return m_rules.describe(trouble);
+        return troubleText(trouble, QStringLiteral("Command %1").arg(trouble.command + 1),
+                           QStringLiteral("command"));
+    }
+
+    // Commands ran outside the transaction: applied in part when EXEC ran none of the
+    // others, else of unknown outcome (a batch that failed on the way says why first).
+    WriteOutcome ranOutside(const HiredisClient::BatchResult &sent) const
+    {
+        const TransactionTrouble trouble = ranTrouble(sent);
+        QString reason = described(trouble);
+        if (!sent.done)
+            reason = sent.error +
+                     (sent.error.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(". ")) +
+                     reason;
+        return trouble.othersMayHaveRun ? WriteOutcome::outcomeUnknown(reason)
+                                        : WriteOutcome::appliedInPart(reason);
     }
 
     WriteOutcome makeOutcome(const HiredisClient &client) const
@@ -818,8 +928,10 @@ private:
     ExecReplyLog *const m_execLog;
     ExecWriteAnswers m_answers;
     End m_end = End::Applied;
-    QueueRefusal m_queueRefusal;
+    TransactionQueueing m_queueing;
     TransactionTrouble m_trouble;
+    // Whether EXEC may have run the queued commands (it answered neither an error nor nil).
+    bool m_execMayHaveRun = false;
     // EXEC's own refusal (End::Refused).
     QString m_refusal;
     QString m_status;
@@ -832,12 +944,13 @@ private:
 
 // Runs [MULTI, commandAt(0 .. count-1), EXEC], made and read one chunk at a time, and
 // judges EXEC's reply as a summary (TransactionJudge), so a transaction of a million
-// commands never holds a million commands, replies or results at once. Logs the outcome
-// under the operation's name.
+// commands never holds a million commands, replies or results at once. MULTI goes out
+// alone: the rest follows once it answered +OK, so that nothing of the transaction runs
+// outside it. Logs the outcome under the operation's name.
 //
-// send sends the batch of count + 2 commands through client, handing each reply to the
-// visitor, and answers how it ended (failed, of unknown outcome when a write had gone
-// out); the reply at the index it is given is read as a summary.
+// send sends the batch of count + 2 commands through client as its TransactionSending
+// says, and answers how it ended (failed, of unknown outcome when its EXEC had gone out;
+// held back after MULTI).
 CheckedBatch runCheckedBatch(const HiredisClient &client, qsizetype count, const BatchSender &send,
                              const BatchRules &rules)
 {
@@ -846,9 +959,11 @@ CheckedBatch runCheckedBatch(const HiredisClient &client, qsizetype count, const
         Bastwick::logCategory(KESTRUNE_LOG_CATEGORY).isEnabled(QtDebugMsg) ? rules.execLog : nullptr;
     TransactionJudge judge(count, rules, execLog);
     const HiredisClient::BatchResult sent =
-        send([&judge](qsizetype index, const DerazRawReply &reply) { judge.take(index, reply); },
-             judge.exec(), judge.elements());
-    CheckedBatch result = sent.done ? judge.result(client) : judge.unanswered(sent);
+        send({.visit = [&judge](qsizetype index, const DerazRawReply &reply) { judge.take(index, reply); },
+              .summarized = judge.exec(),
+              .elements = judge.elements(),
+              .sendRest = [&judge] { return !judge.multiRefused(); }});
+    CheckedBatch result = judge.result(client, sent);
     XXXLog(QStringLiteral("%1 status %2 ")
                .arg(rules.operation, Bastwick::logText(sent.done ? judge.status() : sent.error)));
     return result;
@@ -863,8 +978,7 @@ CheckedBatch runCheckedTransaction(HiredisClient &client, qsizetype count,
     if (!rules.describe)
         rules.describe = [&commandAt, count](const TransactionTrouble &trouble) {
             const DerazArgv argv = commandAt(trouble.command);
-            const QString name =
-                argv.isEmpty() ? QString() : Bastwick::logText(argv.constFirst().toUpper(), 40);
+            const QString name = argv.isEmpty() ? QString() : troubleCommandName(argv.constFirst());
             const QLocale locale;
             const QString subject =
                 QStringLiteral("Command %1 of %2 (%3)")
@@ -873,9 +987,9 @@ CheckedBatch runCheckedTransaction(HiredisClient &client, qsizetype count,
         };
     return runCheckedBatch(
         client, count,
-        [&](const HiredisClient::RawVisitor &visit, qsizetype summarized, DerazElementReader *elements) {
-            return client.batch(HiredisClient::BatchPlan::madeBy(count + 2, commands, visit)
-                                    .readingSummaries(summarized, elements));
+        [&](const TransactionSending &sending) {
+            return client.batch(
+                sending.planned(HiredisClient::BatchPlan::madeBy(count + 2, commands, sending.visit)));
         },
         rules);
 }

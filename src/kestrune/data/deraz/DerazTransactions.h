@@ -96,28 +96,55 @@ private:
     bool m_hidden = false;
 };
 
-// The first command of a transaction [MULTI, commands..., EXEC] that the server refused
-// to queue, noted as the answers come, and how many it refused: EXEC then answers only
-// "EXECABORT Transaction discarded because of previous errors.", which hides the reason
-// (NOPERM, a wrong number of arguments), so the refusal's own text is the one to show.
-struct QueueRefusal
-{
-    qsizetype command = -1; // -1: none
-    QByteArray text;
-    qsizetype refused = 0;
+// Whether MULTI answered +OK, the one answer with which it opens a transaction.
+bool opensTransaction(const DerazRawReply &multi);
+// What MULTI answered when it opened no transaction: "MULTI was refused (reason)" for an
+// error, "unexpected reply to MULTI: <answer>" for anything else.
+QString multiRefusalText(const DerazRawReply &multi);
+// What an acknowledgement other than QUEUED (and no error) tells of the command it
+// answers, named by command: "SELECT answered OK in place of QUEUED: it ran outside its
+// transaction".
+QString ranOutsideText(const QString &command, const DerazReply &answer);
 
-    // The answer at index of the batch whose EXEC is at index last.
-    void note(qsizetype index, qsizetype last, bool isError, QByteArrayView answer)
+// How the server took a transaction [MULTI, commands..., EXEC] before its EXEC, noted as
+// the answers come: whether MULTI opened it; the first command the server refused to
+// queue, and how many it refused (EXEC then answers only "EXECABORT Transaction discarded
+// because of previous errors.", which hides the reason, NOPERM or a wrong number of
+// arguments, so the refusal's own text is the one to show); and the first command
+// answered anything but QUEUED or an error, which ran at once, outside the transaction
+// (a server or proxy that does not queue, or one whose MULTI opened nothing), and how
+// many did.
+struct TransactionQueueing
+{
+    // MULTI's answer as multiRefusalText tells it, when it opened no transaction.
+    std::optional<QString> multiRefused;
+    qsizetype refusedCommand = -1; // -1: none
+    QByteArray refusal;
+    qsizetype refused = 0;
+    qsizetype ranCommand = -1; // -1: none
+    DerazReply ranAnswer;
+    qsizetype ran = 0;
+
+    // The answer at index of the batch whose EXEC is at index last. An acknowledgement
+    // QUEUED, nearly every one (millions in an import), costs a pointer test.
+    void note(qsizetype index, qsizetype last, const DerazRawReply &answer)
     {
-        if (!isError || index <= 0 || index >= last)
+        if (index <= 0 || index >= last) {
+            if (index == 0 && !opensTransaction(answer))
+                multiRefused = multiRefusalText(answer);
             return;
-        ++refused;
-        if (command < 0) {
-            command = index - 1;
-            text = answer.toByteArray();
         }
+        if (answer.isQueued())
+            return;
+        noteUnqueued(index - 1, answer);
     }
-    QString reason() const { return refusalText(text); }
+    QString reason() const { return refusalText(refusal); }
+    // Whether the transaction was not run as one: MULTI opened none, or a command ran at
+    // once.
+    bool broken() const { return multiRefused || ranCommand >= 0; }
+
+private:
+    void noteUnqueued(qsizetype command, const DerazRawReply &answer);
 };
 
 // What EXEC answered a transaction of a known number of commands: the one classification
@@ -215,7 +242,9 @@ std::optional<Bastwick::Error> readTransaction(HiredisClient &client, qsizetype 
 // none is an error, and outcome the error of this transaction, if any. EXEC's answer is
 // judged by its ExecAnswer: only Results carries the results; Refused is the server's
 // refusal, told by its words; every other kind is an unexpected reply, named with the
-// server (a read watches nothing, so Nil is no answer of it either).
+// server (a read watches nothing, so Nil is no answer of it either). A MULTI that opened
+// no transaction, or a command answered anything but QUEUED or an error (it ran at once),
+// fails the read whatever EXEC answers: its answer cannot be the read's results.
 struct TransactionRead
 {
     qsizetype count = 0;
@@ -262,6 +291,11 @@ private:
 // A server that keeps to the protocol discards a transaction in which it refused to queue
 // a command. One that does not may run it all the same (EXEC answers a list): the refused
 // commands never ran, and whether the others were applied is unknown (othersMayHaveRun).
+//
+// Commands a server answered at once instead of queuing them ran outside the transaction:
+// then command is the first of them, reason what it answered, and ranAtOnce how many did;
+// othersMayHaveRun says whether the transaction itself may have run the others (EXEC
+// answered no error or nil).
 struct TransactionTrouble
 {
     qsizetype command = -1; // the first refused or failed command; -1: none known
@@ -270,17 +304,35 @@ struct TransactionTrouble
     bool othersMayHaveRun = false; // refused, yet EXEC ran the transaction
     qsizetype failures = 0;        // the commands that failed, or that were refused
     qsizetype count = 0;           // the commands of the transaction
+    qsizetype ranAtOnce = 0;       // the commands that ran outside the transaction
 };
 
+// A command's name as a trouble's subject names it: upper case, cut short.
+QString troubleCommandName(QByteArrayView name);
 // "Line 2 failed (reason); ..." for the trouble, subject naming the command and noun what
 // the others are counted as.
 QString troubleText(const TransactionTrouble &trouble, const QString &subject, const QString &noun);
 
-// Sends a batch of count + 2 commands, handing each reply to the visitor, and answers how
-// it ended. The reply at the index given as summarized is read as a summary, its elements
-// handed to elements when one is given.
-using BatchSender = std::function<HiredisClient::BatchResult(
-    const HiredisClient::RawVisitor &visit, qsizetype summarized, DerazElementReader *elements)>;
+// How runCheckedBatch has the batch of a transaction sent: each reply handed to visit, the
+// one at summarized (EXEC's) and those elements reads (when given) read as summaries, and
+// the commands after MULTI held back until sendRest() lets them go
+// (HiredisClient::BatchPlan::asTransaction).
+struct TransactionSending
+{
+    HiredisClient::RawVisitor visit;
+    qsizetype summarized = -1;
+    DerazElementReader *elements = nullptr;
+    std::function<bool()> sendRest;
+
+    // The plan of the transaction's commands (its visitor visit), sent as above.
+    HiredisClient::BatchPlan planned(HiredisClient::BatchPlan plan) const
+    {
+        plan.readingSummaries(summarized, elements).asTransaction(sendRest);
+        return plan;
+    }
+};
+// Sends a batch of count + 2 commands as sending says, and answers how it ended.
+using BatchSender = std::function<HiredisClient::BatchResult(const TransactionSending &sending)>;
 
 // How runCheckedBatch judges a transaction and logs it.
 struct BatchRules
@@ -307,19 +359,26 @@ struct BatchRules
 };
 
 // What a transaction came to: its outcome, decided here from its replies; the command
-// that was refused or failed, if any (trouble.command < 0: none); and the sum of EXEC's
-// integer results (how many keys a DEL removed).
+// that was refused or failed, if any (trouble.command < 0: none); the sum of EXEC's
+// integer results (how many keys a DEL removed); and whether MULTI was refused, so that
+// nothing after it was sent (a WATCH sent before it is still in force).
 struct CheckedBatch
 {
     WriteOutcome outcome;
     TransactionTrouble trouble;
     qint64 integerSum = 0;
+    bool multiRefused = false;
 };
 
-// Runs [MULTI, count commands, EXEC] through send, which sends on client, and judges
-// EXEC's reply as a summary, by its ExecAnswer: only Results carries the results; Refused
-// is the server's refusal; Nil is a change by another client where keys were watched;
-// every other kind leaves the outcome unknown, told with the server's name.
+// Runs [MULTI, count commands, EXEC] through send, which sends on client: MULTI alone
+// first, and the rest only once MULTI answered +OK (anything else is the server's refusal,
+// with nothing written). EXEC's reply is judged as a summary, by its ExecAnswer: only
+// Results carries the results; Refused is the server's refusal; Nil is a change by another
+// client where keys were watched; every other kind leaves the outcome unknown, told with
+// the server's name. A command refused while queuing is told instead, nil included,
+// unless EXEC's answer holds nothing (NoResults); one that ran at once, outside the
+// transaction (answered neither QUEUED nor an error), is told whatever else happened,
+// never as written.
 CheckedBatch runCheckedBatch(const HiredisClient &client, qsizetype count, const BatchSender &send,
                              const BatchRules &rules);
 // runCheckedBatch over the commands made by commandAt; a refused or failed command is

@@ -136,11 +136,13 @@ WriteOutcome runWatchedWrite(HiredisClient &client, const WatchedWrite &write)
         client.commandArgv({QByteArrayLiteral("UNWATCH")});
         return stoppedBeforeSending(*stop, nothingDone);
     }
-    return runCheckedTransaction(client, write.body.size(), commandAt,
-                                 {.operation = write.operation,
-                                  .changedReason = write.changedReason,
-                                  .commandName = commandName})
-        .outcome;
+    const CheckedBatch batch = runCheckedTransaction(
+        client, write.body.size(), commandAt,
+        {.operation = write.operation, .changedReason = write.changedReason, .commandName = commandName});
+    // A MULTI the server refused sent nothing more: the WATCH would stay on the session.
+    if (batch.multiRefused)
+        client.commandArgv({QByteArrayLiteral("UNWATCH")});
+    return batch.outcome;
 }
 
 } // namespace Kestrune

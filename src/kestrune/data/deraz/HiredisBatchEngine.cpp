@@ -73,6 +73,26 @@ size_t commandEndAt(const std::string &bytes, size_t start)
     return at;
 }
 
+// Where the last of count commands written in the wire format from `start` on begins;
+// `start` when the bytes there are not such commands.
+size_t lastCommandAt(const std::string &bytes, size_t start, qsizetype count)
+{
+    size_t at = start;
+    for (qsizetype i = 1; i < count; ++i) {
+        const size_t end = commandEndAt(bytes, at);
+        if (end == 0)
+            return start;
+        at = end;
+    }
+    return at;
+}
+
+// What a transaction cut before its EXEC went out adds to the reason.
+QString notAppliedText()
+{
+    return QStringLiteral("The transaction's EXEC was never sent, so nothing of it was applied.");
+}
+
 // The reason of a batch stopped by its maker: a transaction without its EXEC, which the
 // server discards with the session, so nothing of it is applied.
 QString stoppedText()
@@ -142,6 +162,13 @@ public:
             std::memcpy(m_reading[size_t(m_readingCount)].data(), at, prefix);
             m_readingSizes[size_t(m_readingCount++)] = prefix;
         }
+    }
+    // The command written from `start` on may write, whatever its name: once the socket
+    // takes its bytes, the server may apply it (the EXEC of a transaction).
+    void noteWriteFrom(size_t start)
+    {
+        if (m_firstWriteAt < 0)
+            m_firstWriteAt = m_sentBefore + qint64(start);
     }
     // The same for the commands written from `start` on, one after the other.
     void noteCommandsFrom(size_t start)
@@ -245,6 +272,12 @@ HiredisBatchEngine::BatchPlan &HiredisBatchEngine::BatchPlan::readingSummaries(q
     return *this;
 }
 
+HiredisBatchEngine::BatchPlan &HiredisBatchEngine::BatchPlan::asTransaction(std::function<bool()> sendRest)
+{
+    m_sendRest = std::move(sendRest);
+    return *this;
+}
+
 qsizetype HiredisBatchEngine::BatchPlan::make(qsizetype index, qsizetype most, std::string &bytes) const
 {
     switch (m_maker) {
@@ -318,15 +351,24 @@ HiredisBatchEngine::BatchResult HiredisBatchEngine::batch(const BatchPlan &plan)
     // command that may write had gone out, its outcome is unknown: its reply never came.
     Outgoing out(m_outgoingBytes);
     const Replies replies{plan.m_visit, plan.m_summarized, plan.m_elements};
+    const bool transaction = bool(plan.m_sendRest);
+    // A transaction's first command goes out alone, the rest once its reply allows them.
+    bool holding = transaction;
     qsizetype made = 0;
     qsizetype answered = 0;
     while (answered < count) {
+        if (holding && answered > 0) {
+            if (!plan.m_sendRest())
+                return {.done = true, .error = {}, .outcomeUnknown = false, .heldBack = true};
+            holding = false;
+        }
         // While fewer than kWindow commands wait for their replies, the next ones are
         // made and handed to the socket: the server works on the commands before them
         // meanwhile. Once the window is full, making waits for room for kResume commands
         // (or for all that are left), and it stops while kSendBytes wait for the socket.
-        const qsizetype limit = qMin(count, answered + kWindow);
-        if (made < limit && limit - made >= qMin(kResume, count - made) && out.unsent() < kSendBytes) {
+        const qsizetype limit = holding ? 1 : qMin(count, answered + kWindow);
+        const qsizetype room = holding ? 1 : qMin(kResume, count - made);
+        if (made < limit && limit - made >= room && out.unsent() < kSendBytes) {
             while (made < limit && out.unsent() < kSendBytes) {
                 const size_t start = out.size();
                 const qsizetype most = qMin(limit - made, kRun);
@@ -334,20 +376,25 @@ HiredisBatchEngine::BatchResult HiredisBatchEngine::batch(const BatchPlan &plan)
                 if (written <= 0)
                     return stopBatch(plan);
                 Q_ASSERT(written <= most);
-                if (written == 1)
-                    out.noteCommandFrom(start);
-                else
-                    out.noteCommandsFrom(start);
                 made += written;
+                if (transaction) {
+                    // Only the last command, EXEC, makes the transaction's writes run.
+                    if (made == count)
+                        out.noteWriteFrom(lastCommandAt(out.bytes(), start, written));
+                } else if (written == 1) {
+                    out.noteCommandFrom(start);
+                } else {
+                    out.noteCommandsFrom(start);
+                }
             }
             // Handed to the socket at once, without waiting: what it does not take now
             // goes when it can take more.
             if (!sendSome(out))
-                return failBatch(m_lastError, out.writeSent());
+                return failBatch(m_lastError, out.writeSent(), transaction);
             continue;
         }
         if (!exchange(out, made, answered, replies))
-            return failBatch(m_lastError, out.writeSent());
+            return failBatch(m_lastError, out.writeSent(), transaction);
     }
     return {};
 }
@@ -361,9 +408,14 @@ HiredisBatchEngine::BatchResult HiredisBatchEngine::stopBatch(const BatchPlan &p
     return failBatch(stoppedText(), false);
 }
 
-HiredisBatchEngine::BatchResult HiredisBatchEngine::failBatch(const QString &reason, bool writeSent)
+HiredisBatchEngine::BatchResult HiredisBatchEngine::failBatch(const QString &reason, bool writeSent,
+                                                              bool transaction)
 {
-    return endBatch(failureText(reason, writeSent), writeSent);
+    QString error = failureText(reason, writeSent);
+    if (transaction && !writeSent)
+        error += (error.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(". ")) +
+                 notAppliedText();
+    return endBatch(error, writeSent);
 }
 
 HiredisBatchEngine::BatchResult HiredisBatchEngine::endBatch(const QString &error, bool writeSent)

@@ -61,6 +61,14 @@ public:
         // (DerazElementReader::reads) are read as summaries too, each of their elements
         // handed to it as it arrives.
         BatchPlan &readingSummaries(qsizetype summarized, DerazElementReader *elements = nullptr);
+        // The batch is a transaction that writes, [MULTI, commands..., EXEC]. Its first
+        // command goes out alone: the others are made and sent only once its reply was
+        // visited and sendRest then answers true, so that nothing of the transaction runs
+        // outside it when MULTI opened none. When sendRest answers false, the batch ends
+        // there (BatchResult::heldBack), its connection kept. And a failure counts as one
+        // after a write had gone out only once the socket took bytes of the last command
+        // (EXEC): the server applies nothing of a transaction before it.
+        BatchPlan &asTransaction(std::function<bool()> sendRest);
 
     private:
         friend class HiredisBatchEngine;
@@ -79,6 +87,8 @@ public:
         RawVisitor m_visit;
         qsizetype m_summarized = -1;
         DerazElementReader *m_elements = nullptr;
+        // A transaction (asTransaction): whether the commands after the first may go out.
+        std::function<bool()> m_sendRest;
     };
     // How a batch ended: done, or failed with its error (naming the server), which says so
     // when the outcome of a write that had gone out is unknown. The one account of the
@@ -88,6 +98,9 @@ public:
         bool done = true;
         QString error;
         bool outcomeUnknown = false;
+        // Done, but ended after its first command: the first reply held the rest of a
+        // transaction back (BatchPlan::asTransaction), so nothing more was sent.
+        bool heldBack = false;
 
         // What each command a failed batch left without its reply stands for: no reply,
         // with the error and whether the outcome is unknown.
@@ -137,8 +150,10 @@ private:
     // runs. False, with lastError(), when the context cannot be made usable.
     bool beginBatch();
     // Ends a batch that failed: the reason (its outcome unknown when a command that may
-    // write had gone out) in lastError() and the result, and the context dropped.
-    BatchResult failBatch(const QString &reason, bool writeSent);
+    // write had gone out) in lastError() and the result, and the context dropped. A
+    // transaction (BatchPlan::asTransaction) whose EXEC never went out says that nothing
+    // of it was applied.
+    BatchResult failBatch(const QString &reason, bool writeSent, bool transaction = false);
     // Ends a batch its maker stopped.
     BatchResult stopBatch(const BatchPlan &plan);
     // Ends a batch with error as it stands: logged when a write had gone out, the context

@@ -1,5 +1,6 @@
 #include <kestrune/Localized.h>
 #include <kestrune/data/deraz/DerazDatabase.h>
+#include <kestrune/data/deraz/HiredisClient.h>
 #include <kestrune/data/records/CellText.h>
 #include <kestrune/data/records/DerazType.h>
 #include <kestrune/data/state/DataStoreBO.h>
@@ -19,6 +20,7 @@
 #include "../../data/StateTestHelpers.h"
 #include "SheetCells.h"
 #include "support/Alerts.h"
+#include "support/MultiDenied.h"
 #include "support/RedisServer.h"
 #include "support/WaitFor.h"
 
@@ -1260,6 +1262,35 @@ TEST_F(KeySheetsTest, OkIsDisabledWhileSavingAndAFailedSaveKeepsTheSheetAsItWas)
     okAndWait(panel);
     EXPECT_EQ(ended.last(), 1);
     EXPECT_EQ(arrayItems(raw({"SMEMBERS", "free"})), QByteArrayList{"m"});
+}
+
+// The user loses the right to MULTI while the sheet is open (an administrator's ACL
+// SETUSER default -multi, after which the server would run every command at once): OK on
+// an add sheet of two strings writes neither of them, since the save sends nothing after
+// its refused MULTI, and the sheet stays open with its rows, saying why. Nothing reloads.
+TEST_F(KeySheetsTest, ASaveWhoseMultiIsRefusedWritesNothingAndTheSheetSaysWhy)
+{
+    auto *panel = openAdd(0);
+    auto *editor = panel->currentViewController();
+    addRow(editor, {{"key", "ja"}, {"value", "1"}});
+    addRow(editor, {{"key", "jb"}, {"value", "x"}});
+    {
+        const TestSupport::MultiDenied denied(server());
+        okAndWait(panel);
+    }
+    ASSERT_EQ(openAlerts().size(), 1);
+    const QString told = openAlerts().first()->informativeText();
+    EXPECT_TRUE(
+        told.contains(QStringLiteral("%1: MULTI was refused (NOPERM this user has no permissions to run "
+                                     "the 'multi' command); nothing was written.")
+                          .arg(HiredisClient::serverAddress(server().host(), server().port()))))
+        << qPrintable(told);
+    closeAlerts();
+    EXPECT_TRUE(panel->isSheetRunning());
+    EXPECT_EQ(editor->dataDelegate()->itemCount(), 2);
+    EXPECT_EQ(raw({"EXISTS", "ja", "jb"}), ":0\r\n") << "a write of the save ran outside its transaction";
+    ASSERT_TRUE(StateTest::waitForDatabaseWork(*database, *states.dbViewState()));
+    EXPECT_TRUE(recorder.saved.isEmpty()) << "nothing reloads after a save that wrote nothing";
 }
 
 // A save to a name that another client holds as another type is refused before anything
