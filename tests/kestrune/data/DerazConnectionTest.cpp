@@ -383,6 +383,10 @@ TEST_F(DerazConnectionTest, ServerRefusalsOfEveryOperationAreReported)
             queued[connection].clear();
             return FakeDerazServer::Action{FakeDerazServer::ok()};
         }
+        if (name == "DISCARD" && open != queued.end()) {
+            queued.erase(open);
+            return FakeDerazServer::Action{FakeDerazServer::ok()};
+        }
         if (name == "EXEC") {
             const QByteArrayList names = open == queued.end() ? QByteArrayList() : open->second;
             queued.erase(connection);

@@ -1561,6 +1561,25 @@ struct WritingRoads : ScriptedList
     DerazListKV added;
 };
 
+// The commands a server received, by name (upper case).
+QByteArrayList namesOf(const QList<TestSupport::FakeDerazServer::Command> &received)
+{
+    QByteArrayList names;
+    for (const auto &command : received)
+        names.append(command.value(0).toUpper());
+    return names;
+}
+
+// What a write stopped at its WATCH step sent after the MULTI that ended that step: only
+// DISCARD, which ends the transaction and the WATCH.
+void expectOnlyDiscardAfterMulti(const QList<TestSupport::FakeDerazServer::Command> &received)
+{
+    const QByteArrayList names = namesOf(received);
+    ASSERT_EQ(names.count("MULTI"), 1) << names.join(' ').constData();
+    EXPECT_EQ(names.mid(names.indexOf("MULTI") + 1), QByteArrayList{"DISCARD"})
+        << names.join(' ').constData();
+}
+
 } // namespace
 
 // WATCH, UNWATCH and the reads of a save's first step write nothing: a save whose server
@@ -1617,7 +1636,6 @@ TEST_F(DerazDatabaseTest, ASaveWhoseRepliesStopAfterItsWatchStepWroteNothing)
 // server's reason, not that the key changed, and writes nothing.
 TEST_F(DerazDatabaseTest, ARefusedTypeReadOfASaveIsToldWithTheServersReason)
 {
-    using Fake = TestSupport::FakeDerazServer;
     ScriptedList list;
     ASSERT_TRUE(list.loaded);
     ScriptedKeys &server = list.server;
@@ -1665,8 +1683,7 @@ TEST_F(DerazDatabaseTest, ARefusedTypeReadOfASaveIsToldWithTheServersReason)
                     .toStdString() +
                 noPermission.toStdString() + "; nothing was saved.");
         EXPECT_NE(error->code, kDerazKeyChangedCode);
-        for (const Fake::Command &command : server.fake().received())
-            EXPECT_NE(command.first().toUpper(), "MULTI") << "nothing is written";
+        expectOnlyDiscardAfterMulti(server.fake().received());
     }
 }
 
@@ -1748,8 +1765,7 @@ TEST_F(DerazDatabaseTest, AWatchAnsweredWithAnythingButOkEndsTheWriteBeforeItIsS
                 outcome.reason().toStdString(),
                 (answer.told + QStringLiteral("; ") + road.nothingDone + QLatin1Char('.')).toStdString());
             EXPECT_FALSE(outcome.keyListsMustBeReadAgain());
-            for (const Fake::Command &command : server.fake().received())
-                EXPECT_NE(command.first().toUpper(), "MULTI") << "nothing is written";
+            expectOnlyDiscardAfterMulti(server.fake().received());
         }
     }
     // Answered +OK again, every road writes.
@@ -2344,15 +2360,6 @@ std::optional<Bastwick::Error> unitsError(const std::shared_ptr<DerazDatabase> &
     Bastwick::Error error;
     db->derazUnitsFromKeys(keys, &error);
     return error.domain.isEmpty() ? std::nullopt : std::optional(error);
-}
-
-// The commands a server received, by name (upper case).
-QByteArrayList namesOf(const QList<TestSupport::FakeDerazServer::Command> &received)
-{
-    QByteArrayList names;
-    for (const auto &command : received)
-        names.append(command.value(0).toUpper());
-    return names;
 }
 
 } // namespace
@@ -3259,6 +3266,71 @@ TEST_F(DerazDatabaseTest, ASaveWhoseKeyChangesBeforeItRunsWritesNothingAndSaysSo
     const qsizetype watch = names.indexOf("WATCH");
     ASSERT_GE(watch, 0);
     EXPECT_EQ(names.mid(watch), (QByteArrayList{"WATCH", "TYPE", "MULTI", "HMSET", "EXPIRE", "EXEC"}));
+}
+
+// A watched save costs one round trip before its transaction: MULTI is the last command of
+// its WATCH step, and only the body and EXEC follow, once those answers were judged. This
+// stand-in answers the WATCH step only once a MULTI came, as a server sent it all at once
+// does; a save that waited for those answers before it sent MULTI would get none.
+TEST_F(DerazDatabaseTest, AWatchedSaveSendsItsMultiWithItsWatchStep)
+{
+    ScriptedKeys server;
+    const Connected connection = connectTo(server.fake().host(), server.fake().port());
+    ASSERT_FALSE(connection.error) << qPrintable(describe(connection.error));
+    const auto db = connection.db(0);
+    // A save left waiting for answers held for good fails in this time, not in a minute.
+    const auto derazConnection = db->derazConnection();
+    derazConnection->queue()->sync([&] { derazConnection->deraz()->setReplyTimeLimitMs(5000); });
+    server.holdUntilMulti = true;
+    server.fake().clearReceived();
+    const WriteOutcome outcome = awaitWrite([&](auto d) {
+        db->saveKVs({QVariant::fromValue(kv("a", "1")), QVariant::fromValue(kv("b", "2"))}, 0, 300, d);
+    });
+    EXPECT_EQ(outcome.kind(), WriteOutcome::Kind::Written) << qPrintable(outcome.reason());
+    const QByteArrayList names = namesOf(server.fake().received());
+    EXPECT_EQ(names.mid(names.indexOf("WATCH")),
+              (QByteArrayList{"WATCH", "TYPE", "TYPE", "MULTI", "SET", "SET", "EXEC"}))
+        << names.join(' ').constData();
+}
+
+// A save stopped by what its WATCH step answered, after the MULTI sent with that step
+// opened a transaction, ends that transaction (and its WATCH) on the session: the next
+// write on the connection runs as a transaction of its own. A key held by another type,
+// and an update of a key another client changed since it was read.
+TEST_F(DerazDatabaseTest, ASaveStoppedAtItsWatchStepLeavesNoTransactionOpen)
+{
+    auto db = connected.db(13);
+    const std::optional<DerazUnit> loaded = freshKey(db, {{"RPUSH", "L", "a"}}, "L");
+    ASSERT_TRUE(loaded);
+    const struct
+    {
+        const char *name;
+        std::function<std::optional<Bastwick::Error>()> run;
+        QString told;
+    } stops[] = {
+        {"a key held by another type",
+         [&] { return await([&](auto d) { db->saveKVs({QVariant::fromValue(kv("L", "x"))}, 0, -1, d); }); },
+         "The key L holds a list; nothing was saved."},
+        {"a key changed since it was read",
+         [&] {
+             on(13, {"RPUSH", "L", "theirs"});
+             return update(db, *loaded, listRecord(*loaded, {"mine"})).error;
+         },
+         "The key changed on the server after it was read; nothing was written."},
+    };
+    int written = 0;
+    for (const auto &stop : stops) {
+        SCOPED_TRACE(stop.name);
+        const std::optional<Bastwick::Error> error = stop.run();
+        ASSERT_TRUE(error);
+        EXPECT_TRUE(error->description.contains(stop.told)) << qPrintable(error->description);
+        const QByteArray value = QByteArray::number(++written);
+        const WriteOutcome next =
+            awaitWrite([&](auto d) { db->execCommandArrays({QByteArray("SET after ") + value}, d); });
+        EXPECT_EQ(next.kind(), WriteOutcome::Kind::Written) << qPrintable(next.reason());
+        EXPECT_EQ(on(13, {"GET", "after"}), DerazReply::string(value));
+        EXPECT_EQ(texts(on(13, {"LRANGE", "L", "0", "-1"})).first(), "a") << "the stopped save wrote nothing";
+    }
 }
 
 // The longest time to live a write sends is one every server takes: at the bound, the add

@@ -56,6 +56,11 @@ namespace DerazTest {
 // QUEUED, and left out of EXEC's results. A command named in closedWhileQueuing, sent
 // inside a transaction, makes the server close the connection instead of queuing it.
 //
+// DISCARD ends a connection's transaction, as a server's does. While holdUntilMulti is
+// set, a WATCH and every command after it outside a transaction are answered only once a
+// MULTI comes, all at once before MULTI's own answer: a client that waits for their
+// answers before it sends MULTI gets none.
+//
 // Set the maps before the commands that read them are sent.
 class ScriptedKeys
 {
@@ -84,6 +89,7 @@ public:
     std::atomic_bool discardWrites = false;
     std::atomic_bool hangWrites = false;
     std::atomic_bool shortWrites = false;
+    std::atomic_bool holdUntilMulti = false;
     enum class Trouble { None, Hang, Close, Refuse };
     std::atomic<Trouble> writeTrouble = Trouble::None;
 
@@ -176,9 +182,18 @@ private:
         if (name == "MULTI") {
             m_queued[connection] = {};
             m_aborted.erase(connection);
-            return {multiAnswer.isEmpty() ? Fake::ok() : multiAnswer};
+            const QByteArray held = m_held.value(connection);
+            m_held.remove(connection);
+            return {held + (multiAnswer.isEmpty() ? Fake::ok() : multiAnswer)};
         }
         const auto open = m_queued.find(connection);
+        if (name == "DISCARD") {
+            if (open == m_queued.end())
+                return {Fake::error("ERR DISCARD without MULTI")};
+            m_queued.erase(open);
+            m_aborted.erase(connection);
+            return {Fake::ok()};
+        }
         if (name == "EXEC" && open != m_queued.end()) {
             const QList<Fake::Command> queued = open->second;
             m_queued.erase(open);
@@ -229,6 +244,18 @@ private:
             open->second.append(c);
             return {Fake::status("QUEUED")};
         }
+        Fake::Action action = outside(c, name);
+        if (holdUntilMulti && (name == "WATCH" || m_held.contains(connection)) && !action.close &&
+            !action.hang) {
+            m_held[connection] += action.reply;
+            return {};
+        }
+        return action;
+    }
+
+    // The answer of a command sent outside a transaction.
+    Fake::Action outside(const Fake::Command &c, const QByteArray &name)
+    {
         if (const auto raw = rawOutside.constFind(name); raw != rawOutside.cend())
             return {*raw};
         if (unanswered.contains(name))
@@ -244,7 +271,8 @@ private:
     Fake m_fake;
     std::mutex m_lock;
     std::map<int, QList<Fake::Command>> m_queued;
-    std::set<int> m_aborted; // connections whose open transaction had a write refused
+    std::set<int> m_aborted;      // connections whose open transaction had a write refused
+    QMap<int, QByteArray> m_held; // per connection: the answers held until a MULTI comes
     std::optional<QByteArray> m_writesAnswer;
     std::optional<QByteArray> m_readsAnswer;
     QByteArray m_readsAnswered;

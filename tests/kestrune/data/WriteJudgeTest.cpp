@@ -48,7 +48,8 @@ void readReply(const QByteArray &bytes, bool summary, const std::function<void(c
 }
 
 // Serves the replies as the client's batch takes them: MULTI's first, the others only
-// when the sending lets them go (as after a MULTI that answered +OK).
+// when the sending lets them go (as after a MULTI that answered +OK). Where the sending
+// starts after MULTI (it went out before), the replies are those of the batch it sends.
 BatchSender serving(const Served &served)
 {
     return [&served](const TransactionSending &sending) -> HiredisClient::BatchResult {
@@ -56,7 +57,7 @@ BatchSender serving(const Served &served)
             return {false, served.ioError, served.writeSent};
         for (qsizetype i = 0; i < served.replies.size(); ++i) {
             SCOPED_TRACE(testing::Message() << "reply " << i);
-            if (i == 1 && !sending.sendRest())
+            if (sending.first == 0 && i == 1 && !sending.sendRest())
                 return {.done = true, .error = {}, .outcomeUnknown = false, .heldBack = true};
             readReply(served.replies.at(i), i == sending.summarized,
                       [&](const DerazRawReply &reply) { sending.visit(i, reply); });
@@ -139,8 +140,6 @@ TEST(CheckedBatch, EveryWayATransactionEndsIsJudgedFromItsReplies)
         bool refused;
         qsizetype failures;
         qint64 integerSum = 0;
-        // MULTI opened no transaction: nothing after it was sent.
-        bool multiRefused = false;
     };
     const QList<Case> cases = {
         {"applied", {{kOK, kQueued, kQueued, "*2\r\n+OK\r\n:3\r\n"}}, {}, Kind::Written, {}, -1, false, 0, 3},
@@ -284,8 +283,7 @@ TEST(CheckedBatch, EveryWayATransactionEndsIsJudgedFromItsReplies)
          -1,
          false,
          0,
-         0,
-         true},
+         0},
         {"MULTI answered with no answer of it",
          {{":1\r\n", kQueued, kQueued, "*2\r\n+OK\r\n:3\r\n"}},
          {.changedReason = QStringLiteral("The key changed.")},
@@ -294,8 +292,43 @@ TEST(CheckedBatch, EveryWayATransactionEndsIsJudgedFromItsReplies)
          -1,
          false,
          0,
+         0},
+        // MULTI went out before (the last command of a watched save's first batch) and
+        // answered +OK: the batch holds only the commands and EXEC, judged as above.
+        {"MULTI sent before: applied",
+         {{kQueued, kQueued, "*2\r\n+OK\r\n:3\r\n"}},
+         {.multiOpened = true},
+         Kind::Written,
+         {},
+         -1,
+         false,
          0,
-         true},
+         3},
+        {"MULTI sent before: refused while queuing, named by its place",
+         {{kQueued, "-" + wrongArguments + "\r\n", aborted}},
+         {.describe = described, .multiOpened = true},
+         Kind::Refused,
+         "command 2 of 2 refused: " + QString::fromUtf8(wrongArguments),
+         1,
+         true,
+         0},
+        {"MULTI sent before: discarded for a watched change",
+         {{kQueued, kQueued, "*-1\r\n"}},
+         {.changedReason = QStringLiteral("The key changed."), .multiOpened = true},
+         Kind::ChangedByAnotherClient,
+         QStringLiteral("The key changed."),
+         -1,
+         false,
+         0},
+        {"MULTI sent before: a command ran at once",
+         {{kQueued, kOK, "*1\r\n+OK\r\n"}},
+         {.multiOpened = true},
+         Kind::OutcomeUnknown,
+         QStringLiteral("Command 2 ran at once, outside the transaction (it answered OK); whether the "
+                        "other command was applied is unknown."),
+         1,
+         false,
+         0},
         {"a command ran at once, and EXEC ran nothing",
          {{kOK, kOK, kQueued, "-ERR EXEC without MULTI\r\n"}},
          {},
@@ -376,7 +409,6 @@ TEST(CheckedBatch, EveryWayATransactionEndsIsJudgedFromItsReplies)
         EXPECT_EQ(batch.trouble.refused, c.refused);
         EXPECT_EQ(batch.trouble.failures, c.failures);
         EXPECT_EQ(batch.integerSum, c.integerSum);
-        EXPECT_EQ(batch.multiRefused, c.multiRefused);
     }
 }
 

@@ -233,6 +233,11 @@ QString multiRefusalText(const DerazRawReply &multi)
     return QStringLiteral("unexpected reply to MULTI: %1").arg(logReply(multi.toReply()));
 }
 
+WriteOutcome multiRefusedOutcome(const HiredisClient &client, const QString &refusal)
+{
+    return WriteOutcome::refused(client.atServer(refusal + QStringLiteral("; nothing was written.")));
+}
+
 QString ranOutsideText(const QString &command, const DerazReply &answer)
 {
     return QStringLiteral("%1 answered %2 in place of QUEUED: it ran outside its transaction")
@@ -757,9 +762,8 @@ public:
             return {WriteOutcome::noReply(sent.error, sent.outcomeUnknown), TransactionTrouble(),
                     m_integerSum};
         if (sent.heldBack)
-            return {WriteOutcome::refused(client.atServer(m_queueing.multiRefused.value_or(QString()) +
-                                                          QStringLiteral("; nothing was written."))),
-                    TransactionTrouble(), 0, true};
+            return {multiRefusedOutcome(client, m_queueing.multiRefused.value_or(QString())),
+                    TransactionTrouble(), 0};
         return {makeOutcome(client), m_trouble, m_integerSum};
     }
     // EXEC's reply (or MULTI's, when it opened nothing) as the log line shows it.
@@ -940,16 +944,39 @@ private:
     qint64 m_integerSum = 0;
 };
 
+// The elements of a transaction's replies, read for reader by the replies' indexes in the
+// transaction, from a batch that starts at the transaction's command first.
+class ShiftedElements : public DerazElementReader
+{
+public:
+    ShiftedElements(DerazElementReader *reader, qsizetype first)
+        : m_reader(reader)
+        , m_first(first)
+    {
+    }
+    bool reads(qsizetype reply) const override { return m_reader->reads(reply + m_first); }
+    void element(qsizetype reply, const DerazReplyElement &element) override
+    {
+        m_reader->element(reply + m_first, element);
+    }
+
+private:
+    DerazElementReader *const m_reader;
+    const qsizetype m_first;
+};
+
 } // namespace
 
 // Runs [MULTI, commandAt(0 .. count-1), EXEC], made and read one chunk at a time, and
 // judges EXEC's reply as a summary (TransactionJudge), so a transaction of a million
 // commands never holds a million commands, replies or results at once. MULTI goes out
 // alone: the rest follows once it answered +OK, so that nothing of the transaction runs
-// outside it. Logs the outcome under the operation's name.
+// outside it; or, where MULTI already went out and answered +OK (rules.multiOpened, the
+// last command of a watched save's first batch), the rest at once. Logs the outcome under
+// the operation's name.
 //
-// send sends the batch of count + 2 commands through client as its TransactionSending
-// says, and answers how it ended (failed, of unknown outcome when its EXEC had gone out;
+// send sends the batch of the transaction's commands through client as its
+// TransactionSending says, and answers how it ended (failed, of unknown outcome when its EXEC had gone out;
 // held back after MULTI).
 CheckedBatch runCheckedBatch(const HiredisClient &client, qsizetype count, const BatchSender &send,
                              const BatchRules &rules)
@@ -958,11 +985,18 @@ CheckedBatch runCheckedBatch(const HiredisClient &client, qsizetype count, const
     ExecReplyLog *const execLog =
         Bastwick::logCategory(KESTRUNE_LOG_CATEGORY).isEnabled(QtDebugMsg) ? rules.execLog : nullptr;
     TransactionJudge judge(count, rules, execLog);
+    // Where MULTI went out before and answered +OK, the batch starts after it: its replies
+    // are the judge's from index 1 on, and the judge, which notes nothing of a MULTI that
+    // opened the transaction, has taken MULTI's.
+    const qsizetype first = rules.multiOpened ? 1 : 0;
+    ShiftedElements shifted(judge.elements(), first);
     const HiredisClient::BatchResult sent =
-        send({.visit = [&judge](qsizetype index, const DerazRawReply &reply) { judge.take(index, reply); },
-              .summarized = judge.exec(),
-              .elements = judge.elements(),
-              .sendRest = [&judge] { return !judge.multiRefused(); }});
+        send({.visit = [&judge, first](qsizetype index,
+                                       const DerazRawReply &reply) { judge.take(index + first, reply); },
+              .summarized = judge.exec() - first,
+              .elements = first > 0 && judge.elements() ? &shifted : judge.elements(),
+              .sendRest = [&judge] { return !judge.multiRefused(); },
+              .first = first});
     CheckedBatch result = judge.result(client, sent);
     XXXLog(QStringLiteral("%1 status %2 ")
                .arg(rules.operation, Bastwick::logText(sent.done ? judge.status() : sent.error)));
@@ -988,8 +1022,12 @@ CheckedBatch runCheckedTransaction(HiredisClient &client, qsizetype count,
     return runCheckedBatch(
         client, count,
         [&](const TransactionSending &sending) {
-            return client.batch(
-                sending.planned(HiredisClient::BatchPlan::madeBy(count + 2, commands, sending.visit)));
+            const qsizetype first = sending.first;
+            const HiredisClient::CommandAt fromFirst = [&commands, first](qsizetype index) {
+                return commands(index + first);
+            };
+            return client.batch(sending.planned(HiredisClient::BatchPlan::madeBy(
+                count + 2 - first, first > 0 ? fromFirst : commands, sending.visit)));
         },
         rules);
 }

@@ -101,6 +101,10 @@ bool opensTransaction(const DerazRawReply &multi);
 // What MULTI answered when it opened no transaction: "MULTI was refused (reason)" for an
 // error, "unexpected reply to MULTI: <answer>" for anything else.
 QString multiRefusalText(const DerazRawReply &multi);
+// The outcome of a write whose MULTI opened no transaction (refusal as multiRefusalText
+// tells it), so that nothing after it was sent: refused, naming the server, "nothing was
+// written".
+WriteOutcome multiRefusedOutcome(const HiredisClient &client, const QString &refusal);
 // What an acknowledgement other than QUEUED (and no error) tells of the command it
 // answers, named by command: "SELECT answered OK in place of QUEUED: it ran outside its
 // transaction".
@@ -313,25 +317,34 @@ QString troubleCommandName(QByteArrayView name);
 // the others are counted as.
 QString troubleText(const TransactionTrouble &trouble, const QString &subject, const QString &noun);
 
-// How runCheckedBatch has the batch of a transaction sent: each reply handed to visit, the
-// one at summarized (EXEC's) and those elements reads (when given) read as summaries, and
-// the commands after MULTI held back until sendRest() lets them go
-// (HiredisClient::BatchPlan::asTransaction).
+// How runCheckedBatch has the batch of a transaction sent: the transaction's commands from
+// first on (1 when its MULTI went out before, BatchRules::multiOpened), each reply handed to
+// visit by its index in the batch, the one at summarized (EXEC's) and those elements reads
+// (when given) read as summaries, and the commands after MULTI held back until sendRest()
+// lets them go (HiredisClient::BatchPlan::asTransaction; nothing is held back when MULTI
+// went out before).
 struct TransactionSending
 {
     HiredisClient::RawVisitor visit;
     qsizetype summarized = -1;
     DerazElementReader *elements = nullptr;
     std::function<bool()> sendRest;
+    qsizetype first = 0;
 
-    // The plan of the transaction's commands (its visitor visit), sent as above.
+    // The plan of the transaction's commands from first on (its visitor visit), sent as
+    // above.
     HiredisClient::BatchPlan planned(HiredisClient::BatchPlan plan) const
     {
-        plan.readingSummaries(summarized, elements).asTransaction(sendRest);
+        plan.readingSummaries(summarized, elements);
+        if (first > 0)
+            plan.asTransactionAfterMulti();
+        else
+            plan.asTransaction(sendRest);
         return plan;
     }
 };
-// Sends a batch of count + 2 commands as sending says, and answers how it ended.
+// Sends the count + 2 - sending.first commands of a transaction of count commands from
+// sending.first on, as sending says, and answers how it ended.
 using BatchSender = std::function<HiredisClient::BatchResult(const TransactionSending &sending)>;
 
 // How runCheckedBatch judges a transaction and logs it.
@@ -356,24 +369,27 @@ struct BatchRules
     // unknown, told with the server's name, whatever the other results are. Not given
     // (the user's own commands), only the results that are errors fail.
     std::function<QByteArrayView(qsizetype command)> commandName = {};
+    // MULTI went out before, as the last command of the batch before this one on the same
+    // session, and answered +OK: only the commands and EXEC are sent, and the judge takes
+    // MULTI's reply as that +OK.
+    bool multiOpened = false;
 };
 
 // What a transaction came to: its outcome, decided here from its replies; the command
 // that was refused or failed, if any (trouble.command < 0: none); the sum of EXEC's
-// integer results (how many keys a DEL removed); and whether MULTI was refused, so that
-// nothing after it was sent (a WATCH sent before it is still in force).
+// integer results (how many keys a DEL removed).
 struct CheckedBatch
 {
     WriteOutcome outcome;
     TransactionTrouble trouble;
     qint64 integerSum = 0;
-    bool multiRefused = false;
 };
 
 // Runs [MULTI, count commands, EXEC] through send, which sends on client: MULTI alone
 // first, and the rest only once MULTI answered +OK (anything else is the server's refusal,
-// with nothing written). EXEC's reply is judged as a summary, by its ExecAnswer: only
-// Results carries the results; Refused is the server's refusal; Nil is a change by another
+// with nothing written); where the rules say MULTI went out before and opened the
+// transaction (multiOpened), the commands and EXEC at once. EXEC's reply is judged as a summary, by its
+// ExecAnswer: only Results carries the results; Refused is the server's refusal; Nil is a change by another
 // client where keys were watched; every other kind leaves the outcome unknown, told with
 // the server's name. A command refused while queuing is told instead, nil included,
 // unless EXEC's answer holds nothing (NoResults); one that ran at once, outside the

@@ -6,6 +6,8 @@
 #include "kestrune/data/records/CellText.h"
 #include "kestrune/data/records/DerazType.h"
 
+#include <bastwick/platform/Log.h>
+
 namespace Kestrune {
 
 namespace {
@@ -92,10 +94,24 @@ WriteOutcome runWatchedWrite(HiredisClient &client, const WatchedWrite &write)
         commands.append({QByteArrayLiteral("TYPE"), key});
     commands.append(write.reads);
     const qsizetype firstRead = 1 + write.written.size();
+    // MULTI ends the batch, so the transaction costs no round trip of its own: the body and
+    // EXEC go out only once every answer before them was judged.
+    const qsizetype multi = commands.size();
+    commands.append({QByteArrayLiteral("MULTI")});
+    // What MULTI answered when it opened no transaction, and that answer as the log shows it.
+    std::optional<QString> multiRefused;
+    QString multiAnswer;
     // The first reason not to send the body, in the order the answers come.
     std::optional<WriteOutcome> stop;
     const HiredisClient::BatchResult sent =
         client.batch(HiredisClient::BatchPlan::of(commands, [&](qsizetype index, const DerazRawReply &reply) {
+            if (index == multi) {
+                if (!opensTransaction(reply)) {
+                    multiRefused = multiRefusalText(reply);
+                    multiAnswer = logReply(reply.toReply());
+                }
+                return;
+            }
             if (index >= firstRead) {
                 if (write.readAnswer)
                     write.readAnswer(index - firstRead, reply);
@@ -132,17 +148,22 @@ WriteOutcome runWatchedWrite(HiredisClient &client, const WatchedWrite &write)
         return stoppedBeforeSending(WriteOutcome::noReply(ioError, sent.outcomeUnknown), nothingDone);
     if (!stop && write.judgeReads)
         stop = write.judgeReads();
-    if (stop) {
-        client.commandArgv({QByteArrayLiteral("UNWATCH")});
+    // Stopped, or MULTI opened nothing: nothing more of the write goes out, and neither the
+    // WATCH nor a transaction MULTI opened may outlive it on the session (DISCARD ends both).
+    if (stop || multiRefused)
+        client.commandArgv({multiRefused ? QByteArrayLiteral("UNWATCH") : QByteArrayLiteral("DISCARD")});
+    if (stop)
         return stoppedBeforeSending(*stop, nothingDone);
+    if (multiRefused) {
+        XXXLog(QStringLiteral("%1 status %2 ").arg(write.operation, Bastwick::logText(multiAnswer)));
+        return multiRefusedOutcome(client, *multiRefused);
     }
-    const CheckedBatch batch = runCheckedTransaction(
-        client, write.body.size(), commandAt,
-        {.operation = write.operation, .changedReason = write.changedReason, .commandName = commandName});
-    // A MULTI the server refused sent nothing more: the WATCH would stay on the session.
-    if (batch.multiRefused)
-        client.commandArgv({QByteArrayLiteral("UNWATCH")});
-    return batch.outcome;
+    return runCheckedTransaction(client, write.body.size(), commandAt,
+                                 {.operation = write.operation,
+                                  .changedReason = write.changedReason,
+                                  .commandName = commandName,
+                                  .multiOpened = true})
+        .outcome;
 }
 
 } // namespace Kestrune

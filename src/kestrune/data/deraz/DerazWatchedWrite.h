@@ -28,7 +28,7 @@ struct WatchedWrite
     // Once every answer came: nothing when the keys hold what the write expects, else how
     // the write ends (changed by another client, refused), with nothing sent.
     std::function<std::optional<WriteOutcome>()> judgeReads = {};
-    // Sent as [MULTI, body..., EXEC].
+    // Sent as [body..., EXEC] after MULTI.
     QList<DerazArgv> body = {};
     // The operation its log line names.
     QString operation = {};
@@ -42,11 +42,14 @@ struct WatchedWrite
 // The one road of a write that must land whole, on keys as they were seen: WATCH over the
 // keys it writes and the ones it checks; the TYPE of each key it writes, which must be
 // the write's type or none (so no write fails half-way and no expiry lands on another
-// client's key); the reads, judged; then [MULTI, body..., EXEC] on the session that sent
-// the WATCH, or nothing at all when that session was lost (a WATCH lives only in its
-// session). A key that changes after the WATCH makes the server discard the transaction:
-// changed by another client. A write that watches no key sends MULTI and EXEC alone. A
-// write refused before its transaction went out says that nothing was done.
+// client's key); the reads, judged; MULTI, sent with them as the last command of that one
+// round trip; then [body..., EXEC] on the session that sent the WATCH, or nothing at all
+// when that session was lost (a WATCH lives only in its session), when MULTI opened no
+// transaction (UNWATCH is sent instead), or when the answers before it stop the write
+// (DISCARD, or UNWATCH where MULTI opened nothing). A key that changes after the WATCH
+// makes the server discard the transaction: changed by another client. A write that
+// watches no key sends MULTI alone, then its body and EXEC. A write refused before its
+// body went out says that nothing was done.
 WriteOutcome runWatchedWrite(HiredisClient &client, const WatchedWrite &write);
 
 } // namespace Kestrune

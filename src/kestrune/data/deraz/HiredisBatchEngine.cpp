@@ -274,7 +274,15 @@ HiredisBatchEngine::BatchPlan &HiredisBatchEngine::BatchPlan::readingSummaries(q
 
 HiredisBatchEngine::BatchPlan &HiredisBatchEngine::BatchPlan::asTransaction(std::function<bool()> sendRest)
 {
+    m_transaction = true;
     m_sendRest = std::move(sendRest);
+    return *this;
+}
+
+HiredisBatchEngine::BatchPlan &HiredisBatchEngine::BatchPlan::asTransactionAfterMulti()
+{
+    m_transaction = true;
+    m_sendRest = nullptr;
     return *this;
 }
 
@@ -351,9 +359,9 @@ HiredisBatchEngine::BatchResult HiredisBatchEngine::batch(const BatchPlan &plan)
     // command that may write had gone out, its outcome is unknown: its reply never came.
     Outgoing out(m_outgoingBytes);
     const Replies replies{plan.m_visit, plan.m_summarized, plan.m_elements};
-    const bool transaction = bool(plan.m_sendRest);
-    // A transaction's first command goes out alone, the rest once its reply allows them.
-    bool holding = transaction;
+    const bool transaction = plan.m_transaction;
+    // A transaction's MULTI goes out alone, the rest once its reply allows them.
+    bool holding = bool(plan.m_sendRest);
     qsizetype made = 0;
     qsizetype answered = 0;
     while (answered < count) {

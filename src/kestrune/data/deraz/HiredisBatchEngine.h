@@ -69,6 +69,11 @@ public:
         // after a write had gone out only once the socket took bytes of the last command
         // (EXEC): the server applies nothing of a transaction before it.
         BatchPlan &asTransaction(std::function<bool()> sendRest);
+        // The batch is the rest of a transaction that writes, [commands..., EXEC], whose
+        // MULTI went out before on this session and opened it: nothing is held back, and a
+        // failure counts as one after a write had gone out only once the socket took bytes
+        // of EXEC, as for asTransaction.
+        BatchPlan &asTransactionAfterMulti();
 
     private:
         friend class HiredisBatchEngine;
@@ -87,7 +92,9 @@ public:
         RawVisitor m_visit;
         qsizetype m_summarized = -1;
         DerazElementReader *m_elements = nullptr;
-        // A transaction (asTransaction): whether the commands after the first may go out.
+        // A transaction (asTransaction, asTransactionAfterMulti), and for the first, whether
+        // the commands after MULTI may go out.
+        bool m_transaction = false;
         std::function<bool()> m_sendRest;
     };
     // How a batch ended: done, or failed with its error (naming the server), which says so
