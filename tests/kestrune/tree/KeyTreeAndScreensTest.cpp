@@ -2319,3 +2319,27 @@ TEST_F(KeyTreeAndScreens, TheRowsAndTheConsoleNameTheChosenDatabaseWhileNothingS
         EXPECT_FALSE(existsIn(r.chosen == 3 ? 4 : 3, after));
     }
 }
+
+// The tree's ↻ keeps the database chosen and the browser keeps the rows it shows while the
+// key lists are read again. Asked for a page meanwhile (its own ↻), the browser has no list
+// to read it from: its table empties, and shows the page again once the lists are read.
+TEST_F(KeyTreeAndScreens, DuringTheTreesRereadTheBrowserKeepsItsRowsUntilItIsAskedForAPage)
+{
+    server().command({"MSET", "k:1", "v", "k:2", "v"});
+    ASSERT_TRUE(connectTree());
+    choose(dbIndex(0));
+    ASSERT_TRUE(waitFor([&] { return ProbeTest::shownKeys(browser.get()).size() == 2; }) && settledAll());
+    {
+        TestSupport::ServerHold hold(server());
+        toolButton(keys.get(), 8)->click();
+        ASSERT_EQ(current(), nullptr) << "the reread is under way";
+        EXPECT_EQ(keys->derazKeysView()->currentIndex(), dbIndex(0)) << "the tree keeps the choice";
+        EXPECT_EQ(ProbeTest::shownKeys(browser.get()).size(), 2) << "the rows stay through the reread";
+        toolButton(browser.get(), 8)->click();
+        EXPECT_TRUE(ProbeTest::shownKeys(browser.get()).isEmpty()) << "a page asked for meanwhile";
+    }
+    ASSERT_TRUE(waitFor([&] { return current() && model()->connectsInFlight() == 0; }, 20000));
+    EXPECT_TRUE(waitFor([&] { return ProbeTest::shownKeys(browser.get()).size() == 2; }))
+        << "the page shows again once the lists are read";
+    EXPECT_EQ(keys->derazKeysView()->currentIndex(), dbIndex(0));
+}
