@@ -497,7 +497,7 @@ TEST(Startup, AFailedConnectStopsTheSpinnerThatWaitedForIt)
 {
     ASSERT_TRUE(server().isRunning());
     // Two marked profiles the server refuses: the tree's spinner stops once neither is
-    // under way any more.
+    // under way any more, and the quick-connect window does not open for them.
     const int refused = TestSupport::RedisServer::freePort();
     prepareLocalStore({markedProfile(QStringLiteral("first"), refused),
                        markedProfile(QStringLiteral("second"), refused + 1)});
@@ -510,6 +510,11 @@ TEST(Startup, AFailedConnectStopsTheSpinnerThatWaitedForIt)
     EXPECT_FALSE(openAlerts().isEmpty());
     EXPECT_EQ(model->rowCount(), 0);
     TestSupport::closeAlerts();
+    // Both were tried: the quick-connect window stays shut, though neither connected.
+    {
+        DerazConnnectionWindowController *quick = keys->derazConnnectionWindowController();
+        EXPECT_FALSE(quick->isWindowLoaded() && quick->window()->isVisible());
+    }
 
     // The profile form (as the connection manager holds it, on its fresh profile): a
     // refused connect stops its spinner; a good one connects.
