@@ -43,6 +43,7 @@
 #include "support/WaitFor.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QScopeGuard>
 #include <QtGui/QAction>
 #include <QtGui/QTextCursor>
 #include <QtNetwork/QHostAddress>
@@ -2205,16 +2206,6 @@ TEST_F(KeyTreeAndScreens, TheRowsAndTheConsoleNameTheChosenDatabaseWhileNothingS
         QStringLiteral("Nothing was done: DB4 of 127.0.0.1:%1 is being chosen, and its "
                        "server has not answered yet. Try again once its keys show.")
             .arg(server().port());
-    // Ends a hold however the road ends.
-    struct Release
-    {
-        std::function<void()> run;
-        ~Release()
-        {
-            if (run)
-                run();
-        }
-    };
     const struct
     {
         const char *road;
@@ -2228,17 +2219,17 @@ TEST_F(KeyTreeAndScreens, TheRowsAndTheConsoleNameTheChosenDatabaseWhileNothingS
          [&]() -> std::function<void()> {
              // The server answers nothing until the checks are done: the ↻'s reading
              // stays under way however quickly it would end.
-             server().pause();
+             auto hold = std::make_shared<TestSupport::ServerHold>(server());
              toolButton(keys.get(), 8)->click();
-             return [] { server().resume(); };
+             return [hold] { hold->release(); };
          },
          3, readAgain.arg(3).arg(server().port()), serverPrompt},
         {"DB4 chosen while the key lists are read again",
          [&]() -> std::function<void()> {
-             server().pause();
+             auto hold = std::make_shared<TestSupport::ServerHold>(server());
              toolButton(keys.get(), 8)->click();
              choose(dbIndex(4));
-             return [] { server().resume(); };
+             return [hold] { hold->release(); };
          },
          4, readAgain.arg(4).arg(server().port()), serverPrompt},
         {"DB4 chosen while another command holds the connection",
@@ -2276,8 +2267,10 @@ TEST_F(KeyTreeAndScreens, TheRowsAndTheConsoleNameTheChosenDatabaseWhileNothingS
         QList<std::pair<std::string, QStringList>> told;
         QString consoleText;
         {
-            const Release release{r.hold()};
-            ASSERT_TRUE(release.run) << "the connection could not be held";
+            const std::function<void()> endHold = r.hold();
+            ASSERT_TRUE(endHold) << "the connection could not be held";
+            // The hold ends however the road ends.
+            const auto release = qScopeGuard(endHold);
             ASSERT_TRUE(TestSupport::waitForMainQueue());
             ASSERT_EQ(current(), nullptr) << "nothing stands for the database chosen";
             for (DerazKeysPageViewController *screen :

@@ -278,6 +278,14 @@ DataStoreBO::StorePtr DataStoreBO::dbStoreServing(const DBDatabase &database) co
     return store;
 }
 
+std::optional<QString> DataStoreBO::dbNodeURLServing(const DBDatabase &database) const
+{
+    const StorePtr store = dbStoreServing(database);
+    if (!store)
+        return std::nullopt;
+    return dbNodeURLWithStore(*store, database.name());
+}
+
 DataStoreBO::ProfilePtr DataStoreBO::profileByNodeURL(const QString &nodeURL) const
 {
     const qint64 id = connIDByNodeURL(nodeURL);

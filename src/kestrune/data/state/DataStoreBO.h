@@ -87,6 +87,9 @@ public:
     // for that connection: closing drops it, and connecting again registers a new store
     // under a new identifier (a refresh keeps the store). Null otherwise.
     StorePtr dbStoreServing(const DBDatabase &database) const;
+    // The node URL of the database while dbStoreServing() answers its store; nothing once
+    // that connection was closed.
+    std::optional<QString> dbNodeURLServing(const DBDatabase &database) const;
     ProfilePtr profileByNodeURL(const QString &nodeURL) const;
     // Whether nodeURL names a database of a registered connection whose databases are
     // being read again (a reload under way): the node stands, but no database object

@@ -285,15 +285,21 @@ void DerazConsoleViewController::colorRefresh()
     }
 }
 
+namespace {
+
+// The prompt of the server the profile names, or kNoDatabasePrompt for none.
+QString serverPrompt(const DBProfile *profile)
+{
+    return profile ? derazServerText(profile->host(), profile->port()) + QLatin1Char('>')
+                   : DerazConsoleViewController::kNoDatabasePrompt;
+}
+
+} // namespace
+
 QString DerazConsoleViewController::dbHostURL(const std::shared_ptr<DerazDatabase> &database)
 {
-    if (!database)
-        return kNoDatabasePrompt;
-    const auto connection = database->derazConnection();
-    const auto profile = connection ? connection->profile() : nullptr;
-    if (!profile)
-        return kNoDatabasePrompt;
-    return derazServerText(profile->host(), profile->port()) + QLatin1Char('>');
+    const auto connection = database ? database->derazConnection() : nullptr;
+    return serverPrompt(connection ? connection->profile().get() : nullptr);
 }
 
 QString DerazConsoleViewController::dbHostURL() const
@@ -302,8 +308,7 @@ QString DerazConsoleViewController::dbHostURL() const
         return dbHostURL(m_database);
     // The database told while no object stands for it yet: its server, as the prompt of
     // that database will name it.
-    const auto profile = registry().profileByNodeURL(m_pendingURL);
-    return profile ? derazServerText(profile->host(), profile->port()) + QLatin1Char('>') : kNoDatabasePrompt;
+    return serverPrompt(registry().profileByNodeURL(m_pendingURL).get());
 }
 
 std::optional<DerazDatabaseIdentity> DerazConsoleViewController::aimedDatabase() const
@@ -455,11 +460,8 @@ QString DerazConsoleViewController::notSentText()
     // The prompt's database, or the one told while no object stood for it, while its choice
     // waits for its server or its connection's key lists are being read again: said as
     // every screen says it.
-    QString aimedAt = m_pendingURL;
-    if (m_database) {
-        const auto store = registry().dbStoreServing(*m_database);
-        aimedAt = store ? DataStoreBO::dbNodeURLWithStore(*store, m_database->name()) : QString();
-    }
+    const QString aimedAt =
+        m_database ? registry().dbNodeURLServing(*m_database).value_or(QString()) : m_pendingURL;
     if (!aimedAt.isEmpty()) {
         if (const QString text = states().notReadyText(aimedAt); !text.isNull())
             return text;

@@ -194,14 +194,6 @@ DataStoreBO &DerazKeyPanel::registry() const
     return m_registry ? *m_registry : DataStoreBO::sharedInstance();
 }
 
-std::optional<QString> DerazKeyPanel::nodeURLWhileConnected(const DerazDatabase &database) const
-{
-    const auto store = registry().dbStoreServing(database);
-    if (!store)
-        return std::nullopt;
-    return DataStoreBO::dbNodeURLWithStore(*store, database.name());
-}
-
 std::shared_ptr<SimpleDBViewState> DerazKeyPanel::stateDelegate() const
 {
     return stateManager()->dbViewState();
@@ -283,7 +275,7 @@ std::optional<QString> DerazKeyPanel::destinationNodeURLOrWarn()
         return std::nullopt;
     }
     // A write on a closed connection would open it again, to a server the user has left.
-    const std::optional<QString> nodeURL = nodeURLWhileConnected(*m_database);
+    const std::optional<QString> nodeURL = registry().dbNodeURLServing(*m_database);
     if (!nodeURL)
         showWarning(closedText(derazDatabaseText(*m_database)));
     return nodeURL;

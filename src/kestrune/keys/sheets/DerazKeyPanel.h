@@ -183,9 +183,6 @@ private:
     void saveFinished(const WriteOutcome &outcome, bool told, const QString &nodeURL, const QVariantList &kvs,
                       const std::optional<QString> &leftOut);
     void setSaving(bool saving);
-    // The node URL of the database while the registry still holds the connection it
-    // belongs to; nothing once that connection was closed.
-    std::optional<QString> nodeURLWhileConnected(const DerazDatabase &database) const;
 
     Kestrune::ScreenSwitch m_screens{nullptr};
     QList<DerazKeyEditorViewController *> m_controllers;
