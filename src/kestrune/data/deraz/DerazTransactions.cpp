@@ -881,11 +881,8 @@ private:
     WriteOutcome ranOutside(const HiredisClient::BatchResult &sent) const
     {
         const TransactionTrouble trouble = ranTrouble(sent);
-        QString reason = described(trouble);
-        if (!sent.done)
-            reason = sent.error +
-                     (sent.error.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(". ")) +
-                     reason;
+        const QString told = described(trouble);
+        const QString reason = sent.done ? told : HiredisClient::followedBy(sent.error, told);
         return trouble.othersMayHaveRun ? WriteOutcome::outcomeUnknown(reason)
                                         : WriteOutcome::appliedInPart(reason);
     }
