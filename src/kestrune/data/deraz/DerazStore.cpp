@@ -3,7 +3,6 @@
 #include "kestrune/data/deraz/DerazConnection.h"
 #include "kestrune/data/deraz/DerazDatabaseText.h"
 #include "kestrune/data/records/DBProfile.h"
-#include "kestrune/data/records/DerazReply.h"
 
 std::shared_ptr<DBConnection> DerazStore::newConnection(std::shared_ptr<DBProfile> profile) const
 {
@@ -12,11 +11,9 @@ std::shared_ptr<DBConnection> DerazStore::newConnection(std::shared_ptr<DBProfil
 
 Bastwick::Error DerazStore::closedError() const
 {
-    const std::shared_ptr<DBProfile> &p = profile();
-    if (!p)
-        return DBStore::closedError();
+    Bastwick::Error error = DBStore::closedError();
     // Written as the wire writes its own close: the server, then what happened.
-    return derazError(
-        kDerazFailedCode,
-        QStringLiteral("%1: The connection was closed.").arg(derazServerText(p->host(), p->port())));
+    if (const std::shared_ptr<DBProfile> &p = profile())
+        error.description = derazServerText(p->host(), p->port()) + QStringLiteral(": ") + error.description;
+    return error;
 }

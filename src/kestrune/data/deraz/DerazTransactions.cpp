@@ -323,6 +323,15 @@ QString noResultsText(const QString &answered)
     return QStringLiteral("unexpected reply: EXEC answered %1, not a list of results").arg(answered);
 }
 
+// Whether a command refused while queuing is what a transaction tells in place of what
+// EXEC answered (a list whose results cannot tell which is whose, an error that stands
+// for the refusal, nil: the transaction discarded): so for every answer but one that
+// holds nothing. The one rule of reads and writes.
+bool queueRefusalIsTold(const TransactionQueueing &queueing, ExecAnswer answer)
+{
+    return queueing.refusedCommand >= 0 && answer != ExecAnswer::NoResults;
+}
+
 // The error of EXEC's answer to a transaction that reads count commands, none when it
 // carries their results (ExecAnswer::Results). A refusal is told by its reason, as every
 // error reply is (that of a command refused while queuing in its place); every other kind
@@ -343,7 +352,7 @@ std::optional<Bastwick::Error> readExecError(const HiredisClient &client, const 
             client.atServer(ranOutsideText(
                 QStringLiteral("command %1 of the read").arg(queueing.ranCommand + 1), queueing.ranAnswer)));
     const ExecAnswer answer = classifyExecAnswer(exec, count);
-    if (queueing.refusedCommand >= 0 && answer != ExecAnswer::NoResults)
+    if (queueRefusalIsTold(queueing, answer))
         return derazError(kDerazFailedCode, client.atServer(queueing.reason()));
     switch (answer) {
     case ExecAnswer::Results:
@@ -782,11 +791,9 @@ private:
         m_execMayHaveRun = ran || answer == ExecAnswer::NoResults;
         if (ran)
             m_integerSum = exec.integerSum();
-        // A command refused while queuing is told in place of what EXEC answered: a list
-        // whose results cannot tell which is whose, an error that stands for it, nil (the
-        // transaction discarded). Only an answer that holds nothing leaves it unknown
-        // whether the others ran.
-        if (m_queueing.refusedCommand >= 0 && answer != ExecAnswer::NoResults) {
+        // A command refused while queuing is told in place of what EXEC answered; only an
+        // answer that holds nothing leaves it unknown whether the others ran.
+        if (queueRefusalIsTold(m_queueing, answer)) {
             tellQueueRefusal(ran);
             return;
         }
@@ -881,11 +888,8 @@ private:
     WriteOutcome ranOutside(const HiredisClient::BatchResult &sent) const
     {
         const TransactionTrouble trouble = ranTrouble(sent);
-        QString reason = described(trouble);
-        if (!sent.done)
-            reason = sent.error +
-                     (sent.error.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(". ")) +
-                     reason;
+        const QString told = described(trouble);
+        const QString reason = sent.done ? told : HiredisClient::followedBy(sent.error, told);
         return trouble.othersMayHaveRun ? WriteOutcome::outcomeUnknown(reason)
                                         : WriteOutcome::appliedInPart(reason);
     }

@@ -143,9 +143,6 @@ struct TransactionQueueing
         noteUnqueued(index - 1, answer);
     }
     QString reason() const { return refusalText(refusal); }
-    // Whether the transaction was not run as one: MULTI opened none, or a command ran at
-    // once.
-    bool broken() const { return multiRefused || ranCommand >= 0; }
 
 private:
     void noteUnqueued(qsizetype command, const DerazRawReply &answer);

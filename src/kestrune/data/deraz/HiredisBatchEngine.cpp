@@ -419,11 +419,8 @@ HiredisBatchEngine::BatchResult HiredisBatchEngine::stopBatch(const BatchPlan &p
 HiredisBatchEngine::BatchResult HiredisBatchEngine::failBatch(const QString &reason, bool writeSent,
                                                               bool transaction)
 {
-    QString error = failureText(reason, writeSent);
-    if (transaction && !writeSent)
-        error += (error.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(". ")) +
-                 notAppliedText();
-    return endBatch(error, writeSent);
+    const QString error = failureText(reason, writeSent);
+    return endBatch(transaction && !writeSent ? followedBy(error, notAppliedText()) : error, writeSent);
 }
 
 HiredisBatchEngine::BatchResult HiredisBatchEngine::endBatch(const QString &error, bool writeSent)

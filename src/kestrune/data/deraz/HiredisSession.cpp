@@ -471,8 +471,12 @@ QString HiredisSession::failureText(const QString &reason, bool writeSent)
     if (!writeSent)
         return atServer(told);
     // hiredis's own reasons ("Server closed the connection") end without a full stop.
-    return atServer(told) + (told.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(". ")) +
-           outcomeUnknownText();
+    return followedBy(atServer(told), outcomeUnknownText());
+}
+
+QString HiredisSession::followedBy(const QString &reason, const QString &more)
+{
+    return reason + (reason.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(". ")) + more;
 }
 
 QString HiredisSession::serverAddress(const QString &host, qint64 port)

@@ -109,6 +109,9 @@ public:
     // coming (the time limit passed, the connection was lost) after a command that may
     // write had reached the server: that write may have been applied.
     static QString outcomeUnknownText();
+    // A reason followed by the sentence more: after a space where the reason ends with a
+    // full stop, else after one (the socket's own reasons end without).
+    static QString followedBy(const QString &reason, const QString &more);
     // Shuts the socket down in both directions without releasing anything, so a read or
     // write blocked on another thread returns at once (and its operation fails), and
     // closes the session for good: it connects no more, so an operation still queued
